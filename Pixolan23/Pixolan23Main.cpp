@@ -1,0 +1,2 @@
+// Placeholder until the program shell lands.
+int main() { return 0; }

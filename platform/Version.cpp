@@ -1,0 +1,2 @@
+// Version of the platform layer.
+namespace px_platform { const char* Version() { return "1"; } }
