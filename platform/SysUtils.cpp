@@ -1,0 +1,333 @@
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+// Number formatting goes through std::to_chars / std::from_chars: they ignore the C locale, which the GUI
+// toolkit sets from the environment, so '.' stays the decimal separator everywhere.
+
+String IntToStr(int value) { return std::to_string(value); }
+String IntToStr(long long value) { return std::to_string(value); }
+
+namespace {
+
+// value rounded to `precision` significant digits: sign, digit string without trailing zeros ("" for 0)
+// and the decimal exponent of the first digit.
+struct Decimal {
+    bool negative = false;
+    String digits;
+    int exponent = 0;
+};
+
+Decimal ToDecimal(double value, int precision) {
+    Decimal d;
+    d.negative = std::signbit(value);
+    if (value == 0) return d;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
+    String s(buf, r.ptr);   // "1.2345e+17"
+    auto e = s.find('e');
+    for (size_t i = 0; i < e; ++i)
+        if (s[i] != '.') d.digits += s[i];
+    d.exponent = std::stoi(s.substr(e + 1));
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+}
+
+String ExponentText(int e, int minDigits, bool plusSign) {
+    String t = std::to_string(std::abs(e));
+    if (int(t.size()) < minDigits) t.insert(0, size_t(minDigits) - t.size(), '0');
+    if (e < 0) t.insert(0, 1, '-');
+    else if (plusSign) t.insert(0, 1, '+');
+    return t;
+}
+
+String NonFinite(double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+String FormatGeneral(double value, int precision, int expDigits) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d = ToDecimal(value, precision);
+    if (d.digits.empty()) return "0";
+    String out = d.negative ? "-" : "";
+    const size_t n = d.digits.size();
+    if (d.exponent < -4 || d.exponent >= precision) {
+        out.push_back(d.digits[0]);
+        if (n > 1) out.append(1, '.').append(d.digits, 1, String::npos);
+        out.push_back('E');
+        out.append(ExponentText(d.exponent, expDigits, false));
+    } else if (d.exponent < 0) {
+        out.append("0.").append(size_t(-d.exponent - 1), '0').append(d.digits);
+    } else {
+        const size_t intDigits = size_t(d.exponent) + 1;
+        out.append(d.digits, 0, std::min(n, intDigits));
+        if (n < intDigits) out.append(intDigits - n, '0');
+        if (n > intDigits) out.append(1, '.').append(d.digits, intDigits, String::npos);
+    }
+    return out;
+}
+
+String FormatExponent(double value, int precision, int expDigits) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d = ToDecimal(value, precision);
+    String digits = d.digits;
+    if (digits.empty()) d.negative = false;
+    digits.append(size_t(precision) - digits.size(), '0');
+    String out = d.negative ? "-" : "";
+    out.push_back(digits[0]);
+    if (precision > 1) out.append(1, '.').append(digits, 1, String::npos);
+    out.push_back('E');
+    out.append(ExponentText(d.digits.empty() ? 0 : d.exponent, expDigits, true));
+    return out;
+}
+
+String FormatFixed(double value, int precision, int decimals) {
+    if (!std::isfinite(value)) return NonFinite(value);
+    Decimal d = ToDecimal(value, precision);
+    if (!d.digits.empty() && d.exponent >= precision) return FormatExponent(value, precision, 0);
+    double rounded = 0;
+    if (!d.digits.empty()) {
+        String t = d.digits;
+        t.append("e").append(std::to_string(d.exponent - int(d.digits.size()) + 1));
+        std::from_chars(t.data(), t.data() + t.size(), rounded);
+    }
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+    String s(buf, r.ptr);
+    if (d.negative && s.find_first_not_of("0.") != String::npos) s.insert(s.begin(), '-');
+    return s;
+}
+
+}  // namespace
+
+String FloatToStr(double value) { return FormatGeneral(value, 15, 0); }
+
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+    precision = std::clamp(precision, 1, 17);
+    switch (format) {
+    case ffExponent: return FormatExponent(value, precision, std::clamp(digits, 0, 4));
+    case ffFixed: return FormatFixed(value, precision, std::clamp(digits, 0, 18));
+    case ffGeneral:
+    default: return FormatGeneral(value, precision, std::clamp(digits, 0, 4));
+    }
+}
+
+String Gcvt5(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 5);
+    return String(buf, r.ptr);
+}
+
+// ---- text to numbers ----
+
+namespace {
+
+bool IsBlank(char c) { return (unsigned char)c <= ' '; }
+
+String Trimmed(const String& s) { return Trim(s); }
+
+bool ParseInt(const String& text, long long& out) {
+    String s = Trimmed(text);
+    size_t i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') { base = 16; ++i; }
+    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    if (i >= s.size()) return false;
+    unsigned long long v = 0;
+    auto r = std::from_chars(s.data() + i, s.data() + s.size(), v, base);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
+    if (base == 16 && !neg && v <= 0xFFFFFFFFull) {   // $FFFFFFFF is -1, as 32-bit hex reads
+        out = (long long)(std::int32_t)(std::uint32_t)v;
+        return true;
+    }
+    if (v > (1ull << 63)) return false;
+    out = neg ? -(long long)(v - 1) - 1 : (long long)v;
+    if (!neg && v == (1ull << 63)) return false;
+    return true;
+}
+
+bool ParseFloat(const String& text, double& out) {
+    String s = Trimmed(text);
+    // [sign] digits [. digits] [e [sign] digits], at least one mantissa digit
+    size_t i = 0, n = s.size();
+    if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t mant = 0;
+    while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++mant; }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++mant; }
+    }
+    if (mant == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t ed = 0;
+        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
+        if (ed == 0) return false;
+    }
+    if (i != n) return false;
+    const char* b = s.data();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto r = std::from_chars(b, s.data() + n, v);
+    if (r.ptr != s.data() + n) return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        if (std::isinf(v) || std::fabs(v) > 1) return false;   // overflow
+        v = 0;                                                // underflow reads as 0
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(const String& s, int& value) {
+    long long v;
+    if (!ParseInt(s, v) || v < INT32_MIN || v > INT32_MAX) return false;
+    value = int(v);
+    return true;
+}
+
+int StrToInt(const String& s) {
+    int v;
+    if (!TryStrToInt(s, v)) throw EConvertError("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+int StrToIntDef(const String& s, int def) {
+    int v;
+    return TryStrToInt(s, v) ? v : def;
+}
+
+bool TryStrToFloat(const String& s, double& value) { return ParseFloat(s, value); }
+
+double StrToFloat(const String& s) {
+    double v;
+    if (!ParseFloat(s, v)) throw EConvertError("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+double StrToFloatDef(const String& s, double def) {
+    double v;
+    return ParseFloat(s, v) ? v : def;
+}
+
+// ---- text ----
+
+String TrimLeft(const String& s) {
+    size_t b = 0;
+    while (b < s.size() && IsBlank(s[b])) ++b;
+    return s.substr(b);
+}
+
+String TrimRight(const String& s) {
+    size_t e = s.size();
+    while (e > 0 && IsBlank(s[e - 1])) --e;
+    return s.substr(0, e);
+}
+
+String Trim(const String& s) { return TrimLeft(TrimRight(s)); }
+
+String UpperCase(const String& s) {
+    String r = s;
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return r;
+}
+
+String LowerCase(const String& s) {
+    String r = s;
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return r;
+}
+
+// ---- file names ----
+
+namespace {
+size_t NameStart(const String& path) {
+    auto p = path.find_last_of("/\\");
+    return p == String::npos ? 0 : p + 1;
+}
+size_t ExtStart(const String& path) {   // position of the extension's dot, or npos
+    auto dot = path.rfind('.');
+    return dot == String::npos || dot < NameStart(path) ? String::npos : dot;
+}
+}  // namespace
+
+String ExtractFileName(const String& path) { return path.substr(NameStart(path)); }
+String ExtractFilePath(const String& path) { return path.substr(0, NameStart(path)); }
+
+String ExtractFileDir(const String& path) {
+    size_t n = NameStart(path);
+    if (n > 1) --n;   // drop the separator, but keep a lone root "/"
+    return path.substr(0, n);
+}
+
+String ExtractFileExt(const String& path) {
+    auto d = ExtStart(path);
+    return d == String::npos ? String() : path.substr(d);
+}
+
+String ChangeFileExt(const String& path, const String& ext) {
+    auto d = ExtStart(path);
+    return (d == String::npos ? path : path.substr(0, d)) + ext;
+}
+
+bool FileExists(const String& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+bool DirectoryExists(const String& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+bool DeleteFile(const String& path) { return ::unlink(path.c_str()) == 0; }
+
+// ---- command line ----
+
+namespace {
+std::vector<String>& Args() {
+    static std::vector<String> args;
+    return args;
+}
+String ExePath() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? String() : p.string();
+}
+}  // namespace
+
+void SetCommandLine(int argc, char** argv) {
+    auto& a = Args();
+    a.clear();
+    for (int i = 0; i < argc; ++i) a.emplace_back(argv && argv[i] ? argv[i] : "");
+    String exe = ExePath();
+    if (a.empty()) a.push_back(exe);
+    else if (!exe.empty()) a[0] = exe;
+}
+
+int ParamCount() { return Args().empty() ? 0 : int(Args().size()) - 1; }
+
+String ParamStr(int i) {
+    if (i == 0) return Args().empty() ? ExePath() : Args()[0];
+    if (i < 0 || i >= int(Args().size())) return String();
+    return Args()[size_t(i)];
+}

@@ -1,2 +1,0 @@
-// Version of the platform layer.
-namespace px_platform { const char* Version() { return "1"; } }
