@@ -34,6 +34,8 @@ struct PRM {
     std::uint16_t laserPower = 0;
     std::uint16_t temperature = 0;  // tenths of a degree Celsius
     std::uint16_t illumTime = 0;    // ms, valid with prmIllumTimeValid
+
+    bool operator==(const PRM&) const = default;
 };
 
 // Header extension (40 bytes on disk), present when PRM::addInfo is 1.
@@ -48,6 +50,8 @@ struct ADD_PRM {
     float BeamZoom = 0.0f;
     float float3 = 0.0f;
     float float4 = 0.0f;
+
+    bool operator==(const ADD_PRM&) const = default;
 };
 
 static_assert(sizeof(PRM) == 48);
