@@ -21,7 +21,9 @@ const char* kUsage =
     "  --background C      background in counts (default 100)\n"
     "  --peak C            spot peak above background in counts (default 1000)\n"
     "  --diffusion UM2S    diffusion coefficient in um^2/s (default 0.1)\n"
-    "  --velocity UMS      directed speed in um/s along +x (default 0)\n"
+    "  --velocity UMS      directed speed in um/s (default 0)\n"
+    "  --direction DEG     direction of the directed motion, 0 = +x, 90 = +y (default 0)\n"
+    "  --bleach FRAME      all spots go dark from this frame on (default: never)\n"
     "  --seed S            random seed (default 1)\n"
     "  --truth FILE.tsv    truth table (default OUT.truth.tsv)\n"
     "  --help              this text\n";
@@ -109,6 +111,12 @@ int main(int argc, char** argv) {
         } else if (a == "--velocity") {
             if (!ParseDouble(v, d)) return BadArgs("--velocity needs a number");
             o.velocityUmPerS = d;
+        } else if (a == "--direction") {
+            if (!ParseDouble(v, d)) return BadArgs("--direction needs a number");
+            o.directionDeg = d;
+        } else if (a == "--bleach") {
+            if (!ParseInt(v, 0, pxv::kMaxFrames, n)) return BadArgs("--bleach must be a frame number 0 to 10000");
+            o.bleachFrame = static_cast<int>(n);
         } else if (a == "--seed") {
             if (!ParseInt(v, 0, 0xFFFFFFFFLL, n)) return BadArgs("--seed must be 0 to 4294967295");
             o.seed = static_cast<std::uint32_t>(n);

@@ -363,6 +363,34 @@ TEST(PxvReader, StopsAtTheFrameLimitAndStaysStopped) {
     EXPECT_EQ(r2.FramesRead(), 1);
 }
 
+TEST(PxvReader, KeepsFramesThatTheRecordChecksOnlyWarnAbout) {
+    // Mixed frame sizes, a time stamp going back and a zero scale are read as stored.
+    std::vector<std::uint8_t> file;
+    const int sizes[][2] = {{4, 3}, {2, 3}, {5, 5}};
+    const int times[] = {0, 40, 30};
+    for (int n = 0; n < 3; ++n) {
+        PRM h = CountsHeader(sizes[n][0], sizes[n][1], 8);
+        h.frTimeMs = times[n];
+        h.X_nm_pix = h.Y_nm_pix = 0.0f;
+        const std::vector<WORD> px(static_cast<std::size_t>(h.frSize), static_cast<WORD>(n + 1));
+        ASSERT_EQ(pxv::AppendFrame(file, h, ADD_PRM{}, px), Status::Ok);
+    }
+    const pxv::Record rec = pxv::ReadRecordBytes(file);
+    EXPECT_EQ(rec.status, Status::End);
+    ASSERT_EQ(rec.frames.size(), 3u);
+    EXPECT_EQ(rec.frames[2].pixels, std::vector<WORD>(25, 3));
+    EXPECT_EQ(rec.frames[2].prm.frTimeMs, 30);
+    EXPECT_EQ(rec.frames[1].prm.X_nm_pix, 0.0f);
+}
+
+TEST(PxvReader, QuirkRecordFromAFile) {
+    const std::string path = std::string(PX_TEST_TMP) + "/quirk_cut.pxv";
+    ASSERT_EQ(pxvsynth::WriteQuirkRecordFile(path, pxvsynth::Quirk::TruncatedPixels, 4), Status::Ok);
+    const pxv::Record rec = pxv::ReadRecordFile(path);
+    EXPECT_EQ(rec.status, Status::TruncatedPixels);
+    EXPECT_EQ(rec.frames.size(), 3u);
+}
+
 TEST(PxvReader, EmptyInputIsAnEmptyRecord) {
     const pxv::Record rec = pxv::ReadRecordBytes({});
     EXPECT_EQ(rec.status, Status::End);

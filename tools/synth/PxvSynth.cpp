@@ -59,6 +59,13 @@ ADD_PRM FrameExtension(const Options& o, int n) {
     return a;
 }
 
+pxv::Status WriteWholeFile(const std::string& path, const char* mode, const void* data, std::size_t n) {
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) return pxv::Status::OpenFailed;
+    const bool ok = std::fwrite(data, 1, n, f) == n;
+    return std::fclose(f) == 0 && ok ? pxv::Status::Ok : pxv::Status::WriteError;
+}
+
 }  // namespace
 
 std::string CheckOptions(const Options& o) {
@@ -184,11 +191,8 @@ std::string TruthTable(const SynthRecord& rec) {
 }
 
 bool WriteTruthFile(const std::string& path, const SynthRecord& rec) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
     const std::string text = TruthTable(rec);
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return WriteWholeFile(path, "w", text.data(), text.size()) == pxv::Status::Ok;
 }
 
 WORD QuirkPixel(int frame, int index, int bitsPix) {
@@ -274,6 +278,11 @@ std::vector<std::uint8_t> QuirkRecordBytes(Quirk q, int frames) {
     }
     if (q == Quirk::PartialHeader) out.resize(out.size() + 20, 0xAB);
     return out;
+}
+
+pxv::Status WriteQuirkRecordFile(const std::string& path, Quirk q, int frames) {
+    const std::vector<std::uint8_t> bytes = QuirkRecordBytes(q, frames);
+    return WriteWholeFile(path, "wb", bytes.data(), bytes.size());
 }
 
 }  // namespace pxvsynth

@@ -81,6 +81,8 @@ enum class Quirk {
 constexpr int kQuirkWidth = 4;
 constexpr int kQuirkHeight = 3;
 std::vector<std::uint8_t> QuirkRecordBytes(Quirk q, int frames = 3);
+// The same record written to a file (for readers that take a path); OpenFailed or WriteError on failure.
+pxv::Status WriteQuirkRecordFile(const std::string& path, Quirk q, int frames = 3);
 // The pixel value that QuirkRecordBytes stores at pixel index i of frame f.
 WORD QuirkPixel(int frame, int index, int bitsPix);
 
