@@ -1,0 +1,648 @@
+// TPxgraph: layout, drawing and mouse read-out.
+#include "PxgraphClass.h"
+
+#include "Dialogs.h"
+#include "Graphics.h"
+#include "SysUtils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+constexpr double kLim = TPxgraph::kPixLimit;
+// Tick stepping from 0 farther than this many ticks starts near its goal.
+constexpr double kFarTicks = 10000;
+
+// Pixel coordinate of a position in pixels: clamped to +-kPixLimit, cut towards zero; NaN gives 0.
+int Pix(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, -kLim, kLim));
+}
+
+// A whole pixel shift as int (clamped to the int range).
+int ClampToInt(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+}
+
+bool InPixRange(double x, double y) { return std::abs(x) <= kLim && std::abs(y) <= kLim; }
+bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
+
+// Clips the segment (pixels) to the square +-kPixLimit; false when nothing of it is inside.
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 + kLim, kLim - x0, y0 + kLim, kLim - y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
+    x0 = ax; y0 = ay; x1 = bx; y1 = by;
+    return true;
+}
+
+// Steps p from 0 by dir*t while cond(p) holds; goals far from 0 start a few ticks before them.
+template <class Cond>
+double StepTicks(double goal, double t, int dir, Cond cond) {
+    double p = 0;
+    if (std::abs(goal) / t > kFarTicks) p = (std::trunc(goal / t) - 3.0 * dir) * t;
+    for (int k = 0; k < kFarTicks + 10 && cond(p); ++k) p += dir * t;
+    return p;
+}
+
+TPenStyle PenStyleOf(TTicksType t) {
+    switch (t) {
+    case ttDashed: return psDash;
+    case ttDotted: return psDot;
+    default: return psSolid;
+    }
+}
+
+}  // namespace
+
+TPxgraph::TPxgraph() {
+    Bmp = new TBitmap();
+    Bmp->PixelFormat = pf24bit;
+    Bmp->Height = 2000;
+    Bmp->Width = 3000;
+    TCanvas* c = Bmp->Canvas;
+    c->Pen->Color = clBlack;
+    c->Brush->Color = 0x0000FF;
+    c->Font->Name = "Areal";
+    const TColor colors[10] = {0, 0xFF0000, 0x0000FF, 0, 0x008000, 0x0000FF, 0, 0, 0, 0};
+    for (int g = 0; g < 10; ++g) graphAttr[g].color = colors[g];
+}
+
+TPxgraph::~TPxgraph() {
+    delete titleBmp_;
+    delete Bmp;
+}
+
+// ---------------------------------------------------------------- numeric helpers
+
+double TPxgraph::RoundTickDist(double val, double div) {
+    if (div == 0) return 1;
+    const double a = val / div;
+    double step = 1e-17;
+    while (a * 0.1 > step) step *= 10;   // ends at inf for an infinite a
+    if (a < 0.8 * step) return 5 * step;
+    if (a < 1.5 * step) return step;
+    if (a < 3 * step) return 2 * step;
+    return 5 * step;
+}
+
+double TPxgraph::Rounding(double val, int digits) {
+    const double mult = std::pow(10.0, digits);
+    const double scaled = val * mult;
+    if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18) return val;   // no decimals to cut
+    long long intRes = static_cast<long long>(scaled);
+    if (val > 0 && scaled - double(intRes) > 0.5) intRes += 1;
+    if (val < 0 && scaled - double(intRes) < -0.5) intRes -= 1;
+    return double(intRes) * std::pow(0.1, digits);
+}
+
+double TPxgraph::FirstTickPos(double first, double tick) {
+    if (!(tick > 0) || !std::isfinite(tick) || !std::isfinite(first)) return 0;
+    if (first > 0) return StepTicks(first, tick, +1, [&](double p) { return p <= first; });
+    return StepTicks(first, tick, -1, [&](double p) { return p > first + tick; });
+}
+
+double TPxgraph::LastTickPos(double last, double tick) {
+    if (!(tick > 0) || !std::isfinite(tick) || !std::isfinite(last)) return 0;
+    if (last > 0) return StepTicks(last, tick, +1, [&](double p) { return p < last; });
+    return StepTicks(last, tick, -1, [&](double p) { return p > last; });
+}
+
+String TPxgraph::FvalToStr(double val) {
+    if (!std::isfinite(val)) return FloatToStr(val);
+    const double a = absF(val);
+    if (a < 0.1) return FloatToStr(int(val * 10000) * 0.0001);
+    if (a < 1) return FloatToStr(int(val * 1000) * 0.001);
+    if (a < 10) return FloatToStr(int(val * 100) * 0.01);
+    if (a < 100) return FloatToStr(int(val * 10) * 0.1);
+    if (a >= 9.2e18) return FloatToStr(std::trunc(val));   // beyond 64-bit integers
+    return IntToStr(static_cast<long long>(val));
+}
+
+// ---------------------------------------------------------------- parameters and layout
+
+bool TPxgraph::CheckParams() {
+    bool good = true;
+    auto range = [&good](double& first, double& last) {
+        if (!(first < last) || !std::isfinite(first) || !std::isfinite(last) || !std::isfinite(last - first)) {
+            first = 0;
+            last = 10;
+            good = false;
+        }
+    };
+    range(firstXaxVal, lastXaxVal);
+    range(firstY0axVal, lastY0axVal);
+    range(firstY1axVal, lastY1axVal);
+    auto tick = [&good](double& t) {
+        if (!(t > 0) || !std::isfinite(t)) {
+            t = 1;
+            good = false;
+        }
+    };
+    tick(tickDistXax);
+    tick(tickDistY0ax);
+    tick(tickDistY1ax);
+    if (numOfGraphs > 14 || numOfGraphs < 0) {
+        numOfGraphs = std::clamp(numOfGraphs, 0, 14);
+        good = false;
+    }
+    if (firstXval < 0) {
+        firstXval = 0;
+        good = false;
+    }
+    return good;
+}
+
+void TPxgraph::SetTicksLabelsScales() {
+    showY1ax = false;
+    firstXtickPos = lastXtickPos = firstY0tickPos = lastY0tickPos = firstY1tickPos = lastY1tickPos = 0;
+    firstXtickPos = FirstTickPos(firstXaxVal, tickDistXax);
+    lastXtickPos = LastTickPos(lastXaxVal, tickDistXax);
+    firstY0tickPos = FirstTickPos(firstY0axVal, tickDistY0ax);
+    lastY0tickPos = LastTickPos(lastY0axVal, tickDistY0ax);
+    for (int g = 1; g <= numOfGraphs; ++g)
+        if (graphAttr[g].show && graphAttr[g].useY1) showY1ax = true;
+    if (showY1ax) {
+        firstY1tickPos = FirstTickPos(firstY1axVal, tickDistY1ax);
+        lastY1tickPos = LastTickPos(lastY1axVal, tickDistY1ax);
+    }
+
+    leftXpos = 0;
+    widthY1 = 0;
+    if (fontSize < 8) fontSize = 8;
+    TCanvas* c = Bmp->Canvas;
+    c->Font->Size = fontSize;
+    c->Font->Style = c->Font->Style << fsBold;
+    textH = c->TextHeight("HJyyp{") + 3;
+
+    int n = 0;
+    for (double v = firstY0tickPos; v <= lastY0tickPos && n < kMaxTicks; v += tickDistY0ax, ++n)
+        leftXpos = std::max(leftXpos, c->TextWidth(FvalToStr(v)));
+    leftXpos += textH + 4;
+    if (showY1ax) {
+        n = 0;
+        for (double v = firstY1tickPos; v <= lastY1tickPos && n < kMaxTicks; v += tickDistY1ax, ++n)
+            widthY1 = std::max(widthY1, c->TextWidth(FvalToStr(v)));
+        widthY1 += textH;
+    }
+
+    lenX = Bmp->Width - widthY1;
+    lenY = Bmp->Height - 2 * textH;
+    for (const String* note : {&Note0, &Note1, &Note2})
+        if (!note->empty()) lenY -= textH;
+
+    stepX = double(lenX - leftXpos) / (lastXaxVal - firstXaxVal);
+    stepY0 = double(lenY) / (lastY0axVal - firstY0axVal);
+    stepY1 = double(lenY) / (lastY1axVal - firstY1axVal);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TPxgraph::DrawBmp() {
+    if (!OutputCanvas) return;
+    PrepareGraphs();
+    OutputCanvas->Draw(bmpLeft, bmpTop, Bmp);
+}
+
+void TPxgraph::PrepareGraphs() {
+    if (!CheckParams()) {
+        Beep();
+        return;
+    }
+    SetTicksLabelsScales();
+    if (lenX - leftXpos < 1 || lenY < 1) {   // no room left for the plot
+        TCanvas* c = Bmp->Canvas;
+        c->Brush->Style = bsSolid;
+        c->Brush->Color = panelColor;
+        c->FillRect(Rect(0, 0, Bmp->Width, Bmp->Height));
+        Beep();
+        return;
+    }
+    DrawAxisGridLabels(true);
+    if (dataReady) DrawGraphs();
+}
+
+// Copies the title, drawn horizontally into a scratch bitmap, turned 90 degrees counter-clockwise
+// into Bmp: scratch row r goes to column destColumn0 + r, scratch column i (1 .. L-1) to row yc - i.
+void TPxgraph::DrawRotatedTitle(const String& text, int rows, int destColumn0) {
+    TCanvas* c = Bmp->Canvas;
+    const int L = c->TextWidth(text);
+    if (L < 2 || rows < 1) return;
+    if (!titleBmp_) {
+        titleBmp_ = new TBitmap();
+        titleBmp_->PixelFormat = pf24bit;
+    }
+    const int th = std::max(rows, textH);
+    if (titleBmp_->Width < L + 1 || titleBmp_->Height < th)
+        titleBmp_->SetSize(std::max<int>(titleBmp_->Width, L + 1), std::max<int>(titleBmp_->Height, th));
+    TCanvas* t = titleBmp_->Canvas;
+    t->Font->Assign(c->Font);
+    t->Brush->Style = bsSolid;
+    t->Brush->Color = panelColor;
+    t->FillRect(Rect(0, 0, titleBmp_->Width, titleBmp_->Height));
+    t->TextOut(1, 0, text);
+
+    const int W = Bmp->Width, H = Bmp->Height;
+    const int yc = L / 2 + lenY / 2;
+    BYTE* dstBase = static_cast<BYTE*>(Bmp->ScanLine(0));
+    const std::ptrdiff_t dstStride = Bmp->Stride();
+    for (int r = 0; r < rows && r < titleBmp_->Height; ++r) {
+        const int dx = destColumn0 + r;
+        if (dx < 0 || dx >= W) continue;
+        const BYTE* src = static_cast<const BYTE*>(titleBmp_->ScanLine(r));
+        for (int i = 1; i < L; ++i) {
+            const int dy = yc - i;
+            if (dy < 0 || dy >= H) continue;
+            std::memcpy(dstBase + dy * dstStride + 3 * std::ptrdiff_t(dx), src + 3 * i, 3);
+        }
+    }
+    c->Changed();
+}
+
+void TPxgraph::DrawAxisGridLabels(bool deNovo) {
+    TCanvas* c = Bmp->Canvas;
+    const int W = Bmp->Width, H = Bmp->Height;
+    c->Brush->Style = bsSolid;
+    c->Brush->Color = panelColor;
+    c->Font->Size = fontSize;
+    c->Font->Color = fontColor;
+    c->Font->Style = c->Font->Style << fsBold;
+    c->Pen->Width = 1;
+    if (deNovo) c->Rectangle(0, 0, W, H);
+
+    // X labels
+    c->Font->Color = axXcolor;
+    c->Pen->Color = axXcolor;
+    double tickPos = (firstXtickPos - firstXaxVal) * stepX;
+    double tickVal = firstXtickPos;
+    for (int n = 0; lenX - leftXpos > tickPos && n < kMaxTicks; ++n) {
+        if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, 4);
+        c->TextOut(Pix(tickPos + leftXpos - 3), lenY + 1, FvalToStr(tickVal));
+        tickPos += stepX * tickDistXax;
+        tickVal += tickDistXax;
+    }
+
+    // Y labels, right-aligned at the left axis or left-aligned at the right axis
+    auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right) {
+        double pos = lenY - (firstTick - firstVal) * step;
+        double val = firstTick;
+        for (int n = 0; pos > 5 && n < kMaxTicks; ++n) {
+            if (absF(val) < 0.1) val = Rounding(val, 4);
+            const String s = FvalToStr(val);
+            c->TextOut(right ? lenX + 2 : leftXpos - c->TextWidth(s) - 2, Pix(pos - 5), s);
+            pos -= step * dist;
+            val += dist;
+        }
+    };
+    auto yGrid = [&](double firstTick, double firstVal, double step, double dist) {
+        double y = lenY - (firstTick - firstVal) * step;
+        for (int n = 0; y > 0 && n < kMaxTicks; ++n) {
+            c->MoveTo(leftXpos, Pix(y));
+            c->LineTo(lenX, Pix(y));
+            y -= step * dist;
+        }
+    };
+
+    c->Font->Color = axY0color;
+    c->Pen->Color = axY0color;
+    yLabels(firstY0tickPos, firstY0axVal, stepY0, tickDistY0ax, false);
+
+    if (showY1ax) {
+        c->Font->Color = axY1color;
+        c->Pen->Color = axY1color;
+        yLabels(firstY1tickPos, firstY1axVal, stepY1, tickDistY1ax, true);
+        DrawRotatedTitle(axY1lab, textH - 3, lenX + widthY1 - textH + 1);
+        if (tickTypeY1ax != ttNone) {
+            c->Pen->Style = PenStyleOf(tickTypeY1ax);
+            yGrid(firstY1tickPos, firstY1axVal, stepY1, tickDistY1ax);
+        }
+    }
+
+    c->Font->Color = axY0color;
+    DrawRotatedTitle(axY0lab, textH - 1, 3);
+
+    c->Font->Color = axXcolor;
+    c->TextOut(W / 2 - c->TextWidth(axXlab) / 2, lenY + textH - 2, axXlab);
+
+    if (tickTypeY0ax != ttNone) {
+        c->Pen->Style = PenStyleOf(tickTypeY0ax);
+        c->Pen->Color = axY0color;
+        yGrid(firstY0tickPos, firstY0axVal, stepY0, tickDistY0ax);
+    }
+    if (tickTypeXax != ttNone) {
+        c->Pen->Style = PenStyleOf(tickTypeXax);
+        c->Pen->Color = axXcolor;
+        double x = (firstXtickPos - firstXaxVal) * stepX + leftXpos;
+        for (int n = 0; x < lenX && n < kMaxTicks; ++n) {
+            c->MoveTo(Pix(x), 1);
+            c->LineTo(Pix(x), lenY);
+            x += stepX * tickDistXax;
+        }
+    }
+
+    c->Pen->Style = psSolid;
+    c->Font->Color = fontColor;
+    c->TextOut(W / 2 - c->TextWidth(Caption) / 2, 1, Caption);
+    c->Font->Style = c->Font->Style >> fsBold;
+
+    if (selected) {
+        c->Pen->Width = 7;
+        c->Pen->Color = 0x008000;
+        c->MoveTo(10, 10);
+        c->LineTo(20, 40);
+        c->LineTo(30, 10);
+        c->Pen->Width = 1;
+    }
+
+    int noteY = lenY + 2 * textH;
+    for (const String* note : {&Note0, &Note1, &Note2}) {
+        if (note->empty()) continue;
+        c->TextOut(5, noteY, *note);
+        noteY += textH;
+    }
+}
+
+void TPxgraph::DrawGraphs() {
+    TCanvas* c = Bmp->Canvas;
+    firstOut = firstXval;
+    lastOut = lastXval;
+    const double shY0 = std::trunc(lenY + firstY0axVal * stepY0);
+    const double shX = std::trunc(firstXaxVal * stepX - leftXpos);
+    const double shY1 = lenY + std::trunc(firstY1axVal * stepY1);
+    shXpub = ClampToInt(shX);
+    shY0pub = ClampToInt(shY0);
+
+    // lastXval is an exclusive end: up to sizeX points can be drawn.
+    if (!data || sizeX < 1 || lastXval > sizeX) {
+        lastOut = std::max(sizeX, 0);
+        Beep();
+        return;
+    }
+
+    // Narrow the range to the points on the plot, keeping one point of margin at each side.
+    while (firstOut < lastOut - 1 && data[firstOut] * stepX < shX + leftXpos) ++firstOut;
+    if (firstOut > firstXval) --firstOut;
+    // The point at lastOut is only probed; past the row the last point stands in for it.
+    auto probeX = [&](int i) { return data[std::min(i, sizeX - 1)] * stepX; };
+    while (lastOut > firstXval + 1 && probeX(lastOut) - shX > lenX + 1) --lastOut;
+    if (lastOut < lastXval) ++lastOut;
+
+    if (lastOut < 1) {
+        lastOut = 1;
+        return;
+    }
+    if (firstOut >= lastOut) {
+        firstOut = lastOut - 1;
+        c->TextOut(2, 2, "firstOut >= LastOut");
+        return;
+    }
+
+    c->Brush->Style = bsClear;
+    for (int g = 1; g <= numOfGraphs; ++g) {
+        if (!graphAttr[g].show || graphAttr[g].grType != gtBackground) continue;
+        DrawBackground(g, firstOut, lastOut, stepY1, shX, shY1);
+        DrawAxisGridLabels(false);
+    }
+
+    for (int g = 1; g <= numOfGraphs; ++g) {
+        if (!graphAttr[g].show) continue;
+        const double stepY = graphAttr[g].useY1 ? stepY1 : stepY0;
+        const double shY = graphAttr[g].useY1 ? shY1 : shY0;
+        if (!noBigNegative) {
+            Draw1graph(g, firstOut, lastOut, stepY, shX, shY);
+            continue;
+        }
+        // Only the stretch between the missing-value sentinels of the row.
+        const float* row = data + std::size_t(g) * std::size_t(sizeX);
+        int f = 0, l = 0;
+        for (int j = firstOut; j < lastOut; ++j) {
+            if (row[j] < -1000000 && l == 0) f = j + 1;
+            if (row[j] > -1000000) l = j;
+        }
+        Draw1graph(g, f, l, stepY, shX, shY);
+    }
+
+    if (bad) {
+        const int W = Bmp->Width, H = Bmp->Height;
+        c->Pen->Color = clBlack;
+        c->Pen->Width = 5;
+        c->MoveTo(10, 10);
+        c->LineTo(W - 10, H - 10);
+        c->MoveTo(10, H - 10);
+        c->LineTo(W - 10, 10);
+    }
+    c->Pen->Color = clBlack;
+    c->Pen->Width = 1;
+}
+
+// A line between two positions (pixels) that may lie far off the bitmap: clipped to the pixel limit.
+// The canvas pen is expected at (x0, y0) when both ends are within the limit.
+void TPxgraph::DrawLineClipped(double x0, double y0, double x1, double y1) {
+    TCanvas* c = Bmp->Canvas;
+    if (InPixRange(x0, y0) && InPixRange(x1, y1)) {
+        c->LineTo(Pix(x1), Pix(y1));
+        return;
+    }
+    if (!ClipSegment(x0, y0, x1, y1)) return;
+    c->MoveTo(Pix(x0), Pix(y0));
+    c->LineTo(Pix(x1), Pix(y1));
+}
+
+void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX, double shY) {
+    TCanvas* c = Bmp->Canvas;
+    const auto& A = graphAttr[ind];
+    c->Pen->Color = A.color;
+    c->Brush->Style = bsClear;
+    c->Pen->Width = A.width;
+    if (first < 0 || first >= lastXval || last > lastXval) return;
+    const int sz = std::clamp(A.figSize / 2, -int(kLim), int(kLim));
+    if (A.first > first) first = A.first;
+    if (A.last != 0 && A.last < last) last = A.last;
+    if (first >= last) return;
+
+    const float* X = data;
+    const float* V = data + std::size_t(ind) * std::size_t(sizeX);
+    auto xd = [&](int i) { return X[i] * stepX - shX; };
+    auto yd = [&](int i) { return shY - V[i] * stepY; };
+    auto moveTo = [&](double x, double y) {
+        if (InPixRange(x, y)) c->MoveTo(Pix(x), Pix(y));
+    };
+    auto cross = [&](int x, int y) {
+        c->MoveTo(x - sz, y - sz);
+        c->LineTo(x + sz, y + sz);
+        c->MoveTo(x + sz, y - sz);
+        c->LineTo(x - sz, y + sz);
+    };
+    // Polyline through the points; non-finite points break it.
+    auto polyline = [&](bool skipRepeats) {
+        bool down = false;
+        double lx = 0, ly = 0, px = -100, py = -100;
+        if (Finite(xd(first), yd(first))) {
+            lx = xd(first);
+            ly = yd(first);
+            moveTo(lx, ly);
+            down = true;
+        }
+        for (int i = first; i < last; ++i) {
+            const double x = xd(i), y = yd(i);
+            if (!Finite(x, y)) {
+                down = false;
+                continue;
+            }
+            if (skipRepeats && x == px && y == py) continue;
+            if (down) DrawLineClipped(lx, ly, x, y);
+            else moveTo(x, y);
+            lx = px = x;
+            ly = py = y;
+            down = true;
+        }
+    };
+
+    switch (A.grType) {
+    case gtLine:
+        polyline(true);
+        break;
+    case gtDot: {
+        double px = -100, py = -100;
+        for (int i = first; i < last; ++i) {
+            const double x = xd(i), y = yd(i);
+            if (!Finite(x, y) || (x == px && y == py)) continue;
+            c->Ellipse(Pix(x) - sz, Pix(y) - sz, Pix(x) + sz, Pix(y) + sz);
+            px = x;
+            py = y;
+        }
+        break;
+    }
+    case gtCross:
+        for (int i = first; i < last; ++i)
+            if (Finite(xd(i), yd(i))) cross(Pix(xd(i)), Pix(yd(i)));
+        break;
+    case gtLineDot:
+        for (int i = first + 1; i < last; ++i) {
+            if (!(V[i - 1] > -1000000 && V[i] > -1000000)) continue;
+            const double x0 = xd(i - 1), y0 = yd(i - 1), x = xd(i), y = yd(i);
+            if (!Finite(x0, y0) || !Finite(x, y)) continue;
+            moveTo(x0, y0);
+            DrawLineClipped(x0, y0, x, y);
+            c->Ellipse(Pix(x) - sz, Pix(y) - sz, Pix(x) + sz, Pix(y) + sz);
+        }
+        break;
+    case gtLineCross:
+        polyline(false);
+        for (int i = first; i < last; ++i)
+            if (Finite(xd(i), yd(i))) cross(Pix(xd(i)), Pix(yd(i)));
+        break;
+    case gtBar:
+        c->Brush->Color = A.color;
+        c->Pen->Width = 1;
+        c->Brush->Style = bsSolid;
+        for (int i = first; i < last; ++i) {
+            if (!(V[i] >= -100000)) continue;
+            const double x = xd(i), y = yd(i);
+            if (!Finite(x, y)) continue;
+            c->Rectangle(Pix(x) - sz, Pix(y), Pix(x) + sz, Pix(shY));
+        }
+        break;
+    case gtVarVal: {
+        if (A.varValInd < 1 || A.varValInd > numOfGraphs) break;   // no such row
+        const float* C = data + std::size_t(A.varValInd) * std::size_t(sizeX);
+        for (int i = first; i < last; ++i) {
+            const double x = xd(i), yc = std::trunc(shY - C[i] * stepY), d = std::trunc(V[i] * stepY);
+            if (!Finite(x, yc) || !std::isfinite(d)) continue;
+            const int xi = Pix(x), top = Pix(yc - d), bot = Pix(yc + d);
+            c->MoveTo(xi - sz, top);
+            c->LineTo(xi + sz, top);
+            c->MoveTo(xi - sz, bot);
+            c->LineTo(xi + sz, bot);
+            c->MoveTo(xi, top);
+            c->LineTo(xi, bot);
+        }
+        break;
+    }
+    case gtBackground:
+        break;
+    }
+}
+
+void TPxgraph::DrawBackground(int ind, int first, int last, double /*stepY*/, double shX, double /*shY*/) {
+    TCanvas* c = Bmp->Canvas;
+    if (first < 0 || first >= sizeX) return;
+    last = std::min(last, sizeX);
+    const float* X = data;
+    const float* V = data + std::size_t(ind) * std::size_t(sizeX);
+    int width = 1;
+    const int lastI = std::min(last, sizeX - 1);   // the point at `last` may lie past the row
+    if (lastI - first > 0) {
+        const double w = (X[lastI] * stepX - X[first] * stepX) / (lastI - first);
+        width = std::isfinite(w) ? std::clamp(int(std::clamp(w, -kLim, kLim)), 0, std::max(lenY, 0)) : 1;
+    }
+    c->Pen->Width = width + 1;
+    double prev = -100;
+    for (int i = first; i < last; ++i) {
+        const double x = X[i] * stepX - shX;
+        if (!std::isfinite(x) || x == prev) continue;
+        if (V[i] != 1.0f) continue;
+        c->Pen->Color = clWhite;
+        prev = std::trunc(x);
+        c->MoveTo(Pix(x), width);
+        c->LineTo(Pix(x), lenY - width);
+    }
+}
+
+// ---------------------------------------------------------------- mouse read-out
+
+bool TPxgraph::GraphVals(int x, int y) {
+    const int n = std::clamp(numOfGraphs, 0, 14);
+    const double shX = std::trunc(firstXaxVal * stepX - leftXpos);
+    for (int j = 0; j <= n; ++j) mouseVals[j] = 0;
+    if (x <= leftXpos || x > lenX + leftXpos || !dataReady) return false;
+    if (!data || sizeX < 1) return false;
+
+    int i = std::max(firstOut, 0);
+    const int end = std::min(lastOut, sizeX);
+    for (; i < end; ++i) {
+        if (data[i] * stepX - shX > x) {
+            for (int j = 0; j <= n; ++j) mouseVals[j] = data[std::size_t(j) * std::size_t(sizeX) + std::size_t(i)];
+            mouseXpos = i;
+            break;
+        }
+    }
+
+    mouseInd = 0;
+    if (i >= sizeX) return true;
+    for (int g = 1; g <= n; ++g) {
+        if (!graphAttr[g].show) continue;
+        int shY;
+        float stY;
+        if (graphAttr[g].useY1) {
+            shY = ClampToInt(std::trunc(lenY + firstY1axVal * stepY1));
+            stY = float(stepY1);
+        } else {
+            shY = ClampToInt(std::trunc(lenY + firstY0axVal * stepY0));
+            stY = float(stepY0);
+        }
+        const float yv = float(shY) - data[std::size_t(g) * std::size_t(sizeX) + std::size_t(i)] * stY;
+        if (float(y - 2) < yv && yv < float(y + 2)) {
+            mouseInd = g;
+            break;
+        }
+    }
+    return true;
+}
