@@ -22,8 +22,8 @@ OPTICAL_COMPONENT DefaultSlot(int i) {
     c.wavelength = 500;
     c.apert = 0;
     c.beam_num = 2;
-    c.grid = true;
-    c.ON_OFF = true;
+    c.grid = 1;
+    c.ON_OFF = 1;
     return c;
 }
 

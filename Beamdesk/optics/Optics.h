@@ -23,13 +23,17 @@ struct OPTICAL_COMPONENT {
     std::int32_t beam_num;  // rays of a laser
     std::int32_t next2;     // reserved
     std::int32_t next1;     // reserved
-    bool grid;          // snaps to the 5 mm grid
-    bool ON_OFF;
-    bool res2;          // reserved
-    bool res3;          // reserved
+    // Flag bytes: the program stores 0 or 1; a layout file may hold any byte, kept as read.
+    std::uint8_t grid;  // lowest bit: snaps to the 5 mm grid
+    std::uint8_t ON_OFF;
+    std::uint8_t res2;  // reserved
+    std::uint8_t res3;  // reserved
 };
 static_assert(sizeof(OPTICAL_COMPONENT) == 80, "layout-file record must be 80 bytes");
 static_assert(offsetof(OPTICAL_COMPONENT, beam_num) == 64 && offsetof(OPTICAL_COMPONENT, grid) == 76);
+
+// The component snaps to the 5 mm grid (only the lowest bit of its flag byte counts).
+inline bool SnapsToGrid(const OPTICAL_COMPONENT& c) { return (c.grid & 1) != 0; }
 
 // Kind codes held in OPTICAL_COMPONENT::type (whole numbers, compared exactly).
 constexpr double otLaser = 0, otLens = 1, otMirror = 2, otDichroic = 3, otIris = 4, otBlackBar = 5;

@@ -1,0 +1,95 @@
+// Layout file records: byte layout, limits, partial and missing files, command-line names.
+#include "optics/LayoutFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace optics;
+
+namespace {
+
+String TmpPath(const char* name) {
+    std::filesystem::create_directories(PX_TEST_TMP);
+    return String(PX_TEST_TMP) + "/" + name;
+}
+
+std::vector<unsigned char> Bytes(const String& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(LayoutFile, RecordBytesAndRoundTrip) {
+    static OPTICAL_COMPONENT t[kTableSlots];
+    FillDefaultSlots(t);
+    t[0].Xpos = 123.5;
+    t[0].beam_num = 7;
+    t[0].next1 = -3;
+    t[0].grid = 2;  // any byte from a file is kept
+    t[1].type = otBlackBar;
+    String path = TmpPath("layout_roundtrip.pxo");
+    ASSERT_TRUE(WriteLayoutFile(path, t, 2));
+    std::vector<unsigned char> b = Bytes(path);
+    ASSERT_EQ(b.size(), 160u);
+    double x;
+    std::memcpy(&x, &b[0], 8);
+    EXPECT_EQ(x, 123.5);
+    EXPECT_EQ(b[64], 7);
+    EXPECT_EQ(b[72], 0xFD);
+    EXPECT_EQ(b[76], 2);
+    EXPECT_EQ(b[77], 1);
+
+    static OPTICAL_COMPONENT r[kTableSlots];
+    FillDefaultSlots(r);
+    LayoutRead res = ReadLayoutFile(path, r);
+    EXPECT_TRUE(res.ok);
+    EXPECT_EQ(res.count, 2);
+    EXPECT_EQ(std::memcmp(r, t, 2 * sizeof(OPTICAL_COMPONENT)), 0);
+    EXPECT_FALSE(SnapsToGrid(r[0]));
+    EXPECT_EQ(r[2].Xpos, 102);  // untouched
+}
+
+TEST(LayoutFile, LimitsPartialAndMissingFiles) {
+    static OPTICAL_COMPONENT t[203];
+    for (int i = 0; i < 203; ++i) {
+        t[i] = DefaultSlot(0);
+        t[i].Xpos = 1000 + i;
+    }
+    String path = TmpPath("layout_202.pxo");
+    ASSERT_TRUE(WriteLayoutFile(path, t, 203));
+    static OPTICAL_COMPONENT r[kTableSlots];
+    FillDefaultSlots(r);
+    LayoutRead res = ReadLayoutFile(path, r);
+    EXPECT_EQ(res.count, 200);
+    EXPECT_EQ(r[199].Xpos, 1199);
+    EXPECT_EQ(r[200].Xpos, 1200);  // the 201st record in the spare slot, uncounted
+
+    // Two records and half of a third: the partial record leaves its slot alone.
+    ASSERT_TRUE(WriteLayoutFile(path, t, 3));
+    std::filesystem::resize_file(path, 200);
+    FillDefaultSlots(r);
+    res = ReadLayoutFile(path, r);
+    EXPECT_TRUE(res.ok);
+    EXPECT_EQ(res.count, 2);
+    EXPECT_EQ(r[2].Xpos, 102);
+
+    res = ReadLayoutFile(TmpPath("no_such_dir/none.pxo"), r);
+    EXPECT_FALSE(res.ok);
+    EXPECT_EQ(res.count, 0);
+    EXPECT_FALSE(WriteLayoutFile(TmpPath("no_such_dir/none.pxo"), t, 1));
+}
+
+TEST(LayoutFile, CommandLineNames) {
+    EXPECT_TRUE(IsLayoutFileName("a.pxo"));
+    EXPECT_TRUE(IsLayoutFileName("/x/BENCH.PXO"));
+    EXPECT_TRUE(IsLayoutFileName(".pxo"));
+    EXPECT_FALSE(IsLayoutFileName("pxo"));
+    EXPECT_FALSE(IsLayoutFileName("a.pxv"));
+    EXPECT_FALSE(IsLayoutFileName("a.pxo.bak"));
+}
+
+}  // namespace
