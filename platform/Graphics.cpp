@@ -1,40 +1,925 @@
 // TCanvas: drawing into a TBitmap.
+//
+// Pixels are always written by this file: 1-pixel lines and rectangles by our own rasteriser, curved
+// shapes, wide pens and text by Qt into a coverage mask that is then applied here with the pen mode.
+// So every pen mode works on every pixel format, nothing outside the clip area is touched, and the
+// unused top byte of 32-bit pixels stays 0.
 #include "Graphics.h"
+#include "QtGlue.h"
 
-void SetFixedFontMetrics(int, int) {}
-void ResetFontMetrics() {}
-int TFont::GetSize() const { return 0; }
-void TFont::SetSize(int) {}
-void TFont::Assign(const TFont*) {}
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+using i64 = long long;
+using i128 = __int128;
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct FixedMetrics {
+    bool on = false;
+    int charWidth = 0, height = 0;
+} g_fixed;
+
+DWORD Rop2(TPenMode m, DWORD p, DWORD d) {
+    switch (m) {
+    case pmBlack: return 0;
+    case pmWhite: return ~DWORD(0);
+    case pmNop: return d;
+    case pmNot: return ~d;
+    case pmCopy: return p;
+    case pmNotCopy: return ~p;
+    case pmMergePenNot: return p | ~d;
+    case pmMaskPenNot: return p & ~d;
+    case pmMergeNotPen: return ~p | d;
+    case pmMaskNotPen: return ~p & d;
+    case pmMerge: return p | d;
+    case pmNotMerge: return ~(p | d);
+    case pmMask: return p & d;
+    case pmNotMask: return ~(p & d);
+    case pmXor: return p ^ d;
+    case pmNotXor: return ~(p ^ d);
+    }
+    return p;
+}
+
+DWORD RopCopy(TCopyMode m, DWORD s, DWORD d) {
+    switch (m) {
+    case cmSrcCopy: return s;
+    case cmSrcInvert: return s ^ d;
+    case cmSrcAnd: return s & d;
+    case cmSrcPaint: return s | d;
+    case cmNotSrcCopy: return ~s;
+    case cmDstInvert: return ~d;
+    case cmBlackness: return 0;
+    case cmWhiteness: return ~DWORD(0);
+    }
+    return s;
+}
+
+const char* PenStyleName(TPenStyle s) {
+    static const char* n[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"};
+    return unsigned(s) < 7 ? n[s] : "ps?";
+}
+const char* PenModeName(TPenMode m) {
+    static const char* n[] = {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                              "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
+                              "pmNotMask", "pmXor", "pmNotXor"};
+    return unsigned(m) < 16 ? n[m] : "pm?";
+}
+const char* CopyModeName(TCopyMode m) {
+    static const char* n[] = {"cmSrcCopy", "cmSrcInvert", "cmSrcAnd", "cmSrcPaint", "cmNotSrcCopy", "cmDstInvert",
+                              "cmBlackness", "cmWhiteness"};
+    return unsigned(m) < 8 ? n[m] : "cm?";
+}
+
+String Hex(TColor c) {
+    char b[16];
+    std::snprintf(b, sizeof b, "$%06X", unsigned(c) & 0xFFFFFFu);
+    return b;
+}
+
+bool ValidUtf8(const String& s) {
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = (unsigned char)s[i];
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + size_t(len) > n) return false;
+        for (int k = 1; k < len; ++k)
+            if (((unsigned char)s[i + size_t(k)] >> 6) != 2) return false;
+        i += size_t(len);
+    }
+    return true;
+}
+
+// UTF-8 text; 8-bit text that is not valid UTF-8 is read as Latin-1.
+QString ToQ(const String& s) {
+    return ValidUtf8(s) ? QString::fromUtf8(s.data(), qsizetype(s.size()))
+                        : QString::fromLatin1(s.data(), qsizetype(s.size()));
+}
+
+String FamilyFor(const String& name) {
+    String n = LowerCase(Trim(name));
+    if (n == "ms sans serif" || n == "tahoma" || n == "segoe ui") return "DejaVu Sans";
+    if (n == "courier new" || n == "courier") return "Liberation Mono";
+    if (n == "times new roman") return "Liberation Serif";
+    return "Liberation Sans";   // Arial, "Areal", Helvetica and every unknown name
+}
+
+QFont MakeFont(const TFont& f) {
+    px::EnsureGuiApp();
+    QFont q(QString::fromStdString(FamilyFor(f.Name)));
+    q.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoFontMerging));
+    q.setHintingPreference(QFont::PreferFullHinting);
+    q.setBold(f.Style.Contains(fsBold));
+    q.setItalic(f.Style.Contains(fsItalic));
+    q.setUnderline(f.Style.Contains(fsUnderline));
+    q.setStrikeOut(f.Style.Contains(fsStrikeOut));
+    int h = f.GetHeight();
+    if (h < 0) {
+        q.setPixelSize(std::min(-h, 4096));
+    } else if (h > 0) {
+        // a cell height: scale the em so that ascent + descent comes close to h
+        h = std::min(h, 4096);
+        q.setPixelSize(h);
+        int cell = QFontMetrics(q).height();
+        if (cell > 0) q.setPixelSize(std::max(1, int(std::lround(double(h) * h / cell))));
+    } else {
+        q.setPixelSize(11);
+    }
+    return q;
+}
+
+// Coverage mask over a box of the bitmap (absolute coordinates).
+struct Mask {
+    TRect box;
+    std::vector<BYTE> bits;
+    bool Empty() const { return box.Right <= box.Left || box.Bottom <= box.Top; }
+    int W() const { return box.Right - box.Left; }
+    void Init(const TRect& b) {
+        box = b;
+        if (Empty()) { bits.clear(); return; }
+        bits.assign(size_t(W()) * size_t(box.Bottom - box.Top), 0);
+    }
+    bool At(int x, int y) const {
+        if (bits.empty() || x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) return false;
+        return bits[size_t(y - box.Top) * size_t(W()) + size_t(x - box.Left)] != 0;
+    }
+    void Set(i64 x, i64 y) {
+        if (bits.empty() || x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) return;
+        bits[size_t(y - box.Top) * size_t(W()) + size_t(x - box.Left)] = 1;
+    }
+    // Adds what `paint` draws (Qt, antialiasing off, in absolute coordinates) to the mask.
+    template <class F> void Paint(F&& paint) {
+        if (Empty()) return;
+        QImage img(W(), box.Bottom - box.Top, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.translate(-double(box.Left), -double(box.Top));
+            paint(p);
+        }
+        for (int y = 0; y < img.height(); ++y) {
+            auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            BYTE* m = bits.data() + size_t(y) * size_t(W());
+            for (int x = 0; x < img.width(); ++x)
+                if (qAlpha(row[x]) >= 128) m[x] = 1;
+        }
+    }
+};
+
+TRect Intersect(const TRect& a, const TRect& b) {
+    TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
+    if (r.Right < r.Left) r.Right = r.Left;
+    if (r.Bottom < r.Top) r.Bottom = r.Top;
+    return r;
+}
+
+// Box (64-bit corners, exclusive right/bottom) clipped to `clip`.
+TRect ClipBox(i64 l, i64 t, i64 r, i64 b, const TRect& clip) {
+    l = std::max<i64>(l, clip.Left);
+    t = std::max<i64>(t, clip.Top);
+    r = std::min<i64>(r, clip.Right);
+    b = std::min<i64>(b, clip.Bottom);
+    if (r <= l || b <= t) return TRect(clip.Left, clip.Top, clip.Left, clip.Top);
+    return TRect(int(l), int(t), int(r), int(b));
+}
+
+void Normalise(int& x1, int& y1, int& x2, int& y2) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+}
+
+// Dash patterns of 1-pixel pens, in pixels: on, off, on, off, ...
+const std::vector<int>& Pattern(TPenStyle s) {
+    static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    switch (s) {
+    case psDash: return dash;
+    case psDot: return dot;
+    case psDashDot: return dashDot;
+    case psDashDotDot: return dashDotDot;
+    default: return solid;
+    }
+}
+
+bool PatternOn(const std::vector<int>& pat, i64 i) {
+    if (pat.empty()) return true;
+    int period = 0;
+    for (int v : pat) period += v;
+    i64 k = i % period;
+    for (size_t j = 0; j < pat.size(); ++j) {
+        if (k < pat[j]) return j % 2 == 0;
+        k -= pat[j];
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Fonts and test metrics
+
+void SetFixedFontMetrics(int charWidth, int height) { g_fixed = {true, std::max(charWidth, 0), std::max(height, 0)}; }
+void ResetFontMetrics() { g_fixed = {}; }
+
+static int MulDivRound(i64 a, i64 b, i64 c) { return int(std::llround(double(a) * double(b) / double(c))); }
+
+int TFont::GetSize() const { return -MulDivRound(height_, 72, 96); }
+void TFont::SetSize(int points) { height_ = -MulDivRound(points, 96, 72); }
+
+void TFont::Assign(const TFont* f) {
+    if (!f || f == this) return;
+    Name = f->Name;
+    Color = f->Color;
+    Style = f->Style;
+    height_ = f->height_;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Pixel access
+
+struct TCanvas::Impl {
+    // The bitmap's pixels with the canvas clip area.
+    struct Surface {
+        BYTE* bits = nullptr;
+        int stride = 0, bpp = 32;
+        const TBitmap* bmp = nullptr;
+        TRect clip;
+
+        bool Valid() const { return bits && clip.Right > clip.Left && clip.Bottom > clip.Top; }
+        DWORD Mask() const { return bpp == 8 ? 0xFFu : 0xFFFFFFu; }
+        bool In(i64 x, i64 y) const { return x >= clip.Left && x < clip.Right && y >= clip.Top && y < clip.Bottom; }
+        DWORD Phys(TColor c) const {
+            DWORD rgb = ColorToRGBWord(c & 0xFFFFFF);
+            return bpp == 8 ? DWORD(bmp->NearestPaletteIndex(rgb)) : rgb;
+        }
+        DWORD ToRGB(DWORD phys) const { return bpp == 8 ? bmp->GetPaletteColor(int(phys)) : phys; }
+        BYTE* At(int x, int y) const { return bits + size_t(y) * size_t(stride) + size_t(x) * size_t(bpp / 8); }
+        DWORD Get(int x, int y) const {
+            const BYTE* p = At(x, y);
+            if (bpp == 8) return *p;
+            if (bpp == 24) return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16;
+            DWORD v;
+            std::memcpy(&v, p, 4);
+            return v & 0xFFFFFFu;
+        }
+        void Put(int x, int y, DWORD v) {
+            BYTE* p = At(x, y);
+            if (bpp == 8) { *p = BYTE(v); return; }
+            p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16);
+            if (bpp == 32) p[3] = 0;
+        }
+        void Plot(i64 x, i64 y, DWORD pen, TPenMode m) {
+            if (!In(x, y)) return;
+            Put(int(x), int(y), Rop2(m, pen, Get(int(x), int(y))) & Mask());
+        }
+        void Span(i64 x0, i64 x1, i64 y, DWORD pen, TPenMode m) {   // [x0, x1) of row y
+            if (y < clip.Top || y >= clip.Bottom) return;
+            x0 = std::max<i64>(x0, clip.Left);
+            x1 = std::min<i64>(x1, clip.Right);
+            if (m == pmCopy && bpp == 32) {
+                auto* row = reinterpret_cast<BYTE*>(At(0, int(y)));
+                for (i64 x = x0; x < x1; ++x) std::memcpy(row + 4 * x, &pen, 4);
+                return;
+            }
+            for (i64 x = x0; x < x1; ++x) Put(int(x), int(y), Rop2(m, pen, Get(int(x), int(y))) & Mask());
+        }
+    };
+
+    static Surface Surf(TCanvas& c) {
+        Surface s;
+        TBitmap* b = c.target_;
+        if (!b || b->Empty()) return s;
+        s.bits = b->bits_.data();
+        s.stride = b->stride_;
+        s.bpp = b->BitsPerPixel();
+        s.bmp = b;
+        s.clip = c.GetClipRect();
+        return s;
+    }
+
+    static bool Drawing(TCanvas& c) { return c.rasterise_; }
+
+    static void Log(TCanvas& c, const String& line) {
+        if (c.recorder_) c.recorder_->push_back(line);
+    }
+    static String PenText(const TCanvas& c) {
+        return "pen=" + Hex(c.pen_.Color) + "," + std::to_string(c.pen_.Width) + "," + PenStyleName(c.pen_.Style) +
+               "," + PenModeName(c.pen_.Mode);
+    }
+    static String BrushText(const TCanvas& c) {
+        return "brush=" + Hex(c.brush_.Color) + "," + (c.brush_.Style == bsClear ? "bsClear" : "bsSolid");
+    }
+    static String FontText(const TCanvas& c) {
+        String st;
+        if (c.font_.Style.Contains(fsBold)) st += "B";
+        if (c.font_.Style.Contains(fsItalic)) st += "I";
+        if (c.font_.Style.Contains(fsUnderline)) st += "U";
+        if (c.font_.Style.Contains(fsStrikeOut)) st += "S";
+        return "font=\"" + c.font_.Name + "\"," + std::to_string(c.font_.GetSize()) + "," + (st.empty() ? "-" : st) +
+               "," + Hex(c.font_.Color);
+    }
+    static String Pts(const TPoint* p, int n) {
+        String s;
+        for (int i = 0; i < n; ++i) {
+            if (i) s.push_back(' ');
+            s.append(std::to_string(p[i].x)).append(1, ',').append(std::to_string(p[i].y));
+        }
+        return s;
+    }
+    static String Nums(std::initializer_list<int> v) {
+        String s;
+        for (int x : v) {
+            if (!s.empty()) s.push_back(',');
+            s.append(std::to_string(x));
+        }
+        return s;
+    }
+
+    static bool PenVisible(const TCanvas& c) { return c.pen_.Style != psClear; }
+    static bool BrushVisible(const TCanvas& c) { return c.brush_.Style != bsClear; }
+    static int PenWidth(const TCanvas& c) { return std::max(c.pen_.Width, 1); }
+    static bool ThinPen(const TCanvas& c) { return PenWidth(c) == 1; }
+
+    // Visits the pixels of the line (x0,y0)-(x1,y1) without its end pixel, limited to `clip`, with the
+    // pixel's index along the line: the major axis steps one pixel each, the minor coordinate is the exact
+    // line rounded to the nearest pixel, halves towards the start.
+    template <class F> static void Bresenham(i64 x0, i64 y0, i64 x1, i64 y1, const TRect& clip, F&& visit) {
+        const i64 dx = x1 - x0, dy = y1 - y0;
+        const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const i64 sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        const bool xMajor = adx >= ady;
+        const i64 n = xMajor ? adx : ady;          // pixels drawn: 0 .. n-1
+        if (n == 0) return;
+        const i64 a = xMajor ? x0 : y0, s = xMajor ? sx : sy;
+        const i64 lo = xMajor ? clip.Left : clip.Top, hi = xMajor ? clip.Right : clip.Bottom;   // [lo, hi)
+        // steps i with a + s*i in [lo, hi)
+        i64 i0, i1;
+        if (s > 0) { i0 = lo - a; i1 = hi - a; }
+        else { i0 = a - hi + 1; i1 = a - lo + 1; }
+        i0 = std::max<i64>(i0, 0);
+        i1 = std::min<i64>(i1, n);
+        const i64 major = n, minorD = xMajor ? ady : adx;
+        for (i64 i = i0; i < i1; ++i) {
+            i64 m = i64((i128(2) * i * minorD + major - 1) / (i128(2) * major));
+            i64 x = xMajor ? x0 + sx * i : x0 + sx * m;
+            i64 y = xMajor ? y0 + sy * m : y0 + sy * i;
+            visit(x, y, i);
+        }
+    }
+
+    // 1-pixel line straight into the bitmap.
+    static void ThinLine(TCanvas& c, Surface& s, i64 x0, i64 y0, i64 x1, i64 y1) {
+        const DWORD pen = s.Phys(c.pen_.Color);
+        const TPenMode mode = c.pen_.Mode;
+        const auto& pat = Pattern(c.pen_.Style);
+        Bresenham(x0, y0, x1, y1, s.clip, [&](i64 x, i64 y, i64 i) {
+            if (PatternOn(pat, i)) s.Plot(x, y, pen, mode);
+        });
+    }
+
+    static QPen QtPen(const TCanvas& c) {
+        QPen p(Qt::black);
+        p.setWidth(PenWidth(c));
+        p.setCapStyle(Qt::RoundCap);
+        p.setJoinStyle(Qt::RoundJoin);
+        return p;
+    }
+
+    // Applies the pen mask with the pen and the brush mask (where the pen is not) with the brush.
+    static void ApplyMasks(TCanvas& c, Surface& s, const Mask* pen, const Mask* brush) {
+        const DWORD pp = s.Phys(c.pen_.Color), bp = s.Phys(c.brush_.Color);
+        const TPenMode mode = c.pen_.Mode;
+        TRect box = pen && !pen->Empty() ? pen->box : TRect();
+        if (brush && !brush->Empty()) {
+            if (box.Width() <= 0) box = brush->box;
+            else box = TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
+                             std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
+        }
+        box = Intersect(box, s.clip);
+        for (int y = box.Top; y < box.Bottom; ++y)
+            for (int x = box.Left; x < box.Right; ++x) {
+                if (pen && pen->At(x, y)) s.Plot(x, y, pp, mode);
+                else if (brush && brush->At(x, y)) s.Plot(x, y, bp, mode);
+            }
+    }
+
+    // Outline and fill of a curved or general shape. `bounds` is the shape's box before the pen width.
+    template <class OutlineF, class FillF>
+    static void Shape(TCanvas& c, i64 l, i64 t, i64 r, i64 b, OutlineF&& outline, FillF&& fill) {
+        Surface s = Surf(c);
+        if (!s.Valid()) return;
+        const int w = PenWidth(c);
+        Mask pen, brush;
+        if (PenVisible(c)) {
+            pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 1, b + w + 1, s.clip));
+            pen.Paint([&](QPainter& p) { p.setPen(QtPen(c)); p.setBrush(Qt::NoBrush); outline(p); });
+        }
+        if (BrushVisible(c)) {
+            brush.Init(ClipBox(l - 1, t - 1, r + 1, b + 1, s.clip));
+            brush.Paint([&](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::black); fill(p); });
+        }
+        ApplyMasks(c, s, PenVisible(c) ? &pen : nullptr, BrushVisible(c) ? &brush : nullptr);
+    }
+
+    // Parametric angle in degrees of the point where the ray centre->(x, y) meets the ellipse.
+    static double RayAngle(double cx, double cy, double rx, double ry, double x, double y) {
+        double dx = x - cx, dy = cy - y;
+        if (rx <= 0 || ry <= 0) return std::atan2(dy, dx) * 180 / kPi;
+        return std::atan2(dy * rx, dx * ry) * 180 / kPi;
+    }
+
+    enum class ArcKind { Arc, Pie, Chord };
+    static void ArcShape(TCanvas& c, ArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+        Normalise(x1, y1, x2, y2);
+        const double cx = (double(x1) + x2) / 2, cy = (double(y1) + y2) / 2;
+        const QRectF outlineBox(x1, y1, double(x2) - x1 - 1, double(y2) - y1 - 1);
+        const QRectF fillBox(x1, y1, double(x2) - x1, double(y2) - y1);
+        const double rx = (double(x2) - x1) / 2, ry = (double(y2) - y1) / 2;
+        double a0 = RayAngle(cx, cy, rx, ry, x3, y3), a1 = RayAngle(cx, cy, rx, ry, x4, y4);
+        double sweep = std::fmod(a1 - a0, 360.0);
+        if (sweep <= 1e-9) sweep += 360.0;
+        auto path = [&](const QRectF& box, bool forFill) {
+            QPainterPath p;
+            if (kind == ArcKind::Pie) {
+                p.moveTo(box.center());
+                p.arcTo(box, a0, sweep);
+                p.closeSubpath();
+            } else {
+                p.arcMoveTo(box, a0);
+                p.arcTo(box, a0, sweep);
+                if (kind == ArcKind::Chord || forFill) p.closeSubpath();
+            }
+            return p;
+        };
+        if (kind == ArcKind::Arc) {
+            if (!PenVisible(c)) return;
+            Surface s = Surf(c);
+            if (!s.Valid()) return;
+            const int w = PenWidth(c);
+            Mask pen;
+            pen.Init(ClipBox(i64(x1) - w - 1, i64(y1) - w - 1, i64(x2) + w + 1, i64(y2) + w + 1, s.clip));
+            pen.Paint([&](QPainter& p) { p.setPen(QtPen(c)); p.drawPath(path(outlineBox, false)); });
+            ApplyMasks(c, s, &pen, nullptr);
+            return;
+        }
+        Shape(c, x1, y1, x2, y2, [&](QPainter& p) { p.drawPath(path(outlineBox, false)); },
+              [&](QPainter& p) { p.drawPath(path(fillBox, true)); });
+    }
+
+    static void Blit(TCanvas& c, const TRect& dest, const TBitmap* src, const TRect& srcRect) {
+        Surface d = Surf(c);
+        if (!d.Valid() || !src || src->Empty()) return;
+        const i64 dw = i64(dest.Right) - dest.Left, dh = i64(dest.Bottom) - dest.Top;
+        const i64 sw = i64(srcRect.Right) - srcRect.Left, sh = i64(srcRect.Bottom) - srcRect.Top;
+        if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+        const i64 adw = std::abs(dw), adh = std::abs(dh), asw = std::abs(sw), ash = std::abs(sh);
+        // destination pixel k along x (0 .. adw-1) is at dest.Left + k, or dest.Left - 1 - k when dw < 0
+        const i64 dxl = dw > 0 ? dest.Left : i64(dest.Left) + dw, dyt = dh > 0 ? dest.Top : i64(dest.Top) + dh;
+        TRect box = ClipBox(dxl, dyt, dxl + adw, dyt + adh, d.clip);
+        if (box.Width() <= 0 || box.Height() <= 0) return;
+
+        // read the source through a copy when it is the bitmap being drawn on
+        std::vector<BYTE> copy;
+        const BYTE* sbits = static_cast<const BYTE*>(src->ScanLine(0));
+        if (src == c.target_) {
+            copy.assign(sbits, sbits + size_t(src->Stride()) * size_t(src->GetHeight()));
+            sbits = copy.data();
+        }
+        const int sbpp = src->BitsPerPixel(), sstride = src->Stride();
+        auto srcRGB = [&](int x, int y) -> DWORD {
+            const BYTE* p = sbits + size_t(y) * size_t(sstride) + size_t(x) * size_t(sbpp / 8);
+            if (sbpp == 8) return src->GetPaletteColor(*p);
+            return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16;
+        };
+        const bool sameIndexes = sbpp == 8 && d.bpp == 8 && [&] {
+            for (int i = 0; i < 256; ++i)
+                if (src->GetPaletteColor(i) != d.bmp->GetPaletteColor(i)) return false;
+            return true;
+        }();
+        std::unordered_map<DWORD, DWORD> nearest;
+        auto toPhys = [&](int x, int y) -> DWORD {
+            if (sameIndexes) return sbits[size_t(y) * size_t(sstride) + size_t(x)];
+            DWORD rgb = srcRGB(x, y);
+            if (d.bpp != 8) return rgb;
+            auto it = nearest.find(rgb);
+            if (it != nearest.end()) return it->second;
+            return nearest[rgb] = DWORD(d.bmp->NearestPaletteIndex(rgb));
+        };
+        auto srcIndex = [](i64 k, i64 ad, i64 as, i64 s0, i64 sgn) -> i64 {
+            i64 j = i64((i128(2) * k + 1) * as / (i128(2) * ad));
+            return sgn > 0 ? s0 + j : s0 - 1 - j;
+        };
+        const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
+        const i64 sx0 = sw > 0 ? srcRect.Left : i64(srcRect.Left) + sw, sy0 = sh > 0 ? srcRect.Top : i64(srcRect.Top) + sh;
+        for (int y = box.Top; y < box.Bottom; ++y) {
+            i64 ky = y - dyt;
+            i64 sy = srcIndex(flipY ? adh - 1 - ky : ky, adh, ash, sy0, 1);
+            if (sy < 0 || sy >= src->GetHeight()) continue;
+            for (int x = box.Left; x < box.Right; ++x) {
+                i64 kx = x - dxl;
+                i64 sx = srcIndex(flipX ? adw - 1 - kx : kx, adw, asw, sx0, 1);
+                if (sx < 0 || sx >= src->GetWidth()) continue;
+                DWORD sp = toPhys(int(sx), int(sy));
+                d.Put(x, y, RopCopy(c.CopyMode, sp, d.Get(x, y)) & d.Mask());
+            }
+        }
+    }
+
+    // Open chain of lines, the last point left out.
+    static void Lines(TCanvas& c, const TPoint* points, int count) {
+        if (!points || count < 2 || !PenVisible(c)) return;
+        Surface s = Surf(c);
+        if (!s.Valid()) return;
+        if (ThinPen(c)) {
+            for (int i = 0; i + 1 < count; ++i)
+                ThinLine(c, s, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y);
+            return;
+        }
+        i64 l = points[0].x, t = points[0].y, r = l, b = t;
+        for (int i = 1; i < count; ++i) {
+            l = std::min<i64>(l, points[i].x); r = std::max<i64>(r, points[i].x);
+            t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
+        }
+        const int w = PenWidth(c);
+        Mask pen;
+        pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));
+        pen.Paint([&](QPainter& p) {
+            p.setPen(QtPen(c));
+            QPolygonF poly;
+            for (int i = 0; i < count; ++i) poly << QPointF(points[i].x, points[i].y);
+            p.drawPolyline(poly);
+        });
+        ApplyMasks(c, s, &pen, nullptr);
+    }
+
+    static void Text(TCanvas& c, const TRect* clipTo, int x, int y, const String& text) {
+        Surface s = Surf(c);
+        const TPoint ext = c.TextExtent(text);
+        c.penPos_ = TPoint(int(std::clamp<i64>(i64(x) + ext.x, INT32_MIN, INT32_MAX)), y);
+        if (!s.Valid()) return;
+        if (clipTo) {
+            TRect r = *clipTo;
+            Normalise(r.Left, r.Top, r.Right, r.Bottom);
+            s.clip = Intersect(s.clip, r);
+        }
+        if (BrushVisible(c)) {
+            const DWORD bp = s.Phys(c.brush_.Color);
+            TRect box = clipTo ? s.clip : ClipBox(x, y, i64(x) + ext.x, i64(y) + ext.y, s.clip);
+            for (int yy = box.Top; yy < box.Bottom; ++yy) s.Span(box.Left, box.Right, yy, bp, pmCopy);
+        }
+        if (text.empty()) return;
+        QFont font = MakeFont(c.font_);
+        QFontMetrics fm(font);
+        QString q = ToQ(text);
+        const i64 w = fm.horizontalAdvance(q), h = fm.height();
+        Mask m;
+        m.Init(ClipBox(i64(x) - h, y, i64(x) + w + h, i64(y) + h + 1, s.clip));
+        m.Paint([&](QPainter& p) {
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QPointF(double(x), double(y) + fm.ascent()), q);
+        });
+        const DWORD fp = s.Phys(c.font_.Color);
+        for (int yy = m.box.Top; yy < m.box.Bottom; ++yy)
+            for (int xx = m.box.Left; xx < m.box.Right; ++xx)
+                if (m.At(xx, yy)) s.Plot(xx, yy, fp, pmCopy);
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// TCanvas
+
 TCanvas::TCanvas(TBitmap* target) : Pen(&pen_), Brush(&brush_), Font(&font_), target_(target) {}
 TCanvas::~TCanvas() = default;
-void TCanvas::Changed() { if (OnChange) OnChange(); }
-TRect TCanvas::GetClipRect() const { return clip_; }
-void TCanvas::SetClipRect(TRect r) { clip_ = r; }
-TCanvas::TPixelRef::operator TColor() const { return -1; }
-TCanvas::TPixelRef& TCanvas::TPixelRef::operator=(TColor) { return *this; }
-void TCanvas::MoveTo(int, int) {}
-void TCanvas::LineTo(int, int) {}
-void TCanvas::Polyline(const TPoint*, int) {}
-void TCanvas::Polygon(const TPoint*, int) {}
-void TCanvas::Rectangle(int, int, int, int) {}
-void TCanvas::FillRect(const TRect&) {}
-void TCanvas::FrameRect(const TRect&) {}
-void TCanvas::Ellipse(int, int, int, int) {}
-void TCanvas::RoundRect(int, int, int, int, int, int) {}
-void TCanvas::Arc(int, int, int, int, int, int, int, int) {}
-void TCanvas::Pie(int, int, int, int, int, int, int, int) {}
-void TCanvas::Chord(int, int, int, int, int, int, int, int) {}
-void TCanvas::TextOut(int, int, const String&) {}
-void TCanvas::TextRect(const TRect&, int, int, const String&) {}
-int TCanvas::TextWidth(const String&) { return 0; }
-int TCanvas::TextHeight(const String&) { return 0; }
-TPoint TCanvas::TextExtent(const String&) { return {}; }
-void TCanvas::Draw(int, int, const TBitmap*) {}
-void TCanvas::StretchDraw(const TRect&, const TBitmap*) {}
-void TCanvas::CopyRect(const TRect&, TCanvas*, const TRect&) {}
-void TCanvas::SetRecorder(std::vector<String>*, bool) {}
-void TBitmap::SaveToFile(const String&) const {}
-void TBitmap::LoadFromFile(const String&) {}
-std::vector<BYTE> TBitmap::SaveToBytes() const { return {}; }
-void TBitmap::LoadFromBytes(const std::vector<BYTE>&, const String&) {}
+
+void TCanvas::Changed() {
+    if (OnChange) OnChange();
+}
+
+TRect TCanvas::GetClipRect() const {
+    TRect all(0, 0, target_ ? target_->GetWidth() : 0, target_ ? target_->GetHeight() : 0);
+    if (clip_.Right <= clip_.Left || clip_.Bottom <= clip_.Top) return all;
+    return Intersect(clip_, all);
+}
+
+void TCanvas::SetClipRect(TRect r) {
+    Normalise(r.Left, r.Top, r.Right, r.Bottom);
+    clip_ = r;
+}
+
+void TCanvas::SetRecorder(std::vector<String>* log, bool rasterise) {
+    recorder_ = log;
+    rasterise_ = log ? rasterise : true;
+}
+
+TCanvas::TPixelRef::operator TColor() const {
+    Impl::Surface s = Impl::Surf(*c_);
+    if (!s.Valid() || !s.In(x_, y_)) return -1;
+    return RGBWordToColor(s.ToRGB(s.Get(x_, y_)));
+}
+
+TCanvas::TPixelRef& TCanvas::TPixelRef::operator=(TColor color) {
+    Impl::Log(*c_, "Pixels " + Impl::Nums({x_, y_}) + " " + Hex(color));
+    if (!Impl::Drawing(*c_)) return *this;
+    Impl::Surface s = Impl::Surf(*c_);
+    if (s.Valid() && s.In(x_, y_)) {
+        s.Put(x_, y_, s.Phys(color));
+        c_->Changed();
+    }
+    return *this;
+}
+
+void TCanvas::MoveTo(int x, int y) {
+    Impl::Log(*this, "MoveTo " + Impl::Nums({x, y}));
+    penPos_ = TPoint(x, y);
+}
+
+void TCanvas::LineTo(int x, int y) {
+    const TPoint line[2] = {penPos_, TPoint(x, y)};
+    penPos_ = TPoint(x, y);
+    Impl::Log(*this, "LineTo " + Impl::Pts(line, 2) + " " + Impl::PenText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Impl::Lines(*this, line, 2);
+    Changed();
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+    Impl::Log(*this, "Polyline " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Impl::Lines(*this, points, count);
+    Changed();
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+    Impl::Log(*this, "Polygon " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!points || count < 2 || !Impl::Drawing(*this)) return;
+    Impl::Surface s = Impl::Surf(*this);
+    if (!s.Valid()) return;
+    i64 l = points[0].x, t = points[0].y, r = l, b = t;
+    for (int i = 1; i < count; ++i) {
+        l = std::min<i64>(l, points[i].x); r = std::max<i64>(r, points[i].x);
+        t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
+    }
+    const int w = Impl::PenWidth(*this);
+    Mask pen, brush;
+    if (Impl::PenVisible(*this)) {
+        pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));
+        if (Impl::ThinPen(*this)) {
+            const auto& pat = Pattern(pen_.Style);
+            for (int i = 0; i < count; ++i) {
+                const TPoint& a = points[i];
+                const TPoint& z = points[(i + 1) % count];
+                Impl::Bresenham(a.x, a.y, z.x, z.y, pen.box, [&](i64 x, i64 y, i64 k) {
+                    if (PatternOn(pat, k)) pen.Set(x, y);
+                });
+            }
+        } else {
+            pen.Paint([&](QPainter& p) {
+                p.setPen(Impl::QtPen(*this));
+                QPolygonF poly;
+                for (int i = 0; i < count; ++i) poly << QPointF(points[i].x, points[i].y);
+                p.drawPolygon(poly);
+            });
+        }
+    }
+    if (Impl::BrushVisible(*this)) {
+        brush.Init(ClipBox(l, t, r + 1, b + 1, s.clip));
+        brush.Paint([&](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::black);
+            QPolygonF poly;
+            for (int i = 0; i < count; ++i) poly << QPointF(points[i].x + 0.5, points[i].y + 0.5);
+            p.drawPolygon(poly, Qt::OddEvenFill);
+        });
+    }
+    Impl::ApplyMasks(*this, s, Impl::PenVisible(*this) ? &pen : nullptr, Impl::BrushVisible(*this) ? &brush : nullptr);
+    Changed();
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+    Impl::Log(*this, "Rectangle " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Normalise(x1, y1, x2, y2);
+    Impl::Surface s = Impl::Surf(*this);
+    if (!s.Valid() || x2 <= x1 || y2 <= y1) return;
+    const TPenMode mode = pen_.Mode;
+    if (!Impl::PenVisible(*this)) {
+        // without an outline the filled area is one pixel smaller at the right and bottom
+        if (Impl::BrushVisible(*this)) {
+            const DWORD bp = s.Phys(brush_.Color);
+            TRect box = ClipBox(x1, y1, i64(x2) - 1, i64(y2) - 1, s.clip);
+            for (int y = box.Top; y < box.Bottom; ++y) s.Span(box.Left, box.Right, y, bp, mode);
+        }
+        Changed();
+        return;
+    }
+    if (Impl::ThinPen(*this) && pen_.Style != psClear) {
+        const DWORD pp = s.Phys(pen_.Color), bp = s.Phys(brush_.Color);
+        const i64 l = x1, t = y1, r = i64(x2) - 1, b = i64(y2) - 1;   // inclusive outline
+        const auto& pat = Pattern(pen_.Style);
+        if (pat.empty()) {
+            s.Span(l, r + 1, t, pp, mode);
+            if (b > t) s.Span(l, r + 1, b, pp, mode);
+            for (i64 y = std::max<i64>(t + 1, s.clip.Top); y < std::min<i64>(b, s.clip.Bottom); ++y) {
+                s.Plot(l, y, pp, mode);
+                if (r > l) s.Plot(r, y, pp, mode);
+            }
+        } else {
+            // the outline as one closed path: top, right, bottom, left
+            Mask m;
+            m.Init(ClipBox(l, t, r + 1, b + 1, s.clip));
+            const TPoint c[4] = {TPoint(int(l), int(t)), TPoint(int(r), int(t)), TPoint(int(r), int(b)), TPoint(int(l), int(b))};
+            i64 k0 = 0;
+            for (int i = 0; i < 4; ++i) {
+                const TPoint& a = c[i];
+                const TPoint& z = c[(i + 1) % 4];
+                TRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+                Impl::Bresenham(a.x, a.y, z.x, z.y, all, [&](i64 x, i64 y, i64 k) {
+                    if (PatternOn(pat, k0 + k)) m.Set(x, y);
+                });
+                k0 += std::max(std::abs(i64(z.x) - a.x), std::abs(i64(z.y) - a.y));
+            }
+            Impl::ApplyMasks(*this, s, &m, nullptr);
+        }
+        if (Impl::BrushVisible(*this)) {
+            TRect box = ClipBox(l + 1, t + 1, r, b, s.clip);
+            for (int y = box.Top; y < box.Bottom; ++y) s.Span(box.Left, box.Right, y, bp, mode);
+        }
+        Changed();
+        return;
+    }
+    const double l = x1, t = y1, w = double(x2) - x1 - 1, h = double(y2) - y1 - 1;
+    Impl::Shape(*this, x1, y1, x2, y2, [&](QPainter& p) { p.drawRect(QRectF(l, t, w, h)); },
+                [&](QPainter& p) { p.drawRect(QRectF(l, t, w + 1, h + 1)); });
+    Changed();
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    Impl::Log(*this, "FillRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
+    TRect r = rect;
+    Normalise(r.Left, r.Top, r.Right, r.Bottom);
+    Impl::Surface s = Impl::Surf(*this);
+    if (!s.Valid()) return;
+    const DWORD bp = s.Phys(brush_.Color);
+    TRect box = ClipBox(r.Left, r.Top, r.Right, r.Bottom, s.clip);
+    for (int y = box.Top; y < box.Bottom; ++y) s.Span(box.Left, box.Right, y, bp, pmCopy);
+    Changed();
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+    Impl::Log(*this, "FrameRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
+    TRect r = rect;
+    Normalise(r.Left, r.Top, r.Right, r.Bottom);
+    Impl::Surface s = Impl::Surf(*this);
+    if (!s.Valid() || r.Right <= r.Left || r.Bottom <= r.Top) return;
+    const DWORD bp = s.Phys(brush_.Color);
+    const i64 l = r.Left, t = r.Top, rr = i64(r.Right) - 1, b = i64(r.Bottom) - 1;
+    s.Span(l, rr + 1, t, bp, pmCopy);
+    s.Span(l, rr + 1, b, bp, pmCopy);
+    for (i64 y = std::max<i64>(t + 1, s.clip.Top); y < std::min<i64>(b, s.clip.Bottom); ++y) {
+        s.Plot(l, y, bp, pmCopy);
+        s.Plot(rr, y, bp, pmCopy);
+    }
+    Changed();
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    Impl::Log(*this, "Ellipse " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " + Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Normalise(x1, y1, x2, y2);
+    if (x2 <= x1 || y2 <= y1) return;
+    const double shrink = Impl::PenVisible(*this) ? 0 : 1;
+    const double l = x1, t = y1, w = double(x2) - x1, h = double(y2) - y1;
+    Impl::Shape(*this, x1, y1, x2, y2, [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - 1, h - 1)); },
+                [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - shrink, h - shrink)); });
+    Changed();
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
+    Impl::Log(*this, "RoundRect " + Impl::Nums({x1, y1, x2, y2, cornerW, cornerH}) + " " + Impl::PenText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Normalise(x1, y1, x2, y2);
+    if (x2 <= x1 || y2 <= y1) return;
+    const double shrink = Impl::PenVisible(*this) ? 0 : 1;
+    const double l = x1, t = y1, w = double(x2) - x1, h = double(y2) - y1;
+    const double rx = std::min(std::abs(double(cornerW)) / 2, w / 2), ry = std::min(std::abs(double(cornerH)) / 2, h / 2);
+    Impl::Shape(*this, x1, y1, x2, y2,
+                [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - 1, h - 1), rx, ry, Qt::AbsoluteSize); },
+                [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - shrink, h - shrink), rx, ry, Qt::AbsoluteSize); });
+    Changed();
+}
+
+void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    Impl::Log(*this, "Arc " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Impl::ArcShape(*this, Impl::ArcKind::Arc, x1, y1, x2, y2, x3, y3, x4, y4);
+    Changed();
+}
+
+void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    Impl::Log(*this, "Pie " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Impl::ArcShape(*this, Impl::ArcKind::Pie, x1, y1, x2, y2, x3, y3, x4, y4);
+    Changed();
+}
+
+void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+    Impl::Log(*this, "Chord " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    Impl::ArcShape(*this, Impl::ArcKind::Chord, x1, y1, x2, y2, x3, y3, x4, y4);
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Text
+
+int TCanvas::TextWidth(const String& text) { return TextExtent(text).x; }
+int TCanvas::TextHeight(const String& text) { return TextExtent(text).y; }
+
+TPoint TCanvas::TextExtent(const String& text) {
+    QString q = ToQ(text);
+    if (g_fixed.on) {
+        i64 chars = 0;
+        for (auto ch : q) chars += ch.isLowSurrogate() ? 0 : 1;
+        return TPoint(int(std::min<i64>(chars * g_fixed.charWidth, INT32_MAX)), g_fixed.height);
+    }
+    QFontMetrics fm(MakeFont(font_));
+    return TPoint(fm.horizontalAdvance(q), fm.height());
+}
+
+void TCanvas::TextOut(int x, int y, const String& text) {
+    Impl::Log(*this, "TextOut " + Impl::Nums({x, y}) + " \"" + text + "\" " + Impl::FontText(*this) + " " +
+                         Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) {
+        penPos_ = TPoint(int(std::clamp<i64>(i64(x) + TextWidth(text), INT32_MIN, INT32_MAX)), y);
+        return;
+    }
+    Impl::Text(*this, nullptr, x, y, text);
+    Changed();
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
+    Impl::Log(*this, "TextRect " + Impl::Nums({r.Left, r.Top, r.Right, r.Bottom}) + " " + Impl::Nums({x, y}) + " \"" +
+                         text + "\" " + Impl::FontText(*this) + " " + Impl::BrushText(*this));
+    if (!Impl::Drawing(*this)) return;
+    const TPoint keep = penPos_;
+    Impl::Text(*this, &r, x, y, text);
+    penPos_ = keep;
+    Changed();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Copies
+
+void TCanvas::Draw(int x, int y, const TBitmap* bmp) {
+    if (!bmp) return;
+    Impl::Log(*this, "Draw " + Impl::Nums({x, y}) + " bmp=" + std::to_string(bmp->GetWidth()) + "x" +
+                         std::to_string(bmp->GetHeight()) + " " + CopyModeName(CopyMode));
+    if (!Impl::Drawing(*this) || bmp->Empty()) return;
+    Impl::Blit(*this, TRect(x, y, int(std::clamp<i64>(i64(x) + bmp->GetWidth(), INT32_MIN, INT32_MAX)),
+                            int(std::clamp<i64>(i64(y) + bmp->GetHeight(), INT32_MIN, INT32_MAX))),
+               bmp, TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()));
+    Changed();
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bmp) {
+    if (!bmp) return;
+    Impl::Log(*this, "StretchDraw " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " bmp=" +
+                         std::to_string(bmp->GetWidth()) + "x" + std::to_string(bmp->GetHeight()) + " " +
+                         CopyModeName(CopyMode));
+    if (!Impl::Drawing(*this) || bmp->Empty()) return;
+    Impl::Blit(*this, dest, bmp, TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()));
+    Changed();
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect) {
+    if (!src) return;
+    Impl::Log(*this, "CopyRect " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " from " +
+                         Impl::Nums({srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom}) + " " +
+                         CopyModeName(CopyMode));
+    if (!Impl::Drawing(*this) || !src->target_) return;
+    Impl::Blit(*this, dest, src->target_, srcRect);
+    Changed();
+}

@@ -224,6 +224,7 @@ public:
     // Palette of 8-bit bitmaps (grey ramp by default): 0x00RRGGBB words.
     DWORD GetPaletteColor(int index) const;
     void SetPaletteColor(int index, DWORD rgb);
+    int NearestPaletteIndex(DWORD rgb) const;   // closest palette entry to a 0x00RRGGBB colour
 
     // Uncompressed BMP of 8, 24 or 32 bits. Errors throw EFOpenError / EFCreateError / EWriteError /
     // EInvalidGraphic; a failed load leaves the bitmap unchanged.

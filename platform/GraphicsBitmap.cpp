@@ -17,8 +17,10 @@ int Bpp(TPixelFormat f) { return f == pf8bit ? 8 : f == pf24bit ? 24 : 32; }
 
 int StrideOf(int w, TPixelFormat f) { return int(((long long)w * Bpp(f) + 31) / 32 * 4); }
 
-// Nearest palette index of a 0x00RRGGBB colour (squared distance, first of equals).
-int Nearest(const std::array<DWORD, 256>& pal, DWORD rgb) {
+}  // namespace
+
+// Squared RGB distance; the first of equal entries wins.
+static int Nearest(const std::array<DWORD, 256>& pal, DWORD rgb) {
     int best = 0;
     long long bestD = -1;
     for (int i = 0; i < 256; ++i) {
@@ -31,7 +33,6 @@ int Nearest(const std::array<DWORD, 256>& pal, DWORD rgb) {
     return best;
 }
 
-}  // namespace
 
 TBitmap::TBitmap() : Canvas(new TCanvas(this)) {
     canvas_.reset(Canvas);
@@ -106,6 +107,8 @@ const void* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)
 
 DWORD TBitmap::GetPaletteColor(int index) const { return palette_[size_t(index & 0xFF)]; }
 void TBitmap::SetPaletteColor(int index, DWORD rgb) { palette_[size_t(index & 0xFF)] = rgb & 0xFFFFFFu; }
+
+int TBitmap::NearestPaletteIndex(DWORD rgb) const { return Nearest(palette_, rgb & 0xFFFFFFu); }
 
 void TBitmap::Assign(const TBitmap* src) {
     if (!src || src == this) return;

@@ -18,28 +18,48 @@ String IntToStr(long long value) { return std::to_string(value); }
 
 namespace {
 
-// value rounded to `precision` significant digits: sign, digit string without trailing zeros ("" for 0)
-// and the decimal exponent of the first digit.
+// |value| as decimal digits d1 d2 ... (first digit non-zero, no trailing zeros; "" for 0) times
+// 10^(exponent - digits + 1), with its sign.
 struct Decimal {
     bool negative = false;
     String digits;
     int exponent = 0;
 };
 
-Decimal ToDecimal(double value, int precision) {
+// The exact decimal expansion of a double (at most 767 significant digits).
+Decimal Exact(double value) {
     Decimal d;
     d.negative = std::signbit(value);
     if (value == 0) return d;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, precision - 1);
-    String s(buf, r.ptr);   // "1.2345e+17"
-    auto e = s.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (s[i] != '.') d.digits += s[i];
-    d.exponent = std::stoi(s.substr(e + 1));
+    char buf[800];
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 780);
+    const char* e = std::find(buf, r.ptr, 'e');
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') d.digits.push_back(*p);
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, r.ptr, d.exponent);
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
 }
+
+// Keeps `keep` significant digits, rounding halves away from zero; keep <= 0 rounds at a digit left of the
+// first one (0 or one unit of that place).
+Decimal RoundTo(Decimal d, int keep) {
+    if (d.digits.empty() || keep >= int(d.digits.size())) return d;
+    if (keep < 0) return Decimal{d.negative, "", 0};
+    const bool up = d.digits[size_t(keep)] >= '5';
+    d.digits.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && d.digits[size_t(i)] == '9') d.digits[size_t(i--)] = '0';
+        if (i >= 0) ++d.digits[size_t(i)];
+        else { d.digits.insert(d.digits.begin(), '1'); ++d.exponent; }
+    }
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    if (d.digits.empty()) d.exponent = 0;
+    return d;
+}
+
+Decimal ToDecimal(double value, int precision) { return RoundTo(Exact(value), precision); }
 
 String ExponentText(int e, int minDigits, bool plusSign) {
     String t = std::to_string(std::abs(e));
@@ -94,17 +114,36 @@ String FormatFixed(double value, int precision, int decimals) {
     if (!std::isfinite(value)) return NonFinite(value);
     Decimal d = ToDecimal(value, precision);
     if (!d.digits.empty() && d.exponent >= precision) return FormatExponent(value, precision, 0);
-    double rounded = 0;
-    if (!d.digits.empty()) {
-        String t = d.digits;
-        t.append("e").append(std::to_string(d.exponent - int(d.digits.size()) + 1));
-        std::from_chars(t.data(), t.data() + t.size(), rounded);
+    d = RoundTo(d, d.exponent + 1 + decimals);
+    String out = d.negative && !d.digits.empty() ? "-" : "";
+    // digit at decimal place k (10^k) of the rounded value
+    auto digitAt = [&](int k) -> char {
+        int i = d.exponent - k;
+        return i >= 0 && i < int(d.digits.size()) ? d.digits[size_t(i)] : '0';
+    };
+    for (int k = std::max(d.digits.empty() ? 0 : d.exponent, 0); k >= 0; --k) out.push_back(digitAt(k));
+    if (decimals > 0) {
+        out.push_back('.');
+        for (int k = -1; k >= -decimals; --k) out.push_back(digitAt(k));
     }
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-    String s(buf, r.ptr);
-    if (d.negative && s.find_first_not_of("0.") != String::npos) s.insert(s.begin(), '-');
-    return s;
+    return out;
+}
+
+// C's %.<precision>g: exponent form when the exponent is < -4 or >= precision, at least two exponent digits.
+String FormatC_g(double value, int precision) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    Decimal d = ToDecimal(value, precision);
+    if (d.digits.empty()) return d.negative ? "-0" : "0";
+    if (d.exponent < -4 || d.exponent >= precision) {
+        String out = d.negative ? "-" : "";
+        out.push_back(d.digits[0]);
+        if (d.digits.size() > 1) out.append(1, '.').append(d.digits, 1, String::npos);
+        out.push_back('e');
+        out.append(ExponentText(d.exponent, 2, true));
+        return out;
+    }
+    return FormatGeneral(value, precision, 0);
 }
 
 }  // namespace
@@ -121,13 +160,7 @@ String FloatToStrF(double value, TFloatFormat format, int precision, int digits)
     }
 }
 
-String Gcvt5(double value) {
-    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 5);
-    return String(buf, r.ptr);
-}
+String Gcvt5(double value) { return FormatC_g(value, 5); }
 
 // ---- text to numbers ----
 
@@ -159,6 +192,29 @@ bool ParseInt(const String& text, long long& out) {
     return true;
 }
 
+// Decimal exponent of the first non-zero digit of a well-formed number text (0 for zero).
+long long DecimalMagnitude(const char* p, const char* end) {
+    long long intLen = 0, firstNonZero = -1, index = 0;
+    bool point = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') { point = true; continue; }
+        if (*p < '0' || *p > '9') continue;
+        if (!point) ++intLen;
+        if (firstNonZero < 0 && *p != '0') firstNonZero = index;
+        ++index;
+    }
+    if (firstNonZero < 0) return 0;
+    long long e = 0;
+    if (p < end) {
+        ++p;
+        bool neg = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        for (; p < end; ++p) e = std::min<long long>(e * 10 + (*p - '0'), 1000000000LL);
+        if (neg) e = -e;
+    }
+    return intLen - firstNonZero - 1 + e;
+}
+
 bool ParseFloat(const String& text, double& out) {
     String s = Trimmed(text);
     // [sign] digits [. digits] [e [sign] digits], at least one mantissa digit
@@ -185,8 +241,9 @@ bool ParseFloat(const String& text, double& out) {
     auto r = std::from_chars(b, s.data() + n, v);
     if (r.ptr != s.data() + n) return false;
     if (r.ec == std::errc::result_out_of_range) {
-        if (std::isinf(v) || std::fabs(v) > 1) return false;   // overflow
-        v = 0;                                                // underflow reads as 0
+        // too large is an error; too small reads as 0
+        if (DecimalMagnitude(b, s.data() + n) > 0) return false;
+        v = 0;
     } else if (r.ec != std::errc()) {
         return false;
     }
