@@ -53,9 +53,10 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
     Put32(out, 50, 0);
     if (bpp == 8)
         for (int i = 0; i < 256; ++i) Put32(out, kFileHeader + kInfoHeader + size_t(i) * 4, palette_[size_t(i)]);
+    const size_t rowBytes = size_t(width_) * size_t(bpp / 8);   // padding stays 0
     for (int y = 0; y < height_; ++y)
         std::memcpy(out.data() + offBits + size_t(height_ - 1 - y) * size_t(stride_),
-                    bits_.data() + size_t(y) * size_t(stride_), size_t(stride_));
+                    bits_.data() + size_t(y) * size_t(stride_), rowBytes);
     return out;
 }
 
@@ -126,11 +127,11 @@ void TBitmap::LoadFromBytes(const std::vector<BYTE>& data, const String& name) {
     const size_t stride = size_t(tmp.stride_), rows = size_t(height);
     if (offBits < kFileHeader + infoSize || offBits > size) Bad(name, "bad pixel data offset");
     if (stride * rows > size - offBits) Bad(name, "the file is truncated");
-    for (size_t r = 0; r < rows; ++r) {
+    for (size_t r = 0; r < rows && width > 0; ++r) {
         const BYTE* src = data.data() + offBits + r * stride;
         const size_t y = topDown ? r : rows - 1 - r;
         BYTE* dst = tmp.bits_.data() + y * stride;
-        std::memcpy(dst, src, stride);
+        std::memcpy(dst, src, size_t(width) * (bpp / 8));
         if (bpp == 32)
             for (std::int32_t x = 0; x < width; ++x) dst[4 * size_t(x) + 3] = 0;
     }

@@ -62,9 +62,14 @@ void TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     }
     // new pixels are white
-    if (f == pf8bit) std::fill(bits.begin(), bits.end(), BYTE(255));
-    else if (f == pf24bit) std::fill(bits.begin(), bits.end(), BYTE(255));
-    else for (size_t i = 0; i < bits.size(); i += 4) { bits[i] = bits[i + 1] = bits[i + 2] = 255; }
+    const size_t rowBytes = size_t(w) * size_t(Bpp(f) / 8);
+    for (size_t y = 0; y < size_t(h); ++y) {
+        BYTE* row = bits.data() + y * size_t(stride);
+        if (f == pf32bit)
+            for (size_t i = 0; i < rowBytes; i += 4) row[i] = row[i + 1] = row[i + 2] = 255;
+        else
+            std::fill(row, row + rowBytes, BYTE(255));
+    }
     if (keep) {
         int cw = std::min(w, width_), ch = std::min(h, height_);
         for (int y = 0; y < ch; ++y) {
