@@ -481,6 +481,16 @@ struct TCanvas::Impl {
               [&](QPainter& p) { p.drawPath(path(fillBox, true)); });
     }
 
+    static void ArcCall(TCanvas& c, ArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+        const char* name = kind == ArcKind::Arc ? "Arc " : kind == ArcKind::Pie ? "Pie " : "Chord ";
+        String line = name + Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + PenText(c);
+        if (kind != ArcKind::Arc) line += " " + BrushText(c);
+        Log(c, line);
+        if (!Drawing(c)) return;
+        ArcShape(c, kind, x1, y1, x2, y2, x3, y3, x4, y4);
+        c.Changed();
+    }
+
     static void Blit(TCanvas& c, const TRect& dest, const TBitmap* src, const TRect& srcRect) {
         Surface d = Surf(c);
         if (!d.Valid() || !src || src->Empty()) return;
@@ -750,8 +760,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
             for (int i = 0; i < 4; ++i) {
                 const TPoint& a = c[i];
                 const TPoint& z = c[(i + 1) % 4];
-                TRect all(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
-                Impl::Bresenham(a.x, a.y, z.x, z.y, all, [&](i64 x, i64 y, i64 k) {
+                Impl::Bresenham(a.x, a.y, z.x, z.y, m.box, [&](i64 x, i64 y, i64 k) {
                     if (PatternOn(pat, k0 + k)) m.Set(x, y);
                 });
                 k0 += std::max(std::abs(i64(z.x) - a.x), std::abs(i64(z.y) - a.y));
@@ -830,26 +839,15 @@ void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH
 }
 
 void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    Impl::Log(*this, "Arc " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this));
-    if (!Impl::Drawing(*this)) return;
-    Impl::ArcShape(*this, Impl::ArcKind::Arc, x1, y1, x2, y2, x3, y3, x4, y4);
-    Changed();
+    Impl::ArcCall(*this, Impl::ArcKind::Arc, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    Impl::Log(*this, "Pie " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this) + " " +
-                         Impl::BrushText(*this));
-    if (!Impl::Drawing(*this)) return;
-    Impl::ArcShape(*this, Impl::ArcKind::Pie, x1, y1, x2, y2, x3, y3, x4, y4);
-    Changed();
+    Impl::ArcCall(*this, Impl::ArcKind::Pie, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 void TCanvas::Chord(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
-    Impl::Log(*this, "Chord " + Impl::Nums({x1, y1, x2, y2, x3, y3, x4, y4}) + " " + Impl::PenText(*this) + " " +
-                         Impl::BrushText(*this));
-    if (!Impl::Drawing(*this)) return;
-    Impl::ArcShape(*this, Impl::ArcKind::Chord, x1, y1, x2, y2, x3, y3, x4, y4);
-    Changed();
+    Impl::ArcCall(*this, Impl::ArcKind::Chord, x1, y1, x2, y2, x3, y3, x4, y4);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -321,6 +321,12 @@ TEST(Clipping, HugeCoordinates) {
         const TPoint poly[] = {{INT_MIN, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {5, 5}};
         c->Polygon(poly, 4);
         c->Polyline(poly, 4);
+        c->Pen->Style = psDash;
+        c->Rectangle(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+        c->Polygon(poly, 4);
+        c->MoveTo(INT_MIN, 3);
+        c->LineTo(INT_MAX, 4);
+        c->Pen->Style = psSolid;
         c->Pen->Width = 7;
         c->Polyline(poly, 4);
         c->MoveTo(INT_MAX, INT_MIN);
