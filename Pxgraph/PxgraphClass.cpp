@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -452,18 +454,91 @@ void TPxgraph::DrawGraphs() {
     c->Pen->Width = 1;
 }
 
-// A line between two positions (pixels) that may lie far off the bitmap: clipped to the pixel limit.
-// The canvas pen is expected at (x0, y0) when both ends are within the limit.
-void TPxgraph::DrawLineClipped(double x0, double y0, double x1, double y1) {
-    TCanvas* c = Bmp->Canvas;
-    if (InPixRange(x0, y0) && InPixRange(x1, y1)) {
-        c->LineTo(Pix(x1), Pix(y1));
-        return;
+namespace {
+
+// Builds polylines in pixels and draws each unbroken run with one Polyline call. Positions far off
+// the bitmap are clipped to the pixel limit; consecutive repeated pixels are dropped, and long runs
+// of points in one pixel column are reduced to entry, extremes and exit, which cover the same pixels.
+class PolyRun {
+public:
+    static constexpr size_t kPiece = 32;   // points per Polyline call
+    explicit PolyRun(TCanvas* c) : c_(c) {}
+    ~PolyRun() { Flush(); }
+    void MoveTo(double x, double y) {
+        Flush();
+        down_ = true;
+        lx_ = x;
+        ly_ = y;
+        if (InPixRange(x, y)) Add(x, y);
     }
-    if (!ClipSegment(x0, y0, x1, y1)) return;
-    c->MoveTo(Pix(x0), Pix(y0));
-    c->LineTo(Pix(x1), Pix(y1));
-}
+    void LineTo(double x, double y) {
+        if (!down_) {
+            MoveTo(x, y);
+            return;
+        }
+        if (InPixRange(lx_, ly_) && InPixRange(x, y)) {
+            Add(x, y);
+        } else {
+            double x0 = lx_, y0 = ly_, x1 = x, y1 = y;
+            if (ClipSegment(x0, y0, x1, y1)) {
+                if (!InPixRange(lx_, ly_)) Flush();
+                if (pts_.empty()) Add(x0, y0);
+                Add(x1, y1);
+            }
+            if (!InPixRange(x, y)) Flush();
+        }
+        lx_ = x;
+        ly_ = y;
+    }
+    void Break() {
+        Flush();
+        down_ = false;
+    }
+    void Flush() {
+        if (pts_.size() >= 2) {
+            CompressColumns();
+            // Pieces of kPiece points sharing their end points: small boxes for the canvas to fill.
+            const size_t n = pts_.size();
+            for (size_t a = 0; a + 1 < n; a += kPiece - 1)
+                c_->Polyline(pts_.data() + a, int(std::min(kPiece, n - a)));
+        }
+        pts_.clear();
+    }
+
+private:
+    void Add(double x, double y) {
+        const TPoint p(Pix(x), Pix(y));
+        if (pts_.empty() || !(pts_.back() == p)) pts_.push_back(p);
+    }
+    void CompressColumns() {
+        std::vector<TPoint> out;
+        out.reserve(pts_.size());
+        for (size_t i = 0; i < pts_.size();) {
+            size_t j = i;
+            while (j + 1 < pts_.size() && pts_[j + 1].x == pts_[i].x) ++j;
+            if (j - i < 4) {
+                out.insert(out.end(), pts_.begin() + std::ptrdiff_t(i), pts_.begin() + std::ptrdiff_t(j) + 1);
+            } else {
+                size_t lo = i, hi = i;
+                for (size_t k = i; k <= j; ++k) {
+                    if (pts_[k].y < pts_[lo].y) lo = k;
+                    if (pts_[k].y > pts_[hi].y) hi = k;
+                }
+                for (size_t k : {i, std::min(lo, hi), std::max(lo, hi), j})
+                    if (out.empty() || !(out.back() == pts_[k])) out.push_back(pts_[k]);
+            }
+            i = j + 1;
+        }
+        pts_.swap(out);
+    }
+
+    TCanvas* c_;
+    std::vector<TPoint> pts_;
+    double lx_ = 0, ly_ = 0;
+    bool down_ = false;
+};
+
+}  // namespace
 
 void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX, double shY) {
     TCanvas* c = Bmp->Canvas;
@@ -481,37 +556,36 @@ void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX
     const float* V = data + std::size_t(ind) * std::size_t(sizeX);
     auto xd = [&](int i) { return X[i] * stepX - shX; };
     auto yd = [&](int i) { return shY - V[i] * stepY; };
-    auto moveTo = [&](double x, double y) {
-        if (InPixRange(x, y)) c->MoveTo(Pix(x), Pix(y));
-    };
-    auto cross = [&](int x, int y) {
-        c->MoveTo(x - sz, y - sz);
-        c->LineTo(x + sz, y + sz);
-        c->MoveTo(x + sz, y - sz);
-        c->LineTo(x - sz, y + sz);
-    };
-    // Polyline through the points; non-finite points break it.
-    auto polyline = [&](bool skipRepeats) {
-        bool down = false;
-        double lx = 0, ly = 0, px = -100, py = -100;
-        if (Finite(xd(first), yd(first))) {
-            lx = xd(first);
-            ly = yd(first);
-            moveTo(lx, ly);
-            down = true;
+    // Figures at the pixel of the previous one would draw the same pixels again.
+    TPoint lastFig(INT_MIN, INT_MIN);
+    auto figure = [&](double x, double y, bool circle) {
+        const TPoint p(Pix(x), Pix(y));
+        if (p == lastFig) return;
+        lastFig = p;
+        if (circle) {
+            c->Ellipse(p.x - sz, p.y - sz, p.x + sz, p.y + sz);
+            return;
         }
+        c->MoveTo(p.x - sz, p.y - sz);
+        c->LineTo(p.x + sz, p.y + sz);
+        c->MoveTo(p.x + sz, p.y - sz);
+        c->LineTo(p.x - sz, p.y + sz);
+    };
+    // Polyline through the points; a point at the exact position of the previous one is skipped
+    // when skipRepeats, a non-finite point breaks the line.
+    auto polyline = [&](bool skipRepeats) {
+        PolyRun run(c);
+        double px = -100, py = -100;
         for (int i = first; i < last; ++i) {
             const double x = xd(i), y = yd(i);
             if (!Finite(x, y)) {
-                down = false;
+                run.Break();
                 continue;
             }
             if (skipRepeats && x == px && y == py) continue;
-            if (down) DrawLineClipped(lx, ly, x, y);
-            else moveTo(x, y);
-            lx = px = x;
-            ly = py = y;
-            down = true;
+            run.LineTo(x, y);
+            px = x;
+            py = y;
         }
     };
 
@@ -524,7 +598,7 @@ void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX
         for (int i = first; i < last; ++i) {
             const double x = xd(i), y = yd(i);
             if (!Finite(x, y) || (x == px && y == py)) continue;
-            c->Ellipse(Pix(x) - sz, Pix(y) - sz, Pix(x) + sz, Pix(y) + sz);
+            figure(x, y, true);
             px = x;
             py = y;
         }
@@ -532,22 +606,38 @@ void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX
     }
     case gtCross:
         for (int i = first; i < last; ++i)
-            if (Finite(xd(i), yd(i))) cross(Pix(xd(i)), Pix(yd(i)));
+            if (Finite(xd(i), yd(i))) figure(xd(i), yd(i), false);
         break;
-    case gtLineDot:
+    case gtLineDot: {
+        // Segments between neighbours above the sentinel, each with a circle at its end; the pen is
+        // the same for both, so every run is drawn as one line followed by its circles.
+        std::vector<std::pair<double, double>> circles;
+        PolyRun run(c);
+        auto endRun = [&]() {
+            run.Break();
+            for (const auto& [x, y] : circles) figure(x, y, true);
+            circles.clear();
+        };
+        bool open = false;
         for (int i = first + 1; i < last; ++i) {
-            if (!(V[i - 1] > -1000000 && V[i] > -1000000)) continue;
             const double x0 = xd(i - 1), y0 = yd(i - 1), x = xd(i), y = yd(i);
-            if (!Finite(x0, y0) || !Finite(x, y)) continue;
-            moveTo(x0, y0);
-            DrawLineClipped(x0, y0, x, y);
-            c->Ellipse(Pix(x) - sz, Pix(y) - sz, Pix(x) + sz, Pix(y) + sz);
+            if (!(V[i - 1] > -1000000 && V[i] > -1000000) || !Finite(x0, y0) || !Finite(x, y)) {
+                if (open) endRun();
+                open = false;
+                continue;
+            }
+            if (!open) run.MoveTo(x0, y0);
+            open = true;
+            run.LineTo(x, y);
+            circles.emplace_back(x, y);
         }
+        endRun();
         break;
+    }
     case gtLineCross:
         polyline(false);
         for (int i = first; i < last; ++i)
-            if (Finite(xd(i), yd(i))) cross(Pix(xd(i)), Pix(yd(i)));
+            if (Finite(xd(i), yd(i))) figure(xd(i), yd(i), false);
         break;
     case gtBar:
         c->Brush->Color = A.color;

@@ -117,7 +117,6 @@ private:
     void Draw1graph(int ind, int first, int last, double stepY, double shX, double shY);
     void DrawBackground(int ind, int first, int last, double stepY, double shX, double shY);
     void DrawRotatedTitle(const String& text, int rows, int destColumn0);
-    void DrawLineClipped(double x0, double y0, double x1, double y1);
 
     TBitmap* titleBmp_ = nullptr;    // scratch bitmap of the rotated titles
 };
