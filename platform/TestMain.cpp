@@ -1,9 +1,50 @@
-// main() of every test binary: headless by default, with a private runtime folder.
+// main() of every test binary: headless by default, with a private runtime folder. Before every test a
+// scripted dialog host is installed and timers run on a virtual clock; after it, answers the test
+// scripted but the program never asked for fail the test. A test stuck for 120 s is aborted.
+#include "Forms.h"
+#include "TestDriver.h"
+
 #include <gtest/gtest.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+
+namespace {
+
+constexpr unsigned kWatchdogSeconds = 120;
+char g_testName[512] = "";
+
+extern "C" void OnWatchdog(int) {
+    const char head[] = "\nwatchdog: test ";
+    const char tail[] = " ran longer than 120 s (waiting for input or a dialog?); aborting\n";
+    [[maybe_unused]] ssize_t r = write(2, head, sizeof head - 1);
+    r = write(2, g_testName, std::strlen(g_testName));
+    r = write(2, tail, sizeof tail - 1);
+    std::abort();
+}
+
+class PlatformListener : public testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const testing::TestInfo& info) override {
+        std::snprintf(g_testName, sizeof g_testName, "%s.%s", info.test_suite_name(), info.name());
+        alarm(kWatchdogSeconds);
+        px::test::UseVirtualTime(true);
+        px::test::InstallScriptedHost([](const String& msg) { ADD_FAILURE() << "dialog host: " << msg; });
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        auto& host = px::test::Host();
+        if (host.Pending() > 0)
+            ADD_FAILURE() << "scripted dialog answers left unused: " << host.PendingDescription();
+        host.Clear();
+        alarm(0);
+    }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -14,5 +55,7 @@ int main(int argc, char** argv) {
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     testing::InitGoogleTest(&argc, argv);
+    std::signal(SIGALRM, OnWatchdog);
+    testing::UnitTest::GetInstance()->listeners().Append(new PlatformListener);
     return RUN_ALL_TESTS();
 }

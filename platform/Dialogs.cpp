@@ -1,0 +1,286 @@
+#include "Dialogs.h"
+
+#include "Forms.h"
+#include "Graphics.h"
+#include "QtGlue.h"
+#include "QtWindows_p.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+std::unique_ptr<TDialogHost>& HostSlot() {
+    static std::unique_ptr<TDialogHost> h;
+    return h;
+}
+
+String DlgCaption(TMsgDlgType t) {
+    switch (t) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    default: return Application->Title;
+    }
+}
+}  // namespace
+
+TDialogHost& DialogHost() {
+    auto& h = HostSlot();
+    if (!h) h = MakeQtDialogHost();
+    return *h;
+}
+
+std::unique_ptr<TDialogHost> SetDialogHost(std::unique_ptr<TDialogHost> host) {
+    auto old = std::move(HostSlot());
+    HostSlot() = std::move(host);
+    return old;
+}
+
+// ---- file dialogs ----
+
+TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner), Files(new TStrings) {}
+TOpenDialog::~TOpenDialog() { delete Files; }
+
+String TOpenDialog::WithDefaultExt(const String& name) const {
+    if (DefaultExt.empty() || name.empty()) return name;
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.find_last_of('.');
+    if (dot != String::npos && (slash == String::npos || dot > slash)) return name;
+    return name + (DefaultExt[0] == '.' ? "" : ".") + DefaultExt;
+}
+
+bool TOpenDialog::Execute() {
+    Files->Clear();
+    return DialogHost().FileDialog(*this);
+}
+
+bool TSaveDialog::Execute() {
+    Files->Clear();
+    return DialogHost().FileDialog(*this);
+}
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
+    Filter = "Bitmaps (*.bmp)|*.bmp";
+}
+
+TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) {
+    Filter = "Bitmaps (*.bmp)|*.bmp";
+}
+
+bool TPrintDialog::Execute() { return DialogHost().PrintDialog(*this); }
+
+// ---- messages ----
+
+void ShowMessage(const String& text) {
+    TMessageRequest req;
+    req.kind = TMessageKind::Message;
+    req.caption = Application->Title;
+    req.text = text;
+    req.type = mtCustom;
+    req.buttons = mbOK;
+    DialogHost().Message(req);
+}
+
+int MessageDlg(const String& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
+    TMessageRequest req;
+    req.kind = TMessageKind::MessageDlg;
+    req.caption = DlgCaption(type);
+    req.text = text;
+    req.type = type;
+    req.buttons = buttons.bits ? buttons : TMsgDlgButtons(mbOK);
+    req.helpContext = helpContext;
+    return DialogHost().Message(req);
+}
+
+bool InputQuery(const String& caption, const String& prompt, String& value) {
+    return DialogHost().Input(caption, prompt, value);
+}
+
+String InputBox(const String& caption, const String& prompt, const String& defaultValue) {
+    String v = defaultValue;
+    return InputQuery(caption, prompt, v) ? v : defaultValue;
+}
+
+void Beep() { DialogHost().Beep(); }
+void Sleep(unsigned ms) { DialogHost().Sleep(ms); }
+void OpenURL(const String& address) { DialogHost().OpenURL(address); }
+
+// ---------------------------------------------------------------------------------------------
+// The Qt host: real dialogs.
+
+namespace {
+
+// "desc|*.a;*.b|desc2|*.c" -> {"desc (*.a *.b)", "desc2 (*.c)"}
+QStringList QtFilters(const String& filter) {
+    QStringList parts = px::QStr(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pats = parts[i + 1];
+        pats.replace(';', ' ');
+        out << parts[i] + " (" + pats + ")";
+    }
+    return out;
+}
+
+QWidget* ActiveWindowWidget() {
+    for (TForm* f : Application->Forms())
+        if (f->Active()) return f->Widget();
+    return nullptr;
+}
+
+class QtHost : public TDialogHost {
+public:
+    bool FileDialog(TOpenDialog& dlg) override {
+        px::EnsureGuiApp();
+        QFileDialog d(ActiveWindowWidget(), px::QStr(dlg.Title));
+        QStringList filters = QtFilters(dlg.Filter);
+        if (!filters.isEmpty()) {
+            d.setNameFilters(filters);
+            int fi = dlg.FilterIndex;
+            if (fi >= 1 && fi <= filters.size()) d.selectNameFilter(filters[fi - 1]);
+        }
+        if (!dlg.InitialDir.empty()) d.setDirectory(px::QStr(dlg.InitialDir));
+        if (!dlg.DefaultExt.empty()) d.setDefaultSuffix(px::QStr(dlg.DefaultExt[0] == '.' ? dlg.DefaultExt.substr(1) : dlg.DefaultExt));
+        if (!dlg.FileName.empty()) d.selectFile(px::QStr(dlg.FileName));
+        if (dlg.IsSaveDialog()) {
+            d.setAcceptMode(QFileDialog::AcceptSave);
+            d.setFileMode(QFileDialog::AnyFile);
+            if (!dlg.Options.Contains(ofOverwritePrompt)) d.setOption(QFileDialog::DontConfirmOverwrite);
+        } else {
+            d.setAcceptMode(QFileDialog::AcceptOpen);
+            d.setFileMode(dlg.Options.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                                   : QFileDialog::ExistingFile);
+        }
+        if (d.exec() != QDialog::Accepted) return false;
+        QStringList files = d.selectedFiles();
+        if (files.isEmpty()) return false;
+        for (const QString& f : files) dlg.Files->Add(px::Str(f));
+        dlg.FileName = px::Str(files.first());
+        int idx = filters.indexOf(d.selectedNameFilter());
+        if (idx >= 0) dlg.FilterIndex = idx + 1;
+        return true;
+    }
+
+    bool PrintDialog(TPrintDialog&) override {
+        px::EnsureGuiApp();
+        QPrinter printer;
+        QPrintDialog d(&printer, ActiveWindowWidget());
+        return d.exec() == QDialog::Accepted;
+    }
+
+    int Message(const TMessageRequest& req) override {
+        px::EnsureGuiApp();
+        QMessageBox box(ActiveWindowWidget());
+        box.setWindowTitle(px::QStr(req.caption));
+        box.setText(px::QStr(req.text));
+        switch (req.type) {
+        case mtWarning: box.setIcon(QMessageBox::Warning); break;
+        case mtError: box.setIcon(QMessageBox::Critical); break;
+        case mtInformation: box.setIcon(QMessageBox::Information); break;
+        case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        struct B { TMsgDlgBtn b; QMessageBox::StandardButton q; int mr; };
+        const B map[] = {{mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
+                         {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
+                         {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
+                         {mbAll, QMessageBox::YesAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+                         {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}};
+        QMessageBox::StandardButtons buttons;
+        for (const B& b : map)
+            if (req.buttons.Contains(b.b)) buttons |= b.q;
+        if (!buttons) buttons = QMessageBox::Ok;
+        box.setStandardButtons(buttons);
+        int defIndex = (req.flags & MB_DEFBUTTON3) ? 2 : (req.flags & MB_DEFBUTTON2) ? 1 : 0;
+        int n = 0;
+        for (const B& b : map)
+            if (buttons & b.q) {
+                if (n++ == defIndex) box.setDefaultButton(b.q);
+            }
+        auto r = static_cast<QMessageBox::StandardButton>(box.exec());
+        for (const B& b : map)
+            if (b.q == r) return b.mr;
+        return req.buttons.Contains(mbCancel) ? mrCancel : req.buttons.Contains(mbNo) ? mrNo : mrOk;
+    }
+
+    bool Input(const String& caption, const String& prompt, String& value) override {
+        px::EnsureGuiApp();
+        bool ok = false;
+        QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
+                                          px::QStr(value), &ok);
+        if (ok) value = px::Str(r);
+        return ok;
+    }
+
+    void RunModal(TForm& form) override {
+        QEventLoop loop;
+        auto* impl = form.impl();
+        QEventLoop* outer = impl->modalLoop;
+        impl->modalLoop = &loop;
+        if (form.ModalResult() == mrNone) loop.exec();
+        if (Application->IsLiveForm(&form)) impl->modalLoop = outer;
+    }
+
+    void Beep() override {
+        px::EnsureGuiApp();
+        QApplication::beep();
+    }
+    void Sleep(unsigned ms) override { QThread::msleep(ms); }
+    void OpenURL(const String& address) override {
+        px::EnsureGuiApp();
+        QDesktopServices::openUrl(QUrl::fromUserInput(px::QStr(address)));
+    }
+
+    // Prints the page images; without a printer the pages go to "<title>.pdf" in the working folder.
+    void Print(const TPrintJob& job) override {
+        px::EnsureGuiApp();
+        QPrinter printer(QPrinter::HighResolution);
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            QString name = px::QStr(job.title.empty() ? String("print") : job.title);
+            name.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QDir::current().filePath(name + ".pdf"));
+        }
+        printer.setDocName(px::QStr(job.title));
+        QPainter p;
+        if (!p.begin(&printer)) return;
+        bool first = true;
+        for (const auto& page : job.pages) {
+            if (!first) printer.newPage();
+            first = false;
+            QImage img = px::BitmapToImage(*page);
+            QRect r = p.viewport();
+            QSize s = img.size().scaled(r.size(), Qt::KeepAspectRatio);
+            p.setViewport(r.x(), r.y(), s.width(), s.height());
+            p.setWindow(img.rect());
+            p.drawImage(0, 0, img);
+            p.setViewport(r);
+        }
+        p.end();
+    }
+
+    void Help(const String& helpFile, int context) override {
+        std::fprintf(stderr, "help requested: %s, context %d\n", helpFile.c_str(), context);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<TDialogHost> MakeQtDialogHost() { return std::make_unique<QtHost>(); }

@@ -1,0 +1,984 @@
+#include "Forms.h"
+
+#include "Dialogs.h"
+#include "Graphics.h"
+#include "Menus.h"
+#include "QtGlue.h"
+#include "QtWindows_p.h"
+#include "StdCtrls.h"
+#include "TestDriver.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+TApplication* Application = new TApplication;   // lives as long as the process
+TScreen* Screen = new TScreen;
+
+void SafeCall(TObject* sender, const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (...) {
+        Application->HandleException(sender);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Key codes
+
+namespace px {
+
+WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods) {
+    const bool keypad = mods & Qt::KeypadModifier;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return WORD('A' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? WORD(VK_NUMPAD0 + (key - Qt::Key_0)) : WORD(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return WORD(VK_F1 + (key - Qt::Key_F1));
+    switch (key) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Asterisk: return keypad ? VK_MULTIPLY : WORD(0);
+    case Qt::Key_Plus: return keypad ? VK_ADD : WORD(187);
+    case Qt::Key_Equal: return 187;
+    case Qt::Key_Minus: return keypad ? VK_SUBTRACT : WORD(189);
+    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period: return keypad ? VK_DECIMAL : WORD(190);
+    case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash: return keypad ? VK_DIVIDE : WORD(191);
+    case Qt::Key_Question: return 191;
+    case Qt::Key_Comma: case Qt::Key_Less: return 188;
+    case Qt::Key_Semicolon: case Qt::Key_Colon: return 186;
+    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash: case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 222;
+    default: return 0;
+    }
+}
+
+int VKToQtKey(WORD vk, bool& keypad, bool shift, char& ch) {
+    keypad = false;
+    ch = 0;
+    if (vk >= 'A' && vk <= 'Z') {
+        ch = char(shift ? vk : vk - 'A' + 'a');
+        return Qt::Key_A + (vk - 'A');
+    }
+    if (vk >= '0' && vk <= '9') {
+        ch = char(vk);
+        return Qt::Key_0 + (vk - '0');
+    }
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) {
+        keypad = true;
+        ch = char('0' + (vk - VK_NUMPAD0));
+        return Qt::Key_0 + (vk - VK_NUMPAD0);
+    }
+    if (vk >= VK_F1 && vk <= VK_F1 + 23) return Qt::Key_F1 + (vk - VK_F1);
+    switch (vk) {
+    case VK_ESCAPE: ch = 27; return Qt::Key_Escape;
+    case VK_PRIOR: return Qt::Key_PageUp;
+    case VK_NEXT: return Qt::Key_PageDown;
+    case VK_END: return Qt::Key_End;
+    case VK_HOME: return Qt::Key_Home;
+    case VK_LEFT: return Qt::Key_Left;
+    case VK_UP: return Qt::Key_Up;
+    case VK_RIGHT: return Qt::Key_Right;
+    case VK_DOWN: return Qt::Key_Down;
+    case VK_INSERT: return Qt::Key_Insert;
+    case VK_DELETE: return Qt::Key_Delete;
+    case VK_SPACE: ch = ' '; return Qt::Key_Space;
+    case VK_RETURN: ch = 13; return Qt::Key_Return;
+    case VK_BACK: ch = 8; return Qt::Key_Backspace;
+    case VK_TAB: ch = 9; return Qt::Key_Tab;
+    case VK_SHIFT: return Qt::Key_Shift;
+    case VK_CONTROL: return Qt::Key_Control;
+    case VK_MENU: return Qt::Key_Alt;
+    case VK_MULTIPLY: keypad = true; ch = '*'; return Qt::Key_Asterisk;
+    case VK_ADD: keypad = true; ch = '+'; return Qt::Key_Plus;
+    case VK_SUBTRACT: keypad = true; ch = '-'; return Qt::Key_Minus;
+    case VK_DECIMAL: keypad = true; ch = '.'; return Qt::Key_Period;
+    case VK_DIVIDE: keypad = true; ch = '/'; return Qt::Key_Slash;
+    case 187: ch = shift ? '+' : '='; return shift ? Qt::Key_Plus : Qt::Key_Equal;
+    case 189: ch = shift ? '_' : '-'; return shift ? Qt::Key_Underscore : Qt::Key_Minus;
+    case 190: ch = '.'; return Qt::Key_Period;
+    case 188: ch = ','; return Qt::Key_Comma;
+    case 191: ch = '/'; return Qt::Key_Slash;
+    case 186: ch = ';'; return Qt::Key_Semicolon;
+    default: return 0;
+    }
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+    TShiftState s;
+    if (mods & Qt::ShiftModifier) s << ssShift;
+    if (mods & Qt::ControlModifier) s << ssCtrl;
+    if (mods & Qt::AltModifier) s << ssAlt;
+    if (buttons & Qt::LeftButton) s << ssLeft;
+    if (buttons & Qt::RightButton) s << ssRight;
+    if (buttons & Qt::MiddleButton) s << ssMiddle;
+    return s;
+}
+
+namespace {
+
+TMouseButton ButtonOf(Qt::MouseButton b) {
+    switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+    }
+}
+
+// Routes key events of every widget on a form through the form: menu shortcuts first, then the key
+// handlers, then the widget.
+class KeyFilter : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        if (e == delivering_) return false;   // our own delivery to the widget (and its parents)
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w) return false;
+        auto* fw = dynamic_cast<FormWindow*>(w->window());
+        if (!fw) return false;
+        if (!Handle(fw->form, w, static_cast<QKeyEvent*>(e))) {
+            // Not consumed: the widget (and its parents) handle the key as usual.
+            const QEvent* outer = delivering_;
+            delivering_ = e;
+            QCoreApplication::sendEvent(w, e);
+            delivering_ = outer;
+        }
+        e->accept();   // ends the toolkit's propagation to the parents
+        return true;
+    }
+
+private:
+    // True when the form's handlers consumed the key.
+    static bool Handle(TForm* form, QWidget* w, QKeyEvent* ke) {
+        TWinControl* focused = WinControlAt(w);
+        if (!focused) focused = form;
+        WORD key = QtKeyToVK(ke->key(), ke->modifiers());
+        TShiftState shift = ShiftOf(ke->modifiers());
+        if (ke->type() == QEvent::KeyRelease) {
+            if (key == 0 || ke->isAutoRepeat()) return false;
+            return form->DispatchKeyUp(key, shift, focused);
+        }
+        bool eat = false;
+        if (key != 0) {
+            if (form->DispatchKeyDown(key, shift, focused)) return true;
+        }
+        QByteArray text = ke->text().toLatin1();
+        if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 128 && !(ke->modifiers() & Qt::ControlModifier)) {
+            char ch = text[0];
+            if (form->DispatchKeyPress(ch, focused)) eat = true;
+        }
+        return eat;
+    }
+    const QEvent* delivering_ = nullptr;
+};
+
+void InstallKeyFilter() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    qApp->installEventFilter(new KeyFilter);
+    QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
+        if (!now) return;
+        auto* fw = dynamic_cast<FormWindow*>(now->window());
+        if (!fw) return;
+        TWinControl* c = WinControlAt(now);
+        fw->form->impl()->SetFocused(fw->form, c == fw->form ? nullptr : c);
+    });
+}
+
+}  // namespace
+
+// ---- window and client widget ----
+
+void FormWindow::closeEvent(QCloseEvent* e) {
+    e->ignore();
+    form->UserClose();
+}
+
+void FormWindow::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    form->WindowResized(width(), height());
+}
+
+void FormWindow::moveEvent(QMoveEvent* e) {
+    QMainWindow::moveEvent(e);
+    form->WindowMoved(x(), y());
+}
+
+void FormWindow::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange) form->ActivationChanged(isActiveWindow());
+}
+
+ClientWidget::ClientWidget(TForm* f) : form(f) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ClientWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    TBitmap* b = form->BackingBitmap();
+    QImage img = b ? WrapBitmap(*b) : QImage();
+    if (!img.isNull()) p.drawImage(0, 0, img);
+    QColor bg = ToQColor(form->Color);
+    if (img.width() < width()) p.fillRect(img.width(), 0, width() - img.width(), height(), bg);
+    if (img.height() < height()) p.fillRect(0, img.height(), std::min(width(), img.width()), height() - img.height(), bg);
+}
+
+void ClientWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) clicked_ = true;
+    QPoint p = e->position().toPoint();
+    form->DispatchMouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y(), false);
+}
+
+void ClientWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    form->DispatchMouseDown(ButtonOf(e->button()), ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y(), true);
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    TShiftState s = ShiftOf(e->modifiers(), e->buttons());
+    if (e->button() == Qt::LeftButton && clicked_) {
+        clicked_ = false;
+        if (rect().contains(p)) SafeCall(form, [&] { if (form->OnClick) form->OnClick(form); });
+    }
+    form->DispatchMouseUp(ButtonOf(e->button()), s, p.x(), p.y());
+    if (e->button() == Qt::RightButton && form->PopupMenu && form->PopupMenu->AutoPopup) {
+        QPoint g = mapToGlobal(p);
+        form->PopupMenu->PopupComponent = form;
+        form->PopupMenu->Popup(g.x(), g.y());
+    }
+}
+
+void ClientWidget::mouseMoveEvent(QMouseEvent* e) {
+    QPoint p = e->position().toPoint();
+    form->DispatchMouseMove(ShiftOf(e->modifiers(), e->buttons()), p.x(), p.y());
+}
+
+void ClientWidget::wheelEvent(QWheelEvent* e) {
+    QPoint g = e->globalPosition().toPoint();
+    int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    form->DispatchWheel(ShiftOf(e->modifiers(), e->buttons()), delta, TPoint(g.x(), g.y()));
+}
+
+FormBacking::FormBacking() : backing_(std::make_unique<TBitmap>()) { backing_->SetPixelFormat(pf32bit); }
+FormBacking::~FormBacking() = default;
+
+}  // namespace px
+
+void TForm::Impl::SetFocused(TForm* form, TWinControl* c) {
+    if (c == focused) return;
+    TWinControl* old = focused;
+    focused = c;
+    if (old) SafeCall(old, [&] { if (old->OnExit) old->OnExit(old); });
+    if (c && focused == c) SafeCall(c, [&] { if (c->OnEnter) c->OnEnter(c); });
+    (void)form;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TForm
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Canvas(backing_->Canvas), impl_(std::make_unique<Impl>()) {
+    if (TWinControl* p = GetParent()) {   // forms are top-level windows whatever their owner
+        (void)p;
+        parent_ = nullptr;
+    }
+    px::EnsureGuiApp();
+    px::InstallKeyFilter();
+    impl_->window = new px::FormWindow(this);
+    impl_->client = new px::ClientWidget(this);
+    impl_->window->setCentralWidget(impl_->client);
+    widget_ = impl_->window;
+    left_ = 0;
+    top_ = 0;
+    width_ = 320;
+    height_ = 240;
+    visible_ = false;
+    impl_->window->setGeometry(left_, top_, width_, height_);
+    backing_->SetSize(width_, height_);
+    Canvas->Brush->Color = color_;
+    Canvas->FillRect(Rect(0, 0, width_, height_));
+    Canvas->OnChange = [this] {
+        if (impl_ && impl_->client) impl_->client->update();
+    };
+    Application->FormRegistered(this);
+}
+
+TForm::~TForm() {
+    SafeCall(this, [&] { if (OnDestroy) OnDestroy(this); });
+    DestroyComponents();
+    Application->FormDestroyed(this);
+    if (impl_->modalLoop) impl_->modalLoop->quit();
+    Canvas->OnChange = nullptr;
+    QWidget* w = impl_->window;
+    impl_->window = nullptr;
+    impl_->client = nullptr;
+    widget_ = nullptr;
+    delete w;
+}
+
+QWidget* TForm::ClientWidget() const { return impl_ ? impl_->client : nullptr; }
+
+int TForm::MenuBarHeight() const {
+    if (!menu_ || !impl_->window) return 0;
+    return impl_->window->menuBar()->sizeHint().height();
+}
+
+TPoint TForm::ClientSize() const { return TPoint(width_, std::max(0, height_ - MenuBarHeight())); }
+void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight()); }
+TRect TForm::AlignArea() const { TPoint s = ClientSize(); return Rect(0, 0, s.x, s.y); }
+
+void TForm::BoundsChanged() {
+    if (impl_->window) impl_->window->setGeometry(left_, top_, width_, height_);
+    ClientAreaChanged();
+}
+
+void TForm::WindowResized(int w, int h) {
+    if (w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+    ClientAreaChanged();
+}
+
+void TForm::WindowMoved(int x, int y) {
+    left_ = x;
+    top_ = y;
+}
+
+void TForm::ClientAreaChanged() {
+    TPoint cs = ClientSize();
+    int ow = backing_->GetWidth(), oh = backing_->GetHeight();
+    if (cs.x != ow || cs.y != oh) {
+        backing_->SetSize(cs.x, cs.y);
+        // New parts of the backing image take the form's colour.
+        DWORD bg = ColorToRGBWord(color_);
+        for (int y = 0; y < cs.y; ++y) {
+            auto* row = static_cast<DWORD*>(backing_->ScanLine(y));
+            for (int x = (y < oh ? ow : 0); x < cs.x; ++x) row[x] = bg;
+        }
+    }
+    Realign();
+    if (created_ && (cs.x != notifiedW_ || cs.y != notifiedH_)) {
+        notifiedW_ = cs.x;
+        notifiedH_ = cs.y;
+        SafeCall(this, [&] { if (OnResize) OnResize(this); });
+        if (visible_) SchedulePaint();
+    }
+    if (impl_->client) impl_->client->update();
+}
+
+void TForm::SchedulePaint() {
+    if (impl_->paintPending || !impl_->client) return;
+    impl_->paintPending = true;
+    QMetaObject::invokeMethod(impl_->client, [this] {
+        if (!impl_->paintPending) return;
+        impl_->paintPending = false;
+        if (visible_) ProgramPaint();
+    }, Qt::QueuedConnection);
+}
+
+void TForm::ProgramPaint() {
+    SafeCall(this, [&] { if (OnPaint) OnPaint(this); });
+    if (impl_->client) impl_->client->update();
+}
+
+void TForm::DoCreate() {
+    if (created_) return;
+    created_ = true;
+    TPoint cs = ClientSize();
+    notifiedW_ = cs.x;
+    notifiedH_ = cs.y;
+    SafeCall(this, [&] { if (OnCreate) OnCreate(this); });
+}
+
+String TForm::GetCaption() const { return caption_; }
+void TForm::SetCaption(String v) {
+    caption_ = std::move(v);
+    if (impl_->window) impl_->window->setWindowTitle(px::QStr(caption_));
+}
+
+TModalResult TForm::GetModalResult() const { return modalResult_; }
+void TForm::SetModalResult(TModalResult v) {
+    modalResult_ = v;
+    if (modal_ && v != mrNone && impl_->modalLoop) impl_->modalLoop->quit();
+}
+
+static void ApplyWindowFlags(TForm* f, QWidget* w, TFormStyle style, TFormBorderStyle border, TBorderIcons icons) {
+    Qt::WindowFlags fl = Qt::Window;
+    switch (border) {
+    case bsToolWindow: case bsSizeToolWin: fl = Qt::Tool; break;
+    case bsDialog: fl = Qt::Dialog; break;
+    case bsNone: fl = Qt::Window | Qt::FramelessWindowHint; break;
+    default: break;
+    }
+    fl |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons.Contains(biSystemMenu)) fl |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (icons.Contains(biMinimize) && border != bsDialog && border != bsToolWindow && border != bsSizeToolWin)
+        fl |= Qt::WindowMinimizeButtonHint;
+    if (icons.Contains(biMaximize) && (border == bsSizeable)) fl |= Qt::WindowMaximizeButtonHint;
+    if (style == fsStayOnTop) fl |= Qt::WindowStaysOnTopHint;
+    bool vis = w->isVisible();
+    w->setWindowFlags(fl);
+    if (vis) w->show();
+    (void)f;
+}
+
+TFormStyle TForm::GetFormStyle() const { return formStyle_; }
+void TForm::SetFormStyle(TFormStyle v) { formStyle_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+TFormBorderStyle TForm::GetBorderStyle() const { return borderStyle_; }
+void TForm::SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+TBorderIcons TForm::GetBorderIcons() const { return borderIcons_; }
+void TForm::SetBorderIcons(TBorderIcons v) { borderIcons_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+
+TMainMenu* TForm::GetMenu() const { return menu_; }
+void TForm::SetMenu(TMainMenu* m) {
+    if (m == menu_) return;
+    if (menu_) menu_->AttachTo(nullptr);
+    menu_ = m;
+    if (m) m->AttachTo(this);
+    ClientAreaChanged();
+}
+
+TColor TForm::GetColor() const { return color_; }
+void TForm::SetColor(TColor c) {
+    color_ = c;
+    if (impl_->client) impl_->client->update();
+}
+
+TWindowState TForm::GetWindowState() const { return windowState_; }
+void TForm::SetWindowState(TWindowState s) {
+    windowState_ = s;
+    if (!impl_->window) return;
+    impl_->window->setWindowState(s == wsMinimized ? Qt::WindowMinimized : s == wsMaximized ? Qt::WindowMaximized : Qt::WindowNoState);
+}
+
+void TForm::Show() {
+    Visible = true;
+    BringToFront();
+}
+
+void TForm::Hide() { Visible = false; }
+
+void TForm::VisibleChanged() {
+    if (visible_) {
+        DoCreate();
+        if (Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
+            Position == poOwnerFormCenter) {
+            int l = (Screen->Width - width_) / 2, t = (Screen->Height - height_) / 2;
+            TForm* mf = Application->MainForm();
+            if ((Position == poMainFormCenter || Position == poOwnerFormCenter) && mf && mf != this) {
+                l = mf->left_ + (mf->width_ - width_) / 2;
+                t = mf->top_ + (mf->height_ - height_) / 2;
+            }
+            left_ = std::max(0, l);
+            top_ = std::max(0, t);
+            impl_->window->move(left_, top_);
+        }
+        SafeCall(this, [&] { if (OnShow) OnShow(this); });
+        if (!visible_) return;   // OnShow may hide the form again
+        impl_->window->show();
+        if (!impl_->focused) impl_->client->setFocus();
+        TPoint cs = ClientSize();
+        if (cs.x != notifiedW_ || cs.y != notifiedH_) {
+            notifiedW_ = cs.x;
+            notifiedH_ = cs.y;
+            SafeCall(this, [&] { if (OnResize) OnResize(this); });
+        }
+        SchedulePaint();
+    } else {
+        SafeCall(this, [&] { if (OnHide) OnHide(this); });
+        impl_->window->hide();
+    }
+}
+
+TModalResult TForm::ShowModal() {
+    DoCreate();
+    modalResult_ = mrNone;
+    modal_ = true;
+    impl_->window->setWindowModality(Qt::ApplicationModal);
+    Show();
+    for (;;) {
+        DialogHost().RunModal(*this);
+        if (!Application->IsLiveForm(this)) return mrCancel;
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        // Closing the modal form: OnCloseQuery, then OnClose; caNone keeps it open.
+        try {
+            TCloseAction action = caNone;
+            if (CloseQuery()) {
+                action = caHide;
+                if (OnClose) OnClose(this, action);
+            }
+            if (action == caNone) modalResult_ = mrNone;
+        } catch (...) {
+            modalResult_ = mrNone;
+            Application->HandleException(this);
+        }
+        if (modalResult_ != mrNone) break;
+    }
+    modal_ = false;
+    Hide();
+    impl_->window->setWindowModality(Qt::NonModal);
+    return modalResult_;
+}
+
+bool TForm::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void TForm::Close() {
+    if (modal_) {
+        ModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
+    if (Application->MainForm() == this) {
+        Application->Terminate();
+    } else if (action == caHide) {
+        Hide();
+    } else if (action == caMinimize) {
+        WindowState = wsMinimized;
+    } else {
+        Release();
+    }
+}
+
+void TForm::UserClose() {
+    SafeCall(this, [&] { Close(); });
+}
+
+void TForm::BringToFront() {
+    if (impl_->window && visible_ && QGuiApplication::platformName() != "offscreen") {
+        impl_->window->raise();
+        impl_->window->activateWindow();
+    }
+}
+
+void TForm::Release() {
+    QMetaObject::invokeMethod(qApp, [this] {
+        if (Application->IsLiveForm(this)) delete this;
+    }, Qt::QueuedConnection);
+}
+
+bool TForm::Active() const { return impl_->window && impl_->window->isActiveWindow(); }
+
+void TForm::ActivationChanged(bool active) {
+    SafeCall(this, [&] {
+        if (active && OnActivate) OnActivate(this);
+        if (!active && OnDeactivate) OnDeactivate(this);
+    });
+}
+
+// ---- input ----
+
+namespace {
+// Finds the default (Enter) or cancel (Esc) button of a form.
+TButton* FindDialogButton(TWinControl* c, bool isDefault) {
+    for (int i = 0; i < c->ControlCount(); ++i) {
+        TControl* ch = c->Controls(i);
+        if (!ch->GetVisible() || !ch->GetEnabled()) continue;
+        if (auto* b = dynamic_cast<TButton*>(ch); b && (isDefault ? b->Default : b->Cancel)) return b;
+        if (auto* wc = dynamic_cast<TWinControl*>(ch))
+            if (TButton* b = FindDialogButton(wc, isDefault)) return b;
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool TForm::DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused) {
+    bool consumed = false;
+    SafeCall(this, [&] {
+        // 1. Menu shortcuts of the main menu, then of the popup menus.
+        TShortCut sc = ShortCut(key, shift);
+        if (menu_ && menu_->IsShortCut(sc)) { consumed = true; return; }
+        if (PopupMenu && PopupMenu->IsShortCut(sc)) { consumed = true; return; }
+        if (focused && focused != this && focused->PopupMenu && focused->PopupMenu->IsShortCut(sc)) { consumed = true; return; }
+        // 2. The form first when it previews keys, then the focused control.
+        if (focused && focused != this) {
+            if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
+            if (key != 0 && focused->OnKeyDown) focused->OnKeyDown(focused, key, shift);
+        } else if (OnKeyDown) {
+            OnKeyDown(this, key, shift);
+        }
+        if (key == 0) { consumed = true; return; }
+        // 3. Dialog keys: Enter presses the default button, Esc the cancel button.
+        if (key == VK_RETURN || key == VK_ESCAPE) {
+            if (TButton* b = FindDialogButton(this, key == VK_RETURN)) {
+                b->Click();
+                consumed = true;
+            }
+        }
+    });
+    return consumed;
+}
+
+bool TForm::DispatchKeyUp(WORD& key, TShiftState shift, TWinControl* focused) {
+    SafeCall(this, [&] {
+        if (focused && focused != this) {
+            if (KeyPreview && OnKeyUp) OnKeyUp(this, key, shift);
+            if (key != 0 && focused->OnKeyUp) focused->OnKeyUp(focused, key, shift);
+        } else if (OnKeyUp) {
+            OnKeyUp(this, key, shift);
+        }
+    });
+    return key == 0;
+}
+
+bool TForm::DispatchKeyPress(char& key, TWinControl* focused) {
+    SafeCall(this, [&] {
+        if (focused && focused != this) {
+            if (KeyPreview && OnKeyPress) OnKeyPress(this, key);
+            if (key != 0 && focused->OnKeyPress) focused->OnKeyPress(focused, key);
+        } else if (OnKeyPress) {
+            OnKeyPress(this, key);
+        }
+    });
+    return key == 0;
+}
+
+void TForm::DispatchMouseDown(TMouseButton b, TShiftState s, int x, int y, bool dbl) {
+    SafeCall(this, [&] {
+        if (dbl) {
+            s << ssDouble;
+            if (OnDblClick) OnDblClick(this);
+        }
+        if (OnMouseDown) OnMouseDown(this, b, s, x, y);
+    });
+}
+
+void TForm::DispatchMouseUp(TMouseButton b, TShiftState s, int x, int y) {
+    SafeCall(this, [&] { if (OnMouseUp) OnMouseUp(this, b, s, x, y); });
+}
+
+void TForm::DispatchMouseMove(TShiftState s, int x, int y) {
+    SafeCall(this, [&] { if (OnMouseMove) OnMouseMove(this, s, x, y); });
+}
+
+void TForm::DispatchWheel(TShiftState s, int delta, TPoint screenPos) {
+    SafeCall(this, [&] {
+        bool handled = false;
+        if (OnMouseWheel) OnMouseWheel(this, s, delta, screenPos, handled);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// TScreen
+
+int TScreen::GetWidth() const {
+    px::EnsureGuiApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int TScreen::GetHeight() const {
+    px::EnsureGuiApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+void TScreen::SetCursor(TCursor c) {
+    px::EnsureGuiApp();
+    cursor_ = c;
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    switch (c) {
+    case crDefault: break;
+    case crHourGlass: QApplication::setOverrideCursor(Qt::WaitCursor); break;
+    case crCross: QApplication::setOverrideCursor(Qt::CrossCursor); break;
+    case crHandPoint: QApplication::setOverrideCursor(Qt::PointingHandCursor); break;
+    default: QApplication::setOverrideCursor(Qt::ArrowCursor); break;
+    }
+}
+
+int TScreen::FormCount() const { return int(Application->Forms().size()); }
+TForm* TScreen::Forms(int i) const { return Application->Forms().at(size_t(i)); }
+TForm* TScreen::ActiveForm() const {
+    for (TForm* f : Application->Forms())
+        if (f->Active()) return f;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TApplication
+
+TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::~TApplication() = default;
+
+String TApplication::ExeName() const { return ParamStr(0); }
+
+void TApplication::Initialize() { px::EnsureGuiApp(); }
+
+void TApplication::FormRegistered(TForm* form) { forms_.push_back(form); }
+
+void TApplication::FormCreated(TForm* form) {
+    if (!mainForm_) mainForm_ = form;
+    form->DoCreate();
+}
+
+void TApplication::FormDestroyed(TForm* form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+bool TApplication::IsLiveForm(const TForm* f) const {
+    return std::find(forms_.begin(), forms_.end(), f) != forms_.end();
+}
+
+void TApplication::Run() {
+    px::EnsureGuiApp();
+    if (running_) return;
+    running_ = true;
+    if (mainForm_ && ShowMainForm && !terminated_) mainForm_->Show();
+    if (px::test::VirtualTime()) {
+        px::test::RunUntilTerminated();
+    } else {
+        while (!terminated_) QApplication::exec();
+    }
+    running_ = false;
+}
+
+void TApplication::ProcessMessages() {
+    px::EnsureGuiApp();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (QCoreApplication::instance()) QCoreApplication::quit();
+}
+
+void TApplication::DestroyForms() {
+    while (!forms_.empty()) delete forms_.back();
+    mainForm_ = nullptr;
+    terminated_ = false;
+    if (QCoreApplication::instance()) {
+        QCoreApplication::sendPostedEvents();
+        Screen->Cursor = crDefault;
+    }
+}
+
+void TApplication::HandleException(TObject*) {
+    try {
+        throw;
+    } catch (const Exception& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(Exception(e.what()));
+    } catch (...) {
+        ShowException(Exception(""));
+    }
+}
+
+void TApplication::ShowException(const Exception& e) {
+    String msg = e.Message;
+    if (!msg.empty() && static_cast<unsigned char>(msg.back()) > '.') msg += '.';
+    TMessageRequest req;
+    req.kind = TMessageKind::Exception;
+    req.caption = Title;
+    req.text = msg;
+    req.type = mtError;
+    req.buttons = mbOK;
+    req.flags = MB_OK | MB_ICONSTOP;
+    DialogHost().Message(req);
+}
+
+int TApplication::MessageBox(const String& text, const String& caption, unsigned flags) {
+    TMessageRequest req;
+    req.kind = TMessageKind::MessageBox;
+    req.caption = caption;
+    req.text = text;
+    req.flags = flags;
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: req.buttons = mbOKCancel; break;
+    case MB_ABORTRETRYIGNORE: req.buttons = mbAbortRetryIgnore; break;
+    case MB_YESNOCANCEL: req.buttons = mbYesNoCancel; break;
+    case MB_YESNO: req.buttons = mbYesNo; break;
+    case MB_RETRYCANCEL: req.buttons = TMsgDlgButtons(mbRetry) | mbCancel; break;
+    default: req.buttons = mbOK; break;
+    }
+    switch (flags & 0xF0) {
+    case MB_ICONSTOP: req.type = mtError; break;
+    case MB_ICONQUESTION: req.type = mtConfirmation; break;
+    case MB_ICONWARNING: req.type = mtWarning; break;
+    case MB_ICONINFORMATION: req.type = mtInformation; break;
+    default: req.type = mtCustom; break;
+    }
+    return DialogHost().Message(req);
+}
+
+bool TApplication::HelpContext(int context) {
+    DialogHost().Help(HelpFile, context);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Timers and virtual time
+
+namespace {
+std::vector<TTimer*>& AllTimers() {
+    static std::vector<TTimer*> v;
+    return v;
+}
+bool g_virtualTime = false;
+long long g_now = 0;
+}  // namespace
+
+struct TTimer::Impl {
+    QTimer* qt = nullptr;
+    long long due = 0;
+    long long seq = 0;
+};
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {
+    static long long seq = 0;
+    impl_->seq = seq++;
+    AllTimers().push_back(this);
+    Restart();
+}
+
+TTimer::~TTimer() {
+    auto& v = AllTimers();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    delete impl_->qt;
+}
+
+bool TTimer::GetEnabled() const { return enabled_; }
+void TTimer::SetEnabled(bool v) {
+    if (v == enabled_) return;
+    enabled_ = v;
+    Restart();
+}
+int TTimer::GetInterval() const { return interval_; }
+void TTimer::SetInterval(int v) {
+    if (v == interval_) return;
+    interval_ = v;
+    Restart();
+}
+
+void TTimer::Restart() {
+    impl_->due = g_now + interval_;
+    if (g_virtualTime) {
+        if (impl_->qt) impl_->qt->stop();
+        return;
+    }
+    if (!enabled_ || interval_ <= 0) {
+        if (impl_->qt) impl_->qt->stop();
+        return;
+    }
+    px::EnsureGuiApp();
+    if (!impl_->qt) {
+        impl_->qt = new QTimer;
+        QObject::connect(impl_->qt, &QTimer::timeout, [this] { Fire(); });
+    }
+    impl_->qt->start(interval_);
+}
+
+void TTimer::Fire() {
+    SafeCall(this, [&] { if (OnTimer) OnTimer(this); });
+}
+
+namespace px::test {
+
+void UseVirtualTime(bool on) {
+    g_virtualTime = on;
+    for (TTimer* t : AllTimers()) t->Restart();
+}
+bool VirtualTime() { return g_virtualTime; }
+long long Now() { return g_now; }
+
+// The enabled timer due next (earliest deadline, then creation order), or nullptr.
+static TTimer* NextTimer(long long limit, TTimer::Impl** implOut);
+
+}  // namespace px::test
+
+// Access to TTimer internals for the virtual clock.
+struct TimerAccess {
+    static TTimer::Impl* impl(TTimer* t) { return t->impl_.get(); }
+    static bool active(TTimer* t) { return t->enabled_ && t->interval_ > 0 && t->OnTimer; }
+    static int interval(TTimer* t) { return t->interval_; }
+};
+
+namespace px::test {
+
+static TTimer* NextTimer(long long limit, TTimer::Impl** implOut) {
+    TTimer* best = nullptr;
+    TTimer::Impl* bi = nullptr;
+    for (TTimer* t : AllTimers()) {
+        if (!TimerAccess::active(t)) continue;
+        TTimer::Impl* i = TimerAccess::impl(t);
+        if (i->due > limit) continue;
+        if (!best || i->due < bi->due || (i->due == bi->due && i->seq < bi->seq)) {
+            best = t;
+            bi = i;
+        }
+    }
+    *implOut = bi;
+    return best;
+}
+
+void AdvanceTime(int ms) {
+    long long target = g_now + std::max(0, ms);
+    Application->ProcessMessages();
+    for (;;) {
+        TTimer::Impl* i = nullptr;
+        TTimer* t = NextTimer(target, &i);
+        if (!t) break;
+        g_now = std::max(g_now, i->due);
+        i->due = g_now + TimerAccess::interval(t);
+        t->Fire();
+        Application->ProcessMessages();
+    }
+    g_now = target;
+}
+
+bool RunUntilTerminated(int maxMs) {
+    long long end = g_now + maxMs;
+    Application->ProcessMessages();
+    while (!Application->Terminated) {
+        TTimer::Impl* i = nullptr;
+        TTimer* t = NextTimer(end, &i);
+        if (!t) return false;
+        g_now = std::max(g_now, i->due);
+        i->due = g_now + TimerAccess::interval(t);
+        t->Fire();
+        Application->ProcessMessages();
+    }
+    return true;
+}
+
+}  // namespace px::test

@@ -1,0 +1,262 @@
+// Application object, screen, forms and timers. No toolkit header is included here.
+//
+// A program window derives from TForm:
+//   class TMainForm : public TForm {
+//   public:
+//       explicit TMainForm(TComponent* Owner);
+//       void FormPaint(TObject* Sender);
+//   };
+//   extern TMainForm* MainForm;
+//   TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
+//       Caption = "Pixolan"; OnPaint = Handler(this, &TMainForm::FormPaint); ...
+//   }
+// and the program's main() does
+//   Application->Initialize(); Application->CreateForm(MainForm); ...; Application->Run();
+#pragma once
+
+#include "Controls.h"
+#include "SysUtils.h"
+
+#include <memory>
+#include <new>
+
+class TCanvas;
+class TBitmap;
+class TMainMenu;
+class TPopupMenu;
+class TButton;
+
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+struct TBorderIcons {
+    unsigned bits = biSystemMenu | biMinimize | biMaximize;
+    constexpr TBorderIcons() = default;
+    constexpr TBorderIcons(TBorderIcon b) : bits(b) {}
+    constexpr bool Contains(TBorderIcon b) const { return (bits & b) != 0; }
+    constexpr TBorderIcons& operator<<(TBorderIcon b) { bits |= b; return *this; }
+    constexpr TBorderIcons& operator>>(TBorderIcon b) { bits &= ~unsigned(b); return *this; }
+    static constexpr TBorderIcons None() { TBorderIcons s; s.bits = 0; return s; }
+    friend constexpr bool operator==(const TBorderIcons&, const TBorderIcons&) = default;
+};
+
+// A top-level window. Its Canvas is a persistent 32-bit backing image of the client area: handlers may
+// draw on it at any time, the window shows it, and it keeps its content when the window is resized.
+// OnPaint runs when the window is shown or resized (exposes the program did not cause); repaint
+// requests from program code (Invalidate, Repaint) just show the backing image again.
+// Width/Height are the window's outer size (client area plus menu bar); ClientHeight includes
+// bottom- or top-aligned controls such as a status bar, as in the original.
+namespace px { struct FormBacking { FormBacking(); ~FormBacking(); std::unique_ptr<TBitmap> backing_; }; }
+class TForm : private px::FormBacking, public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    PX_PROPERTY(TForm, String, Caption)
+    PX_PROPERTY(TForm, TModalResult, ModalResult)
+    PX_PROPERTY(TForm, TFormStyle, FormStyle)
+    PX_PROPERTY(TForm, TFormBorderStyle, BorderStyle)
+    PX_PROPERTY(TForm, TBorderIcons, BorderIcons)
+    PX_PROPERTY(TForm, TMainMenu*, Menu)
+    PX_PROPERTY(TForm, TColor, Color)
+    PX_PROPERTY(TForm, TWindowState, WindowState)
+
+    TPosition Position = poDesigned;
+    bool KeyPreview = false;
+    bool Scaled = true;
+    bool AutoScroll = false;
+    TCanvas* const Canvas;   // drawing surface of the client area (backing image)
+    TBitmap* BackingBitmap() const { return backing_.get(); }
+
+    void Show();
+    void Hide();
+    // Shows the form modally through the dialog host; returns the ModalResult that closed it.
+    TModalResult ShowModal();
+    // Runs OnCloseQuery, then OnClose(caHide); closing the main form ends the application.
+    void Close();
+    bool CloseQuery();
+    void BringToFront();
+    void Release();   // deletes the form once the current event has been handled
+    bool Active() const;
+    bool Modal() const { return modal_; }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TNotifyEvent OnPaint;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TMouseWheelEvent OnMouseWheel;
+
+    // ---- for the platform layer ----
+    QWidget* ClientWidget() const override;
+    TRect AlignArea() const override;
+    TPoint ClientSize() const override;
+    void SetClientSize(int w, int h) override;
+    void SchedulePaint();       // OnPaint once pending events are handled (if visible)
+    void DoCreate();            // runs OnCreate once (CreateForm calls it after the constructor)
+    // Key input as the window receives it; true when the key was consumed (the widget must not see it).
+    bool DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused);
+    bool DispatchKeyUp(WORD& key, TShiftState shift, TWinControl* focused);
+    bool DispatchKeyPress(char& key, TWinControl* focused);
+    void DispatchMouseDown(TMouseButton b, TShiftState s, int x, int y, bool dbl);
+    void DispatchMouseUp(TMouseButton b, TShiftState s, int x, int y);
+    void DispatchMouseMove(TShiftState s, int x, int y);
+    void DispatchWheel(TShiftState s, int delta, TPoint screenPos);
+    void ProgramPaint();        // runs OnPaint and shows the backing image
+    void UserClose();           // the window's close button
+    void WindowResized(int w, int h);
+    void WindowMoved(int x, int y);
+    void ActivationChanged(bool active);
+    int MenuBarHeight() const;
+    void ClientAreaChanged();   // client size changed: resize backing, realign, OnResize, repaint
+    struct Impl;
+    Impl* impl() const { return impl_.get(); }
+
+protected:
+    void BoundsChanged() override;
+    void VisibleChanged() override;
+
+private:
+    std::unique_ptr<Impl> impl_;
+    String caption_;
+    TModalResult modalResult_ = mrNone;
+    TFormStyle formStyle_ = fsNormal;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    TBorderIcons borderIcons_;
+    TMainMenu* menu_ = nullptr;
+    TColor color_ = clBtnFace;
+    TWindowState windowState_ = wsNormal;
+    bool created_ = false;
+    bool modal_ = false;
+    int notifiedW_ = -1, notifiedH_ = -1;
+};
+
+// The screen: size of the primary screen and the application-wide cursor.
+class TScreen {
+public:
+    int GetWidth() const;
+    int GetHeight() const;
+    void SetIgnored(int) {}
+    TCursor GetCursor() const { return cursor_; }
+    void SetCursor(TCursor c);
+    TProperty<TScreen, int, &TScreen::GetWidth, &TScreen::SetIgnored> Width{this};
+    TProperty<TScreen, int, &TScreen::GetHeight, &TScreen::SetIgnored> Height{this};
+    TProperty<TScreen, TCursor, &TScreen::GetCursor, &TScreen::SetCursor> Cursor{this};
+    int FormCount() const;
+    TForm* Forms(int i) const;
+    TForm* ActiveForm() const;
+
+private:
+    TCursor cursor_ = crDefault;
+};
+extern TScreen* Screen;
+
+// MessageBox flags and answers (the Windows values).
+constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
+                   MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10,
+                   MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
+                   MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40,
+                   MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_APPLMODAL = 0x0,
+                   MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
+constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    String Title;
+    String HelpFile;
+    bool MainFormOnTaskBar = false;
+    bool ShowMainForm = true;
+    String ExeName() const;
+
+    void Initialize();
+    // Creates a form of type T owned by the application and stores it in `ref` BEFORE the constructor
+    // body runs (the constructor may use the global pointer). The first form created is the main form.
+    // OnCreate runs after the constructor.
+    template <class T>
+    void CreateForm(T*& ref) {
+        void* mem = ::operator new(sizeof(T));
+        ref = static_cast<T*>(mem);
+        T* form = nullptr;
+        try {
+            form = ::new (mem) T(this);
+        } catch (...) {
+            ref = nullptr;
+            ::operator delete(mem);
+            throw;
+        }
+        FormCreated(form);
+    }
+    // Shows the main form and handles events until the main form closes or Terminate() is called.
+    void Run();
+    void ProcessMessages();
+    void Terminate();
+    bool GetTerminated() const { return terminated_; }
+    TForm* GetMainForm() const { return mainForm_; }
+    void SetIgnoredBool(bool) {}
+    void SetIgnoredForm(TForm*) {}
+    TProperty<TApplication, bool, &TApplication::GetTerminated, &TApplication::SetIgnoredBool> Terminated{this};
+    TProperty<TApplication, TForm*, &TApplication::GetMainForm, &TApplication::SetIgnoredForm> MainForm{this};
+    // Deletes every form (last created first) and resets the application to its state before the
+    // first CreateForm: for tests that start and stop a whole program in one process.
+    void DestroyForms();
+
+    // Shows the standard exception box for the exception being handled (call inside a catch block).
+    void HandleException(TObject* Sender);
+    void ShowException(const Exception& e);
+    // Message box through the dialog host; flags MB_*; returns IDOK, IDYES, ...
+    int MessageBox(const String& text, const String& caption, unsigned flags = MB_OK);
+    // Help request for a help context of HelpFile (recorded by the dialog host).
+    bool HelpContext(int context);
+
+    TNotifyEvent OnIdle;
+
+    // ---- for the platform layer ----
+    void FormCreated(TForm* form);      // by CreateForm: main form, OnCreate
+    void FormRegistered(TForm* form);   // by the TForm constructor
+    void FormDestroyed(TForm* form);
+    const std::vector<TForm*>& Forms() const { return forms_; }
+    bool IsLiveForm(const TForm* f) const;
+
+private:
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+    std::vector<TForm*> forms_;   // every live form, in creation order
+};
+extern TApplication* Application;
+
+// Runs fn and shows an escaping exception in the standard exception box (every event dispatch of the
+// layer goes through this).
+void SafeCall(TObject* sender, const std::function<void()>& fn);
+
+// A timer; one-shot behaviour is the program's business (it sets Enabled = false in OnTimer).
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner);
+    ~TTimer() override;
+    PX_PROPERTY(TTimer, bool, Enabled)
+    PX_PROPERTY(TTimer, int, Interval)   // ms
+    TNotifyEvent OnTimer;
+
+    void Fire();   // runs OnTimer as the timer does (exceptions go to the exception box)
+    struct Impl;
+    void Restart();   // starts the interval anew
+
+private:
+    friend struct TimerAccess;
+    std::unique_ptr<Impl> impl_;
+    bool enabled_ = true;
+    int interval_ = 1000;
+};

@@ -1,0 +1,408 @@
+#include "Menus.h"
+
+#include "Forms.h"
+#include "QtGlue.h"
+#include "QtWindows_p.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+
+#include <algorithm>
+#include <cctype>
+
+// ---------------------------------------------------------------------------------------------
+// Shortcut texts
+
+namespace {
+struct KeyName {
+    WORD key;
+    const char* name;
+};
+const KeyName kKeyNames[] = {
+    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
+    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
+    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num ."},
+    {VK_DIVIDE, "Num /"},
+};
+
+String Lower(String s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+}  // namespace
+
+String ShortCutToText(TShortCut sc) {
+    if (sc == 0) return "";
+    WORD key = sc & 0xFF;
+    String name;
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) name = String(1, char(key));
+    else if (key >= VK_F1 && key <= VK_F12) { name = "F"; name += std::to_string(key - VK_F1 + 1); }
+    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) { name = "Num "; name += std::to_string(key - VK_NUMPAD0); }
+    else {
+        for (const auto& k : kKeyNames)
+            if (k.key == key) name = k.name;
+        if (name.empty()) return "";
+    }
+    String prefix;
+    if (sc & scShift) prefix += "Shift+";
+    if (sc & scCtrl) prefix += "Ctrl+";
+    if (sc & scAlt) prefix += "Alt+";
+    return prefix + name;
+}
+
+TShortCut TextToShortCut(const String& text) {
+    String rest = text;
+    TShortCut mods = 0;
+    for (;;) {
+        String l = Lower(rest);
+        if (l.rfind("shift+", 0) == 0) { mods |= scShift; rest = rest.substr(6); }
+        else if (l.rfind("ctrl+", 0) == 0) { mods |= scCtrl; rest = rest.substr(5); }
+        else if (l.rfind("alt+", 0) == 0) { mods |= scAlt; rest = rest.substr(4); }
+        else break;
+    }
+    if (rest.empty()) return 0;
+    String l = Lower(rest);
+    WORD key = 0;
+    if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0])))
+        key = WORD(std::toupper(static_cast<unsigned char>(rest[0])));
+    else if (l.size() >= 2 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit)) {
+        int n = std::stoi(l.substr(1));
+        if (n >= 1 && n <= 24) key = WORD(VK_F1 + n - 1);
+    } else if (l.rfind("num ", 0) == 0 && l.size() == 5 && std::isdigit(static_cast<unsigned char>(l[4]))) {
+        key = WORD(VK_NUMPAD0 + (l[4] - '0'));
+    } else {
+        for (const auto& k : kKeyNames)
+            if (Lower(k.name) == l) key = k.key;
+        if (l == "delete") key = VK_DELETE;
+        if (l == "insert") key = VK_INSERT;
+        if (l == "backspace") key = VK_BACK;
+        if (l == "escape") key = VK_ESCAPE;
+        if (l == "return") key = VK_RETURN;
+    }
+    return key ? TShortCut(key | mods) : TShortCut(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMenuItem
+
+struct TMenuItem::Impl {
+    QPointer<QAction> leaf;      // the item's action while it has no subitems
+    QPointer<QMenu> sub;         // its menu once it has subitems
+};
+
+namespace {
+void ScheduleRebuild(TMenu* menu);
+}
+
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
+
+TMenuItem::~TMenuItem() {
+    DestroyComponents();
+    for (TMenuItem* c : items_) c->parent_ = nullptr;
+    items_.clear();
+    if (parent_) {
+        auto& v = parent_->items_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        parent_->ItemsChanged();
+    }
+    delete impl_->leaf.data();
+    delete impl_->sub.data();
+}
+
+QAction* TMenuItem::Action() const {
+    if (impl_->sub) return impl_->sub->menuAction();
+    return impl_->leaf;
+}
+
+QMenu* TMenuItem::SubMenu() {
+    px::EnsureGuiApp();
+    if (!impl_->sub) {
+        impl_->sub = new QMenu;
+        TMenuItem* self = this;
+        QObject::connect(impl_->sub.data(), &QMenu::aboutToShow, [self] {
+            if (self->parent_) SafeCall(self, [self] { if (self->OnClick) self->OnClick(self); });
+        });
+        delete impl_->leaf.data();
+    }
+    return impl_->sub;
+}
+
+void TMenuItem::SyncAction() {
+    px::EnsureGuiApp();
+    if (items_.empty() && !impl_->sub && !impl_->leaf) {
+        impl_->leaf = new QAction;
+        TMenuItem* self = this;
+        QObject::connect(impl_->leaf.data(), &QAction::triggered, [self] {
+            // The toolkit toggles checkable actions itself: put our state back before the handler.
+            if (self->impl_->leaf) self->impl_->leaf->setChecked(self->checked_);
+            self->Click();
+            if (self->impl_ && self->impl_->leaf) self->impl_->leaf->setChecked(self->checked_);
+        });
+    }
+    QAction* a = Action();
+    if (!a) return;
+    a->setSeparator(IsSeparator());
+    QString text = px::QStr(caption_);
+    if (shortCut_ && parent_ && parent_->parent_) text += "\t" + px::QStr(ShortCutToText(shortCut_));
+    a->setText(text);
+    a->setCheckable(checked_ || radio_);
+    a->setChecked(checked_);
+    a->setEnabled(enabled_);
+    a->setVisible(visible_);
+    a->setStatusTip(px::QStr(hint_));
+    QFont f = a->font();
+    f.setBold(default_);
+    a->setFont(f);
+}
+
+void TMenuItem::ItemsChanged() {
+    if (TMenu* m = GetParentMenu()) ScheduleRebuild(m);
+}
+
+String TMenuItem::GetCaption() const { return caption_; }
+void TMenuItem::SetCaption(String v) { caption_ = std::move(v); SyncAction(); }
+bool TMenuItem::GetChecked() const { return checked_; }
+void TMenuItem::SetChecked(bool v) {
+    checked_ = v;
+    if (v && radio_) TurnSiblingsOff();
+    SyncAction();
+}
+bool TMenuItem::GetEnabled() const { return enabled_; }
+void TMenuItem::SetEnabled(bool v) { enabled_ = v; SyncAction(); }
+bool TMenuItem::GetVisible() const { return visible_; }
+void TMenuItem::SetVisible(bool v) { visible_ = v; SyncAction(); }
+bool TMenuItem::GetRadioItem() const { return radio_; }
+void TMenuItem::SetRadioItem(bool v) {
+    radio_ = v;
+    if (v && checked_) TurnSiblingsOff();
+    SyncAction();
+}
+int TMenuItem::GetGroupIndex() const { return groupIndex_; }
+void TMenuItem::SetGroupIndex(int v) {
+    groupIndex_ = v;
+    if (radio_ && checked_) TurnSiblingsOff();
+}
+TShortCut TMenuItem::GetShortCut() const { return shortCut_; }
+void TMenuItem::SetShortCut(TShortCut v) { shortCut_ = v; SyncAction(); }
+String TMenuItem::GetHint() const { return hint_; }
+void TMenuItem::SetHint(String v) { hint_ = std::move(v); SyncAction(); }
+bool TMenuItem::GetDefault() const { return default_; }
+void TMenuItem::SetDefault(bool v) { default_ = v; SyncAction(); }
+
+void TMenuItem::TurnSiblingsOff() {
+    if (!parent_) return;
+    for (TMenuItem* s : parent_->items_) {
+        if (s != this && s->radio_ && s->groupIndex_ == groupIndex_ && s->checked_) {
+            s->checked_ = false;
+            s->SyncAction();
+        }
+    }
+}
+
+void TMenuItem::Add(TMenuItem* item) { Insert(int(items_.size()), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+    if (!item || item == this) return;
+    if (item->parent_) item->parent_->Remove(item);
+    index = std::clamp(index, 0, int(items_.size()));
+    bool wasLeaf = items_.empty();
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+    if (wasLeaf) SubMenu();
+    item->SyncAction();
+    SyncAction();
+    if (item->radio_ && item->checked_) item->TurnSiblingsOff();
+    ItemsChanged();
+}
+
+void TMenuItem::Delete(int index) {
+    if (index < 0 || index >= int(items_.size())) throw Exception("Menu index out of range");
+    TMenuItem* item = items_[size_t(index)];
+    items_.erase(items_.begin() + index);
+    item->parent_ = nullptr;
+    ItemsChanged();
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    int i = IndexOf(item);
+    if (i >= 0) Delete(i);
+}
+
+void TMenuItem::Clear() {
+    while (!items_.empty()) {
+        TMenuItem* item = items_.back();
+        items_.pop_back();
+        item->parent_ = nullptr;
+        delete item;
+    }
+    ItemsChanged();
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+TMenuItem* TMenuItem::AddItem(const String& caption, TNotifyEvent onClick, TShortCut shortCut) {
+    auto* item = new TMenuItem(this);
+    item->caption_ = caption;
+    item->shortCut_ = shortCut;
+    item->OnClick = std::move(onClick);
+    Add(item);
+    return item;
+}
+
+void TMenuItem::Click() {
+    SafeCall(this, [&] { if (OnClick) OnClick(this); });
+}
+
+bool TMenuItem::EffectivelyEnabled() const {
+    for (const TMenuItem* i = this; i; i = i->parent_)
+        if (!i->enabled_ || !i->visible_) return false;
+    return true;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+    const TMenuItem* i = this;
+    while (i->parent_) i = i->parent_;
+    return i->menu_;
+}
+
+TMenuItem* TMenuItem::FindShortCut(TShortCut sc) {
+    for (TMenuItem* c : items_) {
+        if (c->shortCut_ == sc && c->EffectivelyEnabled()) return c;
+        if (TMenuItem* f = c->FindShortCut(sc)) return f;
+    }
+    return nullptr;
+}
+
+String TMenuItem::PlainCaption() const {
+    String out;
+    for (size_t i = 0; i < caption_.size(); ++i) {
+        if (caption_[i] == '&') {
+            if (i + 1 < caption_.size() && caption_[i + 1] == '&') { out += '&'; ++i; }
+            continue;
+        }
+        out += caption_[i];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+namespace {
+
+// Fills a QMenu (or the menu bar) with the actions of an item's subitems, recursively.
+void FillMenu(QWidget* target, TMenuItem* item, bool bar) {
+    if (auto* m = qobject_cast<QMenu*>(target)) m->clear();
+    if (auto* b = qobject_cast<QMenuBar*>(target)) b->clear();
+    for (int i = 0; i < item->GetCount(); ++i) {
+        TMenuItem* c = item->Items[i];
+        if (c->GetCount() > 0) FillMenu(c->SubMenu(), c, false);
+        c->SyncAction();
+        QAction* a = c->Action();
+        if (!a) continue;
+        if (bar) a->setText(px::QStr(c->GetCaption()));
+        target->addAction(a);
+    }
+}
+
+std::vector<TMenu*>& PendingMenus() {
+    static std::vector<TMenu*> v;
+    return v;
+}
+std::vector<TMenu*>& LiveMenus() {
+    static std::vector<TMenu*> v;
+    return v;
+}
+
+void Rebuild(TMenu* m) {
+    if (auto* mm = dynamic_cast<TMainMenu*>(m); mm && mm->Form() && mm->Form()->impl()->window)
+        FillMenu(mm->Form()->impl()->window->menuBar(), m->Items, true);
+}
+
+void ScheduleRebuild(TMenu* menu) {
+    auto& p = PendingMenus();
+    if (std::find(p.begin(), p.end(), menu) != p.end()) return;
+    p.push_back(menu);
+    if (p.size() > 1) return;
+    px::EnsureGuiApp();
+    QMetaObject::invokeMethod(qApp, [] {
+        auto pending = std::move(PendingMenus());
+        PendingMenus().clear();
+        for (TMenu* m : pending) {
+            auto& live = LiveMenus();
+            if (std::find(live.begin(), live.end(), m) != live.end()) m->ItemsChanged();
+        }
+    }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), Items(new TMenuItem(this)) {
+    Items->menu_ = this;
+    LiveMenus().push_back(this);
+}
+
+TMenu::~TMenu() {
+    auto& live = LiveMenus();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    auto& p = PendingMenus();
+    p.erase(std::remove(p.begin(), p.end(), this), p.end());
+    DestroyComponents();
+}
+
+bool TMenu::IsShortCut(TShortCut sc) {
+    if (sc == 0) return false;
+    TMenuItem* item = Items->FindShortCut(sc);
+    if (!item) return false;
+    // Parents first, as a click through the menu opens them.
+    std::vector<TMenuItem*> chain;
+    for (TMenuItem* p = item->GetParent(); p && p->GetParent(); p = p->GetParent()) chain.insert(chain.begin(), p);
+    for (TMenuItem* p : chain)
+        if (p->OnClick) p->Click();
+    item->Click();
+    return true;
+}
+
+TMainMenu::TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+TMainMenu::~TMainMenu() {
+    if (form_ && form_->Menu() == this) form_->Menu = nullptr;
+}
+
+void TMainMenu::AttachTo(TForm* form) {
+    if (form_ && form_->impl()->window) form_->impl()->window->menuBar()->clear();
+    form_ = form;
+    if (form_) {
+        Rebuild(this);
+        form_->impl()->window->menuBar()->setVisible(true);
+    }
+}
+
+void TMainMenu::ItemsChanged() { Rebuild(this); }
+
+struct TPopupMenu::Impl {
+    QPointer<QMenu> menu;
+};
+
+TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner), impl_(std::make_unique<Impl>()) {}
+TPopupMenu::~TPopupMenu() {
+    DestroyComponents();
+    delete impl_->menu.data();
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    px::EnsureGuiApp();
+    ++popupCount_;
+    lastPos_ = TPoint(x, y);
+    SafeCall(this, [&] { if (OnPopup) OnPopup(this); });
+    if (!impl_->menu) impl_->menu = new QMenu;
+    FillMenu(impl_->menu, Items, false);
+    impl_->menu->popup(QPoint(x, y));   // returns at once; a chosen item runs later
+}

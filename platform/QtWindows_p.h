@@ -1,0 +1,65 @@
+// Qt side of forms and controls: include only from platform .cpp files.
+#pragma once
+
+#include "Controls.h"
+#include "Forms.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QWidget>
+
+class QEventLoop;
+
+namespace px {
+
+class FormWindow : public QMainWindow {
+public:
+    explicit FormWindow(TForm* f) : form(f) {}
+    TForm* form;
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void changeEvent(QEvent* e) override;
+};
+
+class ClientWidget : public QWidget {
+public:
+    explicit ClientWidget(TForm* f);
+    TForm* form;
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+private:
+    bool clicked_ = false;
+};
+
+// Associates widgets with the controls that own them.
+void SetControlOf(QWidget* w, TControl* c);
+TControl* ControlOf(const QWidget* w);            // this widget only
+TWinControl* WinControlAt(const QWidget* w);      // nearest TWinControl of w or its parents
+
+WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods);
+// Reverse map for the test driver: Qt key, keypad flag and the character typed (0 for none).
+int VKToQtKey(WORD vk, bool& keypad, bool shift, char& ch);
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+QColor ToQColor(TColor c);
+QString QStr(const String& s);
+String Str(const QString& s);
+// Applies Font (colour, size, style, name) to the widget now.
+void ApplyFont(QWidget* w, const TFont& f);
+
+}  // namespace px
+
+struct TForm::Impl {
+    px::FormWindow* window = nullptr;
+    px::ClientWidget* client = nullptr;
+    QEventLoop* modalLoop = nullptr;
+    TWinControl* focused = nullptr;
+    bool paintPending = false;
+    void SetFocused(TForm* form, TWinControl* c);
+};

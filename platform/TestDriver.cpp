@@ -1,0 +1,199 @@
+#include "TestDriver.h"
+
+#include "Graphics.h"
+#include "Menus.h"
+#include "QtGlue.h"
+#include "QtWindows_p.h"
+#include "StdCtrls.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+namespace px::test {
+
+TScriptedHost& InstallScriptedHost(std::function<void(const String&)> onFailure) {
+    auto h = std::make_unique<TScriptedHost>();
+    h->OnFailure = std::move(onFailure);
+    TScriptedHost& ref = *h;
+    SetDialogHost(std::move(h));
+    return ref;
+}
+
+TScriptedHost& Host() {
+    if (auto* h = dynamic_cast<TScriptedHost*>(&DialogHost())) return *h;
+    return InstallScriptedHost({});
+}
+
+void ProcessMessages() { Application->ProcessMessages(); }
+
+namespace {
+
+QWidget* KeyTarget(TForm* form) {
+    TWinControl* f = form->impl()->focused;
+    if (f && f->Widget()) return f->Widget();
+    return form->impl()->client;
+}
+
+Qt::KeyboardModifiers Mods(TShiftState s, bool keypad = false) {
+    Qt::KeyboardModifiers m;
+    if (s.Contains(ssShift)) m |= Qt::ShiftModifier;
+    if (s.Contains(ssCtrl)) m |= Qt::ControlModifier;
+    if (s.Contains(ssAlt)) m |= Qt::AltModifier;
+    if (keypad) m |= Qt::KeypadModifier;
+    return m;
+}
+
+Qt::MouseButton QtButton(TMouseButton b) {
+    return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
+}
+
+void SendKey(TForm* form, WORD key, TShiftState shift, bool press, bool release) {
+    bool keypad = false;
+    char ch = 0;
+    int qk = VKToQtKey(key, keypad, shift.Contains(ssShift), ch);
+    if (qk == 0) qk = key;
+    QString text;
+    if (ch && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) text = QString(QChar(ch));
+    QWidget* target = KeyTarget(form);
+    if (press) {
+        QKeyEvent ev(QEvent::KeyPress, qk, Mods(shift, keypad), text);
+        QApplication::sendEvent(target, &ev);
+    }
+    if (release) {
+        target = KeyTarget(form);
+        QKeyEvent ev(QEvent::KeyRelease, qk, Mods(shift, keypad), text);
+        QApplication::sendEvent(target, &ev);
+    }
+}
+
+void SendMouse(TForm* form, QEvent::Type type, int x, int y, Qt::MouseButton b, Qt::MouseButtons held, TShiftState shift) {
+    QWidget* w = form->impl()->client;
+    QPointF local(x, y);
+    QPointF global = w->mapToGlobal(local);
+    QMouseEvent ev(type, local, global, b, held, Mods(shift));
+    QApplication::sendEvent(w, &ev);
+}
+
+}  // namespace
+
+void PressKey(TForm* form, WORD key, TShiftState shift) { SendKey(form, key, shift, true, true); }
+void KeyDown(TForm* form, WORD key, TShiftState shift) { SendKey(form, key, shift, true, false); }
+
+void TypeChar(TForm* form, char ch) {
+    QWidget* target = KeyTarget(form);
+    int qk = (ch >= 'a' && ch <= 'z') ? Qt::Key_A + (ch - 'a') : (ch >= 'A' && ch <= 'Z') ? Qt::Key_A + (ch - 'A') : ch;
+    QKeyEvent ev(QEvent::KeyPress, qk, Qt::NoModifier, QString(QChar(ch)));
+    QApplication::sendEvent(target, &ev);
+}
+
+void MouseDown(TForm* form, int x, int y, TMouseButton b, TShiftState shift) {
+    SendMouse(form, QEvent::MouseButtonPress, x, y, QtButton(b), QtButton(b), shift);
+}
+
+void MouseUp(TForm* form, int x, int y, TMouseButton b, TShiftState shift) {
+    SendMouse(form, QEvent::MouseButtonRelease, x, y, QtButton(b), Qt::NoButton, shift);
+}
+
+void MouseMove(TForm* form, int x, int y, TShiftState shift) {
+    Qt::MouseButtons held;
+    if (shift.Contains(ssLeft)) held |= Qt::LeftButton;
+    if (shift.Contains(ssRight)) held |= Qt::RightButton;
+    if (shift.Contains(ssMiddle)) held |= Qt::MiddleButton;
+    TShiftState keys = shift;
+    keys >> ssLeft >> ssRight >> ssMiddle;
+    SendMouse(form, QEvent::MouseMove, x, y, Qt::NoButton, held, keys);
+}
+
+void Click(TForm* form, int x, int y, TMouseButton b) {
+    MouseDown(form, x, y, b);
+    MouseUp(form, x, y, b);
+}
+
+void DoubleClick(TForm* form, int x, int y) {
+    MouseDown(form, x, y);
+    MouseUp(form, x, y);
+    SendMouse(form, QEvent::MouseButtonDblClick, x, y, Qt::LeftButton, Qt::LeftButton, {});
+    MouseUp(form, x, y);
+}
+
+void Wheel(TForm* form, int delta, int x, int y, TShiftState shift) {
+    QWidget* w = form->impl()->client;
+    QPointF local(x, y);
+    QWheelEvent ev(local, w->mapToGlobal(local), QPoint(), QPoint(0, delta), Qt::NoButton, Mods(shift),
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &ev);
+}
+
+bool ClickMenu(TMenuItem* item) {
+    if (!item || !item->EffectivelyEnabled()) return false;
+    // Opening the parent menus runs their OnClick, as in the menu.
+    std::vector<TMenuItem*> chain;
+    for (TMenuItem* p = item->GetParent(); p && p->GetParent(); p = p->GetParent()) chain.insert(chain.begin(), p);
+    for (TMenuItem* p : chain)
+        if (p->OnClick) p->Click();
+    item->SyncAction();
+    if (QAction* a = item->Action(); a && item->GetCount() == 0) a->trigger();
+    else item->Click();
+    return true;
+}
+
+void ClickControl(TControl* control) {
+    if (!control->GetEnabled() || !control->GetVisible()) return;
+    if (auto* b = qobject_cast<QAbstractButton*>(control->Widget())) b->click();
+    else control->Click();
+}
+
+void Focus(TWinControl* control) {
+    TForm* f = control->ParentForm();
+    if (!f) return;
+    if (control->Widget()) control->Widget()->setFocus();
+    f->impl()->SetFocused(f, control == f ? nullptr : control);
+}
+
+void TypeText(TEdit* edit, const String& text, bool leave) {
+    Focus(edit);
+    if (auto* le = qobject_cast<QLineEdit*>(edit->Widget())) {
+        le->selectAll();
+        le->insert(px::QStr(text));
+    } else {
+        edit->Text = text;
+    }
+    if (leave) {
+        TForm* f = edit->ParentForm();
+        if (f) f->impl()->SetFocused(f, nullptr);
+    }
+}
+
+void ResizeClient(TForm* form, int clientWidth, int clientHeight) {
+    int h = clientHeight + form->MenuBarHeight();
+    form->impl()->window->resize(clientWidth, h);
+    ProcessMessages();
+    form->WindowResized(clientWidth, h);
+}
+
+void CloseByUser(TForm* form) {
+    QCloseEvent ev;
+    QApplication::sendEvent(form->impl()->window, &ev);
+}
+
+TColor BackingPixel(TForm* form, int x, int y) {
+    TBitmap* b = form->BackingBitmap();
+    if (x < 0 || y < 0 || x >= b->GetWidth() || y >= b->GetHeight()) return -1;
+    return RGBWordToColor(static_cast<const DWORD*>(b->ScanLine(y))[x]);
+}
+
+TColor ShownPixel(TForm* form, int x, int y) {
+    ProcessMessages();
+    QImage img = form->impl()->client->grab().toImage();
+    if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return -1;
+    QRgb p = img.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+}  // namespace px::test

@@ -1,0 +1,64 @@
+// Test helpers: drive forms, menus, controls and timers as a user would, without real time passing.
+// Input goes through the same path as real input (a key is offered to menu shortcuts first, then to
+// the key handlers). The test main switches timers to virtual time and installs a scripted dialog host
+// before every test.
+#pragma once
+
+#include "Forms.h"
+#include "ScriptedHost.h"
+
+class TMenuItem;
+class TEdit;
+class TControl;
+
+namespace px::test {
+
+// The scripted dialog host of the current test (installed on first use if another host is active).
+TScriptedHost& Host();
+// Installs a fresh scripted host whose failures go to `onFailure`.
+TScriptedHost& InstallScriptedHost(std::function<void(const String&)> onFailure);
+
+// ---- events and time ----
+void ProcessMessages();
+// Timers run on a virtual clock while virtual time is on (the test main turns it on): they fire only
+// from AdvanceTime, in deadline order, never by themselves.
+void UseVirtualTime(bool on);
+bool VirtualTime();
+long long Now();                 // virtual ms since start
+void AdvanceTime(int ms);        // fires every timer that falls due, events processed after each
+// Runs the application loop until the main form closes, advancing virtual time from timer to timer;
+// stops (returns false) when nothing is left to happen or after maxMs of virtual time.
+bool RunUntilTerminated(int maxMs = 600000);
+
+// ---- keyboard (Windows virtual-key codes) ----
+// Key down (and the character for text keys), then key up, to the form's focused control or the form.
+void PressKey(TForm* form, WORD key, TShiftState shift = {});
+void KeyDown(TForm* form, WORD key, TShiftState shift = {});
+void TypeChar(TForm* form, char ch);
+
+// ---- mouse (client coordinates of the form) ----
+void MouseDown(TForm* form, int x, int y, TMouseButton b = mbLeft, TShiftState shift = {});
+void MouseUp(TForm* form, int x, int y, TMouseButton b = mbLeft, TShiftState shift = {});
+void MouseMove(TForm* form, int x, int y, TShiftState shift = {});
+void Click(TForm* form, int x, int y, TMouseButton b = mbLeft);   // down + up
+void DoubleClick(TForm* form, int x, int y);
+void Wheel(TForm* form, int delta, int x = 0, int y = 0, TShiftState shift = {});
+
+// ---- menus and controls ----
+// Clicks a menu item as the user does; false (nothing run) when it or a parent is disabled or hidden.
+bool ClickMenu(TMenuItem* item);
+// Clicks a control as the user does (buttons, check boxes, radio buttons).
+void ClickControl(TControl* control);
+// Replaces an edit's text as typing does (OnChange runs), then optionally leaves it (OnExit).
+void TypeText(TEdit* edit, const String& text, bool leave = false);
+// Gives a control the focus (the previous one gets OnExit).
+void Focus(TWinControl* control);
+
+// ---- windows ----
+void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes
+void CloseByUser(TForm* form);                                       // the window's close button
+// Pixel of the form's backing canvas / of what the window shows.
+TColor BackingPixel(TForm* form, int x, int y);
+TColor ShownPixel(TForm* form, int x, int y);
+
+}  // namespace px::test

@@ -1,0 +1,220 @@
+// Forms, application and timers: creation order, closing, exceptions in handlers, backing canvas.
+#include "Graphics.h"
+#include "StdCtrls.h"
+#include "TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+class TFirstForm;
+TFirstForm* FirstForm = nullptr;
+std::vector<String> g_events;
+
+class TFirstForm : public TForm {
+public:
+    explicit TFirstForm(TComponent* Owner) : TForm(Owner) {
+        sawSelf = FirstForm == this;   // the global pointer is set before the constructor body
+        Caption = "First";
+        OnCreate = Handler(this, &TFirstForm::FormCreate);
+        g_events.push_back("ctor");
+    }
+    void FormCreate(TObject*) { g_events.push_back("create"); }
+    bool sawSelf = false;
+};
+
+class TSecondForm;
+TSecondForm* SecondForm = nullptr;
+class TSecondForm : public TForm {
+public:
+    explicit TSecondForm(TComponent* Owner) : TForm(Owner) { mainSeen = FirstForm != nullptr && FirstForm->sawSelf; }
+    bool mainSeen = false;
+};
+
+class FormsTest : public testing::Test {
+protected:
+    void TearDown() override {
+        Application->DestroyForms();
+        FirstForm = nullptr;
+        SecondForm = nullptr;
+        g_events.clear();
+    }
+};
+
+TEST_F(FormsTest, CreateFormSetsPointerBeforeConstructorAndFirstIsMain) {
+    Application->Initialize();
+    Application->CreateForm(FirstForm);
+    Application->CreateForm(SecondForm);
+    ASSERT_NE(FirstForm, nullptr);
+    EXPECT_TRUE(FirstForm->sawSelf);
+    EXPECT_TRUE(SecondForm->mainSeen);
+    EXPECT_EQ(Application->MainForm(), FirstForm);
+    EXPECT_EQ(g_events, (std::vector<String>{"ctor", "create"}));
+}
+
+TEST_F(FormsTest, ClosingMainFormFromTimerEndsRun) {
+    Application->CreateForm(FirstForm);
+    auto* t = new TTimer(FirstForm);
+    t->Interval = 200;
+    int fired = 0;
+    bool closeRan = false;
+    FirstForm->OnClose = [&](TObject*, TCloseAction&) { closeRan = true; };
+    t->OnTimer = [&](TObject*) {
+        ++fired;
+        t->Enabled = false;   // one-shot, as the programs do it
+        FirstForm->Close();
+    };
+    long long start = px::test::Now();
+    Application->Run();
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_TRUE(closeRan);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(px::test::Now() - start, 200);
+}
+
+TEST_F(FormsTest, CloseQueryCanRefuseAndOtherFormsHide) {
+    Application->CreateForm(FirstForm);
+    Application->CreateForm(SecondForm);
+    SecondForm->Show();
+    bool allow = false;
+    SecondForm->OnCloseQuery = [&](TObject*, bool& can) { can = allow; };
+    SecondForm->Close();
+    EXPECT_TRUE(SecondForm->Visible);
+    allow = true;
+    px::test::CloseByUser(SecondForm);
+    EXPECT_FALSE(SecondForm->Visible);
+    EXPECT_FALSE(Application->Terminated);
+    FirstForm->Close();
+    EXPECT_TRUE(Application->Terminated);
+}
+
+TEST_F(FormsTest, TimersFireOnlyOnVirtualTimeInDeadlineOrder) {
+    Application->CreateForm(FirstForm);
+    std::vector<String> order;
+    auto* a = new TTimer(FirstForm);
+    a->Interval = 50;
+    a->OnTimer = [&](TObject*) { order.push_back("a"); };
+    auto* b = new TTimer(FirstForm);
+    b->Interval = 120;
+    b->OnTimer = [&](TObject*) { order.push_back("b"); };
+    px::test::ProcessMessages();
+    EXPECT_TRUE(order.empty());
+    px::test::AdvanceTime(150);
+    EXPECT_EQ(order, (std::vector<String>{"a", "a", "b", "a"}));   // 50, 100, 120, 150 ms
+    b->Enabled = false;
+    px::test::AdvanceTime(100);
+    EXPECT_EQ(order.size(), 6u);
+}
+
+TEST_F(FormsTest, ExceptionInHandlerGoesToExceptionBox) {
+    Application->Title = "Pixolan23";
+    Application->CreateForm(FirstForm);
+    FirstForm->Show();
+    FirstForm->OnKeyDown = [](TObject*, WORD&, TShiftState) { throw EConvertError("'x' is not a valid integer value"); };
+    px::test::Host().ExpectException("not a valid integer");
+    px::test::PressKey(FirstForm, 'X');
+    auto boxes = px::test::Host().LogOf(TScriptedHost::Kind::Exception);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "'x' is not a valid integer value.");   // the box adds the period
+    EXPECT_EQ(boxes[0].title, "Pixolan23");
+
+    // Anything thrown that is not an exception object shows with an empty message.
+    auto* t = new TTimer(FirstForm);
+    t->Interval = 10;
+    t->OnTimer = [&](TObject*) { t->Enabled = false; throw 42; };
+    px::test::Host().ExpectException();
+    px::test::AdvanceTime(10);
+    EXPECT_EQ(px::test::Host().LogOf(TScriptedHost::Kind::Exception).back().text, "");
+}
+
+TEST_F(FormsTest, BackingCanvasKeepsDrawingAcrossResizeAndIsShown) {
+    Application->CreateForm(FirstForm);
+    FirstForm->ClientWidth = 200;
+    FirstForm->ClientHeight = 100;
+    int paints = 0;
+    FirstForm->OnPaint = [&](TObject*) { ++paints; };
+    FirstForm->Show();
+    px::test::ProcessMessages();
+    EXPECT_EQ(paints, 1);   // shown: an expose the program did not cause
+
+    FirstForm->Canvas->Brush->Color = clRed;
+    FirstForm->Canvas->FillRect(Rect(10, 10, 20, 20));
+    px::test::ProcessMessages();
+    EXPECT_EQ(px::test::BackingPixel(FirstForm, 15, 15), clRed);
+    EXPECT_EQ(px::test::ShownPixel(FirstForm, 15, 15), clRed);
+    FirstForm->Repaint();   // program repaint: shows the backing image, no OnPaint
+    px::test::ProcessMessages();
+    EXPECT_EQ(paints, 1);
+
+    int resizes = 0;
+    FirstForm->OnResize = [&](TObject*) { ++resizes; };
+    px::test::ResizeClient(FirstForm, 300, 150);
+    px::test::ProcessMessages();
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(paints, 2);
+    EXPECT_EQ(FirstForm->ClientWidth, 300);
+    EXPECT_EQ(FirstForm->ClientHeight, 150);
+    EXPECT_EQ(px::test::BackingPixel(FirstForm, 15, 15), clRed);          // drawing survives
+    EXPECT_EQ(px::test::BackingPixel(FirstForm, 250, 120), clBtnFace);    // new area in the form colour
+    EXPECT_EQ(px::test::ShownPixel(FirstForm, 15, 15), clRed);
+}
+
+TEST_F(FormsTest, ModalFormEndsWithButtonModalResult) {
+    Application->CreateForm(FirstForm);
+    auto* dlg = new TForm(Application);
+    dlg->Caption = "Object Properties";
+    auto* ok = new TButton(dlg);
+    ok->Caption = "OK";
+    ok->ModalResult = mrOk;
+    TModalResult seenInClick = mrNone;
+    ok->OnClick = [&](TObject*) { seenInClick = dlg->ModalResult; };
+    bool closed = false;
+    dlg->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
+    px::test::Host().ExpectModal([&](TForm& f) {
+        EXPECT_TRUE(f.Visible);
+        px::test::ClickControl(ok);
+    }, "Properties");
+    EXPECT_EQ(dlg->ShowModal(), mrOk);
+    EXPECT_EQ(seenInClick, mrOk);   // set before OnClick, as the original does
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(dlg->Visible);
+
+    // Closed with its close button: mrCancel. Esc presses the Cancel button.
+    px::test::Host().ExpectModal();
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    auto* cancel = new TButton(dlg);
+    cancel->ModalResult = mrCancel;
+    cancel->Cancel = true;
+    px::test::Host().ExpectModal([&](TForm& f) { px::test::PressKey(&f, VK_ESCAPE); });
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    delete dlg;
+}
+
+TEST_F(FormsTest, MouseEventsReachHandlersWithDoubleClickFlag) {
+    Application->CreateForm(FirstForm);
+    FirstForm->Show();
+    std::vector<String> ev;
+    FirstForm->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        ev.push_back("down" + std::to_string(int(b)) + (s.Contains(ssDouble) ? "d" : "") + "@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    FirstForm->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
+        ev.push_back(String("move") + (s.Contains(ssLeft) ? "L" : "") + "@" + std::to_string(x) + "," + std::to_string(y));
+    };
+    FirstForm->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ev.push_back("up"); };
+    FirstForm->OnClick = [&](TObject*) { ev.push_back("click"); };
+    FirstForm->OnDblClick = [&](TObject*) { ev.push_back("dbl"); };
+    FirstForm->OnMouseWheel = [&](TObject*, TShiftState, int d, TPoint, bool&) { ev.push_back("wheel" + std::to_string(d)); };
+    px::test::MouseMove(FirstForm, 5, 6);
+    px::test::MouseDown(FirstForm, 10, 20);
+    px::test::MouseMove(FirstForm, 11, 21, TShiftState(ssLeft));
+    px::test::MouseUp(FirstForm, 11, 21);
+    px::test::DoubleClick(FirstForm, 30, 40);
+    px::test::Wheel(FirstForm, -120);
+    EXPECT_EQ(ev, (std::vector<String>{"move@5,6", "down0@10,20", "moveL@11,21", "click", "up", "down0@30,40", "click", "up",
+                                       "dbl", "down0d@30,40", "up", "wheel-120"}));
+}
+
+}  // namespace
