@@ -1,2 +1,20 @@
-// Placeholder until the program shell lands.
-int main() { return 0; }
+// Program entry of both builds; PX_BUILD_VARIANT is 0 for Pixolan23 and 1 for Pixolan23-L.
+#include "Forms.h"
+#include "main.h"
+
+int main(int argc, char** argv) {
+    SetCommandLine(argc, argv);
+    pxBuildVariant = PX_BUILD_VARIANT;
+    try {
+        Application->Initialize();
+        Application->HelpFile = "\\Pixolan.hlp";
+        Application->Title = "Pixolan23";
+        CreatePixolanForms();
+        Application->Run();
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    } catch (...) {
+        Application->ShowException(Exception(""));
+    }
+    return 0;
+}

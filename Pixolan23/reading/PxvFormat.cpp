@@ -47,6 +47,7 @@ const char* StatusText(Status s) {
     case Status::BadGeometry: return "frame width or height below one pixel";
     case Status::FrameTooLarge: return "frame has too many pixels";
     case Status::SizeMismatch: return "pixel count differs from the frame size";
+    case Status::BadFrSize: return "pixel count out of range";
     case Status::BadBitsPix: return "more than 16 bits per pixel";
     case Status::OutOfMemory: return "out of memory";
     case Status::OpenFailed: return "file cannot be opened";
@@ -169,9 +170,10 @@ FrameGeometry FrameGeometryOf(const PRM& h) {
 }
 
 Status CheckHeader(const PRM& h) {
+    if (h.frSize < 0 || h.frSize > kMaxFramePixels) return Status::BadFrSize;
     const FrameGeometry g = FrameGeometryOf(h);
     if (!g.ok()) return g.status;
-    if (std::int64_t{h.frSize} != std::int64_t{g.sizeX} * g.sizeY) return Status::SizeMismatch;
+    if (std::int64_t{g.sizeX} * g.sizeY > h.frSize) return Status::SizeMismatch;
     if (h.bitsPix > 16) return Status::BadBitsPix;
     return Status::Ok;
 }
@@ -316,7 +318,7 @@ std::size_t Reader::ReadBytes(void* dst, std::size_t n) {
     return got;
 }
 
-Status Reader::Next(Frame& frame) {
+Status Reader::NextHeader(PRM& prm, ADD_PRM& add) {
     if (done_ != Status::Ok) return done_;
     std::uint8_t hb[kHeaderBytes];
     const std::size_t got = ReadBytes(hb, kHeaderBytes);
@@ -325,32 +327,47 @@ Status Reader::Next(Frame& frame) {
         return done_ = got == 0 ? Status::End : Status::EndPartialHeader;
     }
     if (framesRead_ >= maxFrames_) return done_ = Status::FrameLimit;
-    frame.prm = DecodeHeader(std::span<const std::uint8_t, kHeaderBytes>(hb, kHeaderBytes));
-    frame.addPrm = ADD_PRM{};
-    if (frame.prm.addInfo == 1) {
+    prm = DecodeHeader(std::span<const std::uint8_t, kHeaderBytes>(hb, kHeaderBytes));
+    add = ADD_PRM{};
+    if (prm.addInfo == 1) {
         std::uint8_t eb[kExtensionBytes];
         if (ReadBytes(eb, kExtensionBytes) < kExtensionBytes) return done_ = Status::TruncatedExtension;
-        frame.addPrm = DecodeExtension(std::span<const std::uint8_t, kExtensionBytes>(eb, kExtensionBytes));
+        add = DecodeExtension(std::span<const std::uint8_t, kExtensionBytes>(eb, kExtensionBytes));
     }
     // The header decides how many bytes follow: refuse it before trusting frSize.
-    const Status check = CheckHeader(frame.prm);
+    const Status check = CheckHeader(prm);
     if (check != Status::Ok) return done_ = check;
-    const std::size_t n = static_cast<std::size_t>(frame.prm.frSize);
-    const int bpp = BytesPerPixel(frame.prm.bitsPix);
-    try {
-        frame.pixels.resize(n);
-        if (bpp == 1 || std::endian::native != std::endian::little) byteBuf_.resize(n * bpp);
-    } catch (const std::bad_alloc&) {
-        return done_ = Status::OutOfMemory;
-    }
+    return Status::Ok;
+}
+
+Status Reader::NextPixels(const PRM& prm, WORD* counts) {
+    if (done_ != Status::Ok) return done_;
+    const std::size_t n = static_cast<std::size_t>(prm.frSize);
+    const int bpp = BytesPerPixel(prm.bitsPix);
     if (bpp == 2 && std::endian::native == std::endian::little) {
-        if (ReadBytes(frame.pixels.data(), n * 2) < n * 2) return done_ = Status::TruncatedPixels;
+        if (ReadBytes(counts, n * 2) < n * 2) return done_ = Status::TruncatedPixels;
     } else {
+        try {
+            byteBuf_.resize(n * bpp);
+        } catch (const std::bad_alloc&) {
+            return done_ = Status::OutOfMemory;
+        }
         if (ReadBytes(byteBuf_.data(), n * bpp) < n * bpp) return done_ = Status::TruncatedPixels;
-        DecodePixels(byteBuf_, bpp, frame.pixels);
+        DecodePixels(byteBuf_, bpp, std::span<WORD>(counts, n));
     }
     ++framesRead_;
     return Status::Ok;
+}
+
+Status Reader::Next(Frame& frame) {
+    const Status s = NextHeader(frame.prm, frame.addPrm);
+    if (s != Status::Ok) return s;
+    try {
+        frame.pixels.resize(static_cast<std::size_t>(frame.prm.frSize));
+    } catch (const std::bad_alloc&) {
+        return done_ = Status::OutOfMemory;
+    }
+    return NextPixels(frame.prm, frame.pixels.data());
 }
 
 Record ReadRecord(Reader& reader) {

@@ -86,7 +86,8 @@ enum class Status {
     ZeroBin,           // edge-form header with bin 0
     BadGeometry,       // width or height below one pixel
     FrameTooLarge,     // more than kMaxFramePixels pixels
-    SizeMismatch,      // frSize differs from width x height (or from the pixels given)
+    SizeMismatch,      // frSize below width x height (reading) or other than the pixels given (writing)
+    BadFrSize,         // frSize below 0 or above kMaxFramePixels
     BadBitsPix,        // bitsPix above 16
     OutOfMemory,
     OpenFailed,
@@ -114,7 +115,9 @@ struct FrameGeometry {
 };
 // Bit 7 set: width x height. Bit 7 clear: ((width - left) / bin) x ((height - top) / bin).
 FrameGeometry FrameGeometryOf(const PRM& prm);
-// Full check of a header read from a file: geometry, frSize == sizeX * sizeY, bitsPix <= 16.
+// Check of a header read from a file before its pixel block is trusted: 0 <= frSize <= kMaxFramePixels,
+// usable geometry (bin > 0 in edge form) that promises no more pixels than frSize, bitsPix <= 16.
+// A frSize above sizeX * sizeY is accepted: the block holds frSize pixels and the frame keeps them all.
 Status CheckHeader(const PRM& prm);
 // The same header in pixel-count form (left/top divided by bin, width/height in pixels, bit 7 set);
 // a header already in that form, or with unusable geometry, comes back unchanged.
@@ -163,6 +166,10 @@ public:
 
     // Reads the next frame into frame. On any status but Ok the frame is left unspecified.
     Status Next(Frame& frame);
+    // The same in two steps, so the caller can provide the pixel memory: the header (with its
+    // extension, checked by CheckHeader), then exactly prm.frSize counts into `counts`.
+    Status NextHeader(PRM& prm, ADD_PRM& add);
+    Status NextPixels(const PRM& prm, WORD* counts);
     // Byte position after what has been read so far (from the file's start for a stream).
     std::int64_t Position() const { return position_; }
     int FramesRead() const { return framesRead_; }

@@ -155,11 +155,17 @@ TEST(PxvGeometry, EdgeHeaderBroughtToPixelCountFormKeepsItsSize) {
     EXPECT_EQ(g.sizeY, 128);
 }
 
-TEST(PxvGeometry, HeaderCheckNeedsFrSizeToMatchAndAtMost16Bits) {
+TEST(PxvGeometry, HeaderCheckNeedsEnoughPixelsForTheGeometryAndAtMost16Bits) {
     PRM h = CountsHeader(4, 3, 16);
     EXPECT_EQ(pxv::CheckHeader(h), Status::Ok);
-    h.frSize = 11;
+    h.frSize = 11;  // the geometry promises more pixels than the block holds
     EXPECT_EQ(pxv::CheckHeader(h), Status::SizeMismatch);
+    h.frSize = 13;  // a longer block is read whole
+    EXPECT_EQ(pxv::CheckHeader(h), Status::Ok);
+    h.frSize = -1;
+    EXPECT_EQ(pxv::CheckHeader(h), Status::BadFrSize);
+    h.frSize = 5'000'001;
+    EXPECT_EQ(pxv::CheckHeader(h), Status::BadFrSize);
     h.frSize = 12;
     h.bitsPix = 17;
     EXPECT_EQ(pxv::CheckHeader(h), Status::BadBitsPix);
@@ -300,7 +306,7 @@ TEST(PxvReader, ReadsWellFormedQuirksAndRefusesCorruptFrames) {
         {Q::FrSizeMismatch, 2, Status::SizeMismatch},
         {Q::ZeroBin, 2, Status::ZeroBin},
         {Q::NegativeWidth, 2, Status::BadGeometry},
-        {Q::HugeSize, 2, Status::FrameTooLarge},
+        {Q::HugeSize, 2, Status::BadFrSize},
         {Q::BitsPix32, 2, Status::BadBitsPix},
     };
     for (const Case& c : cases) {

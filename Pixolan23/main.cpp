@@ -1,0 +1,463 @@
+// Main window: construction with its defaults and work buffers, the command line, the start-up timer,
+// closing, and the commands that open the other windows.
+#include "main.h"
+
+#include <filesystem>
+#include <new>
+
+#include "Common.h"
+#include "DDDout.h"
+#include "LUTset.h"
+#include "area.h"
+#include "detect.h"
+#include "profile.h"
+#include "spot.h"
+#include "tracking.h"
+// TODO: create the graph settings dialog as the ninth window once PxgraphDlg/PxgraphDlg.h lands.
+
+int pxBuildVariant = 0;
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+// Work memory that is never touched here: the pages stay unmapped until a filter writes them.
+template <class T>
+std::unique_ptr<T[]> Untouched(std::size_t n) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
+}
+
+// Values of the command line that are read as decimal integers within [lo, hi]; 0 when outside.
+int ArgInRange(int i, int lo, int hi) {
+    const int v = StrToInt(ParamStr(i));   // EConvertError on junk
+    return v >= lo && v <= hi ? v : 0;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
+    Caption = "Pixolan";
+    HelpContext = 10001;
+    KeyPreview = true;
+    BuildControls();
+    BuildMenus();
+
+    // Geometry and the default header shown before any record.
+    for (TPoint& p : outline) p = TPoint(-1, 0);
+    area = TRect();
+    line = TRect();
+    sizeX = 2500;
+    sizeY = 2000;
+    windX = 650;
+    windY = 515;
+
+    Bmp = std::make_unique<TBitmap>(2500, 2000, pf32bit);
+    Bmp->Canvas->Pen->Color = clWhite;
+    Bmp->Canvas->Pen->Mode = pmXor;
+    Bmp->Canvas->Brush->Style = bsClear;
+    Bmp->Canvas->Font->Name = "Areal";
+    Bmp->Canvas->Font->Size = 12;
+    Bmp->Canvas->Font->Style = TFontStyles(fsBold);
+    firstValInd = lastValInd = 0;
+    Bmp24 = std::make_unique<TBitmap>(2500, 2000, pf24bit);
+    Canvas->Brush->Style = bsClear;
+    ProfBmp = std::make_unique<TBitmap>(100, 2500, pf32bit);
+    ProfBmp->Canvas->Brush->Style = bsClear;
+    MessageBmp = std::make_unique<TBitmap>(1200, 50);
+    LogoBmp = std::make_unique<TBitmap>(300, 300, pf8bit);
+    localBkgrRad = 3;
+    shrinkX = shrinkY = 1.0;
+    shiftX = shiftY = 0.0;
+    prm[0] = PRM{};
+    prm[0].width = 512;
+    prm[0].height = 512;
+    prm[0].exposureMs = 40;
+    prm[0].gain = 1;
+    prm[0].reserve = 1;
+    prm[0].bitsPix = 10;
+    prm[0].bin = 1;
+    prm[0].X_nm_pix = 100.0f;
+    prm[0].Y_nm_pix = 100.0f;
+    prmSize = static_cast<int>(pxv::kHeaderBytes);
+    addPrmSize = static_cast<int>(pxv::kExtensionBytes);
+    StBarRefresh();
+    DDDout = maskLoaded = drawed = drawing = fileLoaded = area_open = false;
+    filename.clear();
+    profLen = 0;
+    for (int i = 0; i < 5000; ++i) lut[i] = redLUT[i] = i;
+    frNum = 0;
+    dest = origin = TPoint(0, 0);
+
+    AllocateWorkBuffers();
+
+    fitLen = 5;
+    crossTalk = 0.1;
+    thresh = 0;
+    maxFrNum = 0;
+    new_ac = true;
+    shX = shY = 0;
+    zoom = 1;
+    trackColor = clWhite;
+    areaSelected = detectCreated = doManyFiles = tracking = false;
+    SDnum = 5;
+    tempFilterSize = 0;
+    printZoom = 3;
+    maskLab = "Mask";
+    redPalSize = 1024;
+    redPalType = red;
+    SetPal(redPal, redPalSize, redPalType);
+    palType = green;
+    SetPal(pal, 1 << prm[0].bitsPix, palType);
+    scaleBarX = scaleBarY = 20;
+    paletteX = 10;
+    paletteY = 50;
+    curFWHMnm = 250.0;
+    fitStep = 0.1;
+    oneFrameOf = 2;
+    velStep = 3;
+    scaleBarSize = 5.0;
+    profWidth = IsBuildL() ? 3 : 1;
+    runningNum = 3;
+    playFromFrame = 0;
+    playToFrame = 10;
+    sharpStrength = 8.0;
+    runningIndex = 0;
+    doRed = true;
+
+    SetBounds(0, 10, Screen->Width, Screen->Height - 50);
+    Application->HelpFile = std::filesystem::current_path().string() + "\\" + "Pixolan.hlp";
+
+    OnCreate = Handler(this, &TMainForm::FormCreate);
+    OnClose = Handler(this, &TMainForm::FormClose);
+    OnPaint = Handler(this, &TMainForm::FormPaint);
+    OnResize = Handler(this, &TMainForm::FormResize);
+}
+
+TMainForm::~TMainForm() {
+    if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::BuildControls() {
+    StBar = new TStatusBar(this);
+    for (int w : {400, 400, 100, 100, 50}) StBar->Panels->Add()->Width = w;
+    StatStBar = new TStatusBar(this);
+    for (int i = 0; i < 5; ++i) StatStBar->Panels->Add()->Width = 150;
+    StatStBar->Visible = false;
+    FrameTrackBar = new TTrackBar(this);
+    FrameTrackBar->Align = alBottom;
+    FrameTrackBar->Height = 25;
+    FrameTrackBar->Min = 0;
+    FrameTrackBar->Max = 0;
+    FrameTrackBar->OnChange = Handler(this, &TMainForm::FrameTrackBarChange);
+    HscrBar = new TScrollBar(this);
+    HscrBar->Kind = sbHorizontal;
+    HscrBar->Visible = false;
+    HscrBar->OnChange = Handler(this, &TMainForm::HscrBarChange);
+    VscrBar = new TScrollBar(this);
+    VscrBar->Kind = sbVertical;
+    VscrBar->Visible = false;
+    VscrBar->OnChange = Handler(this, &TMainForm::VscrBarChange);
+    OpenDialog = new TOpenDialog(this);
+    OpenDialog->Filter = "image sequence data file|*.pxv;*.pxG;*.pxR";
+    SaveDlg = new TSaveDialog(this);
+    SaveDlg->Filter = "image sequence data file|*.pxv;*.pxG;*.pxR";
+    SaveDlg->DefaultExt = "pxv";
+    SaveDlg->Options << ofOverwritePrompt;
+    SaveBmpDlg = new TSavePictureDialog(this);
+    OpenTimer = new TTimer(this);
+    OpenTimer->Interval = 200;
+    OpenTimer->OnTimer = Handler(this, &TMainForm::OpenTimerTimer);
+    OpenTimer->Enabled = true;
+    CrossTimer = new TTimer(this);
+    CrossTimer->Interval = 200;
+    CrossTimer->Enabled = false;
+    CrossTimer->OnTimer = Handler(this, &TMainForm::CrossTimerTimer);
+}
+
+void TMainForm::BuildMenus() {
+    MainMenu = new TMainMenu(this);
+    TMenuItem* bar = MainMenu->Items;
+    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
+    auto radio = [](TMenuItem* it, int group) {
+        it->RadioItem = true;
+        it->GroupIndex = group;
+        return it;
+    };
+
+    File = bar->AddItem("File");
+    Open = File->AddItem("Open Data File (px*)", H(&TMainForm::OpenClick), ShortCut('O', ssCtrl));
+    SaveFrame = File->AddItem("Save Cur.Frame");
+    SaveAs = SaveFrame->AddItem("as Data File", H(&TMainForm::SaveAsClick), ShortCut('S', ssCtrl));
+    SaveIm = SaveFrame->AddItem("as BMP Image", H(&TMainForm::SaveImClick), ShortCut(VK_F2, {}));
+    SaveREC = File->AddItem("Save Record As");
+    FuseRecords = File->AddItem("Fuse Records");
+    File->AddSeparator();
+    Import = File->AddItem("Import Data", H(&TMainForm::ImportClick));
+    ReadSettingsFile = File->AddItem("Read Settings (INI)", H(&TMainForm::ReadSettingsFileClick));
+    Print = File->AddItem("Print image", {}, ShortCut('P', ssCtrl));
+    File->AddSeparator();
+    Exit = File->AddItem("Exit", H(&TMainForm::ExitClick));
+
+    Settings = bar->AddItem("Settings");
+    SavePXV_2bytes = Settings->AddItem("Save PXV 2bytes/pix", H(&TMainForm::SavePXV_2bytesClick));
+    MirrorLeftRight = Settings->AddItem("Save Mirror Left-Right", H(&TMainForm::MirrorLeftRightClick));
+    Settings->AddSeparator();
+    AddBlankFrame = Settings->AddItem("Add 2 Blank Frames");
+    AddBlankFrame->Checked = true;
+    ThinTracks = Settings->AddItem("Thin Tracks");
+    ThinTracks->Checked = true;
+    BlindScaleBar = Settings->AddItem("Blind Scale Bar");
+    IgnoreZeroPix = Settings->AddItem("Ignore Zero Pixels");
+
+    View = bar->AddItem("View");
+    LUT = View->AddItem("LUT", H(&TMainForm::LUTClick), ShortCut('L', ssCtrl));
+    DDDoutput = View->AddItem("3-D image", H(&TMainForm::DDDoutputClick));
+    View->AddSeparator();
+    ShowPal = View->AddItem("Show Palette");
+    ShowScaleBar = View->AddItem("Show Scale Bar");
+    ShowTime = View->AddItem("Show Time");
+    ShowLogo = View->AddItem("Show Logo");
+    ShowOutline = View->AddItem("Show Outline");
+    Pallete = View->AddItem("Pallete");
+    RYWpal = radio(Pallete->AddItem("RYW pallete"), 1);
+    BGYRpal = radio(Pallete->AddItem("BYR pallete"), 1);
+    GreyPal = radio(Pallete->AddItem("Grey Pal"), 1);
+    GreenPal = radio(Pallete->AddItem("Green"), 1);
+    RedPal = radio(Pallete->AddItem("Red Pallette"), 1);
+    GreenPal->Checked = true;
+
+    Edit = bar->AddItem("Edit");
+    Accumulate = Edit->AddItem("Accumulate", {}, ShortCut(VK_F4, {}));
+    ClearAccum = Edit->AddItem("Clear Accumulator", {}, ShortCut(VK_DELETE, {}));
+    ImageGhostCorrelation = Edit->AddItem("Image - Ghost Correlation", {}, ShortCut('W', ssCtrl));
+    SummurySpot = Edit->AddItem("Averaged Spot in Saved Frames");
+
+    Med = bar->AddItem("TempFilter");
+    By3frames = radio(Med->AddItem("Median 3 frames"), 1);
+    By5frames = radio(Med->AddItem("Median 5 frames"), 1);
+    By7frames = radio(Med->AddItem("Median 7 frames"), 1);
+    SubtrPrevFrame = Med->AddItem("SubtrPrevFrame");
+    RunningSum = radio(Med->AddItem("Running Sum"), 1);
+    RunningAverage = radio(Med->AddItem("Running Average"), 1);
+    NLAccumulator = Med->AddItem(" NL Accumulator");
+
+    SpatFil = bar->AddItem("SpatFilter");
+    SpatMed3 = radio(SpatFil->AddItem("Median 3X3 "), 1);
+    SpatMed5 = radio(SpatFil->AddItem("Median 5X5"), 1);
+    Smoothing = SpatFil->AddItem("Smoothing");
+    Sharpening = SpatFil->AddItem("Sharpening");
+    DeZeroing = SpatFil->AddItem("De Zeroing");
+    Sobel = SpatFil->AddItem("Sobel Filter");
+    SubtractRedCT = SpatFil->AddItem("Subtract Red CT");
+    SubtractLocalBackground = SpatFil->AddItem("Subtract Bkgr");
+    SetSharpStrength = SpatFil->AddItem("Sharp=8");
+
+    SDimaging = bar->AddItem("SDimagingOFF");
+    SDimON = SDimaging->AddItem("SDimagON/OFF");
+    SD3fr = radio(SDimaging->AddItem("By 3 frames"), 1);
+    SD5fr = radio(SDimaging->AddItem("By 5 frames"), 1);
+    SD7fr = radio(SDimaging->AddItem("By 7 frames"), 1);
+    SD5fr->Checked = true;
+
+    Mask = bar->AddItem("Mask");
+    LoadNewMask = Mask->AddItem("Load New Mask");
+    UnloadMask = Mask->AddItem("Unload Mask");
+    UnloadMask->Enabled = false;
+    SubtractMask = radio(Mask->AddItem("Subtract Mask"), 1);
+    BooleanMask = radio(Mask->AddItem("Boolean Mask"), 1);
+    Equalizer = radio(Mask->AddItem("Equilizer Mask"), 1);
+    SubtractRunAv = radio(Mask->AddItem("Subtract RunAv"), 1);
+    RatioMask = radio(Mask->AddItem("Ratio Mask (%)"), 1);
+
+    RedRec = bar->AddItem("RED_REC");
+    LoadRed = RedRec->AddItem("Load Record", {}, ShortCut('R', ssCtrl));
+    UnloadRed = RedRec->AddItem("Unload Red");
+    UnloadRed->Enabled = false;
+    FirstRedFrameOnly = RedRec->AddItem("First Frame Only");
+    HideRed = RedRec->AddItem("Hide Red", {}, ShortCut(VK_INSERT, {}));
+    SubtractGreen = RedRec->AddItem("Subtract Green CT");
+    RedON = RedRec->AddItem("Filters/Actions ON");
+    RedON->Checked = true;
+
+    PlayMenu = bar->AddItem("Record");
+    Play = PlayMenu->AddItem("Play Record", H(&TMainForm::PlayClick), ShortCut('M', ssCtrl));
+    NextFr = PlayMenu->AddItem("Next Frame", H(&TMainForm::NextFrClick), ShortCut(VK_SPACE, {}));
+    PrevFr = PlayMenu->AddItem("Previous Frame", H(&TMainForm::PrevFrClick), ShortCut(VK_BACK, {}));
+    FirstFrame = PlayMenu->AddItem("First Frame", H(&TMainForm::FirstFrameClick), ShortCut(VK_HOME, {}));
+    PlayMenu->AddSeparator();
+    UsePartOfRecord = PlayMenu->AddItem("Use Part of Record");
+    SelectPartOfRec = PlayMenu->AddItem("Select Part of Record");
+    SelectFirstFrame = SelectPartOfRec->AddItem("Select First Frame");
+    SelectLastFrame = SelectPartOfRec->AddItem("Select Last Frame");
+    SelectPartOfRec->Enabled = false;
+
+    Spoting = bar->AddItem("ASPT", H(&TMainForm::SpotingClick));
+    Detecting = bar->AddItem("SFDA", H(&TMainForm::DetectingClick));
+    Tracking = bar->AddItem("ManualTracking", H(&TMainForm::TrackingClick));
+    Help = bar->AddItem("Help", {}, ShortCut(VK_F1, {}));
+
+    Tracking->Enabled = false;
+    EnableRecordMenus(false);
+    Menu = MainMenu;
+}
+
+// The menus that need a loaded record.
+void TMainForm::EnableRecordMenus(bool on) {
+    for (TMenuItem* it : {Play, NextFr, SaveREC, SaveFrame, SaveAs, View, PrevFr, FirstFrame, Detecting, Spoting,
+                          FuseRecords, Edit, Print})
+        it->Enabled = on;
+}
+
+bool TMainForm::AllocateWorkBuffers() {
+    const std::size_t n = kFramePixels;
+    inbuf = Untouched<WORD>(n);
+    greenOutBuf = Untouched<WORD>(n);
+    dBuf = Untouched<WORD>(n);
+    redOutBuf = Untouched<WORD>(n);
+    bool ok = inbuf && greenOutBuf && dBuf && redOutBuf;
+    if (ok) {
+        byteBuf = Untouched<BYTE>(n);
+        rBuf = Untouched<WORD>(n);
+        zBuf = Untouched<WORD>(n);
+        pFrame = Untouched<WORD>(n);
+        pBuf = Untouched<WORD>(n);
+        ok = byteBuf && rBuf && zBuf && pFrame && pBuf;
+    }
+    if (ok) {
+        greenAver = Untouched<float>(n);
+        redAver = Untouched<float>(n);
+        ok = greenAver && redAver;
+    }
+    if (ok) {
+        greenSum = Untouched<int>(n);
+        redSum = Untouched<int>(n);
+        floatBuf = Untouched<float>(n);
+        runBuf = Untouched<WORD>(n);
+        ok = greenSum && redSum && floatBuf && runBuf;
+    }
+    if (!ok) {
+        ShowMessage("Can not allocate memory for buffers");
+        Application->Terminate();
+        return false;
+    }
+    greenRunBuf = Untouched<WORD>(n * kRunFrames);
+    redRunBuf = Untouched<WORD>(n * kRunFrames);
+    if (!greenRunBuf || !redRunBuf) {
+        ShowMessage("Can not allocate memory for Median buffers");
+        Med->Enabled = false;
+        tempFilterSize = 0;
+    }
+    return true;
+}
+
+void TMainForm::FormCreate(TObject*) {
+    try {
+        const int n = ParamCount();
+        if (n >= 1) {
+            filename = ParamStr(1);
+            nameGiven = true;
+        }
+        if (n >= 2) {
+            doOneFileOnly = true;
+            iR = ArgInRange(2, 1, 499);
+        }
+        if (n >= 3) iL = ArgInRange(3, 5, 999);
+        if (n >= 4) iQ = ArgInRange(4, 1, 5000);
+        if (n >= 5) iC = ArgInRange(5, 1, 100000);
+        if (n >= 6) iFWHM = ArgInRange(6, 11, 10000000);
+    } catch (const Exception& e) {
+        Application->ShowException(e);
+    }
+}
+
+void TMainForm::OpenTimerTimer(TObject* Sender) {
+    OpenTimer->Enabled = false;
+    readDefault = true;
+    ReadSettingsFileClick(Sender);
+    OpenClick(Sender);
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&) {
+    LUTform->Close();
+    DDDform->Close();
+    profLen = 0;
+    ProfForm->Close();
+    ShowPal->Checked = false;
+    AreaForm->Close();
+    if (spotOpen) SpotForm->Close();
+    if (detectOpen) DetectForm->Close();
+    if (tracking) TrackForm->Close();
+}
+
+void TMainForm::ExitClick(TObject*) { Close(); }
+
+void TMainForm::LUTClick(TObject*) {
+    if (LUTform->Visible)
+        LUTform->BringToFront();
+    else
+        LUTform->Show();
+}
+
+void TMainForm::DetectingClick(TObject*) {
+    // The window made at start-up is kept: it holds the window length read from the settings file.
+    if (!detectCreated) detectCreated = true;
+    DetectForm->AllocBuf();
+    Spoting->Enabled = false;
+    Detecting->Enabled = false;
+    DetectForm->Show();
+    detectOpen = true;
+}
+
+void TMainForm::TrackingClick(TObject*) {
+    TrackForm->AllocData();
+    TrackForm->Show();
+    tracking = true;
+    Tracking->Enabled = false;
+    TrackForm->Timer->Enabled = true;
+}
+
+void TMainForm::SpotingClick(TObject* Sender) {
+    SpotForm->Show();
+    SpotForm->FormResize(Sender);
+    Detecting->Enabled = false;
+    Spoting->Enabled = false;
+    SpotForm->AllocBuf();
+    spotOpen = true;
+}
+
+void TMainForm::DDDoutputClick(TObject*) {
+    DDDform->Show();
+    DDDoutput->Enabled = false;
+}
+
+void TMainForm::ImportClick(TObject*) {
+    Import->Enabled = false;
+    ComForm->MakeVisual();
+    ComForm->ShowModal();
+    Import->Enabled = true;
+}
+
+void CreatePixolanForms() {
+    Application->CreateForm(MainForm);
+    Application->CreateForm(AreaForm);
+    Application->CreateForm(DDDform);
+    Application->CreateForm(DetectForm);
+    Application->CreateForm(LUTform);
+    Application->CreateForm(ProfForm);
+    Application->CreateForm(SpotForm);
+    Application->CreateForm(TrackForm);
+    // TODO: Application->CreateForm(PxgraphDlgForm) once the graph settings dialog exists.
+    Application->CreateForm(ComForm);
+}
+
+void DestroyPixolanForms() {
+    Application->DestroyForms();
+    MainForm = nullptr;
+    AreaForm = nullptr;
+    DDDform = nullptr;
+    DetectForm = nullptr;
+    LUTform = nullptr;
+    ProfForm = nullptr;
+    SpotForm = nullptr;
+    TrackForm = nullptr;
+    ComForm = nullptr;
+}

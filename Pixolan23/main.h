@@ -1,0 +1,206 @@
+// The main window of the image-analysis program: the loaded record, the current frame, the work
+// buffers, the menus and the commands. Every other window reads and writes these members directly
+// through MainForm. The methods are spread over main*.cpp by topic.
+#pragma once
+
+#include <memory>
+
+#include "ComCtrls.h"
+#include "Dialogs.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "Graphics.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "reading/PxvFormat.h"
+
+// Which build runs: 0 for Pixolan23, 1 for Pixolan23-L. Set once by main() before the forms are made.
+extern int pxBuildVariant;
+inline bool IsBuildL() { return pxBuildVariant == 1; }
+
+// Palette kinds (index to colour ramps).
+enum PAL_TYPE { redWhite = 0, blueRed = 1, grey = 2, green = 3, blue = 4, red = 7 };
+
+constexpr int kRecordSlots = 10005;          // frame slots of the record store
+constexpr int kFramePixels = 5'000'000;      // pixels of every single-frame work buffer
+constexpr int kPalEntries = 66000;           // entries of a palette or look-up table
+constexpr int kOutlinePoints = 5000;
+constexpr int kRunFrames = 10;               // frames of each temporal-filter ring
+
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TComponent* Owner);
+    ~TMainForm() override;
+
+    // ---- controls ----
+    TMainMenu* MainMenu;
+    TStatusBar* StBar;        // 5 panels: header, camera, frame number, frame time, temperature/lasers
+    TStatusBar* StatStBar;    // region statistics, hidden until a region is measured
+    TTrackBar* FrameTrackBar;
+    TScrollBar* HscrBar;
+    TScrollBar* VscrBar;
+    TOpenDialog* OpenDialog;
+    TSaveDialog* SaveDlg;
+    TSavePictureDialog* SaveBmpDlg;
+    TTimer* OpenTimer;        // one shot at start: settings file, then the first record
+    TTimer* CrossTimer;       // blinks the selected cross or track
+
+    // ---- menu items ----
+    TMenuItem *File, *Open, *SaveFrame, *SaveAs, *SaveIm, *SaveREC, *FuseRecords, *Import, *Print,
+        *ReadSettingsFile, *Exit;
+    TMenuItem *Settings, *SavePXV_2bytes, *MirrorLeftRight, *AddBlankFrame, *ThinTracks, *BlindScaleBar,
+        *IgnoreZeroPix;
+    TMenuItem *View, *LUT, *ShowPal, *ShowScaleBar, *ShowTime, *ShowLogo, *ShowOutline, *Pallete, *RYWpal,
+        *BGYRpal, *GreyPal, *GreenPal, *RedPal, *DDDoutput;
+    TMenuItem *Edit, *Accumulate, *ClearAccum, *ImageGhostCorrelation, *SummurySpot;
+    TMenuItem *Med, *By3frames, *By5frames, *By7frames, *SubtrPrevFrame, *RunningSum, *RunningAverage,
+        *NLAccumulator;
+    TMenuItem *SpatFil, *SpatMed3, *SpatMed5, *Smoothing, *Sharpening, *DeZeroing, *Sobel, *SubtractRedCT,
+        *SubtractLocalBackground, *SetSharpStrength;
+    TMenuItem *SDimaging, *SDimON, *SD3fr, *SD5fr, *SD7fr;
+    TMenuItem *Mask, *LoadNewMask, *UnloadMask, *SubtractMask, *BooleanMask, *Equalizer, *SubtractRunAv,
+        *RatioMask;
+    TMenuItem *RedRec, *LoadRed, *UnloadRed, *FirstRedFrameOnly, *HideRed, *SubtractGreen, *RedON;
+    TMenuItem *PlayMenu, *Play, *NextFr, *PrevFr, *FirstFrame, *UsePartOfRecord, *SelectPartOfRec,
+        *SelectFirstFrame, *SelectLastFrame;
+    TMenuItem *Spoting, *Detecting, *Tracking, *Help;
+
+    // ---- display bitmaps ----
+    std::unique_ptr<TBitmap> Bmp, Bmp24, ProfBmp, MessageBmp, LogoBmp;
+
+    // ---- the record ----
+    std::unique_ptr<WORD[]> greenBuf[kRecordSlots];  // prm[n].frSize counts each; 0 .. maxFrNum - 1 valid
+    PRM prm[kRecordSlots]{};
+    ADD_PRM addPrm[kRecordSlots]{};
+    double time[kRecordSlots]{};   // frame times, s
+    int maxFrNum = 0;
+    int frNum = 0;
+    String filename;               // path of the record
+    double dT = 0;                 // mean frame interval + 0.0001, s
+    double Ftime = 0;              // time of the current frame, s
+    int palSize = 0;
+    float Carea[10][kRecordSlots]{};  // row 0: frame times, s
+    int firstValInd = 0, lastValInd = 0;
+    int prmSize = 0, addPrmSize = 0;  // bytes of PRM and ADD_PRM in a file
+
+    // ---- the current frame ----
+    int sizeX = 0, sizeY = 0, sizeXY = 0;  // pixels
+    int windX = 0, windY = 0;              // shown size, screen pixels
+
+    // ---- work buffers (made at construction, memory untouched until used) ----
+    std::unique_ptr<WORD[]> inbuf, greenOutBuf, dBuf, redOutBuf;
+    std::unique_ptr<BYTE[]> byteBuf;
+    std::unique_ptr<WORD[]> rBuf, zBuf, pFrame, pBuf;
+    std::unique_ptr<float[]> greenAver, redAver;
+    std::unique_ptr<int[]> greenSum, redSum;
+    std::unique_ptr<float[]> floatBuf;
+    std::unique_ptr<WORD[]> runBuf;
+    std::unique_ptr<WORD[]> greenRunBuf, redRunBuf;
+
+    // ---- look-up tables and palettes ----
+    int lut[kPalEntries]{}, redLUT[kPalEntries]{};
+    int pal[kPalEntries]{}, redPal[kPalEntries]{};
+    PAL_TYPE palType = green, redPalType = red;
+    int redPalSize = 0;
+    int maxPal = 0;
+    int thresh = 0;   // counts
+
+    // ---- state flags ----
+    bool fileLoaded = false, cancel = false, spoting = false, trackSpots = false, detecting = false,
+         intTracing = false, spotOpen = false, detectOpen = false, detectCreated = false, tracking = false,
+         area_open = false, profOpen = false, activeLUT = false, noUpdate = false, doManyFiles = false,
+         doOneFileOnly = false, nameGiven = false, readDefault = false, dr_rect = false, showRED = false,
+         new_ac = false, DDDout = false, maskLoaded = false, drawed = false, drawing = false,
+         areaSelected = false, doRed = false, noZeroPix = false, redLoaded = false;
+
+    // ---- view, region, profile ----
+    int zoom = 1, shX = 0, shY = 0, crossX = 0, crossY = 0;
+    TRect area, line;
+    TPoint outline[kOutlinePoints]{};
+    TPoint origin, dest;
+    float prof[2500]{};
+    int profLen = 0, profWidth = 0;
+    double profScaleUmPix = 0;
+    int scaleBarX = 0, scaleBarY = 0, paletteX = 0, paletteY = 0, timeLabX = 0, timeLabY = 0;
+    TColor trackColor = clWhite;
+
+    // ---- numeric settings ----
+    int localBkgrRad = 0;
+    double shrinkX = 0, shrinkY = 0, shiftX = 0, shiftY = 0;
+    int fitLen = 0;
+    double crossTalk = 0;
+    int SDnum = 0, tempFilterSize = 0, printZoom = 0;
+    String maskLab;
+    double curFWHMnm = 0, fitStep = 0;
+    int oneFrameOf = 0, velStep = 0;
+    double scaleBarSize = 0;
+    int runningNum = 0, playFromFrame = 0, playToFrame = 0, runningIndex = 0;
+    double sharpStrength = 0;
+
+    // ---- spot values ----
+    double spAmp = 0, averSpotInt = 0, interSpotDist = 0;
+    int spotsNum = 0;
+
+    // ---- command line (0: missing or refused) ----
+    int iR = 0, iL = 0, iQ = 0, iC = 0, iFWHM = 0;
+
+    // ---- start-up and lifecycle ----
+    void FormCreate(TObject* Sender);
+    void OpenTimerTimer(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // ---- windows ----
+    void LUTClick(TObject* Sender);
+    void DetectingClick(TObject* Sender);
+    void TrackingClick(TObject* Sender);
+    void SpotingClick(TObject* Sender);
+    void DDDoutputClick(TObject* Sender);
+    void ImportClick(TObject* Sender);
+
+    // ---- record file ----
+    void OpenClick(TObject* Sender);
+    void SaveAsClick(TObject* Sender);
+    void SaveImClick(TObject* Sender);
+    // Writes the processed current frame as one frame to a file opened for "wb" (mirroring, region and
+    // 2-byte option from the menus). False when the write failed; the caller shows the message.
+    bool WriteFrame(PRM wPrm, ADD_PRM wAddPrm, FILE* outfile);
+    void SavePXV_2bytesClick(TObject* Sender);
+    void MirrorLeftRightClick(TObject* Sender);
+
+    // ---- frame pipeline, navigation and display (filled in by their own work) ----
+    void ReadFrame();
+    void NextFrClick(TObject* Sender);
+    void PrevFrClick(TObject* Sender);
+    void FirstFrameClick(TObject* Sender);
+    void PlayClick(TObject* Sender);
+    void FrameTrackBarChange(TObject* Sender);
+    void HscrBarChange(TObject* Sender);
+    void VscrBarChange(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void Captions();
+    void DisplayMessage(const String& text, int timeS);
+    void SetPal(int* palette, int size, int kind);
+    void StBarRefresh();
+    void ReadSettingsFileClick(TObject* Sender);
+    void DoSPTinFilesClick(TObject* Sender);
+    void ShowArea();
+    void Area();
+    void BuildAveragedSpot();
+    void DrawCurrentTrack(int track);
+    void CrossTimerTimer(TObject* Sender);
+    void ExitClick(TObject* Sender);
+
+private:
+    void BuildMenus();
+    void BuildControls();
+    bool AllocateWorkBuffers();
+    void EnableRecordMenus(bool on);
+    void ShowWriteError();
+};
+extern TMainForm* MainForm;
+
+// Creates the ten windows of the program in their fixed order (the main window first) / deletes them
+// again, so one process can start and stop the whole program several times.
+void CreatePixolanForms();
+void DestroyPixolanForms();
