@@ -1,0 +1,98 @@
+#include "reading/RecordLoad.h"
+
+#include <algorithm>
+#include <new>
+
+#include "SysUtils.h"
+
+namespace pxv {
+
+LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::function<void(int)>& onFrame) {
+    LoadResult res;
+    Reader reader(file);
+    const int maxFrames = static_cast<int>(std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(),
+                                                     static_cast<std::size_t>(kMaxFrames)}));
+    reader.SetMaxFrames(maxFrames);
+    const std::size_t meanLen = std::min<std::size_t>(slots.mean.size(), kMaxFramePixels);
+    for (;;) {
+        const int n = res.frames;
+        PRM prm;
+        ADD_PRM add;
+        Status s = reader.NextHeader(prm, add);
+        if (s != Status::Ok) {
+            res.status = s;
+            break;
+        }
+        const std::size_t count = static_cast<std::size_t>(prm.frSize);
+        std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[std::max<std::size_t>(count, 1)]);
+        if (!pixels) {
+            res.status = Status::OutOfMemory;
+            break;
+        }
+        s = reader.NextPixels(prm, pixels.get());
+        if (s != Status::Ok) {
+            res.status = s;
+            break;
+        }
+        slots.pixels[n] = std::move(pixels);
+        slots.prm[n] = prm;
+        slots.addPrm[n] = add;
+        if (n == 0) std::fill(slots.mean.begin(), slots.mean.begin() + meanLen, 0.0f);
+        const WORD* p = slots.pixels[n].get();
+        float* m = slots.mean.data();
+        const std::size_t len = std::min(count, meanLen);
+        for (std::size_t i = 0; i < len; ++i) m[i] += static_cast<float>(p[i]);
+        ++res.frames;
+        if (onFrame) onFrame(n);
+    }
+    if (res.frames > 0) {
+        const float k = static_cast<float>(res.frames);
+        for (std::size_t i = 0; i < meanLen; ++i) slots.mean[i] /= k;
+    }
+    res.bytesRead = reader.Position();
+    return res;
+}
+
+std::string LoadMessage(Status s) {
+    if (s == Status::OutOfMemory) return "Can not alloc Main Buf";
+    if (IsError(s)) return "Frame Read Error!!! Reading Aborted!!!";
+    return {};
+}
+
+float FrameTimeS(const PRM& prm) { return static_cast<float>(prm.frTimeMs * 0.001); }
+
+double MeanFrameIntervalS(std::span<const float> t) {
+    double dT = 0.0;
+    for (std::size_t n = 1; n < t.size(); ++n) dT += static_cast<double>(t[n] - t[n - 1]);
+    if (t.size() > 1) dT /= static_cast<double>(t.size() - 1);
+    return dT + 0.0001;
+}
+
+RecordChecks CheckRecord(std::span<PRM> prm, std::span<const float> timesS) {
+    RecordChecks c;
+    if (prm.empty()) return c;
+    const std::int64_t f0 = prm[0].frSize;
+    for (std::size_t j = 0; j < prm.size(); ++j) {
+        PRM& h = prm[j];
+        c.palSize = std::max(c.palSize, 1 << std::min<int>(h.bitsPix, 30));
+        const std::int64_t fj = h.frSize;
+        if (!(f0 == fj || f0 == 2 * fj || 2 * f0 == fj)) c.sizeWarning = true;
+        if (j > 0 && j < timesS.size() && timesS[j - 1] > timesS[j]) c.timeWarning = true;
+        if (h.X_nm_pix < 1.0f) {
+            h.X_nm_pix = 1.0f;
+            c.scaleWarning = true;
+        }
+        if (h.Y_nm_pix < 1.0f) {
+            h.Y_nm_pix = h.X_nm_pix;
+            c.scaleWarning = true;
+        }
+    }
+    return c;
+}
+
+std::string RecordCaption(const std::string& filename, int frames, std::int64_t bytesRead) {
+    const double mb = static_cast<double>(bytesRead / 100000) / 10.0;
+    return "Pixolan - " + filename + " (" + std::to_string(frames) + " frames, " + FloatToStr(mb) + " Mb)";
+}
+
+}  // namespace pxv
