@@ -30,7 +30,7 @@ TScriptedHost& TScriptedHost::ExpectOpen(const String& fileName, int filterIndex
     queue_.push_back(std::move(e));
     return *this;
 }
-TScriptedHost& TScriptedHost::ExpectOpen(const std::vector<String>& fileNames) {
+TScriptedHost& TScriptedHost::ExpectOpenMany(const std::vector<String>& fileNames) {
     Expectation e{Kind::Open};
     e.files = fileNames;
     queue_.push_back(std::move(e));

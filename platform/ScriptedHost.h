@@ -32,7 +32,7 @@ public:
     // ---- expectations (answered in order) ----
     // File dialogs; several names answer a multi-selection.
     TScriptedHost& ExpectOpen(const String& fileName, int filterIndex = 0);
-    TScriptedHost& ExpectOpen(const std::vector<String>& fileNames);
+    TScriptedHost& ExpectOpenMany(const std::vector<String>& fileNames);
     TScriptedHost& ExpectOpenCancel();
     TScriptedHost& ExpectSave(const String& fileName, int filterIndex = 0);
     TScriptedHost& ExpectSaveCancel();

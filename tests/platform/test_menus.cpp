@@ -1,0 +1,143 @@
+// Menus: radio groups, Checked only from the program, shortcut order and disabled shortcuts.
+#include "Menus.h"
+#include "TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MenusTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->CreateForm(form);
+        menu = new TMainMenu(form);
+        form->Menu = menu;
+        form->Show();
+    }
+    void TearDown() override { Application->DestroyForms(); }
+    TForm* form = nullptr;
+    TMainMenu* menu = nullptr;
+};
+
+TEST_F(MenusTest, RadioItemsExcludeEachOtherWithinParentAndGroup) {
+    TMenuItem* med = menu->Items->AddItem("TempFilter");
+    TMenuItem* by3 = med->AddItem("Median 3 frames");
+    TMenuItem* by5 = med->AddItem("Median 5 frames");
+    TMenuItem* sum = med->AddItem("Running Sum");
+    TMenuItem* prev = med->AddItem("SubtrPrevFrame");   // a toggle, not a radio item
+    TMenuItem* other = med->AddItem("Other group");
+    for (TMenuItem* i : {by3, by5, sum, other}) i->RadioItem = true;
+    other->GroupIndex = 1;
+    TMenuItem* spat = menu->Items->AddItem("SpatFilter");
+    TMenuItem* spat3 = spat->AddItem("Median 3X3 ");
+    spat3->RadioItem = true;
+
+    by5->Checked = true;
+    prev->Checked = true;
+    other->Checked = true;
+    spat3->Checked = true;
+    sum->Checked = true;
+    EXPECT_FALSE(by5->Checked);
+    EXPECT_TRUE(sum->Checked);
+    EXPECT_TRUE(prev->Checked);    // not a radio item
+    EXPECT_TRUE(other->Checked);   // another GroupIndex
+    EXPECT_TRUE(spat3->Checked);   // another parent
+    sum->Checked = false;          // unchecking checks nothing else
+    EXPECT_FALSE(by3->Checked || by5->Checked || sum->Checked);
+}
+
+TEST_F(MenusTest, ClickingNeverTogglesChecked) {
+    TMenuItem* settings = menu->Items->AddItem("Settings");
+    int clicks = 0;
+    TMenuItem* thin = settings->AddItem("Thin Tracks", [&](TObject*) { ++clicks; });
+    thin->Checked = true;
+    TMenuItem* toggled = settings->AddItem("Blind Scale Bar");
+    toggled->OnClick = [&](TObject*) { toggled->Checked = !toggled->Checked; };
+    px::test::ProcessMessages();
+
+    EXPECT_TRUE(px::test::ClickMenu(thin));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(thin->Checked);              // the toolkit did not toggle it
+    EXPECT_TRUE(px::test::ClickMenu(toggled));
+    EXPECT_TRUE(toggled->Checked);           // toggled once, by the handler only
+    EXPECT_TRUE(px::test::ClickMenu(toggled));
+    EXPECT_FALSE(toggled->Checked);
+}
+
+TEST_F(MenusTest, ShortcutActsBeforeKeyDownAndDisabledFallsThrough) {
+    std::vector<String> log;
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { log.push_back("key" + std::to_string(key)); };
+    TMenuItem* file = menu->Items->AddItem("&File");
+    TMenuItem* next = file->AddItem("Next Frame", [&](TObject*) { log.push_back("next"); }, ShortCut(VK_SPACE, {}));
+    TMenuItem* save = file->AddItem("Save", [&](TObject*) { log.push_back("save"); }, TextToShortCut("Ctrl+S"));
+    TMenuItem* play = menu->Items->AddItem("Play");
+    TMenuItem* playRec = play->AddItem("Play Record", [&](TObject*) { log.push_back("play"); }, ShortCut('M', ssCtrl));
+
+    px::test::PressKey(form, VK_SPACE);
+    px::test::PressKey(form, 'S', TShiftState(ssCtrl));
+    px::test::PressKey(form, 'S');   // no modifier: not the shortcut
+    EXPECT_EQ(log, (std::vector<String>{"next", "save", "key83"}));
+
+    log.clear();
+    next->Enabled = false;
+    play->Enabled = false;            // a disabled submenu disables its items
+    save->Visible = false;
+    px::test::PressKey(form, VK_SPACE);
+    px::test::PressKey(form, 'M', TShiftState(ssCtrl));
+    px::test::PressKey(form, 'S', TShiftState(ssCtrl));
+    EXPECT_EQ(log, (std::vector<String>{"key32", "key77", "key83"}));
+    EXPECT_FALSE(px::test::ClickMenu(playRec));
+    EXPECT_TRUE(log.size() == 3);
+}
+
+TEST_F(MenusTest, PopupMenuShortcutsAndAutoPopupOnRightClick) {
+    auto* popup = new TPopupMenu(form);
+    int deletes = 0;
+    popup->Items->AddItem("Delete Object", [&](TObject*) { ++deletes; }, ShortCut(VK_DELETE, {}));
+    form->PopupMenu = popup;
+    std::vector<String> order;
+    form->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) { if (b == mbRight) order.push_back("down"); };
+    popup->OnPopup = [&](TObject*) { order.push_back("popup"); };
+    px::test::Click(form, 40, 30, mbRight);
+    EXPECT_EQ(order, (std::vector<String>{"down", "popup"}));
+    EXPECT_EQ(popup->PopupCount(), 1);
+    px::test::PressKey(form, VK_DELETE);
+    EXPECT_EQ(deletes, 1);
+    popup->AutoPopup = false;
+    px::test::Click(form, 40, 30, mbRight);
+    EXPECT_EQ(popup->PopupCount(), 1);
+}
+
+TEST_F(MenusTest, StructureEditsAndShortcutTexts) {
+    TMenuItem* root = menu->Items;
+    TMenuItem* a = root->AddItem("&Open");
+    TMenuItem* b = new TMenuItem(form);
+    b->Caption = "Save";
+    root->Insert(0, b);
+    EXPECT_EQ(root->Count, 2);
+    EXPECT_EQ(root->Items[0], b);
+    EXPECT_EQ(a->Parent(), root);
+    EXPECT_EQ(a->PlainCaption(), "Open");
+    root->Delete(0);
+    EXPECT_EQ(root->Count, 1);
+    EXPECT_EQ(b->Parent(), nullptr);
+    delete b;
+    delete a;   // an item removes itself from its parent
+    EXPECT_EQ(root->Count, 0);
+
+    struct Case { const char* text; TShortCut sc; };
+    for (Case c : {Case{"Ctrl+S", TShortCut('S' | scCtrl)}, Case{"Shift+X", TShortCut('X' | scShift)},
+                   Case{"Alt+Q", TShortCut('Q' | scAlt)}, Case{"F4", VK_F4}, Case{"Del", VK_DELETE},
+                   Case{"Space", VK_SPACE}, Case{"BkSp", VK_BACK}, Case{"Home", VK_HOME}, Case{"Ins", VK_INSERT},
+                   Case{"Shift+Ctrl+F1", TShortCut(VK_F1 | scShift | scCtrl)}}) {
+        EXPECT_EQ(TextToShortCut(c.text), c.sc) << c.text;
+        EXPECT_EQ(ShortCutToText(c.sc), c.text);
+    }
+    EXPECT_EQ(TextToShortCut("ctrl+s"), TShortCut('S' | scCtrl));
+    EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
+    EXPECT_EQ(TextToShortCut("Bogus"), 0);
+}
+
+}  // namespace
