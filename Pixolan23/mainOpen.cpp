@@ -63,14 +63,8 @@ void TMainForm::OpenClick(TObject* Sender) {
     dT = pxv::MeanFrameIntervalS(times);
     const pxv::RecordChecks checks = pxv::CheckRecord(std::span(prm, static_cast<std::size_t>(maxFrNum)), times);
     palSize = checks.palSize;
-    if (checks.sizeWarning) DisplayMessage("ERROR!!! - Some Frames have different X or Y sizes", 3);
-    if (checks.timeWarning) DisplayMessage("ERROR!!! - Wrong Time Stamp Detected ", 3);
-    if (checks.scaleWarning) {
-        DisplayMessage("ERROR!!! - Wrong Scale(s) Detected => NO Tracking", 3);
-        Tracking->Enabled = false;
-    } else {
-        Tracking->Enabled = true;
-    }
+    for (const std::string& w : pxv::RecordWarnings(checks)) DisplayMessage(w, 3);
+    Tracking->Enabled = !checks.scaleWarning;
 
     SetPal(pal, palSize, palType);
     LUTform->RefreshLUT();

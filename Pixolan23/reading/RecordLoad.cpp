@@ -90,6 +90,14 @@ RecordChecks CheckRecord(std::span<PRM> prm, std::span<const float> timesS) {
     return c;
 }
 
+std::vector<std::string> RecordWarnings(const RecordChecks& c) {
+    std::vector<std::string> w;
+    if (c.sizeWarning) w.push_back("ERROR!!! - Some Frames have different X or Y sizes");
+    if (c.timeWarning) w.push_back("ERROR!!! - Wrong Time Stamp Detected ");
+    if (c.scaleWarning) w.push_back("ERROR!!! - Wrong Scale(s) Detected => NO Tracking");
+    return w;
+}
+
 std::string RecordCaption(const std::string& filename, int frames, std::int64_t bytesRead) {
     const double mb = static_cast<double>(bytesRead / 100000) / 10.0;
     return "Pixolan - " + filename + " (" + std::to_string(frames) + " frames, " + FloatToStr(mb) + " Mb)";

@@ -8,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "reading/PxvFormat.h"
 
@@ -54,6 +55,9 @@ struct RecordChecks {
 };
 // X_nm_pix below 1 becomes 1; then Y_nm_pix below 1 becomes X_nm_pix.
 RecordChecks CheckRecord(std::span<PRM> prm, std::span<const float> timesS);
+
+// The on-image warnings of the checks, in the order they are shown.
+std::vector<std::string> RecordWarnings(const RecordChecks& c);
 
 // "Pixolan - <file> (<n> frames, <size> Mb)", size the bytes read in tenths of a million bytes.
 std::string RecordCaption(const std::string& filename, int frames, std::int64_t bytesRead);
