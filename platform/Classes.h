@@ -14,6 +14,21 @@ public:                                                                         
     void Set##Name(T v);                                                                                \
     TProperty<Owner, T, &Owner::Get##Name, &Owner::Set##Name> Name{this};
 
+// A set of flags of an enum whose values are single bits (the original's `Set<>`):
+//   Options << ofAllowMultiSelect; if (Options.Contains(ofFileMustExist)) ...
+template <class E, unsigned Default = 0>
+struct TSet {
+    unsigned bits = Default;
+    constexpr TSet() = default;
+    constexpr TSet(E e) : bits(unsigned(e)) {}
+    static constexpr TSet None() { TSet s; s.bits = 0; return s; }
+    constexpr bool Contains(E e) const { return (bits & unsigned(e)) != 0; }
+    constexpr TSet& operator<<(E e) { bits |= unsigned(e); return *this; }
+    constexpr TSet& operator>>(E e) { bits &= ~unsigned(e); return *this; }
+    friend constexpr TSet operator|(TSet a, E b) { a.bits |= unsigned(b); return a; }
+    friend constexpr bool operator==(const TSet&, const TSet&) = default;
+};
+
 // Event types. Assign a lambda or a member function through Handler():
 //   OpenItem->OnClick = Handler(this, &TMainForm::OpenClick);
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -34,6 +34,20 @@ TWinControl* WinControlAt(const QWidget* w) {
     return nullptr;
 }
 
+Qt::CursorShape CursorShapeOf(TCursor c) {
+    switch (c) {
+    case crCross: return Qt::CrossCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crNone: return Qt::BlankCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
 QColor ToQColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 QString QStr(const String& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 String Str(const QString& s) { return s.toUtf8().toStdString(); }
@@ -210,14 +224,8 @@ TCursor TControl::GetCursor() const { return cursor_; }
 void TControl::SetCursor(TCursor c) {
     cursor_ = c;
     if (!widget_ || !guard_->w) return;
-    switch (c) {
-    case crCross: widget_->setCursor(Qt::CrossCursor); break;
-    case crHourGlass: widget_->setCursor(Qt::WaitCursor); break;
-    case crHandPoint: widget_->setCursor(Qt::PointingHandCursor); break;
-    case crSizeAll: widget_->setCursor(Qt::SizeAllCursor); break;
-    case crIBeam: widget_->setCursor(Qt::IBeamCursor); break;
-    default: widget_->unsetCursor(); break;
-    }
+    if (c == crDefault) widget_->unsetCursor();
+    else widget_->setCursor(px::CursorShapeOf(c));
 }
 
 void TControl::BringToFront() {

@@ -19,31 +19,13 @@ enum TOpenOption : unsigned {
     ofPathMustExist = 1u << 8, ofFileMustExist = 1u << 9, ofCreatePrompt = 1u << 10, ofShareAware = 1u << 11,
     ofNoReadOnlyReturn = 1u << 12, ofNoTestFileCreate = 1u << 13, ofEnableSizing = 1u << 14
 };
-struct TOpenOptions {
-    unsigned bits = ofHideReadOnly | ofEnableSizing;
-    constexpr TOpenOptions() = default;
-    constexpr TOpenOptions(TOpenOption o) : bits(o) {}
-    constexpr bool Contains(TOpenOption o) const { return (bits & o) != 0; }
-    constexpr TOpenOptions& operator<<(TOpenOption o) { bits |= o; return *this; }
-    constexpr TOpenOptions& operator>>(TOpenOption o) { bits &= ~unsigned(o); return *this; }
-    static constexpr TOpenOptions None() { TOpenOptions s; s.bits = 0; return s; }
-    friend constexpr TOpenOptions operator|(TOpenOptions a, TOpenOption b) { a.bits |= b; return a; }
-    friend constexpr bool operator==(const TOpenOptions&, const TOpenOptions&) = default;
-};
+using TOpenOptions = TSet<TOpenOption, ofHideReadOnly | ofEnableSizing>;
 constexpr TOpenOptions operator|(TOpenOption a, TOpenOption b) { TOpenOptions s = TOpenOptions::None(); s << a << b; return s; }
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
                              mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024 };
-struct TMsgDlgButtons {
-    unsigned bits = 0;
-    constexpr TMsgDlgButtons() = default;
-    constexpr TMsgDlgButtons(TMsgDlgBtn b) : bits(b) {}
-    constexpr bool Contains(TMsgDlgBtn b) const { return (bits & b) != 0; }
-    constexpr TMsgDlgButtons& operator<<(TMsgDlgBtn b) { bits |= b; return *this; }
-    friend constexpr TMsgDlgButtons operator|(TMsgDlgButtons a, TMsgDlgBtn b) { a.bits |= b; return a; }
-    friend constexpr bool operator==(const TMsgDlgButtons&, const TMsgDlgButtons&) = default;
-};
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 constexpr TMsgDlgButtons operator|(TMsgDlgBtn a, TMsgDlgBtn b) { TMsgDlgButtons s(a); s << b; return s; }
 constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
 constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;

@@ -473,6 +473,7 @@ void TForm::SetMenu(TMainMenu* m) {
 TColor TForm::GetColor() const { return color_; }
 void TForm::SetColor(TColor c) {
     color_ = c;
+    Canvas->Brush->Color = c;   // the form's canvas brush follows its colour
     if (impl_->client) impl_->client->update();
 }
 
@@ -715,13 +716,7 @@ void TScreen::SetCursor(TCursor c) {
     px::EnsureGuiApp();
     cursor_ = c;
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    switch (c) {
-    case crDefault: break;
-    case crHourGlass: QApplication::setOverrideCursor(Qt::WaitCursor); break;
-    case crCross: QApplication::setOverrideCursor(Qt::CrossCursor); break;
-    case crHandPoint: QApplication::setOverrideCursor(Qt::PointingHandCursor); break;
-    default: QApplication::setOverrideCursor(Qt::ArrowCursor); break;
-    }
+    if (c != crDefault) QApplication::setOverrideCursor(px::CursorShapeOf(c));
 }
 
 int TScreen::FormCount() const { return int(Application->Forms().size()); }

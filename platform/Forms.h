@@ -33,16 +33,7 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
-struct TBorderIcons {
-    unsigned bits = biSystemMenu | biMinimize | biMaximize;
-    constexpr TBorderIcons() = default;
-    constexpr TBorderIcons(TBorderIcon b) : bits(b) {}
-    constexpr bool Contains(TBorderIcon b) const { return (bits & b) != 0; }
-    constexpr TBorderIcons& operator<<(TBorderIcon b) { bits |= b; return *this; }
-    constexpr TBorderIcons& operator>>(TBorderIcon b) { bits &= ~unsigned(b); return *this; }
-    static constexpr TBorderIcons None() { TBorderIcons s; s.bits = 0; return s; }
-    friend constexpr bool operator==(const TBorderIcons&, const TBorderIcons&) = default;
-};
+using TBorderIcons = TSet<TBorderIcon, biSystemMenu | biMinimize | biMaximize>;
 
 // A top-level window. Its Canvas is a persistent 32-bit backing image of the client area: handlers may
 // draw on it at any time, the window shows it, and it keeps its content when the window is resized.

@@ -48,6 +48,8 @@ WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods);
 int VKToQtKey(WORD vk, bool& keypad, bool shift, char& ch);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
 QColor ToQColor(TColor c);
+// The toolkit cursor for a cursor code (crDefault gives Qt::ArrowCursor).
+Qt::CursorShape CursorShapeOf(TCursor c);
 QString QStr(const String& s);
 String Str(const QString& s);
 // Applies Font (colour, size, style, name) to the widget now.
