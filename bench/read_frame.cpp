@@ -66,54 +66,31 @@ void BM_PlainFrameCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMicrosecond);
 
-void BM_ReadFrameNoFilter(benchmark::State& state) { RunFrames(state, {}); }
-BENCHMARK(BM_ReadFrameNoFilter)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadFrameSpatMed3(benchmark::State& state) {
+void BM_ReadFrame(benchmark::State& state, void (*choose)(pxfilt::PipelineOptions&)) {
     pxfilt::PipelineOptions o;
-    o.SpatMed3 = true;
+    choose(o);
     RunFrames(state, o);
 }
-BENCHMARK(BM_ReadFrameSpatMed3)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadFrameTempMedian7(benchmark::State& state) {
-    pxfilt::PipelineOptions o;
-    o.tempFilterSize = 7;
-    RunFrames(state, o);
-}
-BENCHMARK(BM_ReadFrameTempMedian7)->Unit(benchmark::kMicrosecond);
-
+BENCHMARK_CAPTURE(BM_ReadFrame, NoFilter, [](pxfilt::PipelineOptions&) {})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed3, [](pxfilt::PipelineOptions& o) { o.SpatMed3 = true; })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, TempMedian7, [](pxfilt::PipelineOptions& o) { o.tempFilterSize = 7; })
+    ->Unit(benchmark::kMicrosecond);
 // Further filters, for reference (no aims).
-void BM_ReadFrameSpatMed5(benchmark::State& state) {
-    pxfilt::PipelineOptions o;
-    o.SpatMed5 = true;
-    RunFrames(state, o);
-}
-BENCHMARK(BM_ReadFrameSpatMed5)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadFrameSmoothSharpSobel(benchmark::State& state) {
-    pxfilt::PipelineOptions o;
-    o.Smoothing = true;
-    o.Sharpening = true;
-    o.Sobel = true;
-    RunFrames(state, o);
-}
-BENCHMARK(BM_ReadFrameSmoothSharpSobel)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadFrameRunningSum(benchmark::State& state) {
-    pxfilt::PipelineOptions o;
+BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed5, [](pxfilt::PipelineOptions& o) { o.SpatMed5 = true; })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SmoothSharpSobel,
+                  [](pxfilt::PipelineOptions& o) { o.Smoothing = o.Sharpening = o.Sobel = true; })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, LocalBackground, [](pxfilt::PipelineOptions& o) { o.SubtractLocalBackground = true; })
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, RunningSum10, [](pxfilt::PipelineOptions& o) {
     o.RunningSum = true;
     o.runningNum = 10;
-    RunFrames(state, o);
-}
-BENCHMARK(BM_ReadFrameRunningSum)->Unit(benchmark::kMicrosecond);
-
-void BM_ReadFrameSdImaging(benchmark::State& state) {
-    pxfilt::PipelineOptions o;
+})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SdImaging7, [](pxfilt::PipelineOptions& o) {
     o.SDimON = true;
     o.SDnum = 7;
-    RunFrames(state, o);
-}
-BENCHMARK(BM_ReadFrameSdImaging)->Unit(benchmark::kMicrosecond);
+})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -64,18 +64,6 @@ inline T Med7(T p0, T p1, T p2, T p3, T p4, T p5, T p6) {
     Sort2(p3, p4);
     return p3;
 }
-template <class T>
-inline T Med9(T p0, T p1, T p2, T p3, T p4, T p5, T p6, T p7, T p8) {
-    Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
-    Sort2(p0, p1); Sort2(p3, p4); Sort2(p6, p7);
-    Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
-    Sort2(p0, p3); Sort2(p5, p8); Sort2(p4, p7);
-    Sort2(p3, p6); Sort2(p1, p4); Sort2(p2, p5);
-    Sort2(p4, p7); Sort2(p4, p2); Sort2(p6, p4);
-    Sort2(p4, p2);
-    return p4;
-}
-
 // 5x5 kernels, row 0 on the window's top row.
 constexpr int kMeanMask[25] = {0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0};
 constexpr int kSobelHorz[25] = {0, -4, -4, -4, 0, -1, -2, -2, -2, -1, 0, 0, 0, 0, 0, 1, 2, 2, 2, 1, 0, 4, 4, 4, 0};
@@ -89,7 +77,6 @@ constexpr int kLo5 = 2, kHi5 = 3;
 WORD Median3(WORD a, WORD b, WORD c) { return Med3(a, b, c); }
 WORD Median5(const WORD* v) { return Med5(v[0], v[1], v[2], v[3], v[4]); }
 WORD Median7(const WORD* v) { return Med7(v[0], v[1], v[2], v[3], v[4], v[5], v[6]); }
-WORD Median9(const WORD* v) { return Med9(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]); }
 
 // ---- Mask modes ---------------------------------------------------------------------------------------
 
@@ -144,19 +131,46 @@ void SubtractPrevFrame(WORD* data, WORD* previous, int pixels) {
 
 // ---- Spatial filters ------------------------------------------------------------------------------------
 
-void SpatMedian(WORD* data, int sizeX, int sizeY, int radiusPx) {
-    const int r = radiusPx >= 2 ? 2 : 1;
+namespace {
+// In-place 3x3 median. The left neighbour x of a window is the only value replaced in this row, so
+// the median of the window is x clamped to the 4th and 5th smallest of the other eight; those
+// bounds are found for a run of pixels first (independent, vectorisable), then the clamps chain.
+void SpatMedian3(WORD* data, int sizeX, int sizeY) {
+    constexpr int kRun = 256;
+    WORD lo[kRun], hi[kRun];
     const std::ptrdiff_t w = sizeX;
-    if (r == 1) {
-        for (int i = 1; i < sizeY - 1; ++i) {
-            WORD* up = data + (i - 1) * w;
-            WORD* mid = up + w;
-            WORD* dn = mid + w;
-            for (int j = 1; j < sizeX - 1; ++j)
-                mid[j] = Med9(up[j - 1], up[j], up[j + 1], mid[j - 1], mid[j], mid[j + 1], dn[j - 1], dn[j], dn[j + 1]);
+    for (int i = 1; i < sizeY - 1; ++i) {
+        const WORD* up = data + (i - 1) * w;
+        WORD* mid = data + i * w;
+        const WORD* dn = mid + w;
+        WORD x = mid[0];
+        for (int j0 = 1; j0 < sizeX - 1; j0 += kRun) {
+            const int m = std::min(kRun, sizeX - 1 - j0);
+            for (int t = 0; t < m; ++t) {
+                const int j = j0 + t;
+                WORD a0 = up[j - 1], a1 = up[j], a2 = up[j + 1], a3 = mid[j + 1];
+                WORD b0 = dn[j - 1], b1 = dn[j], b2 = dn[j + 1], b3 = mid[j];
+                Sort2(a0, a1); Sort2(a2, a3); Sort2(a0, a2); Sort2(a1, a3); Sort2(a1, a2);
+                Sort2(b0, b1); Sort2(b2, b3); Sort2(b0, b2); Sort2(b1, b3); Sort2(b1, b2);
+                // 4th and 5th smallest of the two sorted quadruples
+                lo[t] = std::min(std::min(std::min(b3, std::max(a0, b2)), std::min(std::max(a1, b1), std::max(a2, b0))), a3);
+                hi[t] = std::max(std::max(std::max(b0, std::min(a3, b1)), std::max(std::min(a2, b2), std::min(a1, b3))), a0);
+            }
+            for (int t = 0; t < m; ++t) {
+                x = std::min(std::max(x, lo[t]), hi[t]);
+                mid[j0 + t] = x;
+            }
         }
+    }
+}
+}  // namespace
+
+void SpatMedian(WORD* data, int sizeX, int sizeY, int radiusPx) {
+    if (radiusPx < 2) {
+        SpatMedian3(data, sizeX, sizeY);
         return;
     }
+    const std::ptrdiff_t w = sizeX;
     WORD v[25];
     for (int i = 2; i < sizeY - 2; ++i) {
         for (int j = 2; j < sizeX - 2; ++j) {

@@ -100,10 +100,9 @@ void SDimage(const WORD* ring, int pixels, int count, WORD* out);
 // acc counts as 0); data = acc.
 void NLAccumulation(WORD* data, int pixels, std::int32_t* acc);
 
-// Median of 3, 5, 7 and 9 values (exact: the middle value after sorting).
+// Median of 3, 5 and 7 values (exact: the middle value after sorting).
 WORD Median3(WORD a, WORD b, WORD c);
 WORD Median5(const WORD* v);
 WORD Median7(const WORD* v);
-WORD Median9(const WORD* v);
 
 }  // namespace pxfilt

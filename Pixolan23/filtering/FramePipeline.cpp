@@ -27,23 +27,17 @@ void CopyFrame(const WORD* from, WORD* to, int pixels) { std::memcpy(to, from, s
 // Median, smoothing, sharpening, edge filter and local background, in that order, each when on.
 void SpatialFilters(const PipelineOptions& o, WORD* data, WORD* work, int sizeX, int sizeY) {
     const int n = sizeX * sizeY;
+    // Out-of-place filters read a copy of the frame and write the frame.
+    auto fromCopy = [&](auto filter) {
+        CopyFrame(data, work, n);
+        filter(static_cast<const WORD*>(work), data);
+    };
     if (o.SpatMed3 || o.SpatMed5) SpatMedian(data, sizeX, sizeY, o.SpatMed5 ? 2 : 1);
-    if (o.Smoothing) {
-        CopyFrame(data, work, n);
-        SmoothFilter(work, data, sizeX, sizeY);
-    }
-    if (o.Sharpening) {
-        CopyFrame(data, work, n);
-        SharpFilter(work, data, sizeX, sizeY, o.sharpStrength);
-    }
-    if (o.Sobel) {
-        CopyFrame(data, work, n);
-        SobelFilter(work, data, sizeX, sizeY);
-    }
-    if (o.SubtractLocalBackground) {
-        CopyFrame(data, work, n);
-        LocalBackgroundSubtraction(work, data, sizeX, sizeY, o.localBkgrRad);
-    }
+    if (o.Smoothing) fromCopy([&](const WORD* in, WORD* out) { SmoothFilter(in, out, sizeX, sizeY); });
+    if (o.Sharpening) fromCopy([&](const WORD* in, WORD* out) { SharpFilter(in, out, sizeX, sizeY, o.sharpStrength); });
+    if (o.Sobel) fromCopy([&](const WORD* in, WORD* out) { SobelFilter(in, out, sizeX, sizeY); });
+    if (o.SubtractLocalBackground)
+        fromCopy([&](const WORD* in, WORD* out) { LocalBackgroundSubtraction(in, out, sizeX, sizeY, o.localBkgrRad); });
 }
 
 // Temporal median, running sum or running average on the channel's ring (the first that is on).
@@ -172,7 +166,7 @@ PipelineResult RunPipeline(const PipelineOptions& o, PipelineState& st, const Fr
         SubtractCrossTalk(out, in.redOutBuf, n, o.crossTalk);
     if (o.DeZeroing) {
         CopyFrame(out, st.inbuf.data(), n);
-        RemoveSpecks(st.inbuf.data(), out, sx, sy);
+        RemoveSpecks(st.inbuf.data(), out, sx, sy);  // reads the unchanged frame, writes the result
     }
     if (o.SubtrPrevFrame) {
         if (in.frNum > 0) SubtractPrevFrame(out, st.pFrame.data(), n);

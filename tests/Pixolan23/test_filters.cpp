@@ -36,13 +36,13 @@ Frame RandomFrame(int sizeX, int sizeY, int maxValue, unsigned seed) {
 
 // By the 0-1 principle a comparator network that picks the median of every 0/1 input picks it for all.
 TEST(MedianNetworks, PickTheMiddleOfEveryZeroOneInput) {
-    for (int n : {5, 7, 9}) {
+    for (int n : {5, 7}) {
         for (int bits = 0; bits < (1 << n); ++bits) {
-            WORD v[9];
+            WORD v[7];
             for (int k = 0; k < n; ++k) v[k] = static_cast<WORD>((bits >> k) & 1);
             std::vector<WORD> sorted(v, v + n);
             std::sort(sorted.begin(), sorted.end());
-            const WORD got = n == 5 ? Median5(v) : n == 7 ? Median7(v) : Median9(v);
+            const WORD got = n == 5 ? Median5(v) : Median7(v);
             ASSERT_EQ(got, sorted[n / 2]) << "n=" << n << " bits=" << bits;
         }
     }
@@ -103,6 +103,30 @@ TEST(SpatMedian, ThreeByThreeWorksInPlaceAndKeepsTheBorder) {
     Frame f = Rows({{9, 9, 9, 0}, {9, 0, 9, 0}, {9, 9, 0, 0}});
     SpatMedian(f.data(), 4, 3, 1);
     EXPECT_EQ(f, Rows({{9, 9, 9, 0}, {9, 9, 9, 0}, {9, 9, 0, 0}}));
+}
+
+// Reference: gather the window from the frame being rewritten, sort, take the middle.
+TEST(SpatMedian, MatchesTheInPlaceDefinitionOnRandomFrames) {
+    struct Size {
+        int x, y, r;
+    } sizes[] = {{3, 3, 1}, {300, 5, 1}, {517, 4, 1}, {40, 33, 1}, {5, 5, 2}, {37, 23, 2}, {2, 9, 1}};
+    for (const Size& s : sizes) {
+        for (int maxValue : {3, 65535}) {
+            Frame f = RandomFrame(s.x, s.y, maxValue, static_cast<unsigned>(s.x * 31 + s.y + maxValue));
+            Frame ref = f;
+            const int n = (2 * s.r + 1) * (2 * s.r + 1);
+            for (int i = s.r; i < s.y - s.r; ++i)
+                for (int j = s.r; j < s.x - s.r; ++j) {
+                    std::vector<WORD> v;
+                    for (int dy = -s.r; dy <= s.r; ++dy)
+                        for (int dx = -s.r; dx <= s.r; ++dx) v.push_back(At(ref, s.x, i + dy, j + dx));
+                    std::sort(v.begin(), v.end());
+                    Set(ref, s.x, i, j, v[n / 2]);
+                }
+            SpatMedian(f.data(), s.x, s.y, s.r);
+            EXPECT_EQ(f, ref) << s.x << "x" << s.y << " r" << s.r << " max " << maxValue;
+        }
+    }
 }
 
 TEST(SpatMedian, ImpulsesRemovedInsideKeptAtTheBorder) {
