@@ -160,7 +160,6 @@ void TMainForm::BuildControls() {
     OpenDialog->Filter = "image sequence data file|*.pxv;*.pxG;*.pxR";
     SaveDlg = new TSaveDialog(this);
     SaveDlg->Filter = "image sequence data file|*.pxv;*.pxG;*.pxR";
-    SaveDlg->DefaultExt = "pxv";
     SaveDlg->Options << ofOverwritePrompt;
     SaveBmpDlg = new TSavePictureDialog(this);
     OpenTimer = new TTimer(this);
