@@ -3,9 +3,9 @@
 #pragma once
 
 #include "Classes.h"
+#include "Graphics.h"
 
 class QWidget;
-class TFont;
 class TPopupMenu;
 class TWinControl;
 class TForm;

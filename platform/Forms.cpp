@@ -352,7 +352,13 @@ QWidget* TForm::ClientWidget() const { return impl_ ? impl_->client : nullptr; }
 
 int TForm::MenuBarHeight() const {
     if (!menu_ || !impl_->window) return 0;
-    return impl_->window->menuBar()->sizeHint().height();
+    // One height for every menu bar, whatever its items, so client sizes do not move as menus fill.
+    static int h = [] {
+        QMenuBar bar;
+        bar.addAction("File");
+        return bar.sizeHint().height();
+    }();
+    return h;
 }
 
 TPoint TForm::ClientSize() const { return TPoint(width_, std::max(0, height_ - MenuBarHeight())); }
@@ -464,10 +470,11 @@ void TForm::SetBorderIcons(TBorderIcons v) { borderIcons_ = v; ApplyWindowFlags(
 TMainMenu* TForm::GetMenu() const { return menu_; }
 void TForm::SetMenu(TMainMenu* m) {
     if (m == menu_) return;
+    TPoint client = ClientSize();   // the client area keeps its size; the window grows or shrinks
     if (menu_) menu_->AttachTo(nullptr);
     menu_ = m;
     if (m) m->AttachTo(this);
-    ClientAreaChanged();
+    SetClientSize(client.x, client.y);
 }
 
 TColor TForm::GetColor() const { return color_; }

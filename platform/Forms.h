@@ -15,13 +15,12 @@
 #pragma once
 
 #include "Controls.h"
+#include "Graphics.h"
 #include "SysUtils.h"
 
 #include <memory>
 #include <new>
 
-class TCanvas;
-class TBitmap;
 class TMainMenu;
 class TPopupMenu;
 class TButton;

@@ -110,6 +110,19 @@ TEST_F(MenusTest, PopupMenuShortcutsAndAutoPopupOnRightClick) {
     EXPECT_EQ(popup->PopupCount(), 1);
 }
 
+TEST_F(MenusTest, AttachingAMenuKeepsTheClientArea) {
+    auto* other = new TMainMenu(form);
+    other->Items->AddItem("Help");
+    form->Menu = nullptr;
+    form->ClientWidth = 300;
+    form->ClientHeight = 200;
+    form->Menu = other;
+    EXPECT_EQ(form->ClientHeight, 200);
+    EXPECT_EQ(form->Height, 200 + form->MenuBarHeight());
+    EXPECT_GT(form->MenuBarHeight(), 0);
+    EXPECT_EQ(form->BackingBitmap()->GetHeight(), 200);
+}
+
 TEST_F(MenusTest, StructureEditsAndShortcutTexts) {
     TMenuItem* root = menu->Items;
     TMenuItem* a = root->AddItem("&Open");
