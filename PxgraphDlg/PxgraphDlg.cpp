@@ -168,26 +168,26 @@ void TPxgraphDlgForm::BuildAxisTab() {
 
 void TPxgraphDlgForm::BuildGraphsTab() {
     HeaderLab1 = MakeLabel(GraphsSheet, 8, 4, "N  Show    Graph       Right     Line/figure           Line         Figure  ");
-    HeaderLab2 = MakeLabel(GraphsSheet, 8, 18, "Type        Y axis        Color               Width         Size");
+    HeaderLab2 = MakeLabel(GraphsSheet, 60, 18, "Type        Y axis        Color               Width         Size");
     for (int N = 1; N <= 10; ++N) {
         const int top = 36 + (N - 1) * 30;
         NumLab[N] = MakeLabel(GraphsSheet, 8, top + 4, IntText(N));
         ShowChBox[N] = new TCheckBox(GraphsSheet);
         ShowChBox[N]->SetBounds(30, top, 20, 22);
         ShowChBox[N]->OnClick = [this, N](TObject*) { ShowChBoxClick(N); };
-        GrTpComBox[N] = MakeCombo(GraphsSheet, 56, top, 100, csDropDownList,
+        GrTpComBox[N] = MakeCombo(GraphsSheet, 56, top, 78, csDropDownList,
                                   {"Line", "Circle", "Cross", "LineCircle", "LineCross", "Bar", "Variation"});
         GrTpComBox[N]->OnChange = [this, N](TObject*) { GrTpComBoxChange(N); };
         Y1ChBox[N] = new TCheckBox(GraphsSheet);
-        Y1ChBox[N]->SetBounds(172, top, 20, 22);
+        Y1ChBox[N]->SetBounds(144, top, 20, 22);
         Y1ChBox[N]->OnClick = [this, N](TObject*) { Y1ChBoxClick(N); };
         ColorBox[N] = new TColorBox(GraphsSheet);
-        ColorBox[N]->SetBounds(204, top, 130, 22);
+        ColorBox[N]->SetBounds(170, top, 96, 22);
         ColorBox[N]->OnChange = [this, N](TObject*) { ColorBoxChange(N); };
-        WidthComBox[N] = MakeCombo(GraphsSheet, 346, top, 60, csDropDown,
+        WidthComBox[N] = MakeCombo(GraphsSheet, 272, top, 52, csDropDown,
                                    {"1", "2", "3", "4", "5", "7", "10", "15", "20"});
         WidthComBox[N]->OnChange = [this, N](TObject*) { WidthComBoxChange(N); };
-        SzComBox[N] = MakeCombo(GraphsSheet, 420, top, 60, csDropDown,
+        SzComBox[N] = MakeCombo(GraphsSheet, 330, top, 52, csDropDown,
                                 {"2", "4", "6", "8", "10", "15", "20", "25", "30"});
         SzComBox[N]->OnChange = [this, N](TObject*) { SzComBoxChange(N); };
     }

@@ -1,5 +1,5 @@
-// DrawBmp of an 800 x 500 graph with three curves of 10,000 points, as the analysis windows redraw
-// on every mouse move (aim: at least 200 draws/s).
+// DrawBmp of an 800 x 500 graph with three curves of 10,000 points (default pen width 2), as the
+// analysis windows redraw on every mouse move (aim: at least 200 draws/s).
 #include "PxgraphClass.h"
 
 #include "Graphics.h"
@@ -17,7 +17,7 @@ struct Scene {
     TBitmap window{800, 500, pf32bit};
     TPxgraph g;
 
-    explicit Scene(TGraphType type) {
+    explicit Scene(TGraphType type, int width = 2) {
         for (int i = 0; i < n; ++i) {
             const double t = i * 0.01;   // s
             m[size_t(i)] = float(t);
@@ -40,6 +40,7 @@ struct Scene {
         for (int k = 1; k <= 3; ++k) {
             g.graphAttr[k].show = true;
             g.graphAttr[k].grType = type;
+            g.graphAttr[k].width = width;
         }
         g.graphAttr[3].useY1 = true;
         g.dataReady = true;
@@ -53,6 +54,15 @@ void BM_DrawBmpLines(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawBmpLines)->Unit(benchmark::kMillisecond);
 
+// The same with 1-pixel pens.
+void BM_DrawBmpThinLines(benchmark::State& state) {
+    Scene s(gtLine, 1);
+    for (auto _ : state) s.g.DrawBmp();
+    state.counters["draws/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawBmpThinLines)->Unit(benchmark::kMillisecond);
+
+// Axes, grid, labels and titles without curves.
 void BM_DrawBmpFrameOnly(benchmark::State& state) {
     Scene s(gtLine);
     s.g.dataReady = false;
