@@ -382,83 +382,48 @@ void TPxgraphDlgForm::FontSzEditExit(TObject*) { LeaveFontSzEdit(); }
 
 // ---------------------------------------------------------------- immediate controls
 
-void TPxgraphDlgForm::axXtickTypeRGrClick(TObject*) {
-    if (loading_ || !Graph || axXtickTypeRGr->ItemIndex < 0) return;
-    Graph->tickTypeXax = TTicksType(int(axXtickTypeRGr->ItemIndex));
-    Redraw();
-}
-void TPxgraphDlgForm::axY0tickTypeRGrClick(TObject*) {
-    if (loading_ || !Graph || axY0tickTypeRGr->ItemIndex < 0) return;
-    Graph->tickTypeY0ax = TTicksType(int(axY0tickTypeRGr->ItemIndex));
-    Redraw();
-}
-void TPxgraphDlgForm::axY1tickTypeRGrClick(TObject*) {
-    if (loading_ || !Graph || axY1tickTypeRGr->ItemIndex < 0) return;
-    Graph->tickTypeY1ax = TTicksType(int(axY1tickTypeRGr->ItemIndex));
+template <class T>
+void TPxgraphDlgForm::Apply(T& field, T value) {
+    field = value;
     Redraw();
 }
 
-void TPxgraphDlgForm::axXcolorBoxChange(TObject*) {
-    if (loading_ || !Graph) return;
-    Graph->axXcolor = axXcolorBox->Selected;
-    Redraw();
+void TPxgraphDlgForm::ApplyTickType(TTicksType TPxgraph::*field, TRadioGroup* rgr) {
+    const int i = rgr->ItemIndex;
+    if (!loading_ && Graph && i >= 0 && i <= ttDotted) Apply(Graph->*field, TTicksType(i));
 }
-void TPxgraphDlgForm::axY0colorBoxChange(TObject*) {
-    if (loading_ || !Graph) return;
-    Graph->axY0color = axY0colorBox->Selected;
-    Redraw();
+void TPxgraphDlgForm::ApplyColor(TColor TPxgraph::*field, TColorBox* box) {
+    if (!loading_ && Graph) Apply(Graph->*field, TColor(box->Selected));
 }
-void TPxgraphDlgForm::axY1colorBoxChange(TObject*) {
-    if (loading_ || !Graph) return;
-    Graph->axY1color = axY1colorBox->Selected;
-    Redraw();
-}
-void TPxgraphDlgForm::PanelColorBoxChange(TObject*) {
-    if (loading_ || !Graph) return;
-    Graph->panelColor = PanelColorBox->Selected;
-    Redraw();
-}
-void TPxgraphDlgForm::NotesColorBoxChange(TObject*) {
-    if (loading_ || !Graph) return;
-    Graph->fontColor = NotesColorBox->Selected;
-    Redraw();
-}
+
+void TPxgraphDlgForm::axXtickTypeRGrClick(TObject*) { ApplyTickType(&TPxgraph::tickTypeXax, axXtickTypeRGr); }
+void TPxgraphDlgForm::axY0tickTypeRGrClick(TObject*) { ApplyTickType(&TPxgraph::tickTypeY0ax, axY0tickTypeRGr); }
+void TPxgraphDlgForm::axY1tickTypeRGrClick(TObject*) { ApplyTickType(&TPxgraph::tickTypeY1ax, axY1tickTypeRGr); }
+void TPxgraphDlgForm::axXcolorBoxChange(TObject*) { ApplyColor(&TPxgraph::axXcolor, axXcolorBox); }
+void TPxgraphDlgForm::axY0colorBoxChange(TObject*) { ApplyColor(&TPxgraph::axY0color, axY0colorBox); }
+void TPxgraphDlgForm::axY1colorBoxChange(TObject*) { ApplyColor(&TPxgraph::axY1color, axY1colorBox); }
+void TPxgraphDlgForm::PanelColorBoxChange(TObject*) { ApplyColor(&TPxgraph::panelColor, PanelColorBox); }
+void TPxgraphDlgForm::NotesColorBoxChange(TObject*) { ApplyColor(&TPxgraph::fontColor, NotesColorBox); }
 
 void TPxgraphDlgForm::ShowChBoxClick(int N) {
-    if (loading_ || !Graph) return;
-    Graph->graphAttr[N].show = ShowChBox[N]->Checked;
-    Redraw();
+    if (!loading_ && Graph) Apply(Graph->graphAttr[N].show, bool(ShowChBox[N]->Checked));
 }
 void TPxgraphDlgForm::Y1ChBoxClick(int N) {
-    if (loading_ || !Graph) return;
-    Graph->graphAttr[N].useY1 = Y1ChBox[N]->Checked;
-    Redraw();
+    if (!loading_ && Graph) Apply(Graph->graphAttr[N].useY1, bool(Y1ChBox[N]->Checked));
 }
 void TPxgraphDlgForm::GrTpComBoxChange(int N) {
     const int i = GrTpComBox[N]->ItemIndex;
-    if (loading_ || !Graph || i < 0 || i > gtVarVal) return;
-    Graph->graphAttr[N].grType = TGraphType(i);
-    Redraw();
+    if (!loading_ && Graph && i >= 0 && i <= gtVarVal) Apply(Graph->graphAttr[N].grType, TGraphType(i));
 }
 void TPxgraphDlgForm::ColorBoxChange(int N) {
-    if (loading_ || !Graph) return;
-    Graph->graphAttr[N].color = ColorBox[N]->Selected;
-    Redraw();
+    if (!loading_ && Graph) Apply(Graph->graphAttr[N].color, TColor(ColorBox[N]->Selected));
 }
 // Width and figure size: the text as an integer (1 when it is not a number); only 1..50 is taken.
-void TPxgraphDlgForm::WidthComBoxChange(int N) {
-    if (loading_ || !Graph) return;
-    const int v = StrToIntDef(WidthComBox[N]->Text, 1);
-    if (v < 1 || v > 50) return;
-    Graph->graphAttr[N].width = v;
-    Redraw();
-}
-void TPxgraphDlgForm::SzComBoxChange(int N) {
-    if (loading_ || !Graph) return;
-    const int v = StrToIntDef(SzComBox[N]->Text, 1);
-    if (v < 1 || v > 50) return;
-    Graph->graphAttr[N].figSize = v;
-    Redraw();
+void TPxgraphDlgForm::WidthComBoxChange(int N) { ApplySize(Graph ? &Graph->graphAttr[N].width : nullptr, WidthComBox[N]); }
+void TPxgraphDlgForm::SzComBoxChange(int N) { ApplySize(Graph ? &Graph->graphAttr[N].figSize : nullptr, SzComBox[N]); }
+void TPxgraphDlgForm::ApplySize(int* field, TComboBox* box) {
+    const int v = StrToIntDef(box->Text, 1);
+    if (!loading_ && field && v >= 1 && v <= 50) Apply(*field, v);
 }
 
 // ---------------------------------------------------------------- label edits

@@ -120,6 +120,10 @@ private:
     void LeaveFontSzEdit();
     void LeaveEdit(TEdit* e);
     void Redraw();
+    template <class T> void Apply(T& field, T value);   // writes a graph field and redraws
+    void ApplyTickType(TTicksType TPxgraph::*field, TRadioGroup* rgr);
+    void ApplyColor(TColor TPxgraph::*field, TColorBox* box);
+    void ApplySize(int* field, TComboBox* box);
     void SetRowVisible(int N, bool visible);
 
     std::map<const TEdit*, AxisEdit> axisEdits_;
