@@ -128,6 +128,7 @@ void TControl::AttachWidget(QWidget* w) {
     widget_ = w;
     guard_->w = w;
     px::SetControlOf(w, this);
+    px::ApplyFont(w, *Font);
     w->installEventFilter(px::fontSync());
     if (parent_ && parent_->ClientWidget()) w->setParent(parent_->ClientWidget());
     w->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));

@@ -534,11 +534,15 @@ TModalResult TForm::ShowModal() {
     DoCreate();
     modalResult_ = mrNone;
     modal_ = true;
+    Application->ModalStarted(+1);
     impl_->window->setWindowModality(Qt::ApplicationModal);
     Show();
     for (;;) {
         DialogHost().RunModal(*this);
-        if (!Application->IsLiveForm(this)) return mrCancel;
+        if (!Application->IsLiveForm(this)) {
+            Application->ModalStarted(-1);
+            return mrCancel;
+        }
         if (modalResult_ == mrNone) modalResult_ = mrCancel;
         // Closing the modal form: OnCloseQuery, then OnClose; caNone keeps it open.
         try {
@@ -555,6 +559,7 @@ TModalResult TForm::ShowModal() {
         if (modalResult_ != mrNone) break;
     }
     modal_ = false;
+    Application->ModalStarted(-1);
     Hide();
     impl_->window->setWindowModality(Qt::NonModal);
     return modalResult_;
@@ -631,11 +636,15 @@ TButton* FindDialogButton(TWinControl* c, bool isDefault) {
 bool TForm::DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused) {
     bool consumed = false;
     SafeCall(this, [&] {
-        // 1. Menu shortcuts of the main menu, then of the popup menus.
+        // 1. Menu shortcuts: popup menus of the focused control and its parents, the form's main menu,
+        //    then the main form's menu (disabled while a modal form is up).
         TShortCut sc = ShortCut(key, shift);
+        for (TControl* c = focused ? static_cast<TControl*>(focused) : this; c; c = c->GetParent())
+            if (c->PopupMenu && c->PopupMenu->IsShortCut(sc)) { consumed = true; return; }
         if (menu_ && menu_->IsShortCut(sc)) { consumed = true; return; }
-        if (PopupMenu && PopupMenu->IsShortCut(sc)) { consumed = true; return; }
-        if (focused && focused != this && focused->PopupMenu && focused->PopupMenu->IsShortCut(sc)) { consumed = true; return; }
+        TForm* mainForm = Application->MainForm();
+        if (mainForm && mainForm != this && !Application->ModalActive() && mainForm->menu_ &&
+            mainForm->menu_->IsShortCut(sc)) { consumed = true; return; }
         // 2. The form first when it previews keys, then the focused control.
         if (focused && focused != this) {
             if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
@@ -787,6 +796,7 @@ void TApplication::Terminate() {
 void TApplication::DestroyForms() {
     while (!forms_.empty()) delete forms_.back();
     mainForm_ = nullptr;
+    modalDepth_ = 0;
     terminated_ = false;
     if (QCoreApplication::instance()) {
         QCoreApplication::sendPostedEvents();

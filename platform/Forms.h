@@ -218,8 +218,11 @@ public:
     void FormDestroyed(TForm* form);
     const std::vector<TForm*>& Forms() const { return forms_; }
     bool IsLiveForm(const TForm* f) const;
+    void ModalStarted(int delta) { modalDepth_ += delta; }
+    bool ModalActive() const { return modalDepth_ > 0; }
 
 private:
+    int modalDepth_ = 0;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool running_ = false;

@@ -92,6 +92,26 @@ TEST_F(MenusTest, ShortcutActsBeforeKeyDownAndDisabledFallsThrough) {
     EXPECT_TRUE(log.size() == 3);
 }
 
+TEST_F(MenusTest, MainFormShortcutsWorkFromOtherWindowsButNotUnderAModalForm) {
+    int luts = 0;
+    TMenuItem* view = menu->Items->AddItem("View");
+    view->AddItem("LUT", [&](TObject*) { ++luts; }, ShortCut('L', ssCtrl));
+    auto* tool = new TForm(Application);
+    std::vector<WORD> toolKeys;
+    tool->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { toolKeys.push_back(k); };
+    tool->Show();
+    px::test::PressKey(tool, 'L', TShiftState(ssCtrl));
+    EXPECT_EQ(luts, 1);
+    EXPECT_TRUE(toolKeys.empty());
+
+    auto* dlg = new TForm(Application);
+    px::test::Host().ExpectModal([&](TForm& f) { px::test::PressKey(&f, 'L', TShiftState(ssCtrl)); });
+    dlg->ShowModal();
+    EXPECT_EQ(luts, 1);   // the main window is disabled while a modal form is up
+    delete dlg;
+    delete tool;
+}
+
 TEST_F(MenusTest, PopupMenuShortcutsAndAutoPopupOnRightClick) {
     auto* popup = new TPopupMenu(form);
     int deletes = 0;
