@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace pxfilt {
 
@@ -163,26 +165,76 @@ void SpatMedian3(WORD* data, int sizeX, int sizeY) {
         }
     }
 }
+
+// Comparators (lower wire first) that bring the 11th, 12th and 13th smallest of 23 values to
+// wires 10, 11, 12: Batcher's odd-even merge sort of 32 wires without the comparators that touch
+// wires 23 .. 31 (they would hold +infinity) or cannot reach the three wires.
+const std::vector<std::pair<int, int>>& MiddleOf23() {
+    static const std::vector<std::pair<int, int>> net = [] {
+        constexpr int n = 32, used = 23;
+        std::vector<std::pair<int, int>> all;
+        for (int p = 1; p < n; p *= 2)
+            for (int k = p; k >= 1; k /= 2)
+                for (int j = k % p; j + k < n; j += 2 * k)
+                    for (int i = 0; i < std::min(k, n - j - k); ++i)
+                        if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < used) all.push_back({i + j, i + j + k});
+        bool need[used] = {};
+        need[10] = need[11] = need[12] = true;
+        std::vector<std::pair<int, int>> kept;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            if (!need[it->first] && !need[it->second]) continue;
+            need[it->first] = need[it->second] = true;
+            kept.push_back(*it);
+        }
+        std::reverse(kept.begin(), kept.end());
+        return kept;
+    }();
+    return net;
+}
+
+// In-place 5x5 median. The two left neighbours x1, x2 are the only values of the window replaced
+// in this row; the median of the 25 is the median of x1, x2 and the 11th to 13th smallest of the
+// other 23, which a run of pixels gets at once from a comparator network.
+void SpatMedian5(WORD* data, int sizeX, int sizeY) {
+    const auto& net = MiddleOf23();
+    constexpr int kRun = 128;
+    WORD v[23][kRun];
+    const std::ptrdiff_t w = sizeX;
+    for (int i = 2; i < sizeY - 2; ++i) {
+        WORD* mid = data + i * w;
+        WORD x1 = mid[0], x2 = mid[1];
+        for (int j0 = 2; j0 < sizeX - 2; j0 += kRun) {
+            const int m = std::min(kRun, sizeX - 2 - j0);
+            int q = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    if (dy == 0 && dx < 0) continue;
+                    const WORD* src = mid + dy * w + j0 + dx;
+                    std::copy(src, src + m, v[q++]);
+                }
+            for (const auto& [a, b] : net) {
+                WORD* pa = v[a];
+                WORD* pb = v[b];
+                for (int t = 0; t < m; ++t) {
+                    const WORD lo = std::min(pa[t], pb[t]);
+                    pb[t] = std::max(pa[t], pb[t]);
+                    pa[t] = lo;
+                }
+            }
+            for (int t = 0; t < m; ++t) {
+                const WORD x = Med5(x1, x2, v[10][t], v[11][t], v[12][t]);
+                mid[j0 + t] = x;
+                x1 = x2;
+                x2 = x;
+            }
+        }
+    }
+}
 }  // namespace
 
 void SpatMedian(WORD* data, int sizeX, int sizeY, int radiusPx) {
-    if (radiusPx < 2) {
-        SpatMedian3(data, sizeX, sizeY);
-        return;
-    }
-    const std::ptrdiff_t w = sizeX;
-    WORD v[25];
-    for (int i = 2; i < sizeY - 2; ++i) {
-        for (int j = 2; j < sizeX - 2; ++j) {
-            int k = 0;
-            for (int dy = -2; dy <= 2; ++dy) {
-                const WORD* row = data + (i + dy) * w + j;
-                for (int dx = -2; dx <= 2; ++dx) v[k++] = row[dx];
-            }
-            std::nth_element(v, v + 12, v + 25);
-            data[i * w + j] = v[12];
-        }
-    }
+    if (radiusPx < 2) SpatMedian3(data, sizeX, sizeY);
+    else SpatMedian5(data, sizeX, sizeY);
 }
 
 namespace {
@@ -196,21 +248,43 @@ inline int Correlate5(const WORD* in, std::ptrdiff_t w, int i, int j, const int*
     }
     return s;
 }
-}  // namespace
 
-void SmoothFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
+constexpr int kRowRun = 256;  // pixels of a row handled together by the row-run filters
+
+// 5x5 correlation of m pixels of row i from column j: acc[t] = sum over the kernel's non-zero cells,
+// added in row order (the same order per pixel as a pixel-by-pixel loop).
+template <class T>
+void CorrelateRun(const WORD* in, std::ptrdiff_t w, int i, int j, int m, const T* kernel, T* acc) {
+    std::fill(acc, acc + m, T{});
+    for (int k = 0; k < 25; ++k) {
+        const T c = kernel[k];
+        if (c == T{}) continue;
+        const WORD* row = in + (i + k / 5 - 2) * w + j + k % 5 - 2;
+        for (int t = 0; t < m; ++t) acc[t] += static_cast<T>(row[t]) * c;
+    }
+}
+
+// Calls finish(row, first column, count) for runs of pixels over the reach of the 5x5 filters.
+template <class Finish>
+void ForEachRun5(const WORD* in, WORD* out, int sizeX, int sizeY, Finish finish) {
     const Reach ry = ReachOf(sizeY, kLo5, kHi5), rx = ReachOf(sizeX, kLo5, kHi5);
     CopyBorder(in, out, sizeX, sizeY, ry, rx);
     if (ry.empty() || rx.empty()) return;
     for (int i = ry.lo; i <= ry.hi; ++i)
-        for (int j = rx.lo; j <= rx.hi; ++j)
-            out[i * static_cast<std::ptrdiff_t>(sizeX) + j] = static_cast<WORD>(Correlate5(in, sizeX, i, j, kMeanMask) / 21);
+        for (int j = rx.lo; j <= rx.hi; j += kRowRun) finish(i, j, std::min(kRowRun, rx.hi + 1 - j));
+}
+}  // namespace
+
+void SmoothFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
+    int acc[kRowRun];
+    ForEachRun5(in, out, sizeX, sizeY, [&](int i, int j, int m) {
+        CorrelateRun(in, sizeX, i, j, m, kMeanMask, acc);
+        WORD* o = out + i * static_cast<std::ptrdiff_t>(sizeX) + j;
+        for (int t = 0; t < m; ++t) o[t] = static_cast<WORD>(acc[t] / 21);
+    });
 }
 
 void SharpFilter(const WORD* in, WORD* out, int sizeX, int sizeY, double strength) {
-    const Reach ry = ReachOf(sizeY, kLo5, kHi5), rx = ReachOf(sizeX, kLo5, kHi5);
-    CopyBorder(in, out, sizeX, sizeY, ry, rx);
-    if (ry.empty() || rx.empty()) return;
     float kernel[25] = {};
     const auto ring = static_cast<float>(-strength / 16.0);
     for (int k = 0; k < 25; ++k) {
@@ -218,49 +292,68 @@ void SharpFilter(const WORD* in, WORD* out, int sizeX, int sizeY, double strengt
         if (y == 0 || y == 4 || x == 0 || x == 4) kernel[k] = ring;
     }
     kernel[12] = static_cast<float>(strength);
-    const std::ptrdiff_t w = sizeX;
-    for (int i = ry.lo; i <= ry.hi; ++i) {
-        for (int j = rx.lo; j <= rx.hi; ++j) {
-            float s = 0.0f;  // single precision, cells in row order
-            for (int k = 0; k < 25; ++k)
-                if (kernel[k] != 0.0f) s += static_cast<float>(in[(i + k / 5 - 2) * w + j + k % 5 - 2]) * kernel[k];
-            out[i * w + j] = Saturate(static_cast<double>(s));
-        }
-    }
+    float acc[kRowRun];  // single precision, cells in row order
+    ForEachRun5(in, out, sizeX, sizeY, [&](int i, int j, int m) {
+        CorrelateRun(in, sizeX, i, j, m, kernel, acc);
+        WORD* o = out + i * static_cast<std::ptrdiff_t>(sizeX) + j;
+        for (int t = 0; t < m; ++t) o[t] = Saturate(static_cast<double>(acc[t]));
+    });
 }
 
 void SobelFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
-    const Reach ry = ReachOf(sizeY, kLo5, kHi5), rx = ReachOf(sizeX, kLo5, kHi5);
-    CopyBorder(in, out, sizeX, sizeY, ry, rx);
-    if (ry.empty() || rx.empty()) return;
-    for (int i = ry.lo; i <= ry.hi; ++i) {
-        for (int j = rx.lo; j <= rx.hi; ++j) {
-            const std::int64_t gV = Correlate5(in, sizeX, i, j, kSobelVert);
-            const std::int64_t gH = Correlate5(in, sizeX, i, j, kSobelHorz);
-            const double m = std::trunc(std::sqrt(static_cast<double>(gV * gV + gH * gH)));
-            out[i * static_cast<std::ptrdiff_t>(sizeX) + j] = m > 0.0 ? Saturate(std::trunc(m * 0.2)) : 0;
+    int gV[kRowRun], gH[kRowRun];
+    ForEachRun5(in, out, sizeX, sizeY, [&](int i, int j, int m) {
+        CorrelateRun(in, sizeX, i, j, m, kSobelVert, gV);
+        CorrelateRun(in, sizeX, i, j, m, kSobelHorz, gH);
+        WORD* o = out + i * static_cast<std::ptrdiff_t>(sizeX) + j;
+        for (int t = 0; t < m; ++t) {
+            const std::int64_t v = gV[t], h = gH[t];
+            const double g = std::trunc(std::sqrt(static_cast<double>(v * v + h * h)));
+            o[t] = g > 0.0 ? Saturate(std::trunc(g * 0.2)) : 0;
         }
-    }
+    });
 }
 
 void LocalBackgroundSubtraction(const WORD* in, WORD* out, int sizeX, int sizeY, int radiusPx) {
     const int r = radiusPx;
-    const Reach ry = ReachOf(sizeY, std::max(r, 0), std::max(r, 0)), rx = ReachOf(sizeX, std::max(r, 0), std::max(r, 0));
     if (r < 1) {
         CopyBorder(in, out, sizeX, sizeY, Reach{0, -1}, Reach{0, -1});
         return;
     }
+    const Reach ry = ReachOf(sizeY, r, r), rx = ReachOf(sizeX, r, r);
     CopyBorder(in, out, sizeX, sizeY, ry, rx);
     if (ry.empty() || rx.empty()) return;
     const std::ptrdiff_t w = sizeX;
+    // The window minimum is separable: the minimum over 2r rows of each column, then over 2r
+    // columns of those, a run of the row at a time.
+    constexpr int kMaxRadius = 64;
+    WORD colMin[kRowRun + 2 * kMaxRadius];
     for (int i = ry.lo; i <= ry.hi; ++i) {
-        for (int j = rx.lo; j <= rx.hi; ++j) {
-            WORD lo = kMaxCount;
-            for (int y = i - r; y < i + r; ++y) {
-                const WORD* row = in + y * w;
-                for (int x = j - r; x < j + r; ++x) lo = std::min(lo, row[x]);
+        for (int j = rx.lo; j <= rx.hi; j += kRowRun) {
+            const int m = std::min(kRowRun, rx.hi + 1 - j);
+            WORD* o = out + i * w + j;
+            const WORD* c = in + i * w + j;
+            if (r > kMaxRadius) {
+                for (int t = 0; t < m; ++t) {
+                    WORD lo = kMaxCount;
+                    for (int y = i - r; y < i + r; ++y)
+                        for (int x = j + t - r; x < j + t + r; ++x) lo = std::min(lo, in[y * w + x]);
+                    o[t] = static_cast<WORD>(c[t] - std::min(lo, c[t]));
+                }
+                continue;
             }
-            out[i * w + j] = static_cast<WORD>(in[i * w + j] - std::min(lo, in[i * w + j]));
+            const int cols = m + 2 * r - 1;  // columns j - r .. j + m - 1 + r - 1
+            const WORD* top = in + (i - r) * w + j - r;
+            std::copy(top, top + cols, colMin);
+            for (int y = 1; y < 2 * r; ++y) {
+                const WORD* row = top + y * w;
+                for (int t = 0; t < cols; ++t) colMin[t] = std::min(colMin[t], row[t]);
+            }
+            for (int t = 0; t < m; ++t) {
+                WORD lo = colMin[t];
+                for (int x = 1; x < 2 * r; ++x) lo = std::min(lo, colMin[t + x]);
+                o[t] = static_cast<WORD>(c[t] - std::min(lo, c[t]));
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -109,9 +110,9 @@ TEST(SpatMedian, ThreeByThreeWorksInPlaceAndKeepsTheBorder) {
 TEST(SpatMedian, MatchesTheInPlaceDefinitionOnRandomFrames) {
     struct Size {
         int x, y, r;
-    } sizes[] = {{3, 3, 1}, {300, 5, 1}, {517, 4, 1}, {40, 33, 1}, {5, 5, 2}, {37, 23, 2}, {2, 9, 1}};
+    } sizes[] = {{3, 3, 1}, {300, 5, 1}, {517, 4, 1}, {40, 33, 1}, {5, 5, 2}, {37, 23, 2}, {2, 9, 1}, {300, 40, 2}, {4, 9, 2}};
     for (const Size& s : sizes) {
-        for (int maxValue : {3, 65535}) {
+        for (int maxValue : {1, 3, 65535}) {  // 0/1 frames exercise the comparator networks fully
             Frame f = RandomFrame(s.x, s.y, maxValue, static_cast<unsigned>(s.x * 31 + s.y + maxValue));
             Frame ref = f;
             const int n = (2 * s.r + 1) * (2 * s.r + 1);
@@ -178,6 +179,55 @@ TEST(SpatialFilters, FiveByFiveReach) {
     Frame out(25);
     SmoothFilter(small.data(), out.data(), 5, 5);
     EXPECT_EQ(out, small);
+}
+
+// Pixel-by-pixel definitions of the 5x5 filters and the local background, compared with the
+// row-run implementations on random frames wider than one run.
+TEST(SpatialFilters, MatchPixelByPixelDefinitions) {
+    const int mean[25] = {0, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0};
+    const int horz[25] = {0, -4, -4, -4, 0, -1, -2, -2, -2, -1, 0, 0, 0, 0, 0, 1, 2, 2, 2, 1, 0, 4, 4, 4, 0};
+    struct Size {
+        int x, y;
+    } sizes[] = {{300, 7}, {6, 6}, {530, 9}};
+    for (const Size& z : sizes) {
+        const Frame in = RandomFrame(z.x, z.y, 65535, static_cast<unsigned>(z.x + z.y));
+        Frame smooth = in, sharp = in, sobel = in, bkg = in, out(in.size());
+        const float ring = static_cast<float>(-3.5 / 16.0);
+        for (int i = 2; i <= z.y - 4; ++i)
+            for (int j = 2; j <= z.x - 4; ++j) {
+                int sm = 0, gV = 0, gH = 0;
+                float sh = 0.0f;
+                for (int k = 0; k < 25; ++k) {
+                    const int dy = k / 5 - 2, dx = k % 5 - 2;
+                    const int v = At(in, z.x, i + dy, j + dx);
+                    sm += v * mean[k];
+                    gH += v * horz[k];
+                    gV += v * horz[(dx + 2) * 5 + dy + 2];  // the transpose
+                    if (k == 12) sh += static_cast<float>(v) * 3.5f;
+                    else if (dy == -2 || dy == 2 || dx == -2 || dx == 2) sh += static_cast<float>(v) * ring;
+                }
+                Set(smooth, z.x, i, j, sm / 21);
+                Set(sharp, z.x, i, j, sh > 0 ? std::min(65535, static_cast<int>(sh)) : 0);
+                const int m = static_cast<int>(std::sqrt(double(gV) * gV + double(gH) * gH));
+                Set(sobel, z.x, i, j, std::min(65535, static_cast<int>(m * 0.2)));
+            }
+        const int r = 2;
+        for (int i = r; i < z.y - r; ++i)
+            for (int j = r; j < z.x - r; ++j) {
+                int lo = 100000;
+                for (int y = i - r; y < i + r; ++y)
+                    for (int x = j - r; x < j + r; ++x) lo = std::min<int>(lo, At(in, z.x, y, x));
+                Set(bkg, z.x, i, j, At(in, z.x, i, j) - lo);
+            }
+        SmoothFilter(in.data(), out.data(), z.x, z.y);
+        EXPECT_EQ(out, smooth) << z.x;
+        SharpFilter(in.data(), out.data(), z.x, z.y, 3.5);
+        EXPECT_EQ(out, sharp) << z.x;
+        SobelFilter(in.data(), out.data(), z.x, z.y);
+        EXPECT_EQ(out, sobel) << z.x;
+        LocalBackgroundSubtraction(in.data(), out.data(), z.x, z.y, r);
+        EXPECT_EQ(out, bkg) << z.x;
+    }
 }
 
 TEST(SpatialFilters, SmoothingIsTheMeanOverTheRoundedWindow) {
