@@ -1,6 +1,8 @@
 // Pictures of components, grid and rays in the off-screen bitmap; status-bar descriptions.
 #include "optics/Drawing.h"
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,18 +10,9 @@
 #include <vector>
 
 using namespace optics;
+using beamtest::Comp;
 
 namespace {
-
-OPTICAL_COMPONENT Comp(double type, double x, double y, double angle, double diam) {
-    OPTICAL_COMPONENT c = DefaultSlot(0);
-    c.type = type;
-    c.Xpos = x;
-    c.Ypos = y;
-    c.angle = angle;
-    c.diam = diam;
-    return c;
-}
 
 constexpr TColor kGrey = RGB(200, 200, 200);
 

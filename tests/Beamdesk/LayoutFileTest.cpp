@@ -1,6 +1,8 @@
 // Layout file records: byte layout, limits, partial and missing files, command-line names.
 #include "optics/LayoutFile.h"
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,13 +12,9 @@
 #include <vector>
 
 using namespace optics;
+using beamtest::TmpPath;
 
 namespace {
-
-String TmpPath(const char* name) {
-    std::filesystem::create_directories(PX_TEST_TMP);
-    return String(PX_TEST_TMP) + "/" + name;
-}
 
 std::vector<unsigned char> Bytes(const String& path) {
     std::ifstream f(path, std::ios::binary);

@@ -1,6 +1,8 @@
 // Ray tracing on small layouts with hand-computed results.
 #include "optics/Tracer.h"
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 #include <vector>
 
 using namespace optics;
+using beamtest::Comp;
 
 namespace {
 
@@ -22,15 +25,6 @@ struct RecordingSink : RaySink {
     void LineTo(double x, double y) override { rays.back().pts.push_back({x, y}); }
 };
 
-OPTICAL_COMPONENT Comp(double type, double x, double y, double angle, double diam) {
-    OPTICAL_COMPONENT c = DefaultSlot(0);
-    c.type = type;
-    c.Xpos = x;
-    c.Ypos = y;
-    c.angle = angle;
-    c.diam = diam;
-    return c;
-}
 OPTICAL_COMPONENT Laser(double x, double y, double angle, double diam, int rays, double nm) {
     OPTICAL_COMPONENT c = Comp(otLaser, x, y, angle, diam);
     c.beam_num = rays;

@@ -7,19 +7,17 @@
 #include "main.h"
 #include "optics/LayoutFile.h"
 
+#include "Fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 using namespace optics;
+using beamtest::TmpPath;
 
 namespace {
-
-String TmpPath(const char* name) {
-    std::filesystem::create_directories(PX_TEST_TMP);
-    return String(PX_TEST_TMP) + "/" + name;
-}
 
 // Starts the whole program with the given command-line arguments.
 class Beamdesk : public testing::Test {
