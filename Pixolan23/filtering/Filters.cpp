@@ -19,6 +19,7 @@ Reach ReachOf(int size, int lo, int hi) { return {lo, size - 1 - hi}; }
 
 // Copies the pixels of in outside rows ry and columns rx to out (everything when the reach is empty).
 void CopyBorder(const WORD* in, WORD* out, int sizeX, int sizeY, Reach ry, Reach rx) {
+    if (sizeX <= 0 || sizeY <= 0) return;
     if (ry.empty() || rx.empty()) {
         std::memcpy(out, in, sizeof(WORD) * static_cast<std::size_t>(sizeX) * sizeY);
         return;
@@ -409,6 +410,7 @@ WORD* Slot(WORD* ring, int slot, int pixels) { return ring + static_cast<std::si
 }  // namespace
 
 void TempMedian(WORD* data, int pixels, WORD* ring, int length, RingPosition& pos) {
+    if (pixels <= 0) return;
     length = std::clamp(length, 1, kRunningSlots);
     if (pos.curMfr < 0 || pos.curMfr >= length) pos.curMfr = 0;
     std::memcpy(Slot(ring, pos.curMfr, pixels), data, sizeof(WORD) * pixels);
@@ -443,6 +445,7 @@ void TempMedian(WORD* data, int pixels, WORD* ring, int length, RingPosition& po
 }
 
 int RunningSumCalc(WORD* data, int pixels, WORD* ring, int length, RingPosition& pos) {
+    if (pixels <= 0) return -1;
     length = std::clamp(length, 1, kRunningSlots);
     if (pos.curMfr < 0 || pos.curMfr >= kRunningSlots) pos.curMfr = 0;
     std::memcpy(Slot(ring, pos.curMfr, pixels), data, sizeof(WORD) * pixels);
@@ -470,6 +473,7 @@ std::uint8_t RaisedBitsPix(std::uint8_t bitsPix, int maxCount) {
 
 void RunningAverageCalc(WORD* data, int pixels, WORD* ring, int length, int frNum, RunningAverageState& st,
                         std::int32_t* sums, WORD* average, bool subtractAverage) {
+    if (pixels <= 0) return;
     length = std::clamp(length, 1, kRunningSlots);
     if (st.runningIndex < 0 || st.runningIndex >= length) st.runningIndex = 0;
     std::memcpy(Slot(ring, st.runningIndex, pixels), data, sizeof(WORD) * pixels);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -416,4 +417,85 @@ TEST(RedChain, CrossTalkFiltersAndOwnGeometry) {
     EXPECT_EQ(RunRedChain(o, rig.st, 1, red6.data(), bad, nullptr, 0, green.data(), 16, out.data()).status,
               PipelineStatus::BadGeometry);
     EXPECT_EQ(out[0], 4321);
+}
+
+// Every step on at once equals the filters applied one after another in the pipeline's order.
+TEST(Pipeline, AllStepsInTheirOrder) {
+    const int sx = 12, sy = 10, n = sx * sy;
+    auto rec = SmallRecord(6, 21);
+    for (auto& f : rec.frames) {  // bigger frames with a few zero pixels
+        f.prm.width = sx;
+        f.prm.height = sy;
+        f.prm.frSize = n;
+        f.pixels.assign(n, 0);
+    }
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> val(0, 3000);
+    for (auto& f : rec.frames)
+        for (auto& v : f.pixels) v = static_cast<WORD>(val(rng) < 150 ? 0 : val(rng));
+    Frame mask(n), red(n);
+    for (auto& v : mask) v = static_cast<WORD>(val(rng) / 30);
+    for (auto& v : red) v = static_cast<WORD>(val(rng));
+
+    PipelineOptions a;  // steps 5 to 13, 15 and 18
+    a.SubtractMask = a.SubtractRedCT = a.DeZeroing = a.SubtrPrevFrame = a.SpatMed3 = a.Smoothing = true;
+    a.tempFilterSize = 3;
+    a.NLAccumulator = true;
+    PipelineOptions b;  // steps 11 to 14 and 17
+    b.Sharpening = b.Sobel = b.SubtractLocalBackground = b.SDimON = b.RunningAverage = true;
+    b.sharpStrength = 3.0;
+    b.localBkgrRad = 1;
+    b.SDnum = 3;
+    b.runningNum = 2;
+
+    for (const PipelineOptions* o : {&a, &b}) {
+        Rig rig;
+        std::vector<std::int32_t> greenSum(n, 0), acc(n, 0), sums(n);
+        FrameInputs in;
+        in.maskLoaded = true;
+        in.maskBuf = mask.data();
+        in.maskSize = n;
+        in.redLoaded = true;
+        in.redOutBuf = red.data();
+        in.redXYsz = n;
+        in.greenSum = greenSum.data();
+        Frame prev(n), work(n), ring(10 * n), sdRing(3 * n), avg(n);
+        RingPosition pos;
+        RunningAverageState ra;
+        int sdPos = 0;
+        bool sdFull = false;
+        int distinct = 0;
+        for (int k = 0; k < 6; ++k) {
+            Frame f = rec.frames[k].pixels;
+            const auto viaWork = [&](auto filter) {
+                work = f;
+                filter(work.data(), f.data());
+            };
+            if (o == &a) {
+                SubtractMask(f.data(), mask.data(), n);
+                SubtractCrossTalk(f.data(), red.data(), n, a.crossTalk);
+                viaWork([&](const WORD* i, WORD* out) { RemoveSpecks(i, out, sx, sy); });
+                if (k > 0) SubtractPrevFrame(f.data(), prev.data(), n);
+                else prev = f;
+                SpatMedian(f.data(), sx, sy, 1);
+                viaWork([&](const WORD* i, WORD* out) { SmoothFilter(i, out, sx, sy); });
+                TempMedian(f.data(), n, ring.data(), 3, pos);
+                NLAccumulation(f.data(), n, acc.data());
+            } else {
+                viaWork([&](const WORD* i, WORD* out) { SharpFilter(i, out, sx, sy, 3.0); });
+                viaWork([&](const WORD* i, WORD* out) { SobelFilter(i, out, sx, sy); });
+                viaWork([&](const WORD* i, WORD* out) { LocalBackgroundSubtraction(i, out, sx, sy, 1); });
+                std::copy(f.begin(), f.end(), sdRing.begin() + sdPos * n);
+                if (++sdPos > 2) sdFull = true, sdPos = 0;
+                if (sdFull) SDimage(sdRing.data(), n, 3, f.data());
+                RunningAverageCalc(f.data(), n, ring.data(), 2, k, ra, sums.data(), avg.data(), false);
+            }
+            PRM prm = rec.frames[k].prm;
+            ASSERT_TRUE(rig.Run(*o, k, rec.frames[k].pixels, prm, in).ok());
+            EXPECT_EQ(rig.Out(n), f) << (o == &a ? "a" : "b") << " frame " << k;
+            std::sort(f.begin(), f.end());
+            distinct = static_cast<int>(std::unique(f.begin(), f.end()) - f.begin());
+        }
+        EXPECT_GT(distinct, 5);  // the chains leave real images, not a constant
+    }
 }
