@@ -24,7 +24,12 @@
 TApplication* Application = new TApplication;   // lives as long as the process
 TScreen* Screen = new TScreen;
 
+namespace {
+int g_teardown = 0;   // > 0 while a form takes its parts down: events are dropped
+}
+
 void SafeCall(TObject* sender, const std::function<void()>& fn) {
+    if (g_teardown > 0) return;
     try {
         fn();
     } catch (...) {
@@ -298,7 +303,7 @@ FormBacking::~FormBacking() = default;
 }  // namespace px
 
 void TForm::Impl::SetFocused(TForm* form, TWinControl* c) {
-    if (c == focused) return;
+    if (c == focused || dying) return;
     TWinControl* old = focused;
     focused = c;
     if (old) SafeCall(old, [&] { if (old->OnExit) old->OnExit(old); });
@@ -335,8 +340,17 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Canvas(backing_->Canvas)
     Application->FormRegistered(this);
 }
 
-TForm::~TForm() {
+void TForm::BeforeDestruction() {
+    if (destroyNotified_) return;
+    destroyNotified_ = true;
     SafeCall(this, [&] { if (OnDestroy) OnDestroy(this); });
+}
+
+TForm::~TForm() {
+    // The derived window is gone: no handler may run while its parts are taken down.
+    impl_->dying = true;
+    impl_->focused = nullptr;
+    ++g_teardown;
     DestroyComponents();
     Application->FormDestroyed(this);
     if (impl_->modalLoop) impl_->modalLoop->quit();
@@ -346,6 +360,7 @@ TForm::~TForm() {
     impl_->client = nullptr;
     widget_ = nullptr;
     delete w;
+    --g_teardown;
 }
 
 QWidget* TForm::ClientWidget() const { return impl_ ? impl_->client : nullptr; }
@@ -604,7 +619,9 @@ void TForm::BringToFront() {
 
 void TForm::Release() {
     QMetaObject::invokeMethod(qApp, [this] {
-        if (Application->IsLiveForm(this)) delete this;
+        if (!Application->IsLiveForm(this)) return;
+        BeforeDestruction();
+        delete this;
     }, Qt::QueuedConnection);
 }
 
@@ -794,7 +811,11 @@ void TApplication::Terminate() {
 }
 
 void TApplication::DestroyForms() {
-    while (!forms_.empty()) delete forms_.back();
+    while (!forms_.empty()) {
+        TForm* f = forms_.back();
+        f->BeforeDestruction();
+        if (Application->IsLiveForm(f)) delete f;
+    }
     mainForm_ = nullptr;
     modalDepth_ = 0;
     terminated_ = false;

@@ -71,6 +71,9 @@ public:
     bool CloseQuery();
     void BringToFront();
     void Release();   // deletes the form once the current event has been handled
+    // Runs OnDestroy once; Release and DestroyForms call it before deleting (a program that deletes a
+    // form itself calls it first if it needs OnDestroy).
+    void BeforeDestruction();
     bool Active() const;
     bool Modal() const { return modal_; }
 
@@ -126,6 +129,7 @@ private:
     TColor color_ = clBtnFace;
     TWindowState windowState_ = wsNormal;
     bool created_ = false;
+    bool destroyNotified_ = false;
     bool modal_ = false;
     int notifiedW_ = -1, notifiedH_ = -1;
 };

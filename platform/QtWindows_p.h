@@ -63,5 +63,6 @@ struct TForm::Impl {
     QEventLoop* modalLoop = nullptr;
     TWinControl* focused = nullptr;
     bool paintPending = false;
+    bool dying = false;   // the form is being destroyed
     void SetFocused(TForm* form, TWinControl* c);
 };

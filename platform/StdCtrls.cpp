@@ -263,6 +263,7 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
     height_ = 17;
     TabStop = false;
     auto* s = new QScrollBar(Qt::Horizontal);
+    s->setFocusPolicy(Qt::NoFocus);   // clicking a bar leaves the keys with the form
     AttachWidget(s);
     QObject::connect(s, &QScrollBar::valueChanged, [this](int v) {
         if (!syncing_) ChangePosition(v);

@@ -1,4 +1,5 @@
 // Forms, application and timers: creation order, closing, exceptions in handlers, backing canvas.
+#include "ComCtrls.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
 #include "TestDriver.h"
@@ -191,6 +192,29 @@ TEST_F(FormsTest, ModalFormEndsWithButtonModalResult) {
     px::test::Host().ExpectModal([&](TForm& f) { px::test::PressKey(&f, VK_ESCAPE); });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);
     delete dlg;
+}
+
+TEST_F(FormsTest, DestroyFormsRunsOnDestroyAndNoHandlerDuringTeardown) {
+    Application->CreateForm(FirstForm);
+    int destroyed = 0, changes = 0, exits = 0;
+    FirstForm->OnDestroy = [&](TObject*) { ++destroyed; };
+    auto* pages = new TPageControl(FirstForm);
+    pages->OnChange = [&](TObject*) { ++changes; };
+    for (const char* c : {"Axis", "Graphs"}) {
+        auto* sheet = new TTabSheet(pages);
+        sheet->Caption = c;
+    }
+    auto* edit = new TEdit(FirstForm);
+    edit->OnExit = [&](TObject*) { ++exits; };
+    FirstForm->Show();
+    px::test::Focus(edit);
+    Application->DestroyForms();
+    FirstForm = nullptr;
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(changes, 0);   // taking the tabs down is no user's choice
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(Application->MainForm(), nullptr);
+    EXPECT_FALSE(Application->Terminated);
 }
 
 TEST_F(FormsTest, MouseEventsReachHandlersWithDoubleClickFlag) {
