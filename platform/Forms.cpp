@@ -235,7 +235,7 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    form->WindowMoved(x(), y());
+    form->WindowMoved(geometry().x(), geometry().y());   // the same frame-less position setGeometry takes
 }
 
 void FormWindow::changeEvent(QEvent* e) {

@@ -214,8 +214,6 @@ public:
     // Help request for a help context of HelpFile (recorded by the dialog host).
     bool HelpContext(int context);
 
-    TNotifyEvent OnIdle;
-
     // ---- for the platform layer ----
     void FormCreated(TForm* form);      // by CreateForm: main form, OnCreate
     void FormRegistered(TForm* form);   // by the TForm constructor
