@@ -210,6 +210,7 @@ void InstallKeyFilter() {
     if (done) return;
     done = true;
     qApp->installEventFilter(new KeyFilter);
+    QApplication::setQuitOnLastWindowClosed(false);   // the main form's closing ends the loop
     QObject::connect(qApp, &QApplication::focusChanged, [](QWidget*, QWidget* now) {
         if (!now) return;
         auto* fw = dynamic_cast<FormWindow*>(now->window());
@@ -793,7 +794,7 @@ void TApplication::Run() {
     if (mainForm_ && ShowMainForm && !terminated_) mainForm_->Show();
     if (px::test::VirtualTime()) {
         px::test::RunUntilTerminated();
-    } else {
+    } else if (mainForm_) {
         while (!terminated_) QApplication::exec();
     }
     running_ = false;
