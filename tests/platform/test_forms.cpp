@@ -217,6 +217,30 @@ TEST_F(FormsTest, DestroyFormsRunsOnDestroyAndNoHandlerDuringTeardown) {
     EXPECT_FALSE(Application->Terminated);
 }
 
+TEST_F(FormsTest, KeysArriveAsVirtualKeyCodesInTheOriginalOrder) {
+    Application->CreateForm(FirstForm);
+    FirstForm->Show();
+    std::vector<int> got;
+    FirstForm->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { got.push_back(k); };
+    const std::vector<int> keys = {VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
+                                   VK_INSERT, VK_DELETE, 'A', 'Z', '0', '9', VK_NUMPAD0, VK_NUMPAD0 + 9, VK_ADD,
+                                   VK_SUBTRACT, VK_F1, VK_F12, VK_SPACE, VK_RETURN, VK_BACK, VK_TAB};
+    for (int k : keys) px::test::PressKey(FirstForm, WORD(k));
+    EXPECT_EQ(got, keys);
+
+    // With KeyPreview the form sees a control's keys first; a cleared key goes no further.
+    got.clear();
+    auto* edit = new TEdit(FirstForm);
+    std::vector<String> order;
+    FirstForm->KeyPreview = true;
+    FirstForm->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { order.push_back("form"); if (k == VK_ESCAPE) k = 0; };
+    edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { order.push_back("edit"); };
+    px::test::Focus(edit);
+    px::test::PressKey(FirstForm, VK_UP);
+    px::test::PressKey(FirstForm, VK_ESCAPE);
+    EXPECT_EQ(order, (std::vector<String>{"form", "edit", "form"}));
+}
+
 TEST_F(FormsTest, MouseEventsReachHandlersWithDoubleClickFlag) {
     Application->CreateForm(FirstForm);
     FirstForm->Show();
