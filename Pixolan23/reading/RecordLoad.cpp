@@ -2,10 +2,25 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "SysUtils.h"
 
 namespace pxv {
+
+namespace {
+
+// acc[i] += counts[i]; built for wide vectors where the processor has them.
+__attribute__((target_clones("avx2", "default")))
+void AddCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) acc[i] += counts[i];
+}
+
+void SubtractCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) acc[i] -= counts[i];
+}
+
+}  // namespace
 
 LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::function<void(int)>& onFrame) {
     LoadResult res;
@@ -14,6 +29,8 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
                                                      static_cast<std::size_t>(kMaxFrames)}));
     reader.SetMaxFrames(maxFrames);
     const std::size_t meanLen = std::min<std::size_t>(slots.mean.size(), kMaxFramePixels);
+    // Exact sums per pixel: at most 10,000 counts below 65,536 each fit 32 bits.
+    std::vector<std::uint32_t> sum;
     for (;;) {
         const int n = res.frames;
         PRM prm;
@@ -24,30 +41,46 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
             break;
         }
         const std::size_t count = static_cast<std::size_t>(prm.frSize);
+        const std::size_t len = std::min(count, meanLen);
         std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[std::max<std::size_t>(count, 1)]);
+        try {
+            if (sum.size() < len) sum.resize(len, 0);
+        } catch (const std::bad_alloc&) {
+            pixels.reset();
+        }
         if (!pixels) {
             res.status = Status::OutOfMemory;
             break;
         }
-        s = reader.NextPixels(prm, pixels.get());
+        // The pieces are summed while they are still in the cache; a frame cut short is taken out again.
+        struct Sum {
+            std::uint32_t* acc;
+            std::size_t len;
+            std::size_t added = 0;
+        } ctx{sum.data(), len};
+        s = reader.NextPixels(prm, pixels.get(), [](void* c, const WORD* p, std::size_t at, std::size_t m) {
+            Sum& sm = *static_cast<Sum*>(c);
+            if (at >= sm.len) return;
+            const std::size_t k = std::min(m, sm.len - at);
+            AddCounts(sm.acc + at, p, k);
+            sm.added = at + k;
+        }, &ctx);
         if (s != Status::Ok) {
+            SubtractCounts(sum.data(), pixels.get(), ctx.added);
             res.status = s;
             break;
         }
         slots.pixels[n] = std::move(pixels);
         slots.prm[n] = prm;
         slots.addPrm[n] = add;
-        if (n == 0) std::fill(slots.mean.begin(), slots.mean.begin() + meanLen, 0.0f);
-        const WORD* p = slots.pixels[n].get();
-        float* m = slots.mean.data();
-        const std::size_t len = std::min(count, meanLen);
-        for (std::size_t i = 0; i < len; ++i) m[i] += static_cast<float>(p[i]);
         ++res.frames;
         if (onFrame) onFrame(n);
     }
     if (res.frames > 0) {
         const float k = static_cast<float>(res.frames);
-        for (std::size_t i = 0; i < meanLen; ++i) slots.mean[i] /= k;
+        for (std::size_t i = 0; i < sum.size(); ++i) slots.mean[i] = static_cast<float>(sum[i]) / k;
+        std::fill(slots.mean.begin() + static_cast<std::ptrdiff_t>(sum.size()),
+                  slots.mean.begin() + static_cast<std::ptrdiff_t>(meanLen), 0.0f);
     }
     res.bytesRead = reader.Position();
     return res;

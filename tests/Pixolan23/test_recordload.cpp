@@ -87,6 +87,15 @@ TEST(RecordLoad, ReaderFaultsKeepTheFramesBeforeThemWithTheReadersMessage) {
     }
 }
 
+TEST(RecordLoad, AFrameCutInsideLeavesTheMeanOfTheFramesBeforeIt) {
+    auto bytes = pxtest::EncodeFrames({MakeFrame(CountsHeader(512, 512, 16), 1), MakeFrame(CountsHeader(512, 512, 16), 2)});
+    bytes.resize(bytes.size() - 100000);   // the second frame ends in its second half
+    Store s;
+    const pxv::LoadResult r = s.Load(bytes, "cutmean.pxv");
+    ASSERT_EQ(r.frames, 1);
+    for (int i : {0, 1000, 200000, 262143}) EXPECT_EQ(s.mean[i], pxtest::PixelOf(1, i, 16)) << i;
+}
+
 TEST(RecordLoad, NegativeFrSizeAndLongerBlocks) {
     // A negative frSize is refused; a block longer than the geometry is read whole.
     std::vector<pxv::Frame> frames{MakeFrame(CountsHeader(4, 3, 16), 0), MakeFrame(CountsHeader(4, 3, 16), 1)};

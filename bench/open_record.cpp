@@ -1,0 +1,97 @@
+// Opening a record: a 1,000-frame 512 x 512 16-bit record (about 524 MB) read into the record store
+// from the page cache, beside `cat file > /dev/null` of the same file. Peak memory is reported as a
+// counter (peak_rss_over_record: peak resident size divided by the record's bytes).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reading/RecordLoad.h"
+
+namespace {
+
+constexpr int kFrames = 1000, kW = 512, kH = 512;
+
+const std::string& RecordPath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_open_record.pxv";
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        if (!f) return std::string();
+        PRM h;
+        h.width = kW;
+        h.height = kH;
+        h.frSize = kW * kH;
+        h.bitsPix = 16;
+        h.bin = 1;
+        h.params = prmPixelCounts;
+        h.X_nm_pix = h.Y_nm_pix = 100.0f;
+        std::vector<WORD> px(static_cast<std::size_t>(kW * kH));
+        for (int n = 0; n < kFrames; ++n) {
+            h.frTimeMs = 40 * n;
+            for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<WORD>((i * 7 + n * 13) & 0xFFFF);
+            if (pxv::WriteFrame(f, h, ADD_PRM{}, px) != pxv::Status::Ok) {
+                std::fclose(f);
+                return std::string();
+            }
+        }
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+std::int64_t RecordBytes() { return static_cast<std::int64_t>(kFrames) * (48 + 2LL * kW * kH); }
+
+long PeakRssKb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void BM_CatToDevNull(benchmark::State& state) {
+    const std::string& path = RecordPath();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the record");
+        return;
+    }
+    const std::string cmd = "cat '" + path + "' > /dev/null";
+    if (std::system(cmd.c_str()) != 0) state.SkipWithError("cat failed");   // warms the page cache
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("cat failed");
+    state.SetBytesProcessed(state.iterations() * RecordBytes());
+}
+BENCHMARK(BM_CatToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_OpenRecord(benchmark::State& state) {
+    const std::string& path = RecordPath();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the record");
+        return;
+    }
+    // The record store of the main window; frames are replaced slot by slot as in a re-open.
+    std::vector<std::unique_ptr<WORD[]>> pixels(10005);
+    std::vector<PRM> prm(10005);
+    std::vector<ADD_PRM> add(10005);
+    std::unique_ptr<float[]> mean(new float[pxv::kMaxFramePixels]);
+    const pxv::RecordSlots slots{pixels, prm, add, std::span(mean.get(), pxv::kMaxFramePixels)};
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const pxv::LoadResult r = pxv::LoadRecord(f, slots);
+        std::fclose(f);
+        if (r.frames != kFrames) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(pixels[kFrames - 1].get());
+    }
+    state.SetBytesProcessed(state.iterations() * RecordBytes());
+    state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
+    state.counters["record_MB"] = static_cast<double>(RecordBytes()) / (1024.0 * 1024.0);
+    state.counters["peak_rss_over_record"] = static_cast<double>(PeakRssKb()) * 1024.0 / static_cast<double>(RecordBytes());
+}
+BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
