@@ -146,6 +146,30 @@ TEST(RecordLoad, StopsAfterTenThousandFrames) {
     EXPECT_EQ(r.bytesRead, 10000 * 50 + 48);
 }
 
+TEST(RecordLoad, FilePositionsBeyondTwoGigabytes) {
+    // A sparse file with a frame 3 GB in: the read starts there and counts its position in 64 bits.
+    const std::string path = pxtest::TmpPath("far.pxv");
+    const auto frame = pxtest::EncodeFrames({MakeFrame(CountsHeader(4, 3, 16), 3)});
+    const off_t at = 3LL << 30;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fseeko(f, at, SEEK_SET), 0);
+        ASSERT_EQ(std::fwrite(frame.data(), 1, frame.size(), f), frame.size());
+        std::fclose(f);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseeko(f, at, SEEK_SET), 0);
+    Store s;
+    const pxv::LoadResult r = pxv::LoadRecord(f, s.Slots());
+    std::fclose(f);
+    std::remove(path.c_str());
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_EQ(r.bytesRead, at + static_cast<std::int64_t>(frame.size()));
+    EXPECT_EQ(s.pixels[0][5], pxtest::PixelOf(3, 5, 16));
+}
+
 TEST(RecordLoad, ChecksWarnAboutSizesTimesAndScales) {
     struct Case {
         const char* what;
