@@ -80,6 +80,7 @@ void TMainForm::DisplayMessage(const String& text, int timeS) {
     MessageBmp->Width = static_cast<int>(c->TextWidth(text) * 1.5);
     c->TextOut(10, 10, text);
     Canvas->Draw(0, 0, MessageBmp.get());
+    Application->ProcessMessages();   // shows the message before the wait
     Beep();
     Sleep(static_cast<unsigned>(std::max(timeS, 0)) * 1000u);
     FormPaint(this);
