@@ -1,4 +1,6 @@
 // Opening a record through the main window: caption, current frame, messages, warnings and menus.
+#include <filesystem>
+
 #include "PixolanTestSupport.h"
 #include "area.h"
 #include "spot.h"
@@ -49,6 +51,19 @@ TEST_F(Open, ThreeFramesThroughTheDialogWithCaptionTimesAndFrameZeroCurrent) {
     EXPECT_TRUE(m.Tracking->Enabled);
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(Host().SleptMs(), 0u);
+}
+
+TEST_F(Open, PathsLongerThan250CharactersAreKeptWhole) {
+    std::string dir = pxtest::TmpPath("long_") + std::string(120, 'd');
+    dir += "/" + std::string(120, 'e');
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/" + std::string(60, 'f') + ".pxv";
+    ASSERT_GT(path.size(), 300u);
+    std::filesystem::copy_file(pxtest::WriteRecord("long_src.pxv", 1, 8, 4), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    OpenNamed(path);
+    EXPECT_EQ(MainForm->filename, path);
+    EXPECT_EQ(String(MainForm->Caption), "Pixolan - " + path + " (1 frames, 0 Mb)");
 }
 
 TEST_F(Open, OneFrameRecord) {
