@@ -8,12 +8,12 @@
 #include "Common.h"
 #include "DDDout.h"
 #include "LUTset.h"
+#include "PxgraphDlg.h"
 #include "area.h"
 #include "detect.h"
 #include "profile.h"
 #include "spot.h"
 #include "tracking.h"
-// TODO: create the graph settings dialog as the ninth window once PxgraphDlg/PxgraphDlg.h lands.
 
 int pxBuildVariant = 0;
 TMainForm* MainForm = nullptr;
@@ -444,7 +444,7 @@ void CreatePixolanForms() {
     Application->CreateForm(ProfForm);
     Application->CreateForm(SpotForm);
     Application->CreateForm(TrackForm);
-    // TODO: Application->CreateForm(PxgraphDlgForm) once the graph settings dialog exists.
+    Application->CreateForm(PxgraphDlgForm);
     Application->CreateForm(ComForm);
 }
 
@@ -458,5 +458,6 @@ void DestroyPixolanForms() {
     ProfForm = nullptr;
     SpotForm = nullptr;
     TrackForm = nullptr;
+    PxgraphDlgForm = nullptr;
     ComForm = nullptr;
 }

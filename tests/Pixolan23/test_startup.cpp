@@ -1,6 +1,7 @@
 // Start-up of the image-analysis program: the ten windows, the main window's defaults, the command
 // line and the one-shot start-up timer.
 #include "Common.h"
+#include "PxgraphDlg.h"
 #include "DDDout.h"
 #include "LUTset.h"
 #include "PixolanTestSupport.h"
@@ -19,7 +20,7 @@ class Startup : public Program {};
 TEST_F(Startup, CreatesTheWindowsInOrderWithTheMainWindowDefaults) {
     Start();
     const auto& forms = Application->Forms();
-    ASSERT_GE(forms.size(), 9u);
+    ASSERT_EQ(forms.size(), 10u);
     EXPECT_EQ(forms[0], MainForm);
     EXPECT_EQ(forms[1], AreaForm);
     EXPECT_EQ(forms[2], DDDform);
@@ -28,7 +29,8 @@ TEST_F(Startup, CreatesTheWindowsInOrderWithTheMainWindowDefaults) {
     EXPECT_EQ(forms[5], ProfForm);
     EXPECT_EQ(forms[6], SpotForm);
     EXPECT_EQ(forms[7], TrackForm);
-    EXPECT_EQ(forms.back(), ComForm);
+    EXPECT_EQ(forms[8], PxgraphDlgForm);
+    EXPECT_EQ(forms[9], ComForm);
     EXPECT_EQ(Application->GetMainForm(), MainForm);
 
     TMainForm& m = *MainForm;
