@@ -11,9 +11,6 @@ namespace pxv {
 
 namespace {
 
-// Pixels read per piece when the caller works on the pieces: few reads, still in the cache after each.
-constexpr std::size_t kPieceCounts = 131072;
-
 template <typename T>
 void PutLE(std::uint8_t* p, T v) {
     using U = std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>, std::int32_t, T>>;
@@ -343,19 +340,12 @@ Status Reader::NextHeader(PRM& prm, ADD_PRM& add) {
     return Status::Ok;
 }
 
-Status Reader::NextPixels(const PRM& prm, WORD* counts) { return NextPixels(prm, counts, nullptr, nullptr); }
-
-Status Reader::NextPixels(const PRM& prm, WORD* counts, PieceFn onPiece, void* ctx) {
+Status Reader::NextPixels(const PRM& prm, WORD* counts) {
     if (done_ != Status::Ok) return done_;
     const std::size_t n = static_cast<std::size_t>(prm.frSize);
     const int bpp = BytesPerPixel(prm.bitsPix);
     if (bpp == 2 && std::endian::native == std::endian::little) {
-        const std::size_t step = onPiece ? kPieceCounts : std::max<std::size_t>(n, 1);
-        for (std::size_t at = 0; at < n; at += step) {
-            const std::size_t m = std::min(step, n - at);
-            if (ReadBytes(counts + at, m * 2) < m * 2) return done_ = Status::TruncatedPixels;
-            if (onPiece) onPiece(ctx, counts + at, at, m);
-        }
+        if (ReadBytes(counts, n * 2) < n * 2) return done_ = Status::TruncatedPixels;
     } else {
         try {
             byteBuf_.resize(n * bpp);
@@ -364,7 +354,6 @@ Status Reader::NextPixels(const PRM& prm, WORD* counts, PieceFn onPiece, void* c
         }
         if (ReadBytes(byteBuf_.data(), n * bpp) < n * bpp) return done_ = Status::TruncatedPixels;
         DecodePixels(byteBuf_, bpp, std::span<WORD>(counts, n));
-        if (onPiece && n > 0) onPiece(ctx, counts, 0, n);
     }
     ++framesRead_;
     return Status::Ok;

@@ -170,10 +170,6 @@ public:
     // extension, checked by CheckHeader), then exactly prm.frSize counts into `counts`.
     Status NextHeader(PRM& prm, ADD_PRM& add);
     Status NextPixels(const PRM& prm, WORD* counts);
-    // The same, reading the block in pieces and calling onPiece(first pixel, pixel count) after each
-    // one while it is still in the processor's cache.
-    using PieceFn = void (*)(void* ctx, const WORD* first, std::size_t index, std::size_t n);
-    Status NextPixels(const PRM& prm, WORD* counts, PieceFn onPiece, void* ctx);
     // Byte position after what has been read so far (from the file's start for a stream).
     std::int64_t Position() const { return position_; }
     int FramesRead() const { return framesRead_; }

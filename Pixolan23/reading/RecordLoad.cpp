@@ -1,7 +1,12 @@
 #include "reading/RecordLoad.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "SysUtils.h"
@@ -16,9 +21,78 @@ void AddCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) acc[i] += counts[i];
 }
 
-void SubtractCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) acc[i] -= counts[i];
-}
+// Exact per-pixel sums of complete frames (at most 10,000 counts below 65,536 each fit 32 bits),
+// added on a worker thread while the next frames are read; without a thread, added at once.
+class FrameSummer {
+public:
+    explicit FrameSummer(std::size_t len)
+        : acc_(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(len, 1), sizeof(std::uint32_t)))),
+          len_(len) {
+        if (!acc_) return;
+        try {
+            worker_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~FrameSummer() { Finish(); }
+    bool ok() const { return acc_ != nullptr; }
+
+    // Adds the first n counts of a frame; the counts must stay valid until Finish.
+    void Add(const WORD* counts, std::size_t n) {
+        n = std::min(n, len_);
+        used_ = std::max(used_, n);
+        if (!worker_.joinable()) {
+            AddCounts(acc_.get(), counts, n);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            queue_.push_back({counts, n});
+        }
+        cv_.notify_one();
+    }
+    // Waits for the worker; the sums of pixels 0 .. Used() - 1.
+    const std::uint32_t* Finish() {
+        if (worker_.joinable()) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                done_ = true;
+            }
+            cv_.notify_one();
+            worker_.join();
+        }
+        return acc_.get();
+    }
+    std::size_t Used() const { return used_; }
+
+private:
+    struct Job {
+        const WORD* counts;
+        std::size_t n;
+    };
+    void Run() {
+        for (;;) {
+            std::vector<Job> jobs;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                cv_.wait(lock, [this] { return done_ || !queue_.empty(); });
+                if (queue_.empty()) return;
+                jobs.swap(queue_);
+            }
+            for (const Job& j : jobs) AddCounts(acc_.get(), j.counts, j.n);
+        }
+    }
+    struct Free {
+        void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::unique_ptr<std::uint32_t, Free> acc_;
+    std::size_t len_ = 0, used_ = 0;
+    std::thread worker_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<Job> queue_;
+    bool done_ = false;
+};
 
 }  // namespace
 
@@ -29,10 +103,8 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
                                                      static_cast<std::size_t>(kMaxFrames)}));
     reader.SetMaxFrames(maxFrames);
     const std::size_t meanLen = std::min<std::size_t>(slots.mean.size(), kMaxFramePixels);
-    // Exact sums per pixel: at most 10,000 counts below 65,536 each fit 32 bits.
-    std::vector<std::uint32_t> sum;
+    FrameSummer summer(meanLen);
     for (;;) {
-        const int n = res.frames;
         PRM prm;
         ADD_PRM add;
         Status s = reader.NextHeader(prm, add);
@@ -41,45 +113,31 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
             break;
         }
         const std::size_t count = static_cast<std::size_t>(prm.frSize);
-        const std::size_t len = std::min(count, meanLen);
         std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[std::max<std::size_t>(count, 1)]);
-        try {
-            if (sum.size() < len) sum.resize(len, 0);
-        } catch (const std::bad_alloc&) {
-            pixels.reset();
-        }
-        if (!pixels) {
+        if (!pixels || !summer.ok()) {
             res.status = Status::OutOfMemory;
             break;
         }
-        // The pieces are summed while they are still in the cache; a frame cut short is taken out again.
-        struct Sum {
-            std::uint32_t* acc;
-            std::size_t len;
-            std::size_t added = 0;
-        } ctx{sum.data(), len};
-        s = reader.NextPixels(prm, pixels.get(), [](void* c, const WORD* p, std::size_t at, std::size_t m) {
-            Sum& sm = *static_cast<Sum*>(c);
-            if (at >= sm.len) return;
-            const std::size_t k = std::min(m, sm.len - at);
-            AddCounts(sm.acc + at, p, k);
-            sm.added = at + k;
-        }, &ctx);
+        s = reader.NextPixels(prm, pixels.get());
         if (s != Status::Ok) {
-            SubtractCounts(sum.data(), pixels.get(), ctx.added);
             res.status = s;
             break;
         }
+        // The slot keeps the pixels alive while the summer reads them.
+        const int n = res.frames;
+        summer.Add(pixels.get(), count);
         slots.pixels[n] = std::move(pixels);
         slots.prm[n] = prm;
         slots.addPrm[n] = add;
         ++res.frames;
         if (onFrame) onFrame(n);
     }
+    const std::uint32_t* sum = summer.Finish();
     if (res.frames > 0) {
         const float k = static_cast<float>(res.frames);
-        for (std::size_t i = 0; i < sum.size(); ++i) slots.mean[i] = static_cast<float>(sum[i]) / k;
-        std::fill(slots.mean.begin() + static_cast<std::ptrdiff_t>(sum.size()),
+        const std::size_t used = summer.Used();
+        for (std::size_t i = 0; i < used; ++i) slots.mean[i] = static_cast<float>(sum[i]) / k;
+        std::fill(slots.mean.begin() + static_cast<std::ptrdiff_t>(used),
                   slots.mean.begin() + static_cast<std::ptrdiff_t>(meanLen), 0.0f);
     }
     res.bytesRead = reader.Position();
