@@ -41,6 +41,9 @@ const std::string& RecordPath() {
             }
         }
         std::fclose(f);
+        static char toRemove[4096];
+        std::snprintf(toRemove, sizeof toRemove, "%s", p.c_str());
+        std::atexit([] { std::remove(toRemove); });
         return p;
     }();
     return path;
