@@ -207,15 +207,21 @@ void TMainForm::BuildMenus() {
     BlindScaleBar = Settings->AddItem("Blind Scale Bar");
     IgnoreZeroPix = Settings->AddItem("Ignore Zero Pixels");
 
-    View = bar->AddItem("View");
+    View = bar->AddItem("View (Z=1)");
     LUT = View->AddItem("LUT", H(&TMainForm::LUTClick), ShortCut('L', ssCtrl));
     DDDoutput = View->AddItem("3-D image", H(&TMainForm::DDDoutputClick));
     View->AddSeparator();
+    Grid = View->AddItem("Show Grid");
+    FileInfo = View->AddItem("Show File Info");
     ShowPal = View->AddItem("Show Palette");
-    ShowScaleBar = View->AddItem("Show Scale Bar");
     ShowTime = View->AddItem("Show Time");
-    ShowLogo = View->AddItem("Show Logo");
+    ShowScaleBar = View->AddItem("Show Scale Bar");
+    ShowFocus = View->AddItem("Show Focus (Z)");
     ShowOutline = View->AddItem("Show Outline");
+    SummurySpot = View->AddItem("Summury Spot");
+    ShowBeads = View->AddItem("Show Beads");
+    ShowDynamics = View->AddItem("ShowDynamics");
+    ShowLogo = View->AddItem("Show Logo");
     Pallete = View->AddItem("Pallete");
     RYWpal = radio(Pallete->AddItem("RYW pallete"), 1);
     BGYRpal = radio(Pallete->AddItem("BYR pallete"), 1);
@@ -228,7 +234,6 @@ void TMainForm::BuildMenus() {
     Accumulate = Edit->AddItem("Accumulate", {}, ShortCut(VK_F4, {}));
     ClearAccum = Edit->AddItem("Clear Accumulator", {}, ShortCut(VK_DELETE, {}));
     ImageGhostCorrelation = Edit->AddItem("Image - Ghost Correlation", {}, ShortCut('W', ssCtrl));
-    SummurySpot = Edit->AddItem("Averaged Spot in Saved Frames");
 
     Med = bar->AddItem("TempFilter");
     By3frames = radio(Med->AddItem("Median 3 frames"), 1);

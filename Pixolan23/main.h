@@ -7,7 +7,6 @@
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
-#include "ExtCtrls.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "Menus.h"
@@ -50,9 +49,10 @@ public:
         *ReadSettingsFile, *Exit;
     TMenuItem *Settings, *SavePXV_2bytes, *MirrorLeftRight, *AddBlankFrame, *ThinTracks, *BlindScaleBar,
         *IgnoreZeroPix;
-    TMenuItem *View, *LUT, *ShowPal, *ShowScaleBar, *ShowTime, *ShowLogo, *ShowOutline, *Pallete, *RYWpal,
-        *BGYRpal, *GreyPal, *GreenPal, *RedPal, *DDDoutput;
-    TMenuItem *Edit, *Accumulate, *ClearAccum, *ImageGhostCorrelation, *SummurySpot;
+    TMenuItem *View, *LUT, *Grid, *FileInfo, *ShowPal, *ShowTime, *ShowScaleBar, *ShowFocus, *ShowOutline,
+        *SummurySpot, *ShowBeads, *ShowDynamics, *ShowLogo, *Pallete, *RYWpal, *BGYRpal, *GreyPal, *GreenPal,
+        *RedPal, *DDDoutput;
+    TMenuItem *Edit, *Accumulate, *ClearAccum, *ImageGhostCorrelation;
     TMenuItem *Med, *By3frames, *By5frames, *By7frames, *SubtrPrevFrame, *RunningSum, *RunningAverage,
         *NLAccumulator;
     TMenuItem *SpatFil, *SpatMed3, *SpatMed5, *Smoothing, *Sharpening, *DeZeroing, *Sobel, *SubtractRedCT,
