@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 static_assert(std::endian::native == std::endian::little, "records are stored as little-endian bytes");
 
@@ -13,21 +14,36 @@ LayoutRead ReadLayoutFile(const String& path, OPTICAL_COMPONENT (&opt)[kTableSlo
     LayoutRead r;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return r;
-    unsigned char rec[sizeof(OPTICAL_COMPONENT)];
-    while (std::fread(rec, sizeof rec, 1, f) == 1) {
-        std::memcpy(&opt[r.count], rec, sizeof rec);
-        if (r.count == kMaxComponents) break;  // the 201st record sits in the spare slot
-        ++r.count;
+    // Records go to a scratch table first, so a failed read leaves the caller's table alone.
+    std::vector<OPTICAL_COMPONENT> scratch(kTableSlots);
+    int n = 0;      // records counted
+    bool spare = false;
+    while (std::fread(&scratch[n], sizeof(OPTICAL_COMPONENT), 1, f) == 1) {
+        if (n == kMaxComponents) {  // the 201st record sits in the spare slot
+            spare = true;
+            break;
+        }
+        ++n;
     }
-    r.ok = std::fclose(f) == 0;
+    const bool readOk = !std::ferror(f);
+    const bool closeOk = std::fclose(f) == 0;
+    if (!readOk || !closeOk) return r;
+    std::memcpy(opt, scratch.data(), size_t(n + (spare ? 1 : 0)) * sizeof(OPTICAL_COMPONENT));
+    r.count = n;
+    r.ok = true;
     return r;
 }
 
 bool WriteLayoutFile(const String& path, const OPTICAL_COMPONENT* opt, int count) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    const String tmp = path + ".tmp~";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
-    if (count > 0) std::fwrite(opt, sizeof(OPTICAL_COMPONENT), size_t(count), f);
-    return std::fclose(f) == 0;
+    bool ok = count <= 0 || std::fwrite(opt, sizeof(OPTICAL_COMPONENT), size_t(count), f) == size_t(count);
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(tmp.c_str());
+    return ok;
 }
 
 bool IsLayoutFileName(const String& arg) {

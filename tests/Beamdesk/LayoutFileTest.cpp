@@ -66,9 +66,9 @@ TEST(LayoutFile, LimitsPartialAndMissingFiles) {
     EXPECT_EQ(r[199].Xpos, 1199);
     EXPECT_EQ(r[200].Xpos, 1200);  // the 201st record in the spare slot, uncounted
 
-    // Two records and half of a third: the partial record leaves its slot alone.
+    // Two records and part of a third: the partial record leaves its slot alone.
     ASSERT_TRUE(WriteLayoutFile(path, t, 3));
-    std::filesystem::resize_file(path, 200);
+    std::filesystem::resize_file(path, 170);
     FillDefaultSlots(r);
     res = ReadLayoutFile(path, r);
     EXPECT_TRUE(res.ok);
@@ -79,6 +79,42 @@ TEST(LayoutFile, LimitsPartialAndMissingFiles) {
     EXPECT_FALSE(res.ok);
     EXPECT_EQ(res.count, 0);
     EXPECT_FALSE(WriteLayoutFile(TmpPath("no_such_dir/none.pxo"), t, 1));
+}
+
+TEST(LayoutFile, EmptyTableAndEmptyFile) {
+    static OPTICAL_COMPONENT t[kTableSlots];
+    FillDefaultSlots(t);
+    String path = TmpPath("layout_empty.pxo");
+    ASSERT_TRUE(WriteLayoutFile(path, t, 0));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    LayoutRead res = ReadLayoutFile(path, t);
+    EXPECT_TRUE(res.ok);
+    EXPECT_EQ(res.count, 0);
+    EXPECT_EQ(t[0].Xpos, 100);
+}
+
+// A failed read leaves the table alone; a failed write leaves the previous file and no stray
+// temporary file.
+TEST(LayoutFile, FailuresKeepTableAndPreviousFile) {
+    static OPTICAL_COMPONENT t[kTableSlots];
+    FillDefaultSlots(t);
+    const String dir = TmpPath("layout_dir.pxo");   // a folder opens for reading but cannot be read
+    std::filesystem::create_directories(dir);
+    EXPECT_FALSE(ReadLayoutFile(dir, t).ok);
+    EXPECT_EQ(t[0].Xpos, 100);
+    EXPECT_FALSE(WriteLayoutFile(dir, t, 1));   // cannot replace a folder
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_FALSE(std::filesystem::exists(dir + ".tmp~"));
+
+    const String path = TmpPath("layout_keep.pxo");
+    ASSERT_TRUE(WriteLayoutFile(path, t, 3));
+    // Every write into the temporary file fails (the disk is full).
+    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    std::filesystem::remove(path + ".tmp~");
+    std::filesystem::create_symlink("/dev/full", path + ".tmp~");
+    EXPECT_FALSE(WriteLayoutFile(path, t, 2));
+    EXPECT_EQ(std::filesystem::file_size(path), 240u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp~")));
 }
 
 TEST(LayoutFile, CommandLineNames) {
