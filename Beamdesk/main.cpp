@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "ObjProp.h"
 #include "SizeDlg.h"
 #include "SysUtils.h"
 #include "optics/LayoutFile.h"
@@ -37,11 +38,11 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
 
     MainMenu = new TMainMenu(this);
     FileMenu = MainMenu->Items->AddItem("File");
-    New = FileMenu->AddItem("New", {}, ShortCut('N', ssCtrl));
-    Open = FileMenu->AddItem("Open", {}, ShortCut('O', ssCtrl));
-    Save = FileMenu->AddItem("Save", {}, ShortCut('S', ssCtrl));
-    SaveAs = FileMenu->AddItem("Save As");
-    SaveAsBmp = FileMenu->AddItem("Save as .bmp");
+    New = FileMenu->AddItem("New", Handler(this, &TMainForm::NewClick), ShortCut('N', ssCtrl));
+    Open = FileMenu->AddItem("Open", Handler(this, &TMainForm::OpenClick), ShortCut('O', ssCtrl));
+    Save = FileMenu->AddItem("Save", Handler(this, &TMainForm::SaveClick), ShortCut('S', ssCtrl));
+    SaveAs = FileMenu->AddItem("Save As", Handler(this, &TMainForm::SaveAsClick));
+    SaveAsBmp = FileMenu->AddItem("Save as .bmp", Handler(this, &TMainForm::SaveAsBmpClick));
     Quit = FileMenu->AddItem("Quit", Handler(this, &TMainForm::QuitClick), ShortCut('Q', ssAlt));
     OptionsMenu = MainMenu->Items->AddItem("Options");
     TableSizes = OptionsMenu->AddItem("Table Sizes", Handler(this, &TMainForm::TableSizesClick));
@@ -54,27 +55,27 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     Grid50->Checked = true;
     Grid25->Checked = true;
     InsertMenu = MainMenu->Items->AddItem("Insert");
-    NewLaser = InsertMenu->AddItem("New Laser");
-    NewLens = InsertMenu->AddItem("New Lens");
-    NewMirror = InsertMenu->AddItem("New Mirror");
-    Diachroic = InsertMenu->AddItem("Diachroic");
-    Diaphragm = InsertMenu->AddItem("Diaphragm");
-    BlackBar = InsertMenu->AddItem("Black Bar");
-    Help = MainMenu->Items->AddItem("Help", {}, ShortCut(VK_F1, {}));
+    NewLaser = InsertMenu->AddItem("New Laser", Handler(this, &TMainForm::NewLaserClick));
+    NewLens = InsertMenu->AddItem("New Lens", Handler(this, &TMainForm::NewLensClick));
+    NewMirror = InsertMenu->AddItem("New Mirror", Handler(this, &TMainForm::NewMirrorClick));
+    Diachroic = InsertMenu->AddItem("Diachroic", Handler(this, &TMainForm::NewSplitterClick));
+    Diaphragm = InsertMenu->AddItem("Diaphragm", Handler(this, &TMainForm::NewDiaphragmClick));
+    BlackBar = InsertMenu->AddItem("Black Bar", Handler(this, &TMainForm::NewBlackBarClick));
+    Help = MainMenu->Items->AddItem("Help", Handler(this, &TMainForm::HelpClick), ShortCut(VK_F1, {}));
     Menu = MainMenu;
     ClientWidth = 737;
     ClientHeight = 372;
 
     PopupMenu1 = new TPopupMenu(this);
-    PopNewLaser = PopupMenu1->Items->AddItem("New Laser");
-    PopNewLens = PopupMenu1->Items->AddItem("New Lens");
-    PopNewMirror = PopupMenu1->Items->AddItem("New Mirror");
-    PopNewDiachroic = PopupMenu1->Items->AddItem("New Diachroic");
-    PopNewDiaphragm = PopupMenu1->Items->AddItem("New Diaphragm");
-    PopBlackBar = PopupMenu1->Items->AddItem("Black Bar");
-    DeleteObject = PopupMenu1->Items->AddItem("Delete Object");
-    DuplicateObject = PopupMenu1->Items->AddItem("Duplicate Object");
-    Alignto5mmGrid = PopupMenu1->Items->AddItem("Align to 5mm Grid");
+    PopNewLaser = PopupMenu1->Items->AddItem("New Laser", Handler(this, &TMainForm::NewLaserClick));
+    PopNewLens = PopupMenu1->Items->AddItem("New Lens", Handler(this, &TMainForm::NewLensClick));
+    PopNewMirror = PopupMenu1->Items->AddItem("New Mirror", Handler(this, &TMainForm::NewMirrorClick));
+    PopNewDiachroic = PopupMenu1->Items->AddItem("New Diachroic", Handler(this, &TMainForm::NewSplitterClick));
+    PopNewDiaphragm = PopupMenu1->Items->AddItem("New Diaphragm", Handler(this, &TMainForm::NewDiaphragmClick));
+    PopBlackBar = PopupMenu1->Items->AddItem("Black Bar", Handler(this, &TMainForm::NewBlackBarClick));
+    DeleteObject = PopupMenu1->Items->AddItem("Delete Object", Handler(this, &TMainForm::DeleteObjectClick));
+    DuplicateObject = PopupMenu1->Items->AddItem("Duplicate Object", Handler(this, &TMainForm::DuplicateObjectClick));
+    Alignto5mmGrid = PopupMenu1->Items->AddItem("Align to 5mm Grid", Handler(this, &TMainForm::Alignto5mmGridClick));
     PopupMenu = PopupMenu1;
 
     OpenDialog = new TOpenDialog(this);
@@ -102,6 +103,12 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     OnPaint = Handler(this, &TMainForm::FormPaint);
     OnClick = Handler(this, &TMainForm::FormClick);
     OnResize = Handler(this, &TMainForm::FormResize);
+    OnClose = Handler(this, &TMainForm::FormClose);
+    OnKeyDown = Handler(this, &TMainForm::FormKeyDown);
+    OnMouseDown = Handler(this, &TMainForm::FormMouseDown);
+    OnMouseMove = Handler(this, &TMainForm::FormMouseMove);
+    OnMouseUp = Handler(this, &TMainForm::FormMouseUp);
+    OnMouseWheel = Handler(this, &TMainForm::FormMouseWheel);
 }
 
 TMainForm::~TMainForm() {
@@ -109,6 +116,12 @@ TMainForm::~TMainForm() {
     OnResize = nullptr;
     OnPaint = nullptr;
     OnClick = nullptr;
+    OnClose = nullptr;
+    OnKeyDown = nullptr;
+    OnMouseDown = nullptr;
+    OnMouseMove = nullptr;
+    OnMouseUp = nullptr;
+    OnMouseWheel = nullptr;
     HScrBar->OnChange = nullptr;
     VScrBar->OnChange = nullptr;
 }
@@ -123,15 +136,28 @@ optics::ViewState TMainForm::View() const {
 
 optics::GridChecks TMainForm::Grids() const { return {Grid100->Checked, Grid50->Checked, Grid25->Checked}; }
 
-void TMainForm::LoadLayout(const String& path) {
+bool TMainForm::LoadLayout(const String& path) {
     optics::LayoutRead r = optics::ReadLayoutFile(path, opt);
+    if (!r.ok) {
+        ShowMessage("Can not open layout file");
+        return false;
+    }
     last_obj = r.count;
     selected_obj = -1;
     saved = true;
-    if (r.ok) {
-        cur_file = path;
-        Caption = kFileCaption + path;
-    }
+    SetFileCaption(path);
+    return true;
+}
+
+bool TMainForm::WriteLayout(const String& path) {
+    if (optics::WriteLayoutFile(path, opt, last_obj)) return true;
+    ShowMessage("Can not save layout file");
+    return false;
+}
+
+void TMainForm::SetFileCaption(const String& path) {
+    cur_file = path;
+    Caption = kFileCaption + path;
 }
 
 void TMainForm::FormCreate(TObject*) { FormResize(this); }
@@ -222,21 +248,212 @@ void TMainForm::VScrBarChange(TObject*) {
     FormPaint(this);
 }
 
-void TMainForm::TableSizesClick(TObject*) {
-    const int oldX = optics::SaturatingTrunc(Xsize), oldY = optics::SaturatingTrunc(Ysize);
-    // A fresh dialog for every use; the start-up instance stays the global afterwards.
-    TSizeForm* startup = SizeForm;
-    std::unique_ptr<TSizeForm> dlg;
+namespace {
+// Shows a fresh dialog of type T modally and destroys it. The global points to it while it is
+// open and to the instance made at start-up again before it is destroyed.
+template <class T>
+void RunFreshDialog(T*& global) {
+    T* const startup = global;
+    std::unique_ptr<T> dlg;
     try {
-        dlg.reset(SizeForm = new TSizeForm(Application));
+        dlg.reset(global = new T(Application));
         dlg->ShowModal();
     } catch (...) {
-        SizeForm = startup;
+        global = startup;
         throw;
     }
-    dlg.reset();
-    SizeForm = startup;
+    global = startup;
+}
+}  // namespace
+
+void TMainForm::TableSizesClick(TObject*) {
+    const int oldX = optics::SaturatingTrunc(Xsize), oldY = optics::SaturatingTrunc(Ysize);
+    RunFreshDialog(SizeForm);
     if (Xsize != oldX || Ysize != oldY) FormResize(this);
 }
 
 void TMainForm::QuitClick(TObject*) { Close(); }
+
+// ---- file commands ----
+
+bool TMainForm::MayDropChanges(const char* question) {
+    return saved || MessageDlg(question, mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction& Action) {
+    if (!MayDropChanges("Your bench is not saved. Quit anyway?")) Action = caNone;
+}
+
+void TMainForm::NewClick(TObject*) {
+    if (!MayDropChanges("Your bench is not saved. Continue?")) return;
+    saved = true;
+    cur_file.clear();
+    last_obj = 0;
+    selected_obj = -1;
+    Caption = kFileCaption;
+    FormPaint(this);
+}
+
+void TMainForm::OpenClick(TObject*) {
+    if (!MayDropChanges("Your bench is not saved. Open anyway?")) return;
+    if (!OpenDialog->Execute()) return;
+    LoadLayout(OpenDialog->FileName);
+    FormPaint(this);
+}
+
+void TMainForm::SaveClick(TObject*) {
+    if (cur_file.empty()) {
+        SaveAsClick(this);
+        return;
+    }
+    if (WriteLayout(cur_file)) saved = true;
+}
+
+void TMainForm::SaveAsClick(TObject*) {
+    if (!SaveDialog->Execute()) return;
+    const String path = SaveDialog->FileName;
+    if (!WriteLayout(path)) return;
+    SetFileCaption(path);
+    saved = true;
+}
+
+void TMainForm::SaveAsBmpClick(TObject*) {
+    if (SaveBmpDlg->Execute()) Bmp->SaveToFile(SaveBmpDlg->FileName);
+}
+
+// ---- editing with mouse and keyboard ----
+
+void TMainForm::ShowPointer(int mx, int my) {
+    StatusBar->Panels->Items[0]->Text = "X=" + IntToStr(mx) + " Y=" + IntToStr(my);
+}
+
+void TMainForm::ShowProperties() {
+    RunFreshDialog(PropForm);
+    saved = false;
+    LB = false;
+    FormPaint(this);
+}
+
+void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const optics::ViewState v = View();
+    selected_obj = optics::HitTest(opt, last_obj, v.MmX(X), v.MmY(Y));
+    if (Button == mbLeft && selected_obj >= 0) LB = true;
+    if (Shift.Contains(ssDouble) && selected_obj >= 0) ShowProperties();
+    FormPaint(this);
+}
+
+void TMainForm::FormMouseMove(TObject*, TShiftState, int X, int Y) {
+    if (X < 0 || X > Bmp->GetWidth() || Y < 0 || Y > Bmp->GetHeight()) {
+        LB = false;
+        return;
+    }
+    const optics::ViewState v = View();
+    int mx = v.MmX(X), my = v.MmY(Y);
+    if (LB && selected_obj >= 0) {
+        OPTICAL_COMPONENT& c = opt[selected_obj];
+        if (SnapsToGrid(c)) {
+            mx = optics::SnapTo5(mx);
+            my = optics::SnapTo5(my);
+        }
+        c.Xpos = mx;
+        c.Ypos = my;
+        saved = false;
+        FormPaint(this);
+    }
+    ShowPointer(mx, my);
+}
+
+void TMainForm::FormMouseUp(TObject*, TMouseButton, TShiftState, int, int) { LB = false; }
+
+void TMainForm::DeleteSelected() {
+    if (selected_obj < 0) {
+        ShowMessage("No object selected");
+        return;
+    }
+    if (MessageDlg("Do you want to delete selected component?", mtConfirmation, mbYesNo, 0) != mrYes) return;
+    last_obj = optics::RemoveComponent(opt, last_obj, selected_obj);
+    selected_obj = -1;
+    saved = false;
+}
+
+void TMainForm::FormKeyDown(TObject*, WORD& Key, TShiftState) {
+    if (Key == VK_DELETE) {
+        DeleteSelected();
+    } else if (Key == VK_SPACE) {
+        selected_obj = optics::NextSelection(selected_obj, last_obj);
+    } else if (Key == VK_RETURN) {
+        if (selected_obj >= 0) ShowProperties();
+    } else if ((Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN) && selected_obj >= 0) {
+        const TPoint p = optics::NudgeTargetPx(opt[selected_obj], Key, View());
+        LB = true;
+        FormMouseMove(this, {}, p.x, p.y);
+        LB = false;
+    }
+    FormPaint(this);
+}
+
+void TMainForm::FormMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, bool&) {
+    if (selected_obj < 0) return;
+    opt[selected_obj].angle = optics::TurnedAngle(opt[selected_obj].angle, WheelDelta);
+    FormPaint(this);
+}
+
+void TMainForm::Alignto5mmGridClick(TObject*) {
+    if (selected_obj < 0) {
+        ShowMessage("No object selected");
+        return;
+    }
+    OPTICAL_COMPONENT& c = opt[selected_obj];
+    c.Xpos = optics::AlignTo5(c.Xpos);
+    c.Ypos = optics::AlignTo5(c.Ypos);
+    c.grid = 1;
+    saved = false;
+    ShowPointer(int(c.Xpos), int(c.Ypos));
+    FormPaint(this);
+}
+
+void TMainForm::HelpClick(TObject*) { Application->HelpContext(10); }
+
+// ---- component commands ----
+
+void TMainForm::Insert(optics::NewKind kind) {
+    if (last_obj >= optics::InsertLimit(kind)) {
+        ShowMessage("Too many components");
+        return;
+    }
+    optics::WriteInsertDefaults(opt[last_obj], kind);
+    ++last_obj;
+    saved = false;
+    LB = true;
+    selected_obj = last_obj - 1;
+    FormPaint(this);
+}
+
+void TMainForm::NewLaserClick(TObject*) { Insert(optics::NewKind::Laser); }
+void TMainForm::NewLensClick(TObject*) { Insert(optics::NewKind::Lens); }
+void TMainForm::NewMirrorClick(TObject*) { Insert(optics::NewKind::Mirror); }
+void TMainForm::NewSplitterClick(TObject*) { Insert(optics::NewKind::Dichroic); }
+void TMainForm::NewDiaphragmClick(TObject*) { Insert(optics::NewKind::Diaphragm); }
+void TMainForm::NewBlackBarClick(TObject*) { Insert(optics::NewKind::BlackBar); }
+
+void TMainForm::DuplicateObjectClick(TObject*) {
+    if (selected_obj < 0) {
+        ShowMessage("No object selected");
+        return;
+    }
+    if (last_obj >= optics::kMaxComponents) {
+        ShowMessage("Too many components");
+        return;
+    }
+    optics::CopyProperties(opt[last_obj], opt[selected_obj]);
+    LB = true;
+    selected_obj = last_obj;
+    ++last_obj;
+    saved = false;
+    FormPaint(this);
+}
+
+void TMainForm::DeleteObjectClick(TObject*) {
+    WORD key = VK_DELETE;
+    FormKeyDown(this, key, {});
+}

@@ -9,6 +9,7 @@
 #include "Menus.h"
 #include "StdCtrls.h"
 #include "optics/Drawing.h"
+#include "optics/Editing.h"
 #include "optics/Optics.h"
 
 #include <memory>
@@ -49,8 +50,11 @@ public:
 
     optics::ViewState View() const;
     optics::GridChecks Grids() const;
-    // Reads a layout file into the table (start-up argument).
-    void LoadLayout(const String& path);
+    // Reads a layout file into the table and names it in the caption; on failure shows a message
+    // and keeps the table, the file name, the caption and the saved state. True when read.
+    bool LoadLayout(const String& path);
+    // Writes the table to a layout file; on failure shows a message. True when written.
+    bool WriteLayout(const String& path);
 
     // ---- events ----
     void FormCreate(TObject* Sender);
@@ -67,12 +71,44 @@ public:
     void VScrBarChange(TObject* Sender);
     void TableSizesClick(TObject* Sender);
     void QuitClick(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void NewClick(TObject* Sender);
+    void OpenClick(TObject* Sender);
+    void SaveClick(TObject* Sender);
+    void SaveAsClick(TObject* Sender);
+    void SaveAsBmpClick(TObject* Sender);
+    // editing with mouse and keyboard
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void Alignto5mmGridClick(TObject* Sender);
+    void HelpClick(TObject* Sender);
+    // component commands
+    void NewLaserClick(TObject* Sender);
+    void NewLensClick(TObject* Sender);
+    void NewMirrorClick(TObject* Sender);
+    void NewSplitterClick(TObject* Sender);
+    void NewDiaphragmClick(TObject* Sender);
+    void NewBlackBarClick(TObject* Sender);
+    void DuplicateObjectClick(TObject* Sender);
+    void DeleteObjectClick(TObject* Sender);
 
 private:
     void ShowZoom();
     // Shows a scroll bar with its range, or hides it and resets its offset.
     void ApplyScrollBar(TScrollBar* bar, const optics::ScrollBarLayout& l, int& scr);
     void ToggleGrid(TMenuItem* item);
+    void SetFileCaption(const String& path);
+    // Asks before unsaved changes are dropped; true to go on.
+    bool MayDropChanges(const char* question);
+    void Insert(optics::NewKind kind);
+    // Asks and removes the selected component (Delete key).
+    void DeleteSelected();
+    // Opens the properties dialog for the selected component; afterwards the layout counts as changed.
+    void ShowProperties();
+    void ShowPointer(int mx, int my);
 };
 
 extern TMainForm* MainForm;

@@ -1,13 +1,10 @@
 // The program's windows in one process: start-up, painting, zoom, scrolling, grids and the
 // table-size dialog.
-#include "ObjProp.h"
-#include "Program.h"
 #include "SizeDlg.h"
-#include "TestDriver.h"
-#include "main.h"
 #include "optics/LayoutFile.h"
 
 #include "Fixtures.h"
+#include "WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +16,7 @@ using beamtest::TmpPath;
 
 namespace {
 
-// Starts the whole program with the given command-line arguments.
-class Beamdesk : public testing::Test {
-protected:
-    void Start(std::vector<String> args = {}) {
-        args.insert(args.begin(), "Beamdesk64");
-        std::vector<char*> argv;
-        for (String& a : args) argv.push_back(a.data());
-        SetCommandLine(int(argv.size()), argv.data());
-        Application->Initialize();
-        CreateBeamdeskForms();
-        MainForm->Show();
-        px::test::ProcessMessages();
-    }
-    void TearDown() override { DestroyBeamdeskForms(); }
-    TColor BmpPixel(double xMm, double yMm) {
-        return MainForm->Bmp->Canvas->Pixels[MainForm->View().PxX(xMm)][MainForm->View().PxY(yMm)];
-    }
-    String Panel(int i) { return MainForm->StatusBar->PanelText(i); }
-};
+using beamtest::Beamdesk;
 
 OPTICAL_COMPONENT Laser(double x, double y, double nm) {
     OPTICAL_COMPONENT c = DefaultSlot(0);
@@ -99,6 +78,7 @@ TEST_F(Beamdesk, StartsEmptyWithoutALayoutArgument) {
 }
 
 TEST_F(Beamdesk, UnreadableLayoutLeavesTheTableEmpty) {
+    px::test::Host().ExpectMessage("Can not open layout file");
     Start({TmpPath("missing/none.pxo")});
     EXPECT_EQ(String(MainForm->Caption), "Rizuzed Ozevari Rezed");
     EXPECT_EQ(MainForm->cur_file, "");
