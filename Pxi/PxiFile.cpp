@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -416,7 +417,6 @@ Status AppendRecord(std::vector<std::uint8_t>& out, const TrackView& t) {
     if (s != Status::Ok) return s;
     const std::size_t n = t.intensity.size();
     try {
-        out.reserve(out.size() + static_cast<std::size_t>(RecordBytes(t.layout, n)));
         std::uint8_t head[kHead2016Bytes];
         const std::size_t hn = EncodeHead(t, n, head);
         out.insert(out.end(), head, head + hn);
@@ -430,6 +430,15 @@ Status AppendRecord(std::vector<std::uint8_t>& out, const TrackView& t) {
 }
 
 Status EncodeTracks(std::span<const Track> tracks, std::vector<std::uint8_t>& out) {
+    std::uint64_t total = out.size();
+    for (const Track& t : tracks) total += RecordBytes(t.layout, t.intensity.size());
+    try {
+        out.reserve(static_cast<std::size_t>(total));
+    } catch (const std::bad_alloc&) {
+        return Status::OutOfMemory;
+    } catch (const std::length_error&) {
+        return Status::OutOfMemory;
+    }
     for (const Track& t : tracks) {
         if (t.layout != tracks.front().layout) return Status::MixedLayouts;
         const Status s = AppendRecord(out, ViewOf(t));
