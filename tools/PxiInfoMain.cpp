@@ -1,7 +1,9 @@
 // pxi-info FILE...: layout, number of tracks and points of PXI track files, and their problems.
 // Exit status 1 when a file cannot be read or is refused (empty, unknown layout, bad record head).
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "PxiFile.h"
@@ -21,7 +23,7 @@ const char* LayoutName(pxi::Layout l) {
 bool Describe(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
-        std::printf("%s: %s\n", path.c_str(), pxi::StatusText(pxi::Status::OpenFailed));
+        std::printf("%s: %s: %s\n", path.c_str(), pxi::StatusText(pxi::Status::OpenFailed), std::strerror(errno));
         return false;
     }
     pxi::ReadOptions options;
@@ -47,8 +49,9 @@ bool Describe(const std::string& path) {
             std::printf("%s: refused: %s\n", path.c_str(), pxi::StatusText(r.status));
         return false;
     }
-    std::printf("%s: layout %s, %llu tracks, %llu points", path.c_str(), LayoutName(r.layout),
-                static_cast<unsigned long long>(tracks), static_cast<unsigned long long>(points));
+    std::printf("%s: layout %s, %llu track%s, %llu point%s", path.c_str(), LayoutName(r.layout),
+                static_cast<unsigned long long>(tracks), tracks == 1 ? "" : "s",
+                static_cast<unsigned long long>(points), points == 1 ? "" : "s");
     if (shortest >= 0)
         std::printf(", shortest %lld, longest %lld points\n", static_cast<long long>(shortest),
                     static_cast<long long>(longest));
