@@ -10,7 +10,7 @@ TPropForm* PropForm = nullptr;
 
 namespace {
 // Captions hold the quantity and its unit; the edit field stands over the blanks between them.
-const char* const kApertCaption = "Aperture                            mm";
+const char* const kApertCaption = "Aperture                              mm";
 const char* const kThicknessCaption = "Thickness                           mm";
 
 struct KindLook {
@@ -39,7 +39,7 @@ TPropForm::TPropForm(TComponent* Owner) : TForm(Owner) {
     ClientWidth = 250;
     ClientHeight = 322;
 
-    const int labX = 12, editX = 84, editW = 76, rowH = 28;
+    const int labX = 12, editX = 96, editW = 64, rowH = 28;
     auto label = [&](const char* caption, int row) {
         auto* l = new TLabel(this);
         l->Caption = caption;
@@ -47,13 +47,13 @@ TPropForm::TPropForm(TComponent* Owner) : TForm(Owner) {
         return l;
     };
     TypeLab = label("", 0);
-    XLab = label("X center                              mm", 1);
-    YLab = label("Y center                              mm", 2);
-    DiamLab = label("Diameter                            mm", 4);
+    XLab = label("X center                                mm", 1);
+    YLab = label("Y center                                mm", 2);
+    DiamLab = label("Diameter                              mm", 4);
     AngleLab = label("Angle", 5);
-    FocusLab = label("Focus                                 mm", 6);
+    FocusLab = label("Focus                                   mm", 6);
     ApertLab = label(kApertCaption, 7);
-    WaveLab = label("Wavelength                        nm", 8);
+    WaveLab = label("Wavelength                          nm", 8);
     NumLab = label("Num. of  rays", 9);
 
     // Created in tab order.
@@ -100,6 +100,7 @@ TPropForm::TPropForm(TComponent* Owner) : TForm(Owner) {
     }
 
     OnKeyDown = Handler(this, &TPropForm::FormKeyDown);
+    OnShow = [this](TObject*) { XEdit->SetFocus(); };   // the first field in tab order
     OnCreate = Handler(this, &TPropForm::FormCreate);
 }
 
