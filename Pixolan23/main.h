@@ -191,6 +191,14 @@ public:
     void CrossTimerTimer(TObject* Sender);
     void ExitClick(TObject* Sender);
 
+    // ---- track, spot and cross overlays ----
+    // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
+    void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window
+    void DrawSpotMap(TBitmap* bmp);     // accumulated spot map of the tracking window
+    void DrawSpotTracks(TBitmap* bmp);  // tracks of the tracking window
+    void DrawCrosses(TBitmap* bmp);     // spots of the detection window
+    void DrawCross(int x, int y);       // blinking mark around image pixel (x, y) on the window canvas
+
 private:
     void BuildMenus();
     void BuildControls();

@@ -146,5 +146,3 @@ void TMainForm::DoSPTinFilesClick(TObject*) {}
 void TMainForm::ShowArea() {}
 void TMainForm::Area() {}
 void TMainForm::BuildAveragedSpot() {}
-void TMainForm::DrawCurrentTrack(int) {}
-void TMainForm::CrossTimerTimer(TObject*) {}
