@@ -89,11 +89,19 @@ public:
     TPxgraph(const TPxgraph&) = delete;
     TPxgraph& operator=(const TPxgraph&) = delete;
 
+    // Renders the picture into Bmp (PrepareGraphs) and copies Bmp onto OutputCanvas at (bmpLeft, bmpTop);
+    // nothing while OutputCanvas is null. Invalid ranges, tick distances, curve counts and a negative
+    // firstXval are repaired with a beep and nothing is drawn that time.
     void DrawBmp();
     void PrepareGraphs();
+    // Mouse read-out at pixel (x, y) of Bmp (window coordinates minus bmpLeft, bmpTop): fills mouseVals
+    // (X value and curves 1..numOfGraphs at the first drawn point right of x), mouseXpos and mouseInd
+    // (the first shown curve within 2 pixels of y). False off the plot or while dataReady is false.
     bool GraphVals(int x, int y);
 
+    // Tick distance of 1, 2 or 5 times a power of ten for the range `val` in about `div` ticks.
     static double RoundTickDist(double val, double div);
+    // `val` rounded to `digits` decimals; an exact half is cut towards zero.
     static double Rounding(double val, int digits);
     static double absF(double v) { return v < 0 ? -v : v; }
 
