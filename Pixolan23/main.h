@@ -196,6 +196,8 @@ public:
     void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window
     void DrawSpotMap(TBitmap* bmp);     // accumulated spot map of the tracking window
     void DrawSpotTracks(TBitmap* bmp);  // tracks of the tracking window
+    // Spots of the tracking window's detection pass (before any tracking), their pairs and the red spots.
+    void DrawDetectedSpots(TBitmap* bmp);
     void DrawCrosses(TBitmap* bmp);     // spots of the detection window
     void DrawCross(int x, int y);       // blinking mark around image pixel (x, y) on the window canvas
 

@@ -4,6 +4,7 @@
 void TMainForm::DrawTracks(TBitmap*) {}
 void TMainForm::DrawSpotMap(TBitmap*) {}
 void TMainForm::DrawSpotTracks(TBitmap*) {}
+void TMainForm::DrawDetectedSpots(TBitmap*) {}
 void TMainForm::DrawCrosses(TBitmap*) {}
 void TMainForm::DrawCurrentTrack(int) {}
 void TMainForm::DrawCross(int, int) {}
