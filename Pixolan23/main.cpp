@@ -256,7 +256,7 @@ void TMainForm::BuildMenus() {
     SetSharpStrength = SpatFil->AddItem("Sharp=8");
 
     SDimaging = bar->AddItem("SDimagingOFF");
-    SDimON = SDimaging->AddItem("SDimagON/OFF");
+    SDimON = SDimaging->AddItem("SDimagON/OFF", H(&TMainForm::SDimONClick));
     SD3fr = radio(SDimaging->AddItem("By 3 frames"), 1);
     SD5fr = radio(SDimaging->AddItem("By 5 frames"), 1);
     SD7fr = radio(SDimaging->AddItem("By 7 frames"), 1);
@@ -322,9 +322,8 @@ bool TMainForm::AllocateWorkBuffers() {
         byteBuf = Untouched<BYTE>(n);
         rBuf = Untouched<WORD>(n);
         zBuf = Untouched<WORD>(n);
-        pFrame = Untouched<WORD>(n);
         pBuf = Untouched<WORD>(n);
-        ok = byteBuf && rBuf && zBuf && pFrame && pBuf;
+        ok = byteBuf && rBuf && zBuf && pBuf;
     }
     if (ok) {
         greenAver = Untouched<float>(n);
@@ -335,17 +334,21 @@ bool TMainForm::AllocateWorkBuffers() {
         greenSum = Untouched<int>(n);
         redSum = Untouched<int>(n);
         floatBuf = Untouched<float>(n);
-        runBuf = Untouched<WORD>(n);
-        ok = greenSum && redSum && floatBuf && runBuf;
+        ok = greenSum && redSum && floatBuf;
+    }
+    if (ok) {
+        try {
+            pipe = std::make_unique<pxfilt::PipelineState>(kFramePixels);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
     }
     if (!ok) {
         ShowMessage("Can not allocate memory for buffers");
         Application->Terminate();
         return false;
     }
-    greenRunBuf = Untouched<WORD>(n * kRunFrames);
-    redRunBuf = Untouched<WORD>(n * kRunFrames);
-    if (!greenRunBuf || !redRunBuf) {
+    if (!pipe->AllocateRings()) {
         ShowMessage("Can not allocate memory for Median buffers");
         Med->Enabled = false;
         tempFilterSize = 0;

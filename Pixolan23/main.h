@@ -11,6 +11,7 @@
 #include "Graphics.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "filtering/FramePipeline.h"
 #include "reading/PxvFormat.h"
 
 // Which build runs: 0 for Pixolan23, 1 for Pixolan23-L. Set once by main() before the forms are made.
@@ -90,12 +91,10 @@ public:
     // ---- work buffers (made at construction, memory untouched until used) ----
     std::unique_ptr<WORD[]> inbuf, greenOutBuf, dBuf, redOutBuf;
     std::unique_ptr<BYTE[]> byteBuf;
-    std::unique_ptr<WORD[]> rBuf, zBuf, pFrame, pBuf;
+    std::unique_ptr<WORD[]> rBuf, zBuf, pBuf;
     std::unique_ptr<float[]> greenAver, redAver;
     std::unique_ptr<int[]> greenSum, redSum;
     std::unique_ptr<float[]> floatBuf;
-    std::unique_ptr<WORD[]> runBuf;
-    std::unique_ptr<WORD[]> greenRunBuf, redRunBuf;
 
     // ---- look-up tables and palettes ----
     int lut[kPalEntries]{}, redLUT[kPalEntries]{};
@@ -168,7 +167,8 @@ public:
     void MirrorLeftRightClick(TObject* Sender);
 
     // ---- frame pipeline, navigation and display (filled in by their own work) ----
-    void ReadFrame();
+    // Builds the processed frame frNum into buffer (null: greenOutBuf). False when the frame is refused.
+    bool ReadFrame(WORD* buffer = nullptr);
     void NextFrClick(TObject* Sender);
     void PrevFrClick(TObject* Sender);
     void FirstFrameClick(TObject* Sender);
@@ -200,6 +200,25 @@ public:
     void DrawDetectedSpots(TBitmap* bmp);
     void DrawCrosses(TBitmap* bmp);     // spots of the detection window
     void DrawCross(int x, int y);       // blinking mark around image pixel (x, y) on the window canvas
+
+    // ---- frame pipeline (mainPipeline.cpp) ----
+    // Rings of the temporal filters (green and red), previous frame and SD ring; made at construction.
+    std::unique_ptr<pxfilt::PipelineState> pipe;
+    // Mask of the mask modes: maskSize pixels and their equalizer factors.
+    std::unique_ptr<WORD[]> maskBuf;
+    std::unique_ptr<float[]> equalizerBuf;
+    int maskSize = 0;
+    // Red channel store: frames, headers and the current red frame's geometry (pixels).
+    std::unique_ptr<WORD[]> redBuf[kRecordSlots];
+    PRM redPrm[kRecordSlots]{};
+    ADD_PRM addRedPrm[kRecordSlots]{};
+    int maxRedNum = 0;
+    int redXsz = 0, redYsz = 0, redXYsz = 0;
+    // Builds the red frame frNum into buffer (null: redOutBuf); false when there is none.
+    bool ReadREDframe(WORD* buffer = nullptr);
+    void SDimONClick(TObject* Sender);
+    // The filter switches as the menus' check marks and the numeric settings give them now.
+    pxfilt::PipelineOptions FilterOptions();
 
 private:
     void BuildMenus();

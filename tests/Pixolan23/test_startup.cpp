@@ -58,7 +58,7 @@ TEST_F(Startup, CreatesTheWindowsInOrderWithTheMainWindowDefaults) {
     EXPECT_TRUE(m.doRed);
     EXPECT_EQ(m.maskLab, "Mask");
     EXPECT_NE(m.greenOutBuf, nullptr);
-    EXPECT_NE(m.greenRunBuf, nullptr);
+    EXPECT_TRUE(m.pipe && m.pipe->green.HasRing() && m.pipe->red.HasRing());
     EXPECT_TRUE(m.Med->Enabled);
     // The status bar shows the default header before any record.
     EXPECT_EQ(m.StBar->PanelText(0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
