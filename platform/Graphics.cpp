@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -536,6 +537,19 @@ struct TCanvas::Impl {
         };
         const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
         const i64 sx0 = sw > 0 ? srcRect.Left : i64(srcRect.Left) + sw, sy0 = sh > 0 ? srcRect.Top : i64(srcRect.Top) + sh;
+        if (adw == asw && adh == ash && !flipX && !flipY) {   // unscaled copy: no index arithmetic
+            for (int y = box.Top; y < box.Bottom; ++y) {
+                const i64 sy = sy0 + (y - dyt);
+                if (sy < 0 || sy >= src->GetHeight()) continue;
+                for (int x = box.Left; x < box.Right; ++x) {
+                    const i64 sx = sx0 + (x - dxl);
+                    if (sx < 0 || sx >= src->GetWidth()) continue;
+                    const DWORD sp = toPhys(int(sx), int(sy));
+                    d.Put(x, y, (c.CopyMode == cmSrcCopy ? sp : RopCopy(c.CopyMode, sp, d.Get(x, y))) & d.Mask());
+                }
+            }
+            return;
+        }
         for (int y = box.Top; y < box.Bottom; ++y) {
             i64 ky = y - dyt;
             i64 sy = srcIndex(flipY ? adh - 1 - ky : ky, adh, ash, sy0, 1);
@@ -565,16 +579,62 @@ struct TCanvas::Impl {
             l = std::min<i64>(l, points[i].x); r = std::max<i64>(r, points[i].x);
             t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
         }
+        WideLines(c, s, points, count, l, t, r, b);
+    }
+
+    // Offsets of a round pen tip of width w (w >= 2) around a centre-line pixel.
+    static const std::vector<TPoint>& PenTip(int w) {
+        static thread_local std::vector<TPoint> tips[17];
+        w = std::min(w, 16);
+        std::vector<TPoint>& tip = tips[w];
+        if (tip.empty()) {
+            const double c = (double(-(w / 2)) + double((w - 1) / 2)) / 2.0, r2 = double(w) * double(w) / 4.0;
+            for (int dy = -(w / 2); dy <= (w - 1) / 2; ++dy)
+                for (int dx = -(w / 2); dx <= (w - 1) / 2; ++dx)
+                    if ((dx - c) * (dx - c) + (dy - c) * (dy - c) <= r2 + 1e-9) tip.push_back(TPoint(dx, dy));
+        }
+        return tip;
+    }
+
+    // Wide pen: the centre line stepped by our own rasteriser, a round tip stamped at every step (the
+    // end points included, as round caps). Each pixel is set once, so XOR chains stay exact. Pens wider
+    // than 16 pixels are rare and go through the toolkit.
+    static void WideLines(TCanvas& c, Surface& s, const TPoint* points, int count, i64 l, i64 t, i64 r, i64 b) {
         const int w = PenWidth(c);
-        Mask pen;
-        pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));
-        pen.Paint([&](QPainter& p) {
-            p.setPen(QtPen(c));
-            QPolygonF poly;
-            for (int i = 0; i < count; ++i) poly << QPointF(points[i].x, points[i].y);
-            p.drawPolyline(poly);
-        });
-        ApplyMasks(c, s, &pen, nullptr);
+        if (w > 16) {
+            Mask pen;
+            pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));
+            pen.Paint([&](QPainter& p) {
+                p.setPen(QtPen(c));
+                QPolygonF poly;
+                for (int i = 0; i < count; ++i) poly << QPointF(points[i].x, points[i].y);
+                p.drawPolyline(poly);
+            });
+            ApplyMasks(c, s, &pen, nullptr);
+            return;
+        }
+        const std::vector<TPoint>& tip = PenTip(w);
+        const DWORD pp = s.Phys(c.pen_.Color);
+        const TPenMode mode = c.pen_.Mode;
+        const TRect reach(s.clip.Left - w, s.clip.Top - w, s.clip.Right + w, s.clip.Bottom + w);
+        std::vector<std::uint64_t> keys;
+        auto stamp = [&](i64 x, i64 y) {
+            for (const TPoint& o : tip) {
+                const i64 px = x + o.x, py = y + o.y;
+                if (!s.In(px, py)) continue;
+                if (mode == pmCopy) s.Plot(px, py, pp, mode);   // idempotent: no need to collect
+                else keys.push_back((std::uint64_t(std::uint32_t(py)) << 32) | std::uint32_t(px));
+            }
+        };
+        for (int i = 0; i + 1 < count; ++i)
+            Bresenham(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, reach,
+                      [&](i64 x, i64 y, i64) { stamp(x, y); });
+        const TPoint& e = points[count - 1];
+        if (e.x >= reach.Left && e.x < reach.Right && e.y >= reach.Top && e.y < reach.Bottom) stamp(e.x, e.y);
+        if (keys.empty()) return;
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        for (std::uint64_t k : keys) s.Plot(i64(std::uint32_t(k)), i64(std::uint32_t(k >> 32)), pp, mode);
     }
 
     static void Text(TCanvas& c, const TRect* clipTo, int x, int y, const String& text) {
