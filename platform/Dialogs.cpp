@@ -134,7 +134,9 @@ QStringList QtFilters(const String& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pats = parts[i + 1];
         pats.replace(';', ' ');
-        out << parts[i] + " (" + pats + ")";
+        const QString tail = "(" + pats + ")";
+        // a description that already ends with its patterns is shown as it is
+        out << (parts[i].trimmed().endsWith(tail) ? parts[i] : parts[i] + " " + tail);
     }
     return out;
 }
@@ -165,8 +167,10 @@ public:
             if (!dlg.Options.Contains(ofOverwritePrompt)) d.setOption(QFileDialog::DontConfirmOverwrite);
         } else {
             d.setAcceptMode(QFileDialog::AcceptOpen);
+            // a name that does not exist may be typed unless the file must exist
             d.setFileMode(dlg.Options.Contains(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                                   : QFileDialog::ExistingFile);
+                          : dlg.Options.Contains(ofFileMustExist)  ? QFileDialog::ExistingFile
+                                                                   : QFileDialog::AnyFile);
         }
         if (d.exec() != QDialog::Accepted) return false;
         QStringList files = d.selectedFiles();
