@@ -237,6 +237,10 @@ void TControl::Invalidate() {
     if (widget_ && guard_->w) widget_->update();
 }
 
+void TControl::Repaint() {
+    if (widget_ && guard_->w) widget_->repaint();
+}
+
 TForm* TControl::ParentForm() const {
     const TControl* c = this;
     while (c) {

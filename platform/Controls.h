@@ -56,9 +56,9 @@ public:
     void Hide() { Visible = false; }
     void BringToFront();
     void Invalidate();
-    void Repaint() { Invalidate(); }
-    void Refresh() { Invalidate(); }
-    void Update() { Invalidate(); }
+    void Repaint();   // paints now, without waiting for the event loop
+    void Refresh() { Repaint(); }
+    void Update() { Repaint(); }
     TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
     TRect ClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }
     TForm* ParentForm() const;   // the form the control is on (itself for a form)

@@ -37,7 +37,7 @@ using TBorderIcons = TSet<TBorderIcon, biSystemMenu | biMinimize | biMaximize>;
 // A top-level window. Its Canvas is a persistent 32-bit backing image of the client area: handlers may
 // draw on it at any time, the window shows it, and it keeps its content when the window is resized.
 // OnPaint runs when the window is shown or resized (exposes the program did not cause); repaint
-// requests from program code (Invalidate, Repaint) just show the backing image again.
+// requests from program code show the backing image again: Invalidate at the next event loop turn, Repaint/Update/Refresh at once.
 // Width/Height are the window's outer size (client area plus menu bar); ClientHeight includes
 // bottom- or top-aligned controls such as a status bar, as in the original.
 namespace px { struct FormBacking { FormBacking(); ~FormBacking(); std::unique_ptr<TBitmap> backing_; }; }
