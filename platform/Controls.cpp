@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "ComCtrls.h"
 
 #include "Forms.h"
 #include "Graphics.h"
@@ -245,7 +246,9 @@ TForm* TControl::ParentForm() const {
     const TControl* c = this;
     while (c) {
         if (auto* f = dynamic_cast<TForm*>(const_cast<TControl*>(c))) return f;
-        c = c->parent_;
+        // a tab sheet sits in its page control's tabs, not in a parent's children
+        auto* sheet = dynamic_cast<const TTabSheet*>(c);
+        c = sheet && !c->parent_ ? static_cast<const TControl*>(sheet->PageControl()) : c->parent_;
     }
     return nullptr;
 }

@@ -42,8 +42,7 @@ protected:
     // Types into an edit and leaves it. Controls on tab sheets are not reached by the driver's focus
     // moves, so the exit handler is run as the platform runs it when the focus moves on.
     static void Leave(TEdit* e, const String& text) {
-        TypeText(e, text);
-        e->OnExit(e);
+        TypeText(e, text, true);   // focus moves on: OnExit as the user causes it
     }
     static void Key(TEdit* e, WORD key) { e->OnKeyDown(e, key, {}); }
 
