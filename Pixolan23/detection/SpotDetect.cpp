@@ -25,12 +25,17 @@ constexpr int kRowPad = 16;  // floats after a row, so the last vector of positi
 // Unaligned view of 8 floats for loads.
 typedef float v8fu __attribute__((vector_size(32), aligned(4), may_alias));
 
-// Amplitudes of n positions of one row (n rounded up to whole vectors). R[j] is window row j
-// (frame row y - 5 + j), R[j][t + i] the pixel in window column i of position t. Sums of whole
-// pixel values below 2^24 are exact in single precision, so grouping them by class and by row
-// gives the very sums of Scaling11; divisions and subtractions keep its order. Positions whose
-// centre contrast is below 3 get 0.
-__attribute__((target_clones("avx2", "default"))) void RowAmplitudes(const float* const* R, int n, float* amp) {
+typedef int v8i __attribute__((vector_size(32)));
+
+// Amplitudes of n positions of one row (n rounded up to whole vectors), with their ring and
+// centre means. R[j] is window row j (frame row y - 5 + j), R[j][t + i] the pixel in window
+// column i of position t. Sums of whole pixel values below 2^24 are exact in single precision,
+// so grouping them by class and by row gives the very sums of Scaling11; divisions and
+// subtractions keep its order. Positions whose centre contrast is below 3 get amplitude 0.
+// passes[b] tells whether an amplitude of block b (8 positions) reaches `atLeast`.
+__attribute__((target_clones("avx2", "default"))) void RowAmplitudes(const float* const* R, int n, float atLeast,
+                                                                     float* amp, float* ringOut, float* coreOut,
+                                                                     std::uint8_t* passes) {
     for (int t = 0; t < n; t += kLanes) {
 #define PX_L(j, i) (*reinterpret_cast<const v8fu*>(R[j] + t + (i)))
         const v8f s1 = PX_L(0, 4) + PX_L(0, 5) + PX_L(0, 6) + PX_L(1, 2) + PX_L(1, 3) + PX_L(1, 7) + PX_L(1, 8) +
@@ -50,23 +55,27 @@ __attribute__((target_clones("avx2", "default"))) void RowAmplitudes(const float
         const v8f zero = {};
         const v8f r = (core - ring >= 3.0f) ? a : zero;
         std::memcpy(amp + t, &r, sizeof r);
+        std::memcpy(ringOut + t, &ring, sizeof ring);
+        std::memcpy(coreOut + t, &core, sizeof core);
+        const v8i hit = r >= atLeast;
+        std::uint64_t lanes[4];
+        std::memcpy(lanes, &hit, sizeof lanes);
+        passes[t / kLanes] = (lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0;
     }
 }
 
-// Ring, core and the scale of one position from the rows (the same sums as RowAmplitudes).
-struct Contrast {
-    float ring, core;
+// Window row and column of the 73 mask cells in ascending window index.
+struct MaskCells {
+    std::uint8_t row[kMaskCells], col[kMaskCells];
 };
-Contrast ContrastAt(const float* const* R, int t) {
-    float s1 = 0, s4 = 0;
-    for (int i = 0; i < kWin; ++i)
-        for (int j = 0; j < kWin; ++j) {
-            const int c = kMask11[i][j];
-            if (c == 1) s1 += R[j][t + i];
-            if (c == 4) s4 += R[j][t + i];
-        }
-    return {s1 / 32.0f, s4 / 5.0f};
-}
+constexpr MaskCells kCells = [] {
+    MaskCells m{};
+    for (int n = 0; n < kMaskCells; ++n) {
+        m.row[n] = static_cast<std::uint8_t>(kMaskIndex[n] % kWin);
+        m.col[n] = static_cast<std::uint8_t>(kMaskIndex[n] / kWin);
+    }
+    return m;
+}();
 
 }  // namespace
 
@@ -95,7 +104,14 @@ int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int
     const int nx = x1 - x0;
     const int nxr = (nx + kLanes - 1) / kLanes * kLanes;
     sc.rows.assign(static_cast<std::size_t>(kWin) * stride, 0.0f);
-    sc.amp.resize(static_cast<std::size_t>(nxr));
+    sc.amp.resize(static_cast<std::size_t>(3 * nxr));
+    sc.passes.resize(static_cast<std::size_t>(nxr / kLanes));
+    float* amp = sc.amp.data();
+    float* ring = amp + nxr;
+    float* core = ring + nxr;
+    std::uint8_t* passes = sc.passes.data();
+    // Block filter: trunc(a) >= thr for thr > 0 exactly when a >= ceil(thr); otherwise every block.
+    const float atLeast = ampThr > 0 ? std::ceil(ampThr) : -INFINITY;
     auto slot = [&](int row) { return sc.rows.data() + static_cast<std::size_t>((row - bY) % kWin) * stride; };
     auto load = [&](int row) {
         float* dst = slot(row);
@@ -109,23 +125,25 @@ int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int
     for (int y = y0; y < y1 && !done; ++y) {
         load(y + 5);
         for (int j = 0; j < kWin; ++j) R[j] = slot(y - 5 + j);
-        RowAmplitudes(R, nxr, sc.amp.data());
+        RowAmplitudes(R, nxr, atLeast, amp, ring, core, passes);
         for (int t = 0; t < nx; ++t) {
-            const float amplitude = std::trunc(sc.amp[t]);
+            if (!passes[t / kLanes]) {
+                t |= kLanes - 1;
+                continue;
+            }
+            const float amplitude = std::trunc(amp[t]);
             if (amplitude < ampThr) continue;
-            const Contrast c = ContrastAt(R, t);
             float residual = 0;
-            if (c.core - c.ring >= 3.0f) {
-                const float scale = 100.0f / (c.core - c.ring);
+            if (core[t] - ring[t] >= 3.0f) {
+                const float rg = ring[t];
+                const float scale = 100.0f / (core[t] - ring[t]);
                 for (int n = 0; n < kMaskCells; ++n) {
-                    const int k = kMaskIndex[n];
-                    const float d = T[k] - (R[k % kWin][t + k / kWin] - c.ring) * scale;
+                    const float d = T[kMaskIndex[n]] - (R[kCells.row[n]][t + kCells.col[n]] - rg) * scale;
                     residual += d * d;
                 }
             } else {  // unscaled window: only reachable with an amplitude threshold of 0 or below
                 for (int n = 0; n < kMaskCells; ++n) {
-                    const int k = kMaskIndex[n];
-                    const float d = T[k] - R[k % kWin][t + k / kWin];
+                    const float d = T[kMaskIndex[n]] - R[kCells.row[n]][t + kCells.col[n]];
                     residual += d * d;
                 }
             }

@@ -67,7 +67,8 @@ struct Detection {
                                        // spots and curMap keep their previous content
     struct Scratch {
         std::vector<float> rows;       // rolling float rows of the scan
-        std::vector<float> amp;        // amplitudes of one row of positions
+        std::vector<float> amp;        // amplitudes, ring and centre means of one row of positions
+        std::vector<std::uint8_t> passes;  // per 8 positions: one may reach the threshold
         std::vector<int> order, parent, label;
         std::vector<std::int64_t> sumX, sumY;
         std::vector<int> count;

@@ -18,6 +18,27 @@ double Fitting(const float w[kWinCells], float fX, float fY, float sigmaPx) {
 
 namespace {
 
+// Fitting for the refinement: the same operations in the same order, with the squares of the
+// column and row coordinates formed once per call.
+double FittingRows(const float w[kWinCells], float fX, float fY, float sigmaPx) {
+    if (sigmaPx == 0) return Fitting(w, fX, fY, sigmaPx);
+    const double sigma = sigmaPx;
+    double xx[kWin], yy[kWin];
+    for (int i = 0; i < kWin; ++i) {
+        const double x = i - 5 + fX, y = i - 5 + fY;
+        xx[i] = x * x;
+        yy[i] = y * y;
+    }
+    double r = 0;
+    for (int n = 0; n < kMaskCells; ++n) {
+        const int k = kMaskIndex[n];
+        const int i = k / kWin, j = k % kWin;
+        const double d = 100.0 * std::exp(-(xx[i] + yy[j]) / (2.0 * sigma * sigma)) - w[k];
+        r += d * d;
+    }
+    return r;
+}
+
 // delta = sum over the mask cells of (T - w)^2 in single precision.
 float Delta(const float T[kWinCells], const float w[kWinCells]) {
     float delta = 0;
@@ -77,13 +98,23 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
     res.px = bestX;
     res.py = bestY;
 
+    // An offset tested in an earlier pass is not tested again: its residual was not below the
+    // best then and the best has only come down since, so it could not win now.
+    constexpr int kRemembered = 512;
+    float testedX[kRemembered], testedY[kRemembered];
+    int tested = 0, passStart = 0;
     float fineX = 0, fineY = 0, step = 1;
     double minFit = 1e16;
-    while (step >= s.fitStep) {
+    while (step >= s.fitStep && step > 0) {  // step > 0: a limit of 0 ends once the step underflows
         step = step * 0.5f;
+        passStart = tested;
         for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step) {
             for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                const double r = Fitting(w, fX, fY, sigma);
+                bool seen = false;
+                for (int k = 0; k < passStart && !seen; ++k) seen = testedX[k] == fX && testedY[k] == fY;
+                if (seen) continue;
+                if (tested < kRemembered) testedX[tested] = fX, testedY[tested++] = fY;
+                const double r = FittingRows(w, fX, fY, sigma);
                 if (r < minFit) {
                     minFit = r;
                     fineX = fX;
