@@ -113,6 +113,35 @@ bool RefCandidate(const Frame& data, int sizeX, int x, int y, const DetectSettin
     return Q >= s.sensThr;
 }
 
+// Grouping: each group grown from the lowest ungrouped pixel over every pixel within one pixel
+// in x and y, until it stops growing.
+int RefGrouping(std::vector<DetectedPixel>& pix, int maxGroups) {
+    const int n = static_cast<int>(pix.size());
+    for (auto& p : pix) p.grp = -1;
+    std::map<std::pair<int, int>, std::vector<int>> at;
+    for (int i = 0; i < n; ++i) at[{pix[i].x, pix[i].y}].push_back(i);
+    int groups = 0;
+    for (int first = 0; first < n; ++first) {
+        if (pix[first].grp != -1) continue;
+        if (groups >= maxGroups) break;
+        const int g = groups++;
+        std::vector<int> todo{first};
+        pix[first].grp = g;
+        while (!todo.empty()) {
+            const int i = todo.back();
+            todo.pop_back();
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    auto it = at.find({pix[i].x + dx, pix[i].y + dy});
+                    if (it == at.end()) continue;
+                    for (int k : it->second)
+                        if (pix[k].grp == -1) pix[k].grp = g, todo.push_back(k);
+                }
+        }
+    }
+    return groups;
+}
+
 RefDetection RefDetect(const Frame& data, int sizeX, int sizeY, const DetectSettings& s) {
     RefDetection r;
     float gauss[11][11];
@@ -133,31 +162,8 @@ RefDetection RefDetect(const Frame& data, int sizeX, int sizeY, const DetectSett
     for (const auto& p : r.pix) sum += static_cast<long long>(p.greenInt);
     r.mean = r.pix.empty() ? 0 : static_cast<int>(sum / static_cast<long long>(r.pix.size()));
 
-    // Grouping: each group grown from the lowest ungrouped pixel over every pixel within one
-    // pixel in x and y, until it stops growing.
     auto& pix = r.pix;
-    const int n = static_cast<int>(pix.size());
-    std::map<std::pair<int, int>, std::vector<int>> at;
-    for (int i = 0; i < n; ++i) at[{pix[i].x, pix[i].y}].push_back(i);
-    int groups = 0;
-    for (int first = 0; first < n; ++first) {
-        if (pix[first].grp != -1) continue;
-        if (groups >= s.maxGroups) break;
-        const int g = groups++;
-        std::vector<int> todo{first};
-        pix[first].grp = g;
-        while (!todo.empty()) {
-            const int i = todo.back();
-            todo.pop_back();
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    auto it = at.find({pix[i].x + dx, pix[i].y + dy});
-                    if (it == at.end()) continue;
-                    for (int k : it->second)
-                        if (pix[k].grp == -1) pix[k].grp = g, todo.push_back(k);
-                }
-        }
-    }
+    const int groups = RefGrouping(pix, s.maxGroups);
     std::vector<long long> sx(groups), sy(groups), cnt(groups);
     for (const auto& p : pix)
         if (p.grp >= 0) sx[p.grp] += p.x, sy[p.grp] += p.y, ++cnt[p.grp];
@@ -568,6 +574,25 @@ TEST(Grouping, EightConnectedClustersNumberedByTheirFirstPixel) {
     }
     std::vector<DetectedPixel> none;
     EXPECT_EQ(Grouping(none, kMaxGroups), 0);
+}
+
+TEST(Grouping, RandomPixelSetsInAndOutOfScanOrder) {
+    std::mt19937 rng(7);
+    for (int n = 0; n < 200; ++n) {
+        const int side = 3 + n % 25, count = 1 + static_cast<int>(rng() % 300);
+        std::uniform_int_distribution<int> c(0, side);
+        std::vector<DetectedPixel> pix(static_cast<std::size_t>(count));
+        for (auto& p : pix) p.x = c(rng), p.y = c(rng);
+        if (n % 2 == 0)  // scan order, as the scan delivers them (duplicates removed)
+        {
+            std::sort(pix.begin(), pix.end(), [](auto& a, auto& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+            pix.erase(std::unique(pix.begin(), pix.end(), [](auto& a, auto& b) { return a.x == b.x && a.y == b.y; }), pix.end());
+        }
+        auto ref = pix;
+        const int limit = n % 3 == 0 ? 5 : kMaxGroups;
+        ASSERT_EQ(Grouping(pix, limit), RefGrouping(ref, limit)) << n;
+        ASSERT_EQ(Groups(pix), Groups(ref)) << n;
+    }
 }
 
 TEST(Grouping, LimitLeavesLaterClustersOutOfEverySpot) {
