@@ -191,6 +191,11 @@ public:
     void CrossTimerTimer(TObject* Sender);
     void ExitClick(TObject* Sender);
 
+    // ---- measurements window ----
+    // Text lines the tracking and detection windows and the motion views write for the measurements
+    // window; shown as its graph's notes 0 and 1 while the tracking window is open.
+    String step_str, coor_str;
+
     // ---- track, spot and cross overlays ----
     // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
     void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window

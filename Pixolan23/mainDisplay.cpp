@@ -143,6 +143,5 @@ void TMainForm::ReadSettingsFileClick(TObject*) {
 }
 
 void TMainForm::DoSPTinFilesClick(TObject*) {}
-void TMainForm::ShowArea() {}
 void TMainForm::Area() {}
 void TMainForm::BuildAveragedSpot() {}

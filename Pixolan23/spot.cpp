@@ -2,6 +2,8 @@
 
 #include "PxgraphClass.h"
 #include "main.h"
+#include "measures/Curves.h"
+#include "measures/Motion.h"
 
 TSpotForm* SpotForm = nullptr;
 
@@ -65,3 +67,14 @@ void TSpotForm::FormClose(TObject*, TCloseAction&) {
     MainForm->Spoting->Enabled = true;
     MainForm->Detecting->Enabled = true;
 }
+
+// ---- measures shared with the measurements window ----
+float TSpotForm::Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz) {
+    HistStatus st = HistStatus::Ok;
+    const float maxV = FillHistogram(data, xVals, yVals, limD, limO, stepSz, &st);
+    if (st == HistStatus::NegativeValue) MainForm->DisplayMessage("Distribution - val < 0.0", 2);
+    if (st == HistStatus::TooManyBins) MainForm->DisplayMessage("Too many bins", 2);
+    return maxV;
+}
+
+double TSpotForm::R2calc(int first, int last, float* x, float* y) { return LineR2(first, last, x, y); }

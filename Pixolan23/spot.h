@@ -39,6 +39,13 @@ public:
     explicit TSpotForm(TComponent* Owner);
     ~TSpotForm() override;
 
+    // ---- measures shared with the measurements window (plain-data work in measures/) ----
+    // Histogram of limD values into limO bins of stepSz from 0; the largest value, or 0 after the
+    // on-image message "Distribution - val < 0.0" or "Too many bins" (or when no value is above 0).
+    float Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz);
+    // Coefficient of determination of the line fit of y over x, points first .. last - 1.
+    double R2calc(int first, int last, float* x, float* y);
+
     TMainMenu* MainMenu;
     TStatusBar* StatBar;
     TMenuItem *ShowTracks, *TracksInTime, *SpotMap, *IntensDistr, *TwoColorTracks, *TrackNumbers, *SetFWHM,
