@@ -206,6 +206,9 @@ void TMainForm::BuildMenus() {
     ThinTracks->Checked = true;
     BlindScaleBar = Settings->AddItem("Blind Scale Bar");
     IgnoreZeroPix = Settings->AddItem("Ignore Zero Pixels");
+    Settings->AddSeparator();
+    SetFWHM = Settings->AddItem("Set FWHM (250nm)", H(&TMainForm::SetFWHMClick));
+    SetStep = Settings->AddItem("Set Fitting Limit (0.1)", H(&TMainForm::SetStepClick));
 
     View = bar->AddItem("View (Z=1)");
     LUT = View->AddItem("LUT", H(&TMainForm::LUTClick), ShortCut('L', ssCtrl));

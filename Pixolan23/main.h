@@ -225,6 +225,13 @@ public:
     // The filter switches as the menus' check marks and the numeric settings give them now.
     pxfilt::PipelineOptions FilterOptions();
 
+    // ---- numeric settings dialogs (mainSettings.cpp) ----
+    TMenuItem *SetFWHM, *SetStep;   // Settings: "Set FWHM (250nm)", "Set Fitting Limit (0.1)"
+    // One-line input of a decimal number within [min, max]; out of range or cancelled leaves *value.
+    void InputDouble(double* value, const String& caption, double min, double max);
+    void SetFWHMClick(TObject* Sender);
+    void SetStepClick(TObject* Sender);
+
 private:
     void BuildMenus();
     void BuildControls();

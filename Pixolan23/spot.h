@@ -1,38 +1,71 @@
-// The automatic tracking window: detected spots, tracks, the spot map and the tracking parameters
-// that the main window reads and writes.
+// The automatic tracking window: detected pixels and spots, the track table, red spots, the spot
+// map, the per-frame track arrays, the detection and linking settings, and the work maps. The main
+// window, the measurements window and the detection window read and write its members directly.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "detection/Filaments.h"
+#include "detection/SpotDetect.h"
 
 class TPxgraph;
 
-// One detected spot or one track.
+// One detected pixel, one spot of the current frame, one track or one red spot.
+// Both builds share this one record: Pixolan23 uses dX and dY, Pixolan23-L has angle (between MSD0
+// and absX) and no dX, dY; nothing reads or writes angle, and files never hold this record.
 struct SPOT {
-    bool closed = false;         // the track is finished
-    int x = 0, y = 0;            // pixels, in the current frame
-    int first = 0;               // first frame of the track
-    int len = 0;                 // frames of the track
-    float* cX = nullptr;         // per-frame positions, µm, indexed by frame number
+    bool good = false;            // track is usable
+    bool closed = false;          // track is finished and kept
+    bool engaged = false;         // spot already taken by a track in this frame
+    bool selected = false;        // track marked in the measurements window
+    int x = 0, y = 0;             // pixels: pixel, spot centre, or the track's last (later first) point; 0, 0 = free slot
+    int num = 0;                  // index in its own table
+    int first = 0;                // first frame of the track
+    int len = 0;                  // links during the detection pass, points after the tracking pass
+    int cent = 0;                 // raw value at a detected pixel, counts
+    int grp = -1;                 // group (spot) of a detected pixel, -1 while ungrouped
+    int tagSpNum = -1;            // current-frame spot (or matched red spot) taken by the track, -1 when none
+    int redInd = -1;              // nearest red spot, -1 when none
+    float greenInt = 0;           // amplitude or intensity, counts per pixel
+    float dist = 0;               // µm to the nearest spot (spot); link length in pixels (track during detection)
+    float distToEdge = 0;         // µm to the drawn outline
+    float averRedInt = 0;         // mean red intensity, counts per pixel
+    float Dlat = 0;               // lateral diffusion coefficient, µm²/s
+    float averVel = 0;            // mean velocity, µm/s
+    float MSD0 = 0;               // intercept of the MSD line, µm²
+    float angle = 0;              // Pixolan23-L only; unused
+    float absX = 0, absY = 0;     // fitted position, µm
+    float dX = 1000, dY = 1000;   // µm from the nearest red spot, 1000 = unset (Pixolan23)
+    float* spInt = nullptr;       // per-frame arrays of a track (maxFrNum entries, by frame), owned by the window:
+    float* cX = nullptr;          //   green intensity, position (pixels during detection, µm after tracking),
     float* cY = nullptr;
-    float dX = 0, dY = 0;        // offset from the matched red spot, µm (Pixolan23)
-    int tagSpNum = -1;           // index of the matched red spot, negative when none (Pixolan23-L)
-    float dist = 0;              // distance to that spot, µm (Pixolan23-L)
-    float absX = 0, absY = 0;    // position, µm
+    float* redInt = nullptr;      //   red intensity
 };
 
 // One entry of the spot map.
 struct DOT {
-    float absX = 0, absY = 0;  // µm
+    bool good = false;
+    int frNum = 0;                // frame
+    float intens = 0;             // spot amplitude, counts per pixel
+    float absX = 0, absY = 0;     // µm
 };
 
-constexpr int kMaxSpots = 10005;
-constexpr int kMaxDots = 200005;
-constexpr int kMaxTimes = 10000;
+constexpr int kMaxPixs = 50005;        // entries of pix (at most 50,000 used)
+constexpr int kMaxSpots = 10005;       // entries of spot, mSpot, redSpot (Pixolan23)
+constexpr int kMaxSpotsL = 20005;      // the same in Pixolan23-L
+constexpr int kTrackSlots = 10000;     // track slots with per-frame arrays (Pixolan23)
+constexpr int kTrackSlotsL = 20000;    // the same in Pixolan23-L
+constexpr int kMaxDots = 200005;       // entries of dot (at most 199,999 used)
+constexpr int kMaxTimes = 10000;       // frames of the per-frame tables
+constexpr int kMapPixels = 5'000'000;  // pixels of curMap, spMap and diffBuf
+constexpr std::uint16_t kNoMapEntry = 65000;
 
 class TSpotForm : public TForm {
 public:
@@ -46,47 +79,198 @@ public:
     // Coefficient of determination of the line fit of y over x, points first .. last - 1.
     double R2calc(int first, int last, float* x, float* y);
 
+    // ---- controls ----
     TMainMenu* MainMenu;
-    TStatusBar* StatBar;
-    TMenuItem *ShowTracks, *TracksInTime, *SpotMap, *IntensDistr, *TwoColorTracks, *TrackNumbers, *SetFWHM,
-        *SetFittingStep;
-    std::unique_ptr<TPxgraph> PxgraphLeft;
+    TPopupMenu* GraphPopup;
+    TStatusBar* StatBar;      // one panel
+    TSaveDialog *SaveDlg, *SaveDataDlg;
+    TOpenDialog* OpenDlg;
+    TSavePictureDialog* SaveBmpDlg;
 
-    std::vector<SPOT> mSpot;       // kMaxSpots spots or tracks
-    int mSpotNum = 0;
-    std::vector<SPOT> redSpot;     // spots of the current red frame
-    int redSpotNum = 0;
-    std::vector<DOT> dot;          // kMaxDots entries of the spot map
+    // ---- pop-up menu ----
+    TMenuItem *SetGraphs, *RefreshSpots, *LinkTracks, *SavePXIfile, *ReadPXIpopup, *SaveGraphAsBMP, *ShowSpread,
+        *TrackFilaments, *CalculateDrift, *TwoCamSpotMatch, *ShiftLeftHalf, *CorrectSpotDrift;
+    // ---- main menu ----
+    TMenuItem *Detect, *Tracking, *Settings, *ShowMenu, *DataMenu;
+    TMenuItem *MaxRadius, *MinTrack, *SensThr, *ClustThr, *SetFWHM, *UseMSDfit, *SubtractBkgr, *SetFittingStep,
+        *LinkTracksInBatchMode, *StrictJumpLimit, *ExtendedTracking, *TrackNumbers, *SpotMap, *TwoColorTracks,
+        *AutoScaling, *AutoBinSize, *SetLeftBinSize, *SetRightBinSize, *QuadratSizeEdit, *SaveMSDdTasCSV;
+    TMenuItem *ShowDiffMap, *VelocityMap, *TrackMap, *ShowTracks, *TracksInTime, *PrevSp, *NextSp, *ShowSpots,
+        *ShowExtrems, *CurrentSpots, *ShowDensityMap, *JumpsDistr, *ShowMSDdT, *ShowRMSDverTime, *ShowVelDist,
+        *IntensDistr, *ShowSpotPositions, *MobilityFromCenter;
+    TMenuItem *SaveXYInt, *ReadPXIfile, *SaveDistribTXT, *SaveTrackedTXT, *IncludeTime, *SaveXYIntColumns,
+        *SavePixelCoordinates, *SaveIntXYasTXT, *SaveXYasTXT, *SaveIntAsTXT, *SaveVelocityTXT,
+        *SaveDlatOutlineDistTXT, *SaveCurSpots, *LinkTracksL, *SaveIntensityDistributionInRecord, *SaveSpotsInMap,
+        *SelectedOnly, *SaveRedInt, *SpotsROIonly, *CalcGridMobility, *OldPXIformat;
+
+    // ---- graphs ----
+    std::unique_ptr<TPxgraph> PxgraphLeft;    // intensity distribution
+    std::unique_ptr<TPxgraph> PxgraphRight;   // distance, Dlat or velocity distribution
+    float leftData[5][2000]{}, rightData[5][2000]{};
+
+    // ---- tables (spot, mSpot and redSpot hold kMaxSpotsL entries in Pixolan23-L) ----
+    std::vector<SPOT> pix;        // detected pixels of the last detection
+    std::vector<SPOT> spot;       // spots of the last detected frame; later one summary per closed track
+    std::vector<SPOT> mSpot;      // the track table
+    std::vector<SPOT> redSpot;    // fitted spots of the current red frame
+    std::vector<DOT> dot;         // the spot map
+    SPOT* obj = nullptr;          // table browsed by the track commands
+    int numOFspots = 0, detectPixs = 0, mSpotNum = 0, numOfClosed = 0, numOfNew = 0, redSpotNum = 0;
     int spotsInMap = 0;
-    int curObj = 0;                // selected track in mSpot
-    float time[kMaxTimes]{};       // frame times, s
-    float corrX[kMaxTimes]{}, corrY[kMaxTimes]{};  // drift per frame, µm
-    int sizeX = 0, sizeY = 0;      // current frame, pixels
-    double scaleUm = 0;            // µm per pixel
-    int maxRad = 5;                // linking radius, pixels
-    int minTrackLen = 20;          // points
-    int sensThr = 10;              // spot Q threshold
-    int clustThr = 300;            // counts per pixel
-    int numOFspots = 0;
-    bool tracksReady = false, diffCompleted = false, showPairs = false, data_ready = false;
+    int curObj = 0;               // track shown in the measurements window
 
-    void AllocBuf();
-    void FormResize(TObject* Sender);
-    void FillActinMasks(double fwhmNm);
+    // ---- record and settings ----
+    int maxFrNum = 0;             // frames analysed, at most kMaxTimes; length of the per-frame arrays
+    int sizeX = 0, sizeY = 0;     // current frame, pixels
+    int minTrackLen = 20;         // points
+    int sensThr = 10;             // Q threshold of detection; amplitude threshold sensThr * 0.5 counts per pixel
+    int clustThr = 300;           // brightness limit of a single spot, counts per pixel
+    int maxRad = 5;               // linking radius, pixels; above 6 the large-radius linking
+    int rejectRad = 0, rejectInt = 0, closeToEdge = 0, shortenTracks = 0;
+    int MSDlen = 0;
+    int Xpos = 0;                 // last mouse x over the client area
+    double scaleUm = 0;           // µm per pixel of the current frame
+    double leftBinSize = 10, rightBinSize = 0.05;
+    double leftBin = 0, rightBin = 0, averDist = 0, averIntens = 0, averVel = 0;
+    double quadratSizeUm = 2;
+    double shiftXum = 0, shiftYum = 0, scaleX = 1.0, scaleY = 1.0;
+    double areaSize = 0;
+    double dTime = 0;             // s
+    float time[kMaxTimes]{};      // frame times, s
+    float MSD[5000]{}, Dlat[5000]{}, avMSD[5000]{}, avDlat[5000]{}, nMSD[5000]{}, tm[5000]{}, msdSD[5000]{};
+    float corrX[kMaxTimes]{}, corrY[kMaxTimes]{};   // drift per frame, µm
+    float dummy[kMaxTimes]{};
+
+    // ---- work maps (kMapPixels entries, index x + y * sizeX; null when they could not be had) ----
+    std::unique_ptr<std::uint16_t[]> curMap;   // spot whose centre lies at the pixel, kNoMapEntry = none
+    std::unique_ptr<float[]> spMap;            // track that took a spot at the pixel, 65000 = none
+    std::unique_ptr<float[]> diffBuf;          // mobility map
+    float* intensDistr = nullptr;              // maxFrNum rows of 100 bins
+    std::unique_ptr<int[]> bigBuf, newBuf;
+
+    // ---- filament detection ----
+    std::uint8_t mask19[19][19]{};   // 2: dx²+dy² < 10, 1: 10 <= dx²+dy² < 90, else 0
+    float min19 = 0, max19 = 0;      // class-1 and class-2 cells of mask19
+    pxdet::ActinMasks actinMask;     // oriented filament masks (actinMask.m[10][19][19]), 8 used
+
+    // ---- state ----
+    bool showSpots = true, data_ready = false, diffCompleted = false, showDlat = false, tracksReady = false,
+         showPairs = false, diffMapReady = false;
+
+    // Bytes the per-frame arrays may take together (tests lower it to see a refusal).
+    std::size_t frameArrayLimit = SIZE_MAX;
+
+    // ---- window, tables and settings ----
     void RefreshLabels();
-    void RefreshClick(TObject* Sender);
+    void AllocBuf();
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormResize(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void MaxRadiusClick(TObject* Sender);
+    void MinTrackClick(TObject* Sender);
+    void SensThrClick(TObject* Sender);
+    void ClustThrClick(TObject* Sender);
+    void SetFWHMClick(TObject* Sender);
+    void SetFittingStepClick(TObject* Sender);
+    void ExtendedTrackingClick(TObject* Sender);
+    void TrackFilamentsClick(TObject* Sender);
+    void SubtractBkgrClick(TObject* Sender);
+    void StrictJumpLimitClick(TObject* Sender);
+    // True when the work maps exist; otherwise shows the allocation message again.
+    bool MapsReady();
+    // Number of track slots with per-frame arrays in this build.
+    int TrackSlots() const;
+    // Per-frame arrays of the track slots: true while held.
+    bool FrameArraysHeld() const { return frameBlock_[0] != nullptr; }
+
+    // ---- spot detection (on the main window's frames; the work is in detection/) ----
+    // What detection reads of the settings now in force.
+    pxdet::DetectSettings DetectionSettings() const;
+    int DetectGaussSpots(int bX, int eX, int bY, int eY, WORD* data);
+    int DetectFilaments(int bX, int eX, int bY, int eY, WORD* data);
+    int Grouping(int pixNum);
+    bool Neib(int x, int y, int spNum, int num);
+    void DetectCenters();
+    float SpotAmplitude(WORD* buf, int cX, int cY, int sizeX, bool removeBkgr);
+    float Scaling19(float* data);
+    void FillActinMasks(double FWHM);
+    void ShowSpotsClick(TObject* Sender);
+    void ShowExClick(TObject* Sender);
+
+    // ---- passes, tracks and distributions ----
+    void DetectClick(TObject* Sender);
     void Spotter();
     void SpotterFox();
-    void TrackDetectedSpots();
     void ShowRes();
-    void TracksInTimeClick(TObject* Sender);
-    void ShowTracksClick(TObject* Sender);
-    void CurrentSpotsClick(TObject* Sender);
-    void ShowVelDistClick(TObject* Sender);
-    void CalcDist();
-    void GraphOut();
-    void DetectClick(TObject* Sender);
+    void LinkTracksClick(TObject* Sender);
     void TrackingClick(TObject* Sender);
-    void FormClose(TObject* Sender, TCloseAction& Action);
+    void TrackDetectedSpots();
+    void RefreshClick(TObject* Sender);
+    void CurrentSpotsClick(TObject* Sender);
+    void CalcDist(SPOT* px);
+    void GraphOut(SPOT sp);
+
+    // ---- commands of the menus that other work fills in (they do nothing yet) ----
+    void SetGraphsClick(TObject* Sender);
+    void SavePXIfileClick(TObject* Sender);
+    void SaveGraphAsBMPClick(TObject* Sender);
+    void ShowSpreadAtTimeClick(TObject* Sender);
+    void CalculateDriftClick(TObject* Sender);
+    void TwoCamSpotMatchClick(TObject* Sender);
+    void ShiftLeftHalfClick(TObject* Sender);
+    void CorrectSpotDriftClick(TObject* Sender);
+    void UseMSDfitClick(TObject* Sender);
+    void LinkTracksInBatchModeClick(TObject* Sender);
+    void TrackNumbersClick(TObject* Sender);
+    void SpotMapClick(TObject* Sender);
+    void TwoColorTracksClick(TObject* Sender);
+    void AutoScalingClick(TObject* Sender);
+    void AutoBinSizeClick(TObject* Sender);
+    void SetLeftBinSizeClick(TObject* Sender);
+    void SetRightBinSizeClick(TObject* Sender);
+    void QuadratSizeEditClick(TObject* Sender);
+    void SaveMSDdTasCSVClick(TObject* Sender);
+    void ShowDiffMapClick(TObject* Sender);
+    void VelocityMapClick(TObject* Sender);
+    void TrackMapClick(TObject* Sender);
+    void ShowTracksClick(TObject* Sender);
+    void TracksInTimeClick(TObject* Sender);
+    void PrevSpClick(TObject* Sender);
+    void NextSpClick(TObject* Sender);
+    void ShowDensityMapClick(TObject* Sender);
+    void JumpsDistrClick(TObject* Sender);
+    void ShowMSDdTClick(TObject* Sender);
+    void ShowRMSDverTimeClick(TObject* Sender);
+    void ShowVelDistClick(TObject* Sender);
+    void IntensDistrClick(TObject* Sender);
+    void ShowSpotPositionsClick(TObject* Sender);
+    void MobilityFromCenterClick(TObject* Sender);
+    void ReadPXIfileClick(TObject* Sender);
+    void SaveDistribTXTClick(TObject* Sender);
+    void IncludeTimeClick(TObject* Sender);
+    void SaveXYIntColumnsClick(TObject* Sender);
+    void SavePixelCoordinatesClick(TObject* Sender);
+    void SaveIntXYasTXTClick(TObject* Sender);
+    void SaveXYasTXTClick(TObject* Sender);
+    void SaveIntAsTXTClick(TObject* Sender);
+    void SaveVelocityTXTClick(TObject* Sender);
+    void SaveDlatOutlineDistTXTClick(TObject* Sender);
+    void SaveCurSpotsClick(TObject* Sender);
+    void SaveIntensityDistributionInRecordClick(TObject* Sender);
+    void SaveSpotsInMapClick(TObject* Sender);
+    void SelectedOnlyClick(TObject* Sender);
+    void SaveRedIntClick(TObject* Sender);
+    void SpotsROIonlyClick(TObject* Sender);
+    void CalcGridMobilityClick(TObject* Sender);
+    void OldPXIformatClick(TObject* Sender);
+
+private:
+    void BuildMenus();
+    void ReleaseFrameArrays();
+    int TakeDetection(int result, const char* tooSmall, const char* pixelLimit);
+    pxdet::Detection detection_;   // results and scratch of the last detection
+    float* frameBlock_[4]{};   // spInt, cX, cY, redInt of every slot, one zeroed block each
 };
 extern TSpotForm* SpotForm;

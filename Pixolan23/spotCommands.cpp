@@ -1,0 +1,88 @@
+// Commands of the tracking window's menus whose work is still to come: each exists, is bound to its
+// item and does nothing yet, except the passes' hand-over to the frame loop and the guard of the
+// commands that need the work maps.
+#include "main.h"
+#include "spot.h"
+
+void TSpotForm::DetectClick(TObject* Sender) {
+    if (!MapsReady()) return;
+    MainForm->spoting = true;
+    MainForm->PlayClick(Sender);
+}
+
+void TSpotForm::TrackingClick(TObject* Sender) {
+    MainForm->trackSpots = true;
+    MainForm->PlayClick(Sender);
+}
+
+void TSpotForm::ShowRes() { MainForm->trackSpots = false; }
+void TSpotForm::Spotter() {}
+void TSpotForm::SpotterFox() {}
+void TSpotForm::TrackDetectedSpots() {}
+void TSpotForm::LinkTracksClick(TObject*) {}
+void TSpotForm::CurrentSpotsClick(TObject*) {
+    if (!MapsReady()) return;
+}
+void TSpotForm::CalcDist(SPOT*) {}
+void TSpotForm::GraphOut(SPOT) {}
+
+void TSpotForm::SetGraphsClick(TObject*) {}
+void TSpotForm::SavePXIfileClick(TObject*) {}
+void TSpotForm::SaveGraphAsBMPClick(TObject*) {}
+void TSpotForm::ShowSpreadAtTimeClick(TObject*) {}
+void TSpotForm::CalculateDriftClick(TObject*) {}
+void TSpotForm::TwoCamSpotMatchClick(TObject*) {}
+void TSpotForm::ShiftLeftHalfClick(TObject*) {}
+void TSpotForm::CorrectSpotDriftClick(TObject*) {}
+void TSpotForm::UseMSDfitClick(TObject*) {}
+void TSpotForm::LinkTracksInBatchModeClick(TObject*) {}
+void TSpotForm::TrackNumbersClick(TObject*) {}
+void TSpotForm::SpotMapClick(TObject*) {}
+void TSpotForm::TwoColorTracksClick(TObject*) {}
+void TSpotForm::AutoScalingClick(TObject*) {}
+void TSpotForm::AutoBinSizeClick(TObject*) {}
+void TSpotForm::SetLeftBinSizeClick(TObject*) {}
+void TSpotForm::SetRightBinSizeClick(TObject*) {}
+void TSpotForm::QuadratSizeEditClick(TObject*) {}
+void TSpotForm::SaveMSDdTasCSVClick(TObject*) {}
+void TSpotForm::ShowDiffMapClick(TObject*) {
+    if (!MapsReady()) return;
+}
+void TSpotForm::VelocityMapClick(TObject*) {
+    if (!MapsReady()) return;
+}
+void TSpotForm::TrackMapClick(TObject*) {
+    if (!MapsReady()) return;
+}
+void TSpotForm::ShowTracksClick(TObject*) {}
+void TSpotForm::TracksInTimeClick(TObject*) {}
+void TSpotForm::PrevSpClick(TObject*) {}
+void TSpotForm::NextSpClick(TObject*) {}
+void TSpotForm::ShowDensityMapClick(TObject*) {
+    if (!MapsReady()) return;
+}
+void TSpotForm::JumpsDistrClick(TObject*) {}
+void TSpotForm::ShowMSDdTClick(TObject*) {}
+void TSpotForm::ShowRMSDverTimeClick(TObject*) {}
+void TSpotForm::ShowVelDistClick(TObject*) {}
+void TSpotForm::IntensDistrClick(TObject*) {}
+void TSpotForm::ShowSpotPositionsClick(TObject*) {}
+void TSpotForm::MobilityFromCenterClick(TObject*) {}
+void TSpotForm::ReadPXIfileClick(TObject*) {}
+void TSpotForm::SaveDistribTXTClick(TObject*) {}
+void TSpotForm::IncludeTimeClick(TObject*) {}
+void TSpotForm::SaveXYIntColumnsClick(TObject*) {}
+void TSpotForm::SavePixelCoordinatesClick(TObject*) {}
+void TSpotForm::SaveIntXYasTXTClick(TObject*) {}
+void TSpotForm::SaveXYasTXTClick(TObject*) {}
+void TSpotForm::SaveIntAsTXTClick(TObject*) {}
+void TSpotForm::SaveVelocityTXTClick(TObject*) {}
+void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {}
+void TSpotForm::SaveCurSpotsClick(TObject*) {}
+void TSpotForm::SaveIntensityDistributionInRecordClick(TObject*) {}
+void TSpotForm::SaveSpotsInMapClick(TObject*) {}
+void TSpotForm::SelectedOnlyClick(TObject*) {}
+void TSpotForm::SaveRedIntClick(TObject*) {}
+void TSpotForm::SpotsROIonlyClick(TObject*) {}
+void TSpotForm::CalcGridMobilityClick(TObject*) {}
+void TSpotForm::OldPXIformatClick(TObject*) {}
