@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "detection/Filaments.h"
 #include "detection/SpotDetect.h"
 #include "synth/PxvSynth.h"
 
@@ -91,6 +92,23 @@ void BM_Detect512_AtPixelLimit(benchmark::State& state) {
     Run(state, frames, pxdet::DetectSettings{});
 }
 BENCHMARK(BM_Detect512_AtPixelLimit)->Unit(benchmark::kMillisecond);
+
+// The filament variant on the generated frames (19 x 19 windows, response map into a copy).
+void BM_Filaments512_100Spots(benchmark::State& state) {
+    pxdet::DetectSettings s;
+    s.fwhmNm = 250;
+    pxdet::ActinMasks masks;
+    pxdet::FillActinMasks(s.fwhmNm, s.nmPerPixel, masks);
+    pxdet::Detection d;
+    std::vector<WORD> shown(static_cast<std::size_t>(kSize) * kSize);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto& f = SparseFrames()[k++ % SparseFrames().size()];
+        benchmark::DoNotOptimize(pxdet::DetectFilaments(f.data(), kSize, kSize, 0, kSize, 0, kSize, s, masks, shown.data(), d, shown.data()));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Filaments512_100Spots)->Unit(benchmark::kMillisecond);
 
 // Grouping alone over the first n pixels of the frame at the limit.
 void BM_Grouping(benchmark::State& state) {

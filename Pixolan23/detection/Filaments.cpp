@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 #include "fitting/SpotModel.h"
 
@@ -67,20 +69,56 @@ int DetectFilaments(const WORD* data, int sizeX, int sizeY, int bX, int eX, int 
     out.pixelLimitReached = false;
     out.centresFailed = false;
 
+    // Disc rows: window row j holds class 1 or 2 in columns 9 - r1[j] .. 9 + r1[j], class 2 alone
+    // in 9 - r2[j] .. 9 + r2[j] (r2 = -1: none).
+    int r1[kWin19], r2[kWin19];
+    for (int j = 0; j < kWin19; ++j) {
+        r1[j] = r2[j] = -1;
+        for (int i = 0; i < kWin19; ++i) {
+            if (kMask19.m[i][j] != 0) r1[j] = std::max(r1[j], std::abs(i - 9));
+            if (kMask19.m[i][j] == 2) r2[j] = std::max(r2[j], std::abs(i - 9));
+        }
+    }
+    // Rolling prefix sums of the rows y - 9 .. y + 9 over the region's columns: class sums of a
+    // position from two lookups per row. The sums are whole numbers below 2^24, so they equal the
+    // single-precision sums of Scaling19.
+    const int W = eX - bX;
+    const std::size_t stride = static_cast<std::size_t>(W) + 1;
+    auto& pre = out.scratch.prefix;
+    pre.assign(stride * kWin19, 0);
+    auto rowPrefix = [&](int row) { return pre.data() + static_cast<std::size_t>((row - bY) % kWin19) * stride; };
+    auto load = [&](int row) {
+        std::int64_t* P = rowPrefix(row);
+        const WORD* r = src + static_cast<std::size_t>(row) * sizeX + bX;
+        P[0] = 0;
+        for (int k = 0; k < W; ++k) P[k + 1] = P[k] + r[k];
+    };
+    for (int r = bY + 1; r < bY + kWin19; ++r) load(r);
+
     float w[kWin19Cells];
+    const std::int64_t* P[kWin19];
     for (int y = bY + 10; y < eY - 11; ++y) {
+        load(y + 9);
+        for (int j = 0; j < kWin19; ++j) P[j] = rowPrefix(y - 9 + j);
         for (int x = bX + 10; x < eX - 11; ++x) {
             if (static_cast<int>(out.pix.size()) > kMaxPixels) {
                 out.pixelLimitReached = true;
                 goto scanned;
             }
+            const std::size_t at = static_cast<std::size_t>(y) * sizeX + x;
+            if (responseOut) responseOut[at] = 0;
+            const int t = x - bX;
+            std::int64_t disc = 0, core = 0;
+            for (int j = 0; j < kWin19; ++j) {
+                disc += P[j][t + r1[j] + 1] - P[j][t - r1[j]];
+                if (r2[j] >= 0) core += P[j][t + r2[j] + 1] - P[j][t - r2[j]];
+            }
+            const float contrast = static_cast<float>(core) / kMask19.max19 - static_cast<float>(disc - core) / kMask19.min19;
+            const float amplitude = std::trunc(contrast < 5.0f ? 0.0f : contrast);
+            if (amplitude < ampThr) continue;
             for (int i = 0; i < kWin19; ++i)
                 for (int j = 0; j < kWin19; ++j)
                     w[kWin19 * i + j] = src[static_cast<std::size_t>(y - 9 + j) * sizeX + (x - 9 + i)];
-            const std::size_t at = static_cast<std::size_t>(y) * sizeX + x;
-            if (responseOut) responseOut[at] = 0;
-            const float amplitude = std::trunc(Scaling19(w));
-            if (amplitude < ampThr) continue;
             float best = 0;
             for (int m = 0; m < kActinDirections; ++m) {
                 float sum = 0;

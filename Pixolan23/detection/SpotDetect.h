@@ -73,6 +73,7 @@ struct Detection {
         std::vector<std::int64_t> sumX, sumY;
         std::vector<int> count;
         std::vector<WORD> frameCopy;   // filament scan of a frame that receives the response map
+        std::vector<std::int64_t> prefix;  // rolling row prefix sums of the filament scan
     } scratch;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -728,5 +729,75 @@ TEST(Filaments, Scaling19ContrastBelowFiveIsZero) {
     for (float core : {105.0f, 104.5f}) {
         for (int k = 0; k < kWin19Cells; ++k) w[k] = kMask19.m[k / 19][k % 19] == 2 ? core : 100.0f;
         EXPECT_EQ(Scaling19(w), core == 105.0f ? 5.0f : 0.0f);
+    }
+}
+
+// The filament scan written position by position (window copy, Scaling19, the eight masks) on an
+// untouched copy: the scan gives the same pixels, amplitudes and response map.
+TEST(Filaments, SameAsThePlainScan) {
+    std::mt19937 rng(9);
+    for (int n = 0; n < 4; ++n) {
+        const int w = 60 + 13 * n, h = 50 + 7 * n;
+        DetectSettings s;
+        s.sensThr = 2 + 4 * n;
+        s.fwhmNm = 220 + 30 * n;
+        // Short filament pieces (segments of bright line) and noise on a dim background.
+        std::uniform_real_distribution<double> px(0, w), py(0, h), dir(-8, 8);
+        std::vector<std::array<double, 4>> seg;
+        for (int i = 0; i < 6; ++i) {
+            const double x0 = px(rng), y0 = py(rng);
+            seg.push_back({x0, y0, x0 + dir(rng), y0 + dir(rng)});
+        }
+        std::uniform_int_distribution<int> noise(0, 3 + 10 * n);
+        Frame f(static_cast<std::size_t>(w) * h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double v = 10 + noise(rng);
+                for (const auto& q : seg) {
+                    const double dx = q[2] - q[0], dy = q[3] - q[1];
+                    const double u = std::clamp(((x - q[0]) * dx + (y - q[1]) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                    const double ex = x - q[0] - u * dx, ey = y - q[1] - u * dy;
+                    v += 1000 * std::exp(-(ex * ex + ey * ey) / 2.2);
+                }
+                f[y * w + x] = static_cast<WORD>(std::min(v, 65535.0));
+            }
+        ActinMasks masks;
+        ASSERT_TRUE(FillActinMasks(s.fwhmNm, s.nmPerPixel, masks));
+
+        Frame refMap = f;
+        std::vector<DetectedPixel> ref;
+        for (int y = 10; y < h - 11; ++y)
+            for (int x = 10; x < w - 11; ++x) {
+                float win[kWin19Cells];
+                for (int i = 0; i < 19; ++i)
+                    for (int j = 0; j < 19; ++j) win[19 * i + j] = f[(y - 9 + j) * w + x - 9 + i];
+                refMap[y * w + x] = 0;
+                const float amplitude = std::trunc(Scaling19(win));
+                if (amplitude < s.sensThr * 0.5f) continue;
+                float best = 0;
+                for (int m = 0; m < 8; ++m) {
+                    float sum = 0;
+                    for (int i = 0; i < 19; ++i)
+                        for (int j = 0; j < 19; ++j)
+                            if (kMask19.m[i][j] != 0) sum += masks.m[m][i][j] * win[19 * i + j];
+                    best = std::max(best, sum);
+                }
+                const float response = std::sqrt(best / 256);
+                if (response == 0) continue;
+                refMap[y * w + x] = static_cast<WORD>(response * 10);
+                DetectedPixel p;
+                p.x = x, p.y = y, p.cent = f[y * w + x], p.greenInt = amplitude;
+                ref.push_back(p);
+            }
+        Frame map = f;
+        Detection d;
+        DetectFilaments(map.data(), w, h, 0, w, 0, h, s, masks, map.data(), d, map.data());
+        ASSERT_EQ(d.pix.size(), ref.size()) << n;
+        EXPECT_GT(ref.size(), 0u);
+        for (std::size_t i = 0; i < ref.size(); ++i)
+            ASSERT_TRUE(d.pix[i].x == ref[i].x && d.pix[i].y == ref[i].y && d.pix[i].cent == ref[i].cent &&
+                        d.pix[i].greenInt == ref[i].greenInt)
+                << n << " pixel " << i;
+        EXPECT_EQ(map, refMap) << n;
     }
 }
