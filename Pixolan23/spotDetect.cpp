@@ -24,6 +24,22 @@ void StoreGroups(std::vector<SPOT>& pix, const std::vector<pxdet::DetectedPixel>
     for (std::size_t i = 0; i < plain.size(); ++i) pix[i].grp = plain[i].grp;
 }
 
+// Copies the first spots into the spot table (as many as it holds); returns how many.
+int StoreSpots(const std::vector<pxdet::DetectedSpot>& spots, std::vector<SPOT>& table) {
+    const int n = std::min(static_cast<int>(spots.size()), static_cast<int>(table.size()));
+    for (int i = 0; i < n; ++i) {
+        const pxdet::DetectedSpot& c = spots[i];
+        SPOT& s = table[i];
+        s.x = c.x;
+        s.y = c.y;
+        s.num = c.num;
+        s.engaged = c.engaged;
+        s.greenInt = c.greenInt;
+        s.dist = c.dist;
+    }
+    return n;
+}
+
 // A picture value for the processed frame: a whole number of counts within 16 bits.
 WORD PictureValue(float v) {
     if (!(v > 0)) return 0;
@@ -63,17 +79,7 @@ int TSpotForm::TakeDetection(int result, const char* tooSmall, const char* pixel
         s.grp = p.grp;
         s.greenInt = p.greenInt;
     }
-    numOFspots = std::min(static_cast<int>(d.spots.size()), static_cast<int>(spot.size()));
-    for (int i = 0; i < numOFspots; ++i) {
-        const pxdet::DetectedSpot& c = d.spots[i];
-        SPOT& s = spot[i];
-        s.x = c.x;
-        s.y = c.y;
-        s.num = c.num;
-        s.engaged = c.engaged;
-        s.greenInt = c.greenInt;
-        s.dist = c.dist;
-    }
+    numOFspots = StoreSpots(d.spots, spot);
     StatBar->Panels->Items[0]->Text = pxdet::DetectionStatus(numOFspots, detectPixs, d.meanAmplitude, numOfClosed,
                                                              SpotMap->Checked, spotsInMap);
     PxgraphRight->axXlab = "Min. Distance (µm)";
@@ -117,16 +123,7 @@ void TSpotForm::DetectCenters() {
         ShowMessage(pxdet::kMsgCentresAlloc);
         return;
     }
-    const int n = std::min(static_cast<int>(spots.size()), static_cast<int>(spot.size()));
-    for (int i = 0; i < n; ++i) {
-        SPOT& s = spot[i];
-        s.x = spots[i].x;
-        s.y = spots[i].y;
-        s.num = spots[i].num;
-        s.engaged = spots[i].engaged;
-        s.greenInt = spots[i].greenInt;
-        s.dist = spots[i].dist;
-    }
+    StoreSpots(spots, spot);
 }
 
 float TSpotForm::SpotAmplitude(WORD* buf, int cX, int cY, int sizeX, bool removeBkgr) {

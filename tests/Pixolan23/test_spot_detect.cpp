@@ -116,6 +116,29 @@ TEST_F(SpotDetection, SpotAmplitudeFollowsTheBackgroundOption) {
     EXPECT_NEAR(SpotForm->spot[0].greenInt - withBkgr, 100.0f, 1.0f);   // the ring mean is the background
 }
 
+TEST_F(SpotDetection, PixelLimitShowsItsMessageOnceAndGroupsThePixelsFound) {
+    Start();
+    const int w = 512, h = 512;
+    Frame(w, h, 100);
+    // Bright spots every 7 pixels with a little noise: far more than 50,000 candidates.
+    WORD* f = MainForm->greenOutBuf.get();
+    std::uint32_t r = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = (x + 3) % 7 - 3, dy = (y + 3) % 7 - 3;
+            r = r * 1664525u + 1013904223u;
+            f[x + y * w] = static_cast<WORD>(100 + 2000 * std::exp(-(dx * dx + dy * dy) / 2.25) + (r >> 29));
+        }
+    Host().ExpectMessage("Pixel Limit Reached => Data Truncated");
+    EXPECT_EQ(DetectWhole(), 50000);
+    EXPECT_EQ(Messages().size(), 1u);
+    TSpotForm& s = *SpotForm;
+    EXPECT_EQ(s.detectPixs, 50000);
+    ASSERT_GT(s.numOFspots, 100);
+    for (int i = 0; i < s.detectPixs; ++i) ASSERT_GE(s.pix[i].grp, 0) << i;
+    EXPECT_LT(s.pix[49999].y, h - 7);   // the scan stopped before the end of the frame
+}
+
 TEST_F(SpotDetection, SmallRegionsAreRefused) {
     Start();
     Frame(64, 100, 100);
