@@ -431,7 +431,8 @@ void TMainForm::SpotingClick(TObject* Sender) {
     Detecting->Enabled = false;
     Spoting->Enabled = false;
     SpotForm->AllocBuf();
-    spotOpen = true;
+    // A refused allocation has closed the window again: no pass may run on it.
+    spotOpen = SpotForm->FrameArraysHeld();
 }
 
 void TMainForm::DDDoutputClick(TObject*) {

@@ -354,6 +354,18 @@ TEST_F(SpotWindow, AsptCommandShowsTheWindowAndSizesItForTheRecord) {
     EXPECT_TRUE(MainForm->Spoting->Enabled);
 }
 
+TEST_F(SpotWindow, AsptCommandWhoseArraysAreRefusedLeavesTheWindowClosed) {
+    Start();
+    OpenNamed(pxtest::WriteRecord("asptfail.pxv", 5, 32, 24));
+    SpotForm->frameArrayLimit = 0;
+    Host().ExpectMessage("Spot Data can not be allocated");
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->Spoting));
+    EXPECT_FALSE(SpotForm->Visible);
+    EXPECT_FALSE(MainForm->spotOpen);
+    EXPECT_TRUE(MainForm->Spoting->Enabled);
+    EXPECT_TRUE(MainForm->Detecting->Enabled);
+}
+
 TEST_F(SpotWindow, GraphsTakeHalfTheClientEachAndArePaintedOnceDataAreReady) {
     Start();
     TSpotForm& s = *SpotForm;
