@@ -143,6 +143,12 @@ int FirstAbove(const float* time, int from, int n, double t) {
         if (time[i] > t) return i;
     return n;
 }
+// First point of a section shown from the X axis start: the lowest index whose time is above it, 0
+// when there is none.
+int SectionFirst(const float* time, int n, double axisStart) {
+    const int f = FirstAbove(time, 0, n, axisStart);
+    return f == n ? 0 : f;
+}
 }  // namespace
 
 void TAreaForm::MSDver_dTClick(TObject*) {
@@ -151,8 +157,7 @@ void TAreaForm::MSDver_dTClick(TObject*) {
     TMainForm& M = *MainForm;
     TPxgraph& g = *Pxgraph;
     const int len = std::clamp(recLen, 0, kAreaPoints);
-    int first = FirstAbove(data[0], 0, len, g.firstXaxVal);
-    if (first == len) first = 0;
+    int first = SectionFirst(data[0], len, g.firstXaxVal);
     double t0 = data[0][first];
     int last = FirstAbove(data[0], first, len, g.lastXaxVal);
     double t1 = last < len ? (last > 0 ? data[0][last - 1] : t0) : (len > 0 ? data[0][len - 1] : t0);
@@ -211,8 +216,7 @@ void TAreaForm::CalcKdiffClick(TObject*) {
     }
     const TPxgraph& g = *Pxgraph;
     const int len = std::clamp(recLen, 0, kAreaPoints);
-    int first = FirstAbove(data[0], 0, len, g.firstXaxVal);
-    if (first == len) first = 0;
+    int first = SectionFirst(data[0], len, g.firstXaxVal);
     const int j = FirstAbove(data[0], first, len, g.lastXaxVal);
     const int last = j < len ? j - 2 : len - 1;
     // Only a section of at least one step with a positive duration is measured.
@@ -289,8 +293,7 @@ void TAreaForm::ShowDisplacmentsDistrClick(TObject*) {
     TMainForm& M = *MainForm;
     TPxgraph& g = *Pxgraph;
     const int len = std::clamp(recLen, 0, kAreaPoints);
-    int first = FirstAbove(data[0], 0, len, g.firstXaxVal);
-    if (first == len) first = 0;
+    int first = SectionFirst(data[0], len, g.firstXaxVal);
     const int j = FirstAbove(data[0], first, len, g.lastXaxVal);
     int last = j < len ? j - 1 : len - 2;
     if (M.spotOpen) {

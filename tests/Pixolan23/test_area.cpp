@@ -305,6 +305,18 @@ TEST_F(Area, MsdViewOfTheWholeTrackAndDlatReadOut) {
     EXPECT_EQ(G().axXlab, "dT (s)");
     EXPECT_FALSE(A().ShowXY->Checked);
 
+    // A reversed track section is refused and changes nothing.
+    m.spotOpen = true;
+    m.firstValInd = 10;
+    m.lastValInd = 5;
+    const float before = A().data[1][3];
+    Host().ExpectMessage("Timing out of Boundaries");
+    A().MSDver_dTClick(nullptr);
+    Host().ExpectMessage("Wrong Timing!!!");
+    A().ShowDisplacmentsDistrClick(nullptr);
+    EXPECT_EQ(A().data[1][3], before);
+    m.spotOpen = false;
+
     // Read-out in the intensity display: refused, status bar unchanged.
     A().ShowIntens->Checked = true;
     Host().ExpectMessage("Wrong mode");
