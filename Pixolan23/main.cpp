@@ -206,6 +206,7 @@ void TMainForm::BuildMenus() {
     ThinTracks->Checked = true;
     BlindScaleBar = Settings->AddItem("Blind Scale Bar");
     IgnoreZeroPix = Settings->AddItem("Ignore Zero Pixels");
+    BuildOverlayMenu();
     Settings->AddSeparator();
     SetFWHM = Settings->AddItem("Set FWHM (250nm)", H(&TMainForm::SetFWHMClick));
     SetStep = Settings->AddItem("Set Fitting Limit (0.1)", H(&TMainForm::SetStepClick));
@@ -296,6 +297,7 @@ void TMainForm::BuildMenus() {
     SelectFirstFrame = SelectPartOfRec->AddItem("Select First Frame");
     SelectLastFrame = SelectPartOfRec->AddItem("Select Last Frame");
     SelectPartOfRec->Enabled = false;
+    WireFrameLoop();
 
     Spoting = bar->AddItem("ASPT", H(&TMainForm::SpotingClick));
     Detecting = bar->AddItem("SFDA", H(&TMainForm::DetectingClick));

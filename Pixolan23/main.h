@@ -196,7 +196,25 @@ public:
     // window; shown as its graph's notes 0 and 1 while the tracking window is open.
     String step_str, coor_str;
 
-    // ---- track, spot and cross overlays ----
+    // ---- frame loop, part of the record, keys (mainLoop.cpp) ----
+    bool playing = false;   // the frame loop runs; frame moves and further passes are ignored meanwhile
+    void UsePartOfRecordClick(TObject* Sender);
+    void SelectFirstFrameClick(TObject* Sender);
+    void SelectLastFrameClick(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void WireFrameLoop();          // Record menu handlers and the key handler (construction)
+    bool RedFrameFollows() const;
+    bool passFlagsAtStart[4]{};    // detecting, spoting, trackSpots, intTracing as the running loop began
+
+    // ---- track, spot and cross overlays (mainOverlays.cpp) ----
+    TMenuItem *TracksColor, *White, *Red, *Black, *Yellow, *Rainbow, *TrackCircle;
+    void WhiteClick(TObject* Sender);
+    void RedClick(TObject* Sender);
+    void BlackClick(TObject* Sender);
+    void YellowClick(TObject* Sender);
+    void RainbowClick(TObject* Sender);
+    void TrackCircleClick(TObject* Sender);
+    void BuildOverlayMenu();       // Settings > Track/Cross Color (construction)
     // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
     void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window
     void DrawSpotMap(TBitmap* bmp);     // accumulated spot map of the tracking window
@@ -205,6 +223,7 @@ public:
     void DrawDetectedSpots(TBitmap* bmp);
     void DrawCrosses(TBitmap* bmp);     // spots of the detection window
     void DrawCross(int x, int y);       // blinking mark around image pixel (x, y) on the window canvas
+    bool trackBlinkWhite = false, crossBlinkWhite = false;   // colour of the next blink: white, else black
 
     // ---- frame pipeline (mainPipeline.cpp) ----
     // Rings of the temporal filters (green and red), previous frame and SD ring; made at construction.

@@ -1,89 +1,13 @@
-// Frame stepping, the track bar and scroll bars, the on-image message, palettes and the status bar.
+// Palettes and the status bar.
 #include <algorithm>
 #include <cstdio>
 
 #include "main.h"
 #include "spot.h"
 
-void TMainForm::NextFrClick(TObject*) {
-    if (!fileLoaded) return;
-    ++frNum;
-    if (frNum >= maxFrNum) frNum = 0;
-    ReadFrame();
-    FormPaint(this);
-    if (dr_rect) Area();
-}
-
-void TMainForm::PrevFrClick(TObject* Sender) {
-    if (!fileLoaded || frNum < 1) return;
-    frNum -= 2;
-    NextFrClick(Sender);
-}
-
-void TMainForm::FirstFrameClick(TObject* Sender) {
-    frNum = -1;
-    NextFrClick(Sender);
-}
-
-void TMainForm::PlayClick(TObject*) {}
-
-void TMainForm::FrameTrackBarChange(TObject* Sender) {
-    if (!fileLoaded) {
-        ShowMessage("Data File is not loaded");
-        return;
-    }
-    const int p = FrameTrackBar->Position;
-    while (frNum < p && frNum < maxFrNum - 1) NextFrClick(Sender);
-    while (frNum > p) {
-        frNum -= 2;
-        NextFrClick(Sender);
-    }
-}
-
-void TMainForm::HscrBarChange(TObject*) {
-    shX = HscrBar->Position;
-    FormPaint(this);
-}
-
-void TMainForm::VscrBarChange(TObject*) {
-    shY = VscrBar->Position;
-    FormPaint(this);
-}
-
-void TMainForm::FormResize(TObject* Sender) {
-    Canvas->Brush->Color = clBtnFace;
-    Canvas->Brush->Style = bsSolid;
-    Canvas->FillRect(ClientRect());
-    Canvas->Brush->Style = bsClear;
-    VscrBarChange(Sender);
-    HscrBarChange(Sender);
-    FormPaint(Sender);
-}
-
 // Painting of the frame comes later; the status bar already follows the current frame.
 void TMainForm::FormPaint(TObject*) {
     if (fileLoaded) StBarRefresh();
-}
-
-void TMainForm::Captions() {
-    if (dr_rect) {
-        SaveFrame->Caption = "Save Cur.Frame (ROI)";
-        SaveREC->Caption = "Save Rec. (ROI) as";
-    } else {
-        SaveREC->Caption = "Save Record As";
-        SaveFrame->Caption = "Save Cur.Frame";
-    }
-}
-
-void TMainForm::DisplayMessage(const String& text, int timeS) {
-    TCanvas* c = MessageBmp->Canvas;
-    MessageBmp->Width = static_cast<int>(c->TextWidth(text) * 1.5);
-    c->TextOut(10, 10, text);
-    Canvas->Draw(0, 0, MessageBmp.get());
-    Application->ProcessMessages();   // shows the message before the wait
-    Beep();
-    Sleep(static_cast<unsigned>(std::max(timeS, 0)) * 1000u);
-    FormPaint(this);
 }
 
 // Linear ramps from black; the multi-colour kinds ramp through grey for now.

@@ -1,0 +1,315 @@
+// The frame loop that drives every per-frame analysis pass, single frame steps, the track bar and
+// scroll bars, the part of the record that is played, the key handler, the on-image message and the
+// save captions.
+#include <algorithm>
+
+#include "area.h"
+#include "detect.h"
+#include "main.h"
+#include "spot.h"
+
+namespace {
+
+// Frames [first, end) that a pass plays: the whole record, or the selected part of it.
+struct FrameRange {
+    int first, end;
+};
+
+FrameRange PlayedFrames(int frames, bool usePart, int fromFrame, int toFrame) {
+    if (!usePart) return {0, frames};
+    return {std::max(fromFrame, 0), std::min(toFrame, frames)};
+}
+
+// An answer of the frame dialogs: a decimal integer, 0 when it is none.
+int FrameAnswer(const String& text) { return StrToIntDef(Trim(text), 0); }
+
+}  // namespace
+
+void TMainForm::WireFrameLoop() {
+    UsePartOfRecord->OnClick = Handler(this, &TMainForm::UsePartOfRecordClick);
+    SelectFirstFrame->OnClick = Handler(this, &TMainForm::SelectFirstFrameClick);
+    SelectLastFrame->OnClick = Handler(this, &TMainForm::SelectLastFrameClick);
+    // KeyPreview hands the track bar's keys to the form first; giving the bar the same handler as well
+    // would run every key twice (T or S would toggle back, arrows move the region by two).
+    OnKeyDown = Handler(this, &TMainForm::FormKeyDown);
+}
+
+void TMainForm::PlayClick(TObject* Sender) {
+    if (!fileLoaded) return;
+    bool* const flags[4] = {&detecting, &spoting, &trackSpots, &intTracing};
+    if (playing) {
+        // A second loop inside the running one would move frNum under it: the new pass is not started,
+        // and the flag its window raised for it is taken back.
+        for (int i = 0; i < 4; ++i)
+            if (!passFlagsAtStart[i]) *flags[i] = false;
+        return;
+    }
+    for (int i = 0; i < 4; ++i) passFlagsAtStart[i] = *flags[i];
+    Cursor = crHourGlass;
+    Play->Enabled = false;
+    SpotForm->spotsInMap = 0;
+    cancel = false;
+
+    const FrameRange range = PlayedFrames(maxFrNum, UsePartOfRecord->Checked, playFromFrame, playToFrame);
+    int last = -1;   // last frame processed
+    {
+        // Also when a step throws: the loop ends on the last frame it processed, Play enabled again.
+        struct LoopEnd {
+            TMainForm* m;
+            int before;
+            const int& last;
+            ~LoopEnd() {
+                m->frNum = last >= 0 ? last : before;
+                m->Cursor = crDefault;
+                m->Play->Enabled = true;
+                m->playing = false;
+            }
+        } loopEnd{this, frNum, last};
+        playing = true;
+        for (int f = range.first; f < range.end; ++f) {
+            frNum = f;
+            ReadFrame();
+            if (RedFrameFollows()) ReadREDframe();
+            if (dr_rect) Area();
+            if (frNum < 9999) {
+                Carea[0][frNum] = static_cast<float>(time[frNum]);
+                Ftime = Carea[0][frNum];
+            }
+            if (frNum == 0) Ftime = 0.001;
+            StBar->Update();
+            if (detecting) DetectForm->DetectPixs();
+            if (spotOpen && SpotForm->SpotMap->Checked) SpotForm->RefreshClick(Sender);
+            if (spoting) {
+                if (SpotForm->maxRad > 6)
+                    SpotForm->Spotter();
+                else
+                    SpotForm->SpotterFox();
+            }
+            if (trackSpots) SpotForm->TrackDetectedSpots();
+            FormPaint(Sender);
+            if (intTracing) DetectForm->CollectPixs();
+            last = f;
+            if (cancel) break;
+        }
+    }
+    const bool reachedLastFrame = last >= 0 && last == maxFrNum - 1;
+
+    if (dr_rect) {
+        if (AreaForm->Show1ver2->Checked || AreaForm->MSDver_dT->Checked) AreaForm->ShowXYClick(nullptr);
+        ShowArea();
+    }
+    if (detecting) {
+        detecting = false;
+        DetectForm->ShowRes();
+    }
+    if (spoting) {
+        spoting = false;
+        SpotForm->ShowRes();
+    }
+    if (trackSpots && reachedLastFrame) SpotForm->diffCompleted = true;
+}
+
+void TMainForm::NextFrClick(TObject* Sender) {
+    if (!fileLoaded || playing || maxFrNum < 1) return;
+    ++frNum;
+    if (frNum >= maxFrNum || frNum < 0) frNum = 0;
+    ReadFrame();
+    if (RedFrameFollows()) ReadREDframe();
+    FormPaint(Sender);
+    if (dr_rect) Area();
+}
+
+void TMainForm::PrevFrClick(TObject* Sender) {
+    if (!fileLoaded || playing || frNum < 1) return;
+    frNum -= 2;
+    NextFrClick(Sender);
+    if (RedFrameFollows()) ReadREDframe();
+}
+
+void TMainForm::FirstFrameClick(TObject* Sender) {
+    if (!fileLoaded || playing) return;
+    frNum = -1;
+    NextFrClick(Sender);
+    if (UnloadRed->Enabled) ReadREDframe();
+}
+
+// A red record is loaded and its frames follow the green ones (not only its first frame shown).
+bool TMainForm::RedFrameFollows() const { return UnloadRed->Enabled && !FirstRedFrameOnly->Checked; }
+
+// Every frame between the current one and the bar's position goes through the pipeline in turn, so
+// the temporal filters see an unbroken sequence.
+void TMainForm::FrameTrackBarChange(TObject* Sender) {
+    if (!fileLoaded) {
+        ShowMessage("Data File is not loaded");
+        return;
+    }
+    if (playing) return;
+    const int p = std::clamp(static_cast<int>(FrameTrackBar->Position), 0, std::max(maxFrNum - 1, 0));
+    while (frNum < p) {
+        const int was = frNum;
+        NextFrClick(Sender);
+        if (frNum <= was) return;   // a pass started meanwhile moved the frame
+    }
+    while (frNum > p) {
+        const int was = frNum;
+        PrevFrClick(Sender);
+        if (frNum >= was) return;
+    }
+}
+
+void TMainForm::HscrBarChange(TObject* Sender) {
+    shX = HscrBar->Position;
+    FormPaint(Sender);
+}
+
+void TMainForm::VscrBarChange(TObject* Sender) {
+    shY = VscrBar->Position;
+    FormPaint(Sender);
+}
+
+void TMainForm::FormResize(TObject* Sender) {
+    Canvas->Brush->Color = clBtnFace;
+    Canvas->Brush->Style = bsSolid;
+    Canvas->FillRect(ClientRect());
+    Canvas->Brush->Style = bsClear;
+    VscrBarChange(Sender);
+    HscrBarChange(Sender);
+    FormPaint(Sender);
+}
+
+void TMainForm::UsePartOfRecordClick(TObject*) {
+    UsePartOfRecord->Checked = !UsePartOfRecord->Checked;
+    SelectPartOfRec->Enabled = UsePartOfRecord->Checked;
+}
+
+void TMainForm::SelectFirstFrameClick(TObject*) {
+    String answer = IntToStr(playFromFrame);
+    if (!InputQuery("Select First Frame for Play/Analysis", "N=", answer)) return;
+    const int n = FrameAnswer(answer);
+    if (n < 0 || n > playToFrame - 2) {
+        ShowMessage("First Selected Frame is out of range (0-Last Selected Frame");
+        return;
+    }
+    playFromFrame = n;
+}
+
+void TMainForm::SelectLastFrameClick(TObject*) {
+    String answer = IntToStr(playToFrame);
+    if (!InputQuery("Select Last Frame for Play/Analysis", "N=", answer)) return;
+    const int n = FrameAnswer(answer);
+    if (n < playFromFrame + 2) {
+        ShowMessage("Last Selected Frame is out of range (> First Selected Frame");
+        return;
+    }
+    playToFrame = n;
+}
+
+// Key handler of the main window; the other windows pass on the keys they do not use.
+void TMainForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    const WORD key = Key;
+    const int z = zoom;
+    auto screenX = [&](int c) { return c * z - shX; };
+    auto screenY = [&](int r) { return r * z - shY; };
+
+    if (key == VK_ESCAPE) cancel = true;
+    if (spotOpen) {
+        if (key == 'T' || key == VK_F5) SpotForm->TracksInTimeClick(Sender);
+        if (key == 'S' || key == VK_F4) SpotForm->ShowTracksClick(Sender);
+        if (key == VK_F7) SpotForm->RefreshClick(Sender);
+        if (key == VK_F8) SpotForm->CurrentSpotsClick(Sender);
+    }
+    // The profile line moves by one image pixel while both its ends stay on the image.
+    if (key == VK_LEFT && line.Left > 0 && line.Right > 0) {
+        --line.Left;
+        --line.Right;
+        FormPaint(Sender);
+    }
+    if (key == VK_RIGHT && screenX(line.Left) < windX - z && screenX(line.Right) < windX - z) {
+        ++line.Left;
+        ++line.Right;
+        FormPaint(Sender);
+    }
+    if (key == VK_UP && line.Top > 0 && line.Bottom > 0) {
+        --line.Top;
+        --line.Bottom;
+        FormPaint(Sender);
+    }
+    if (key == VK_DOWN && screenY(line.Top) < windY - z && screenY(line.Bottom) < windY - z) {
+        ++line.Top;
+        ++line.Bottom;
+        FormPaint(Sender);
+    }
+    if (!dr_rect) return;
+
+    // The region: Ctrl resizes at the right or bottom edge, otherwise it moves; + grows it up and left,
+    // - shrinks it from there (at least 2 pixels stay).
+    const bool ctrl = Shift.Contains(ssCtrl);
+    bool regionKey = true;
+    switch (key) {
+    case VK_LEFT:
+        if (ctrl) {
+            if (area.Right > area.Left + 1) --area.Right;
+        } else if (area.Left > 0) {
+            --area.Left;
+            --area.Right;
+        }
+        break;
+    case VK_RIGHT:
+        if (screenX(area.Right) < windX - z) {
+            if (!ctrl) ++area.Left;
+            ++area.Right;
+        }
+        break;
+    case VK_UP:
+        if (ctrl) {
+            if (area.Bottom > area.Top + 1) --area.Bottom;
+        } else if (area.Top > 0) {
+            --area.Top;
+            --area.Bottom;
+        }
+        break;
+    case VK_DOWN:
+        if (screenY(area.Bottom) < windY - z) {
+            if (!ctrl) ++area.Top;
+            ++area.Bottom;
+        }
+        break;
+    case VK_ADD:
+        if (area.Left > 0) --area.Left;
+        if (area.Top > 0) --area.Top;
+        break;
+    case VK_SUBTRACT:
+        if (area.Left < area.Right - 2) ++area.Left;
+        if (area.Top < area.Bottom - 2) ++area.Top;
+        break;
+    default:
+        regionKey = false;
+    }
+    if (regionKey) Area();
+    FormPaint(Sender);
+    StBarRefresh();
+    if (area_open && AreaForm->ShowIntens->Checked) ShowArea();
+}
+
+void TMainForm::Captions() {
+    if (dr_rect) {
+        SaveFrame->Caption = "Save Cur.Frame (ROI)";
+        SaveREC->Caption = "Save Rec. (ROI) as";
+    } else {
+        SaveREC->Caption = "Save Record As";
+        SaveFrame->Caption = "Save Cur.Frame";
+    }
+}
+
+// The warning on the image: shown at once, the beep, a wait of timeS seconds in which nothing else
+// runs, then the frame again without it.
+void TMainForm::DisplayMessage(const String& text, int timeS) {
+    TCanvas* c = MessageBmp->Canvas;
+    MessageBmp->Width = static_cast<int>(c->TextWidth(text) * 1.5);
+    c->TextOut(10, 10, text);
+    Canvas->Draw(0, 0, MessageBmp.get());
+    Application->ProcessMessages();
+    Beep();
+    Sleep(static_cast<unsigned>(std::max(timeS, 0)) * 1000u);
+    FormPaint(this);
+}
