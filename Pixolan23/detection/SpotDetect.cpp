@@ -77,6 +77,29 @@ constexpr MaskCells kCells = [] {
     return m;
 }();
 
+// Template residuals of the 8 positions t0 .. t0 + 7: per position the sum over the 73 mask cells,
+// in ascending window index, of (T - w)^2 with w the scaled window value, or the raw one where the
+// centre contrast is below 3 (Scaling11 leaves such a window unchanged). Lane by lane the same
+// operations in the same order as one position at a time.
+__attribute__((target_clones("avx2", "default"))) void BlockResiduals(const float* const* R, int t0,
+                                                                      const float* ring, const float* core,
+                                                                      const float* T, float* residuals) {
+    v8f rg, cr;
+    std::memcpy(&rg, ring + t0, sizeof rg);
+    std::memcpy(&cr, core + t0, sizeof cr);
+    const v8f contrast = cr - rg;
+    const v8i scaled = contrast >= 3.0f;
+    const v8f scale = 100.0f / contrast;
+    v8f res = {};
+    for (int n = 0; n < kMaskCells; ++n) {
+        const v8f v = *reinterpret_cast<const v8fu*>(R[kCells.row[n]] + t0 + kCells.col[n]);
+        const v8f w = scaled ? (v - rg) * scale : v;
+        const v8f d = T[kMaskIndex[n]] - w;
+        res += d * d;
+    }
+    std::memcpy(residuals, &res, sizeof res);
+}
+
 }  // namespace
 
 int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int bY, int eY,
@@ -126,45 +149,37 @@ int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int
         load(y + 5);
         for (int j = 0; j < kWin; ++j) R[j] = slot(y - 5 + j);
         RowAmplitudes(R, nxr, atLeast, amp, ring, core, passes);
-        for (int t = 0; t < nx; ++t) {
-            if (!passes[t / kLanes]) {
-                t |= kLanes - 1;
-                continue;
-            }
-            const float amplitude = std::trunc(amp[t]);
-            if (amplitude < ampThr) continue;
-            float residual = 0;
-            if (core[t] - ring[t] >= 3.0f) {
-                const float rg = ring[t];
-                const float scale = 100.0f / (core[t] - ring[t]);
-                for (int n = 0; n < kMaskCells; ++n) {
-                    const float d = T[kMaskIndex[n]] - (R[kCells.row[n]][t + kCells.col[n]] - rg) * scale;
-                    residual += d * d;
+        for (int t0 = 0; t0 < nx && !done; t0 += kLanes) {
+            if (!passes[t0 / kLanes]) continue;
+            const int tEnd = std::min(t0 + kLanes, nx);
+            bool any = false;
+            for (int t = t0; t < tEnd; ++t) any = any || std::trunc(amp[t]) >= ampThr;
+            if (!any) continue;
+            float residuals[kLanes];
+            BlockResiduals(R, t0, ring, core, T, residuals);
+            for (int t = t0; t < tEnd; ++t) {
+                const float amplitude = std::trunc(amp[t]);
+                if (amplitude < ampThr) continue;
+                const float residual = residuals[t - t0];
+                const float delta = std::sqrt(residual / pxfit::kResidualDivisor) * 0.1f;
+                if (delta == 0) continue;
+                const float Q = amplitude / delta;
+                if (Q < sensThr) continue;
+                const int x = x0 + t;
+                DetectedPixel p;
+                p.x = x;
+                p.y = y;
+                p.num = static_cast<int>(out.pix.size());
+                p.cent = data[static_cast<std::size_t>(y) * sizeX + x];
+                p.grp = -1;
+                p.greenInt = amplitude;
+                out.pix.push_back(p);
+                if (static_cast<int>(out.pix.size()) == kMaxPixels) {
+                    // The scan ends; the limit is reported when a position was left unvisited.
+                    out.pixelLimitReached = !(x == x1 - 1 && y == y1 - 1);
+                    done = true;
+                    break;
                 }
-            } else {  // unscaled window: only reachable with an amplitude threshold of 0 or below
-                for (int n = 0; n < kMaskCells; ++n) {
-                    const float d = T[kMaskIndex[n]] - R[kCells.row[n]][t + kCells.col[n]];
-                    residual += d * d;
-                }
-            }
-            const float delta = std::sqrt(residual / pxfit::kResidualDivisor) * 0.1f;
-            if (delta == 0) continue;
-            const float Q = amplitude / delta;
-            if (Q < sensThr) continue;
-            const int x = x0 + t;
-            DetectedPixel p;
-            p.x = x;
-            p.y = y;
-            p.num = static_cast<int>(out.pix.size());
-            p.cent = data[static_cast<std::size_t>(y) * sizeX + x];
-            p.grp = -1;
-            p.greenInt = amplitude;
-            out.pix.push_back(p);
-            if (static_cast<int>(out.pix.size()) == kMaxPixels) {
-                // The scan ends; the limit is reported when a position was left unvisited.
-                out.pixelLimitReached = !(x == x1 - 1 && y == y1 - 1);
-                done = true;
-                break;
             }
         }
     }
