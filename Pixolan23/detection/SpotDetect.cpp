@@ -18,6 +18,14 @@ using pxfit::kWinCells;
 
 namespace {
 
+// The vector loops come in an AVX2 and a baseline version, chosen at load time; both give the
+// same bits (IEEE operations lane by lane, no contraction).
+#ifndef PX_NO_TARGET_CLONES
+#define PX_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PX_CLONES
+#endif
+
 typedef float v8f __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
 constexpr int kRowPad = 16;  // floats after a row, so the last vector of positions reads in bounds
@@ -33,7 +41,7 @@ typedef int v8i __attribute__((vector_size(32)));
 // so grouping them by class and by row gives the very sums of Scaling11; divisions and
 // subtractions keep its order. Positions whose centre contrast is below 3 get amplitude 0.
 // passes[b] tells whether an amplitude of block b (8 positions) reaches `atLeast`.
-__attribute__((target_clones("avx2", "default"))) void RowAmplitudes(const float* const* R, int n, float atLeast,
+PX_CLONES void RowAmplitudes(const float* const* R, int n, float atLeast,
                                                                      float* amp, float* ringOut, float* coreOut,
                                                                      std::uint8_t* passes) {
     for (int t = 0; t < n; t += kLanes) {
@@ -81,7 +89,7 @@ constexpr MaskCells kCells = [] {
 // in ascending window index, of (T - w)^2 with w the scaled window value, or the raw one where the
 // centre contrast is below 3 (Scaling11 leaves such a window unchanged). Lane by lane the same
 // operations in the same order as one position at a time.
-__attribute__((target_clones("avx2", "default"))) void BlockResiduals(const float* const* R, int t0,
+PX_CLONES void BlockResiduals(const float* const* R, int t0,
                                                                       const float* ring, const float* core,
                                                                       const float* T, float* residuals) {
     v8f rg, cr;
