@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -402,7 +403,8 @@ struct TCanvas::Impl {
     }
 
     // Applies the pen mask with the pen and the brush mask (where the pen is not) with the brush.
-    static void ApplyMasks(TCanvas& c, Surface& s, const Mask* pen, const Mask* brush) {
+    // The masks may be placed (dx, dy) away from where they were made.
+    static void ApplyMasks(TCanvas& c, Surface& s, const Mask* pen, const Mask* brush, int dx = 0, int dy = 0) {
         const DWORD pp = s.Phys(c.pen_.Color), bp = s.Phys(c.brush_.Color);
         const TPenMode mode = c.pen_.Mode;
         TRect box = pen && !pen->Empty() ? pen->box : TRect();
@@ -411,11 +413,11 @@ struct TCanvas::Impl {
             else box = TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
                              std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
         }
-        box = Intersect(box, s.clip);
+        box = Intersect(TRect(box.Left + dx, box.Top + dy, box.Right + dx, box.Bottom + dy), s.clip);
         for (int y = box.Top; y < box.Bottom; ++y)
             for (int x = box.Left; x < box.Right; ++x) {
-                if (pen && pen->At(x, y)) s.Plot(x, y, pp, mode);
-                else if (brush && brush->At(x, y)) s.Plot(x, y, bp, mode);
+                if (pen && pen->At(x - dx, y - dy)) s.Plot(x, y, pp, mode);
+                else if (brush && brush->At(x - dx, y - dy)) s.Plot(x, y, bp, mode);
             }
     }
 
@@ -877,6 +879,41 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Normalise(x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
     const double shrink = Impl::PenVisible(*this) ? 0 : 1;
+    if (x2 - x1 <= 64 && y2 - y1 <= 64) {
+        // Small ellipses (marks on graphs, thousands per picture): the masks of each size are made
+        // once at the origin and moved into place.
+        Impl::Surface s = Impl::Surf(*this);
+        if (!s.Valid()) return;
+        const int pw = Impl::PenWidth(*this), w = x2 - x1, h = y2 - y1;
+        const bool pv = Impl::PenVisible(*this), bv = Impl::BrushVisible(*this);
+        struct Key { int w, h, pw; bool pv, bv; auto operator<=>(const Key&) const = default; };
+        static thread_local std::map<Key, std::pair<Mask, Mask>> cache;
+        auto it = cache.find(Key{w, h, pw, pv, bv});
+        if (it == cache.end()) {
+            if (cache.size() > 4096) cache.clear();
+            Mask pen, brush;
+            if (pv) {
+                pen.Init(TRect(-pw - 1, -pw - 1, w + pw + 1, h + pw + 1));
+                pen.Paint([&](QPainter& p) {
+                    p.setPen(Impl::QtPen(*this));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawEllipse(QRectF(0, 0, w - 1, h - 1));
+                });
+            }
+            if (bv) {
+                brush.Init(TRect(-1, -1, w + 1, h + 1));
+                brush.Paint([&](QPainter& p) {
+                    p.setPen(Qt::NoPen);
+                    p.setBrush(Qt::black);
+                    p.drawEllipse(QRectF(0, 0, w - shrink, h - shrink));
+                });
+            }
+            it = cache.emplace(Key{w, h, pw, pv, bv}, std::make_pair(std::move(pen), std::move(brush))).first;
+        }
+        Impl::ApplyMasks(*this, s, pv ? &it->second.first : nullptr, bv ? &it->second.second : nullptr, x1, y1);
+        Changed();
+        return;
+    }
     const double l = x1, t = y1, w = double(x2) - x1, h = double(y2) - y1;
     Impl::Shape(*this, x1, y1, x2, y2, [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - 1, h - 1)); },
                 [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - shrink, h - shrink)); });
