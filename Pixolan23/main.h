@@ -214,6 +214,7 @@ public:
     void YellowClick(TObject* Sender);
     void RainbowClick(TObject* Sender);
     void TrackCircleClick(TObject* Sender);
+    void ChooseTrackColor(TMenuItem* item, TColor color, TObject* Sender);
     void BuildOverlayMenu();       // Settings > Track/Cross Color (construction)
     // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
     void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window

@@ -20,8 +20,30 @@ FrameRange PlayedFrames(int frames, bool usePart, int fromFrame, int toFrame) {
     return {std::max(fromFrame, 0), std::min(toFrame, frames)};
 }
 
-// An answer of the frame dialogs: a decimal integer, 0 when it is none.
-int FrameAnswer(const String& text) { return StrToIntDef(Trim(text), 0); }
+// One arrow key on one axis of the region [lo, hi) (image pixels): back (dir < 0) while lo > 0, or
+// forward while there is room on the screen; resizing moves hi only and keeps at least one pixel.
+void StepRegionAxis(int& lo, int& hi, int dir, bool resize, bool roomAhead) {
+    if (dir < 0) {
+        if (resize) {
+            if (hi > lo + 1) --hi;
+        } else if (lo > 0) {
+            --lo;
+            --hi;
+        }
+    } else if (roomAhead) {
+        if (!resize) ++lo;
+        ++hi;
+    }
+}
+
+// One-line frame dialog showing `current`; false when cancelled. The answer is read as a decimal
+// integer, 0 when it is none.
+bool AskFrame(const String& caption, int current, int& answer) {
+    String text = IntToStr(current);
+    if (!InputQuery(caption, "N=", text)) return false;
+    answer = StrToIntDef(Trim(text), 0);
+    return true;
+}
 
 }  // namespace
 
@@ -183,25 +205,21 @@ void TMainForm::UsePartOfRecordClick(TObject*) {
 }
 
 void TMainForm::SelectFirstFrameClick(TObject*) {
-    String answer = IntToStr(playFromFrame);
-    if (!InputQuery("Select First Frame for Play/Analysis", "N=", answer)) return;
-    const int n = FrameAnswer(answer);
-    if (n < 0 || n > playToFrame - 2) {
+    int n = 0;
+    if (!AskFrame("Select First Frame for Play/Analysis", playFromFrame, n)) return;
+    if (n < 0 || n > playToFrame - 2)
         ShowMessage("First Selected Frame is out of range (0-Last Selected Frame");
-        return;
-    }
-    playFromFrame = n;
+    else
+        playFromFrame = n;
 }
 
 void TMainForm::SelectLastFrameClick(TObject*) {
-    String answer = IntToStr(playToFrame);
-    if (!InputQuery("Select Last Frame for Play/Analysis", "N=", answer)) return;
-    const int n = FrameAnswer(answer);
-    if (n < playFromFrame + 2) {
+    int n = 0;
+    if (!AskFrame("Select Last Frame for Play/Analysis", playToFrame, n)) return;
+    if (n < playFromFrame + 2)
         ShowMessage("Last Selected Frame is out of range (> First Selected Frame");
-        return;
-    }
-    playToFrame = n;
+    else
+        playToFrame = n;
 }
 
 // Key handler of the main window; the other windows pass on the keys they do not use.
@@ -246,34 +264,10 @@ void TMainForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     const bool ctrl = Shift.Contains(ssCtrl);
     bool regionKey = true;
     switch (key) {
-    case VK_LEFT:
-        if (ctrl) {
-            if (area.Right > area.Left + 1) --area.Right;
-        } else if (area.Left > 0) {
-            --area.Left;
-            --area.Right;
-        }
-        break;
-    case VK_RIGHT:
-        if (screenX(area.Right) < windX - z) {
-            if (!ctrl) ++area.Left;
-            ++area.Right;
-        }
-        break;
-    case VK_UP:
-        if (ctrl) {
-            if (area.Bottom > area.Top + 1) --area.Bottom;
-        } else if (area.Top > 0) {
-            --area.Top;
-            --area.Bottom;
-        }
-        break;
-    case VK_DOWN:
-        if (screenY(area.Bottom) < windY - z) {
-            if (!ctrl) ++area.Top;
-            ++area.Bottom;
-        }
-        break;
+    case VK_LEFT: StepRegionAxis(area.Left, area.Right, -1, ctrl, false); break;
+    case VK_RIGHT: StepRegionAxis(area.Left, area.Right, +1, ctrl, screenX(area.Right) < windX - z); break;
+    case VK_UP: StepRegionAxis(area.Top, area.Bottom, -1, ctrl, false); break;
+    case VK_DOWN: StepRegionAxis(area.Top, area.Bottom, +1, ctrl, screenY(area.Bottom) < windY - z); break;
     case VK_ADD:
         if (area.Left > 0) --area.Left;
         if (area.Top > 0) --area.Top;

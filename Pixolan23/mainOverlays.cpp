@@ -62,27 +62,14 @@ void TMainForm::BuildOverlayMenu() {
     TrackCircle->Checked = true;
 }
 
-void TMainForm::WhiteClick(TObject* Sender) {
-    trackColor = clWhite;
-    White->Checked = true;
-    FormPaint(Sender);
-}
+void TMainForm::WhiteClick(TObject* Sender) { ChooseTrackColor(White, clWhite, Sender); }
+void TMainForm::RedClick(TObject* Sender) { ChooseTrackColor(Red, kRed, Sender); }
+void TMainForm::BlackClick(TObject* Sender) { ChooseTrackColor(Black, clBlack, Sender); }
+void TMainForm::YellowClick(TObject* Sender) { ChooseTrackColor(Yellow, kYellow, Sender); }
 
-void TMainForm::RedClick(TObject* Sender) {
-    trackColor = kRed;
-    Red->Checked = true;
-    FormPaint(Sender);
-}
-
-void TMainForm::BlackClick(TObject* Sender) {
-    trackColor = clBlack;
-    Black->Checked = true;
-    FormPaint(Sender);
-}
-
-void TMainForm::YellowClick(TObject* Sender) {
-    trackColor = kYellow;
-    Yellow->Checked = true;
+void TMainForm::ChooseTrackColor(TMenuItem* item, TColor color, TObject* Sender) {
+    trackColor = color;
+    item->Checked = true;
     FormPaint(Sender);
 }
 

@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "Forms.h"
 #include "SysUtils.h"
 #include "main.h"
-#include "reading/PxvFormat.h"
+#include "synth/PxvSynth.h"
 
 namespace {
 
@@ -19,28 +18,17 @@ constexpr int kFrames = 1000, kW = 512, kH = 512;
 
 std::string WriteRecord() {
     const char* dir = std::getenv("TMPDIR");
-    std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_play_record.pxv";
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) return {};
-    PRM h;
-    h.width = kW;
-    h.height = kH;
-    h.frSize = kW * kH;
-    h.bitsPix = 16;
-    h.bin = 1;
-    h.params = prmPixelCounts;
-    h.X_nm_pix = h.Y_nm_pix = 100.0f;
-    std::vector<WORD> px(static_cast<std::size_t>(kW * kH));
-    for (int n = 0; n < kFrames; ++n) {
-        h.frTimeMs = 40 * n;
-        for (std::size_t i = 0; i < px.size(); ++i) px[i] = static_cast<WORD>((i * 7 + n * 13) & 0x3FF);
-        if (pxv::WriteFrame(f, h, ADD_PRM{}, px) != pxv::Status::Ok) {
-            std::fclose(f);
-            std::remove(p.c_str());
-            return {};
-        }
+    const std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_play_record.pxv";
+    pxvsynth::Options o;
+    o.width = kW;
+    o.height = kH;
+    o.frames = kFrames;
+    o.frameIntervalMs = 40.0;
+    o.poissonNoise = false;
+    if (pxvsynth::WriteRecordFile(p, pxvsynth::Generate(o)) != pxv::Status::Ok) {
+        std::remove(p.c_str());
+        return {};
     }
-    std::fclose(f);
     return p;
 }
 
