@@ -76,7 +76,7 @@ TEST_F(Keys, RegionMovesAndResizesWithinTheImage) {
     m.dr_rect = true;
     for (const Case& c : cases) {
         m.area = c.area;
-        m.line = TRect();
+        m.line = TRect(0, 0, 1000, 1000);   // a profile line that no arrow moves (its move repaints first)
         m.zoom = c.zoom;
         m.shX = c.shX;
         m.shY = c.shY;
