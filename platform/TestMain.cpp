@@ -3,6 +3,7 @@
 // scripted but the program never asked for fail the test. A test stuck for 120 s is aborted.
 #include "Forms.h"
 #include "TestDriver.h"
+#include "TestTmp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,30 @@ public:
     }
 };
 
+std::string g_tmpDir;
+
+void RemoveTmpDir() {
+    if (g_tmpDir.empty() || std::getenv("PX_KEEP_TEST_TMP")) return;
+    std::error_code ec;
+    std::filesystem::remove_all(g_tmpDir, ec);
+}
+
 }  // namespace
+
+// <base>/<pid>, made on first use and removed when the process ends (kept with PX_KEEP_TEST_TMP set).
+const char* PxTestTmpDir() {
+    if (g_tmpDir.empty()) {
+#ifdef PX_TEST_TMP_BASE
+        const std::filesystem::path base = PX_TEST_TMP_BASE;
+#else
+        const std::filesystem::path base = std::filesystem::temp_directory_path() / "px-test";
+#endif
+        g_tmpDir = (base / std::to_string(getpid())).string();
+        std::filesystem::create_directories(g_tmpDir);
+        std::atexit(RemoveTmpDir);
+    }
+    return g_tmpDir.c_str();
+}
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

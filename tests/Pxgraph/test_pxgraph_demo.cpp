@@ -1,5 +1,5 @@
 // Demonstration picture: two Y axes, every curve kind, notes and a caption, written as a BMP file
-// (PX_TEST_TMP/pxgraph_demo.bmp) to look at.
+// (PX_TEST_TMP/pxgraph_demo.bmp; run with PX_KEEP_TEST_TMP=1 to keep it) to look at.
 #include "PxgraphClass.h"
 
 #include "Graphics.h"
