@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PixolanTestSupport.h"
+#include "spot.h"
 
 using pxtest::Program;
 
@@ -142,6 +143,25 @@ TEST_F(Keys, MenuShortcutsTakeTheirKeysFirst) {
     px::test::PressKey(MainForm, VK_HOME);
     EXPECT_EQ(m.frNum, 0);
     EXPECT_EQ(m.area, TRect(10, 10, 20, 20));
+}
+
+TEST_F(Keys, TrackingWindowKeysOnlyWhileItIsOpen) {
+    TMainForm& m = *MainForm;
+    auto pressF7 = [&] {
+        SpotForm->showPairs = true;   // the spot detection of F7 starts without pairs
+        WORD k = VK_F7;
+        m.FormKeyDown(&m, k, {});
+    };
+    pressF7();
+    EXPECT_TRUE(SpotForm->showPairs);
+    m.SpotingClick(nullptr);
+    ASSERT_TRUE(m.spotOpen);
+    pressF7();
+    EXPECT_FALSE(SpotForm->showPairs);
+    SpotForm->Close();
+    ASSERT_FALSE(m.spotOpen);
+    pressF7();
+    EXPECT_TRUE(SpotForm->showPairs);
 }
 
 }  // namespace
