@@ -88,7 +88,7 @@ void TMainForm::PlayClick(TObject* Sender) {
             }
         } loopEnd{this, frNum, last};
         playing = true;
-        for (int f = range.first; f < range.end; ++f) {
+        for (int f = range.first; f < range.end && f < maxFrNum; ++f) {   // a record opened meanwhile may be shorter
             frNum = f;
             ReadFrame();
             if (RedFrameFollows()) ReadREDframe();
