@@ -57,8 +57,11 @@ float FillHistogram(const float* data, float* xVals, float* yVals, int limD, int
         yVals[i] = 0;
     }
     for (int i = 0; i < limD; ++i) {
-        const float q = data[i] / stepSz;   // bin index before the cut toward zero
-        if (!(q > -1)) {                    // -stepSz or less (or not a number)
+        // The bin index is compared in floating point before it is cut to a whole number, so huge
+        // and infinite values are refused rather than converted; a value that is no number is skipped.
+        const float q = data[i] / stepSz;
+        if (std::isnan(q)) continue;
+        if (q <= -1) {   // -stepSz or less
             report(HistStatus::NegativeValue);
             return 0;
         }

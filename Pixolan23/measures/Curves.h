@@ -21,6 +21,7 @@ enum class HistStatus { Ok, NoPositive, NegativeValue, TooManyBins };
 // Returns the largest value (from 0). When no value is above 0 the bins are untouched and 0 returned
 // (NoPositive). A value of -stepSz or less (NegativeValue) or one beyond the last bin (TooManyBins)
 // stops the counting and returns 0; bins counted so far stay counted. Values between -stepSz and 0
-// count in bin 0.
+// count in bin 0. A value that is not a number is not counted; huge and infinite ones are beyond the
+// last bin (or -stepSz or less).
 float FillHistogram(const float* data, float* xVals, float* yVals, int limD, int limO, float stepSz,
                     HistStatus* status = nullptr);
