@@ -48,6 +48,27 @@ double ChooseBin(const BinSettings& set, double maxV, double div, double bySize)
     return set.autoBin && set.roundTick ? set.roundTick(maxV, div) : bySize;
 }
 
+// One graph's histogram into side; when it yields 0, `refusal` is noted (as a box or on the image) and
+// false returned. Otherwise lastXval = the bins of the largest value over `binsOver` (at least 3).
+bool FillSide(const float* v, int n, double bin, int bins, HistRows rows, HistSide* side,
+              std::vector<DistNote>* notes, DistNote refusal, double binsOver) {
+    side->tried = true;
+    side->bin = bin;
+    side->maxValue = Distribution(v, rows, n, bins, float(bin), notes);
+    if (side->maxValue == 0) {
+        notes->push_back(refusal);
+        return false;
+    }
+    side->done = true;
+    side->lastXval = std::max(BinsOf(side->maxValue, binsOver), 3);
+    return true;
+}
+
+void SetXaxis(HistSide* side, double end) {
+    side->setXax = true;
+    side->lastXaxVal = end;
+}
+
 }  // namespace
 
 SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, const BinSettings& set,
@@ -60,41 +81,21 @@ SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, 
     }
     const Summary si = SummaryOf(intens, n);
     run.averIntens = si.mean;
-    run.left.tried = true;
-    run.left.bin = ChooseBin(set, si.max, 20, set.leftBinSize);
-    const float maxI = Distribution(intens, left, n, kDistBins, float(run.left.bin), &run.notes);
-    run.left.maxValue = maxI;
+    const double lb = ChooseBin(set, si.max, 20, set.leftBinSize);
+    const bool leftOk = FillSide(intens, n, lb, kDistBins, left, &run.left, &run.notes, {"Wrong Intens limit", false}, lb);
     if (intensRow) {
         std::copy(left.yVals, left.yVals + std::min(kIntensDistrBins, left.cap), intensRow);
         run.intensRowWritten = true;
     }
-    if (maxI == 0) {
-        run.notes.push_back({"Wrong Intens limit", false});
-        return run;
-    }
-    run.left.done = true;
-    if (set.autoScaling) {
-        run.left.setXax = true;
-        run.left.lastXaxVal = double(maxI) + 5;
-    }
-    run.left.lastXval = std::max(BinsOf(maxI, run.left.bin), 3);
+    if (!leftOk) return run;
+    if (set.autoScaling) SetXaxis(&run.left, double(run.left.maxValue) + 5);
 
     const Summary sr = SummaryOf(right, n);
     run.averDist = sr.mean;
-    run.right.tried = true;
-    run.right.bin = ChooseBin(set, sr.max, 20, set.rightBinSize);
-    const float maxD = Distribution(right, rightRows, n, kDistBins, float(run.right.bin), &run.notes);
-    run.right.maxValue = maxD;
-    if (maxD == 0) {
-        run.notes.push_back({"Wrong D limit", false});
+    const double rb = ChooseBin(set, sr.max, 20, set.rightBinSize);
+    if (!FillSide(right, n, rb, kDistBins, rightRows, &run.right, &run.notes, {"Wrong D limit", false}, rb))
         return run;
-    }
-    run.right.done = true;
-    run.right.lastXval = std::max(BinsOf(maxD, run.right.bin), 3);
-    if (set.autoScaling) {
-        run.right.setXax = true;
-        run.right.lastXaxVal = double(maxD) + 0.2;
-    }
+    if (set.autoScaling) SetXaxis(&run.right, double(run.right.maxValue) + 0.2);
     run.handOver = true;
     run.show = n >= 3;
     return run;
@@ -108,18 +109,9 @@ void VelocityIntensityHalf(const float* intens, int n, const BinSettings& set, H
         run->notes.push_back({"Too few objects", true});
         return;
     }
-    run->left.tried = true;
-    run->left.bin = ChooseBin(set, s.max, 10, set.leftBinSize);
-    const float maxI = Distribution(intens, left, n, kVelBins, float(run->left.bin), &run->notes);
-    run->left.maxValue = maxI;
-    if (maxI == 0) {
-        run->notes.push_back({"Wrong Intens limit", true});
-        return;
-    }
-    run->left.done = true;
-    run->left.setXax = true;
-    run->left.lastXaxVal = double(maxI) + 5;
-    run->left.lastXval = std::max(BinsOf(maxI, run->left.bin), 3);
+    const double lb = ChooseBin(set, s.max, 10, set.leftBinSize);
+    if (FillSide(intens, n, lb, kVelBins, left, &run->left, &run->notes, {"Wrong Intens limit", true}, lb))
+        SetXaxis(&run->left, double(run->left.maxValue) + 5);
 }
 
 void VelocityHalf(const float* vel, int n, const BinSettings& set, HistRows right, VelDistRun* run) {
@@ -128,18 +120,10 @@ void VelocityHalf(const float* vel, int n, const BinSettings& set, HistRows righ
     double sq = 0;
     for (int i = 0; i < n; ++i) sq += (vel[i] - s.mean) * (vel[i] - s.mean);
     run->velSD = n > 0 ? std::sqrt(sq / n) : 0;
-    run->right.tried = true;
-    run->right.bin = ChooseBin(set, s.max, 10, set.rightBinSize);
-    const float maxV = Distribution(vel, right, n, kVelBins, float(run->right.bin), &run->notes);
-    run->right.maxValue = maxV;
-    if (maxV == 0) {
-        run->notes.push_back({"Wrong velocity limit", true});
-        return;
-    }
-    run->right.done = true;
-    run->right.setXax = true;
-    run->right.lastXaxVal = double(maxV) * 1.2;
-    run->right.lastXval = std::max(BinsOf(maxV, run->right.bin) + 1, 3);
+    const double rb = ChooseBin(set, s.max, 10, set.rightBinSize);
+    if (!FillSide(vel, n, rb, kVelBins, right, &run->right, &run->notes, {"Wrong velocity limit", true}, rb)) return;
+    SetXaxis(&run->right, double(run->right.maxValue) * 1.2);
+    run->right.lastXval = std::max(BinsOf(run->right.maxValue, rb) + 1, 3);
     run->show = true;
 }
 
@@ -161,19 +145,10 @@ float DistanceToOutline_um(int x, int y, const TPoint* outline, int m, double nm
 JumpDistRun JumpDistribution(const std::vector<float>& values, const BinSettings& set, double tickDistXax,
                              HistRows right) {
     JumpDistRun run;
-    run.right.tried = true;
-    run.right.bin = set.autoBin ? tickDistXax : set.rightBinSize;
-    const float maxV =
-        Distribution(values.data(), right, int(values.size()), kJumpBins, float(run.right.bin), &run.notes);
-    run.right.maxValue = maxV;
-    if (maxV == 0) {
-        run.notes.push_back({"No Jump data", true});
-        return run;
-    }
-    run.right.done = true;
-    run.right.setXax = true;
-    run.right.lastXaxVal = double(maxV) + 0.1;
-    run.right.lastXval = std::max(BinsOf(maxV, tickDistXax), 3);
+    const double bin = set.autoBin ? tickDistXax : set.rightBinSize;
+    if (FillSide(values.data(), int(values.size()), bin, kJumpBins, right, &run.right, &run.notes,
+                 {"No Jump data", true}, tickDistXax))
+        SetXaxis(&run.right, double(run.right.maxValue) + 0.1);
     return run;
 }
 
