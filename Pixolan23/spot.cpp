@@ -97,6 +97,7 @@ TSpotForm::TSpotForm(TComponent* Owner) : TForm(Owner) {
     OnPaint = Handler(this, &TSpotForm::FormPaint);
     OnMouseMove = Handler(this, &TSpotForm::FormMouseMove);
     OnMouseWheel = Handler(this, &TSpotForm::FormMouseWheel);
+    OnKeyDown = Handler(this, &TSpotForm::FormKeyDown);
 
     diffBuf = Untouched<float>(kMapPixels);
     spMap = Untouched<float>(kMapPixels);
@@ -331,6 +332,8 @@ void TSpotForm::FormPaint(TObject*) {
 void TSpotForm::FormMouseMove(TObject*, TShiftState, int X, int) { Xpos = X; }
 
 void TSpotForm::FormMouseWheel(TObject* Sender, TShiftState, int, TPoint, bool&) { MainForm->LUTClick(Sender); }
+
+void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { MainForm->FormKeyDown(Sender, Key, Shift); }
 
 // ---- measures shared with the measurements window ----
 float TSpotForm::Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz) {

@@ -168,6 +168,7 @@ public:
     void FormPaint(TObject* Sender);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);   // to the main window's keys
     void MaxRadiusClick(TObject* Sender);
     void MinTrackClick(TObject* Sender);
     void SensThrClick(TObject* Sender);

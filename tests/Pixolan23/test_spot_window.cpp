@@ -398,4 +398,12 @@ TEST_F(SpotWindow, MouseMoveKeepsXAndTheWheelOpensTheLut) {
     EXPECT_TRUE(LUTform->Visible);
 }
 
+TEST_F(SpotWindow, KeysItDoesNotUseGoToTheMainWindow) {
+    Start();
+    SpotForm->Show();
+    MainForm->cancel = false;
+    px::test::PressKey(SpotForm, VK_ESCAPE);
+    EXPECT_TRUE(MainForm->cancel);
+}
+
 }  // namespace
