@@ -57,6 +57,11 @@ struct HistSide {
 // Histogram with the histogram routine's messages appended to notes (on the image, 2 s).
 float Distribution(const float* data, HistRows rows, int limD, int limO, float stepSz, std::vector<DistNote>* notes);
 
+// Bin sizes set by hand ("Left Bin Size=", "Right Bin Size="): 0.001 .. 10000; text that is no number
+// reads as 0 and is refused like any value outside (as is a value that is no number).
+constexpr double kMinBinSize = 0.001, kMaxBinSize = 10000;
+inline bool BinSizeInRange(double v) { return v >= kMinBinSize && v <= kMaxBinSize; }
+
 // Whole part of v / bin for bin counts: cut toward zero, held within int (0 for NaN).
 int BinsOf(double v, double bin);
 // Note texts: trunc(v·10)/10, and the velocity note's trunc(v·1000.001)/1000.

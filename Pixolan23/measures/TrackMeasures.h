@@ -46,9 +46,9 @@ struct OneTrack {
 };
 
 // Measures one track of len points (arrays from its first frame; t_s the record's frame times from
-// that frame). The caller has checked t_s[len - 1] > t_s[0]. Uses tab.msd, tab.dlat, tab.tm as work
-// tables (tab.msd must be cleared by the caller beyond what earlier tracks left if it wants it clean);
-// velRow is scratch for at least min(len, kMaxMeasuredPoints) floats.
+// that frame). The caller has checked t_s[len - 1] > t_s[0]. Writes tab.msd[1 .. n-1], tab.dlat
+// (lags 1 .. n/2-1, then the fit line over lags 1 .. fit length) and tab.tm[0 .. n], n = the capped
+// length; velRow is scratch for at least n floats.
 OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, const float* green,
                       const float* red, int len, const MeasureSettings& set, const LagTables& tab, float* velRow);
 

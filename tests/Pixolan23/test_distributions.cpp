@@ -220,6 +220,12 @@ TEST(VelocityDistribution, GoodClosedTracksOnlyWithMeanAndSpread) {
     EXPECT_TRUE(few.notes[0].box);
 }
 
+TEST(BinSizes, HandSetSizesInRange) {
+    for (double v : {0.001, 0.05, 10000.0}) EXPECT_TRUE(BinSizeInRange(v)) << v;
+    // "abc" reads as 0.
+    for (double v : {0.0, 0.0009, 10000.5, -1.0, std::nan("")}) EXPECT_FALSE(BinSizeInRange(v)) << v;
+}
+
 TEST(VelocityDistribution, NoteCuts) {
     EXPECT_DOUBLE_EQ(CutTo3DecimalsVel(1.23456), 1.234);
     EXPECT_DOUBLE_EQ(CutTo3DecimalsVel(0.29999999), 0.3);   // the 1000.001 keeps 0.3 stored below 0.3
