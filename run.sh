@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release) and starts a program of the suite.
-#   ./run.sh                  Pixolan23, the image-analysis program
+#   ./run.sh                  Pixolan23, the image-analysis program, on a generated sample record
 #   ./run.sh Pixolan23-L      its second build
 #   ./run.sh Glidex23         the track-statistics program
 #   ./run.sh Beamdesk64       the optical-table designer
@@ -13,7 +13,22 @@ case "${1:-}" in
 esac
 scripts/setup.sh
 BUILD_DIR=${PX_BUILD_DIR:-build}
-exe="$BUILD_DIR/$prog"
+case "$prog" in
+  Pixolan23*) dir=Pixolan23 ;;
+  Beamdesk64) dir=Beamdesk ;;
+  *) dir=$prog ;;
+esac
+exe="$BUILD_DIR/$dir/$prog"
+# Without arguments the image-analysis program opens a generated sample record.
+if [[ $prog == Pixolan23* ]] && [ $# -eq 0 ]; then
+  sample="$BUILD_DIR/sample/sample.pxv"
+  if [ ! -f "$sample" ]; then
+    mkdir -p "$BUILD_DIR/sample"
+    "$BUILD_DIR/tools/pxvsynth" "$sample" --frames 100 --size 512x512 --spots 40 --bits 8 \
+      --background 20 --peak 200 --fwhm 350 --nm-per-pixel 100 --dt 50 >/dev/null
+  fi
+  set -- "$sample"
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found (neither DISPLAY nor WAYLAND_DISPLAY is set), so $prog cannot show its windows."
   echo "Run it on a desktop, under a virtual display (xvfb-run ./run.sh $prog),"

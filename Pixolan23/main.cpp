@@ -227,11 +227,11 @@ void TMainForm::BuildMenus() {
     ShowDynamics = View->AddItem("ShowDynamics");
     ShowLogo = View->AddItem("Show Logo");
     Pallete = View->AddItem("Pallete");
-    RYWpal = radio(Pallete->AddItem("RYW pallete"), 1);
-    BGYRpal = radio(Pallete->AddItem("BYR pallete"), 1);
-    GreyPal = radio(Pallete->AddItem("Grey Pal"), 1);
-    GreenPal = radio(Pallete->AddItem("Green"), 1);
-    RedPal = radio(Pallete->AddItem("Red Pallette"), 1);
+    RYWpal = radio(Pallete->AddItem("RYW pallete", H(&TMainForm::RYWpalClick)), 1);
+    BGYRpal = radio(Pallete->AddItem("BYR pallete", H(&TMainForm::BGYRpalClick)), 1);
+    GreyPal = radio(Pallete->AddItem("Grey Pal", H(&TMainForm::GreyPalClick)), 1);
+    GreenPal = radio(Pallete->AddItem("Green", H(&TMainForm::GreenPalClick)), 1);
+    RedPal = radio(Pallete->AddItem("Red Pallette", H(&TMainForm::RedPalClick)), 1);
     GreenPal->Checked = true;
 
     Edit = bar->AddItem("Edit");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
@@ -11,6 +12,7 @@
 #include "Graphics.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "filtering/FramePipeline.h"
 #include "filtering/FramePipeline.h"
 #include "reading/PxvFormat.h"
 
@@ -244,6 +246,26 @@ public:
     void SDimONClick(TObject* Sender);
     // The filter switches as the menus' check marks and the numeric settings give them now.
     pxfilt::PipelineOptions FilterOptions();
+
+    // ---- palettes, status bar and painting (mainPalette.cpp, mainPaint.cpp) ----
+    int scaleBarLen = 0, timeLabLen = 0;   // last drawn scale bar and time label, screen pixels
+    int logoX = 0, logoY = 0;              // screen pixels
+    std::vector<BYTE> logoMask;            // one byte per LogoBmp pixel, non-zero = logo
+    float beadX0 = 0, beadY0 = 0, beadX1 = 0, beadY1 = 0;   // bead ellipse, pixels from the region's corner
+    // Mean counts of the two boxes of the dynamics display, per frame (grown to the record).
+    std::vector<float> spot1green, spot2green, spot1red, spot2red;
+    bool painting = false;
+    void CheckSizes();
+    void DrawPal(int x, int y);
+    void RYWpalClick(TObject* Sender);
+    void BGYRpalClick(TObject* Sender);
+    void GreyPalClick(TObject* Sender);
+    void GreenPalClick(TObject* Sender);
+    void RedPalClick(TObject* Sender);
+    void ChoosePalette(TMenuItem* item, PAL_TYPE kind, TObject* Sender);
+    void DrawLogo();
+    void DrawDynamics();
+    void CopyToWindow();
 
     // ---- numeric settings dialogs (mainSettings.cpp) ----
     TMenuItem *SetFWHM, *SetStep;   // Settings: "Set FWHM (250nm)", "Set Fitting Limit (0.1)"

@@ -170,6 +170,7 @@ TEST_F(Save, PictureOfTheRegionChecksItsVisibility) {
     m.dr_rect = true;
     m.area = TRect(2, 2, 6, 5);
     m.zoom = 2;
+    m.FormPaint(nullptr);   // the bitmap takes the zoomed frame's size
     m.shX = 6;   // left edge scrolled off
     Host().ExpectMessage();
     m.SaveImClick(nullptr);

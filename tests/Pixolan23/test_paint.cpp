@@ -1,0 +1,230 @@
+// Painting: view layout and scroll bars, the pixel mapping through LUT and palette under zoom and
+// pan, the red channel, the texts of the time label and scale bar, the outline, the dynamics boxes,
+// the logo, and paints without a valid frame.
+#include <vector>
+
+#include "DisplayMaps.h"
+#include "PixolanTestSupport.h"
+
+using pxtest::Program;
+
+namespace {
+
+TEST(Paint, LayoutOfTheShownAreaAndScrollBars) {
+    // 512 x 512 at zoom 2 in an 800-wide client: the horizontal bar shows the 780 visible pixels.
+    pxdisp::ViewLayout v = pxdisp::LayoutView(512, 512, 2, 800, 1400, 44);
+    EXPECT_EQ(v.windX, 780);
+    EXPECT_TRUE(v.hVisible);
+    EXPECT_EQ(v.hMax, 1024);
+    EXPECT_EQ(v.hPage, 780);
+    EXPECT_EQ(v.hWidth, 780);
+    EXPECT_EQ(v.hTop, 1024);
+    EXPECT_FALSE(v.vVisible);
+    EXPECT_EQ(v.windY, 1024);
+    // Too high as well: the vertical bar takes the height left above the bars.
+    v = pxdisp::LayoutView(512, 512, 2, 800, 600, 44);
+    EXPECT_TRUE(v.vVisible);
+    EXPECT_EQ(v.windY, 536);
+    EXPECT_EQ(v.vMax, 1024);
+    EXPECT_EQ(v.vPage, 536);
+    EXPECT_EQ(v.vLeft, 780);   // 1024 + 20 is beyond the client
+    EXPECT_EQ(v.hTop, 536);
+    // A frame that fits needs no bars.
+    v = pxdisp::LayoutView(100, 50, 3, 800, 600, 44);
+    EXPECT_EQ(v.windX, 300);
+    EXPECT_EQ(v.windY, 150);
+    EXPECT_FALSE(v.hVisible || v.vVisible);
+    // A client smaller than its bars still shows one pixel.
+    v = pxdisp::LayoutView(100, 50, 1, 10, 30, 44);
+    EXPECT_EQ(v.windX, 1);
+    EXPECT_EQ(v.windY, 1);
+    EXPECT_EQ(v.vPage, 10);
+}
+
+TEST(Paint, PanStaysInsideTheFrame) {
+    struct Case {
+        int shift, frame, zoom, shown, expect;
+    };
+    const Case cases[] = {
+        {0, 512, 2, 780, 0},     {244, 512, 2, 780, 244}, {245, 512, 2, 780, 244},  // Max - PageSize + 1
+        {-5, 512, 2, 780, 0},    {30, 100, 1, 100, 0},    {30, 100, 3, 100, 30},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pxdisp::ClampPan(c.shift, c.frame, c.zoom, c.shown), c.expect) << c.shift;
+}
+
+// Screen pixel (j, i) shows frame pixel ((j + shX) / zoom, (i + shY) / zoom) through lut and pal.
+TEST(Paint, PixelMappingUnderZoomAndPan) {
+    const int sx = 5, sy = 4;
+    std::vector<WORD> frame(sx * sy);
+    for (int i = 0; i < sx * sy; ++i) frame[i] = static_cast<WORD>(i);
+    std::vector<int> lut(kPalEntries), pal(kPalEntries);
+    for (int i = 0; i < kPalEntries; ++i) {
+        lut[i] = 2 * i;
+        pal[i] = 1000 + i;
+    }
+    const int limit = 30;   // lut values above it take the limit's colour
+    for (int zoom : {1, 2, 3}) {
+        const int shX = zoom == 1 ? 1 : 2, shY = zoom - 1;
+        const int w = sx * zoom - shX, h = sy * zoom - shY;
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h), 7u);
+        pxdisp::MapFrame(frame.data(), sx, zoom, shX, shY, lut.data(), pal.data(), limit,
+                         reinterpret_cast<std::uint8_t*>(out.data()), w * 4, w, h, false);
+        for (int i = 0; i < h; ++i)
+            for (int j = 0; j < w; ++j) {
+                const int v = frame[((i + shY) / zoom) * sx + (j + shX) / zoom];
+                ASSERT_EQ(out[i * w + j], static_cast<std::uint32_t>(1000 + std::min(2 * v, limit)))
+                    << "zoom " << zoom << " at " << j << "," << i;
+            }
+        // The red channel adds its colour to every pixel.
+        pxdisp::MapFrame(frame.data(), sx, zoom, shX, shY, lut.data(), pal.data(), limit,
+                         reinterpret_cast<std::uint8_t*>(out.data()), w * 4, w, h, true);
+        const int v0 = frame[(shY / zoom) * sx + shX / zoom];
+        EXPECT_EQ(out[0], static_cast<std::uint32_t>(2 * (1000 + std::min(2 * v0, limit))));
+    }
+}
+
+TEST(Paint, TimeLabelAndScaleBarTexts) {
+    struct Case {
+        int ms;
+        const char* text;
+    };
+    const Case cases[] = {{1234, "1.234s"},         {12346, "12.35s"},  {123456, "123.5s"}, {0, "0s"},
+                          {2'000'000, "2000s"},     {12'000'000, "200min"}, {10000, "10s"}, {40, "0.04s"}};
+    for (const Case& c : cases) EXPECT_EQ(pxdisp::TimeLabelText(c.ms), c.text) << c.ms;
+
+    pxdisp::ScaleLabel l = pxdisp::ScaleBarLabel(1500);
+    EXPECT_EQ(l.value, 1);
+    EXPECT_EQ(l.unit, "mm");
+    l = pxdisp::ScaleBarLabel(5.7);
+    EXPECT_EQ(l.value, 5);
+    EXPECT_EQ(l.unit, "µm");
+    EXPECT_EQ(pxdisp::ScaleBarLengthPx(2, 5.0, 100.0f), 100);
+    EXPECT_EQ(pxdisp::ScaleBarLengthPx(1, 5.0, 0.0f), 0);
+}
+
+class PaintWindow : public Program {
+protected:
+    void SetUp() override { Start(); }
+    TMainForm& M() { return *MainForm; }
+    std::uint32_t BmpPixel(int x, int y) { return static_cast<const std::uint32_t*>(M().Bmp->ScanLine(y))[x]; }
+};
+
+TEST_F(PaintWindow, ZoomedFrameInANarrowWindowGetsItsScrollBar) {
+    OpenNamed(pxtest::WriteRecord("paint_zoom.pxv", 1, 512, 512, 12));
+    TMainForm& m = M();
+    m.ClientWidth = 800;
+    m.ClientHeight = 1400;
+    m.zoom = 2;
+    m.FormPaint(nullptr);
+    EXPECT_EQ(m.windX, 780);
+    EXPECT_TRUE(m.HscrBar->Visible);
+    EXPECT_EQ(m.HscrBar->Max, 1024);
+    EXPECT_EQ(m.HscrBar->PageSize, 780);
+    EXPECT_EQ(m.Bmp->Width, 780);
+    // The user's furthest position is one past the frame: painting keeps to the frame.
+    m.HscrBar->UserScroll(m.HscrBar->MaxUserPosition());
+    EXPECT_EQ(m.shX, 1024 - 780);
+    const int v = m.greenOutBuf[(7 / 2) * 512 + (779 + 244) / 2];
+    EXPECT_EQ(BmpPixel(779, 7), static_cast<std::uint32_t>(m.pal[std::min(m.lut[v], m.palSize - 2)]));
+    // Back to zoom 1 with the bar hidden and its old position: the frame shows from its corner.
+    m.zoom = 1;
+    m.FormPaint(nullptr);
+    EXPECT_FALSE(m.HscrBar->Visible);
+    EXPECT_EQ(m.shX, 0);
+    EXPECT_EQ(BmpPixel(0, 0), static_cast<std::uint32_t>(m.pal[m.lut[m.greenOutBuf[0]]]));
+}
+
+TEST_F(PaintWindow, PaletteLimitAndTheRedChannel) {
+    OpenNamed(pxtest::WriteRecord("paint_red.pxv", 1, 8, 6, 10));
+    TMainForm& m = M();
+    m.greenOutBuf[0] = 5;
+    m.lut[5] = m.palSize - 1;   // the top LUT entry paints with the entry below it
+    m.greenOutBuf[1] = 6;
+    m.lut[6] = 6;
+    m.FormPaint(nullptr);
+    EXPECT_EQ(BmpPixel(0, 0), static_cast<std::uint32_t>(m.pal[m.palSize - 2]));
+    const std::uint32_t green1 = BmpPixel(1, 0);
+    EXPECT_EQ(green1, static_cast<std::uint32_t>(m.pal[6]));
+    // The window shows the bitmap (canvas colours are 0x00BBGGRR).
+    const std::uint32_t top = static_cast<std::uint32_t>(m.pal[m.palSize - 2]);
+    EXPECT_EQ(static_cast<std::uint32_t>(px::test::BackingPixel(MainForm, 0, 0)),
+              ((top & 0xFF) << 16) | (top & 0xFF00) | ((top >> 16) & 0xFF));
+
+    m.showRED = true;
+    for (int i = 0; i < 48; ++i) m.redOutBuf[i] = 300;
+    m.redLUT[300] = 1000;
+    m.redXsz = 8;
+    m.redYsz = 5;   // another size: green only
+    m.FormPaint(nullptr);
+    EXPECT_EQ(BmpPixel(1, 0), green1);
+    m.redYsz = 6;
+    m.FormPaint(nullptr);
+    EXPECT_EQ(BmpPixel(1, 0), green1 + static_cast<std::uint32_t>(m.redPal[1000]));
+    EXPECT_NE(m.redPal[1000], 0);
+}
+
+TEST_F(PaintWindow, NothingPaintedWithoutAValidFrame) {
+    TMainForm& m = M();
+    m.StBar->Panels->Items[0]->Text = "kept";
+    m.FormPaint(nullptr);   // no record
+    EXPECT_EQ(m.StBar->PanelText(0), "kept");
+    EXPECT_FALSE(m.drawed);
+    m.fileLoaded = true;    // flag set but no frame yet
+    m.FormPaint(nullptr);
+    EXPECT_FALSE(m.drawed);
+    EXPECT_EQ(m.StBar->PanelText(0), "kept");
+}
+
+TEST_F(PaintWindow, OutlineEndsAtTheFirstNegativePoint) {
+    OpenNamed(pxtest::WriteRecord("paint_outline.pxv", 1, 64, 64, 12));
+    TMainForm& m = M();
+    for (int i = 0; i < 9; ++i) m.outline[i] = TPoint(5 + 5 * i, 10);
+    m.outline[9] = TPoint(-1, 0);
+    m.outline[10] = TPoint(30, 30);
+    m.ShowOutline->Checked = true;
+    std::vector<String> log;
+    m.Bmp->Canvas->SetRecorder(&log);
+    m.FormPaint(nullptr);
+    m.Bmp->Canvas->SetRecorder(nullptr);
+    int rects = 0;
+    for (const String& l : log) rects += l.rfind("Rectangle", 0) == 0;
+    EXPECT_EQ(rects, 9);
+    EXPECT_TRUE(m.drawed);
+}
+
+// The dynamics boxes are kept for every frame of the record, also beyond frame 5000, and skipped
+// on frames smaller than the boxes.
+TEST_F(PaintWindow, DynamicsBoxesFollowTheRecord) {
+    OpenNamed(pxtest::WriteRecord("paint_dyn.pxv", 1, 200, 100, 12));
+    TMainForm& m = M();
+    m.ShowDynamics->Checked = true;
+    for (int y = 36; y <= 40; ++y)
+        for (int x = 31; x <= 35; ++x) m.greenOutBuf[y * 200 + x] = 50;
+    m.maxFrNum = 6001;   // the current frame's header and processed frame are all painting reads
+    m.frNum = 6000;
+    m.FormPaint(nullptr);
+    ASSERT_GE(m.spot1green.size(), 6001u);
+    EXPECT_FLOAT_EQ(m.spot1green[6000], 50.0f);
+    m.maxFrNum = 1;
+    m.frNum = 0;
+
+    OpenNamed(pxtest::WriteRecord("paint_dyn_small.pxv", 2, 40, 30, 12));
+    m.FormPaint(nullptr);
+    EXPECT_FLOAT_EQ(m.spot2green[0], 0.0f);
+    EXPECT_TRUE(m.drawed);
+}
+
+TEST_F(PaintWindow, LogoIsClippedToTheBitmap) {
+    OpenNamed(pxtest::WriteRecord("paint_logo.pxv", 1, 64, 48, 12));
+    TMainForm& m = M();
+    m.logoMask.assign(static_cast<std::size_t>(m.LogoBmp->Width * m.LogoBmp->Height), 1);
+    m.logoX = 60;
+    m.logoY = -290;
+    m.ShowLogo->Checked = true;
+    m.FormPaint(nullptr);
+    EXPECT_EQ(BmpPixel(63, 9), 0xFFFFFFu);
+    EXPECT_NE(BmpPixel(59, 9), 0xFFFFFFu);
+    EXPECT_NE(BmpPixel(63, 10), 0xFFFFFFu);
+}
+
+}  // namespace
