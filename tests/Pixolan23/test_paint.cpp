@@ -192,6 +192,29 @@ TEST_F(PaintWindow, OutlineEndsAtTheFirstNegativePoint) {
     EXPECT_TRUE(m.drawed);
 }
 
+// Grid lines every scale-bar length and the two red centre lines; a grid finer than a pixel
+// (or of no length) is left out instead of filling the picture.
+TEST_F(PaintWindow, GridSpacingFollowsTheScaleBarLength) {
+    OpenNamed(pxtest::WriteRecord("paint_grid.pxv", 1, 64, 64, 12));   // 100 nm pixels
+    TMainForm& m = M();
+    m.Grid->Checked = true;
+    auto lines = [&] {
+        std::vector<String> log;
+        m.Bmp->Canvas->SetRecorder(&log);
+        m.FormPaint(nullptr);
+        m.Bmp->Canvas->SetRecorder(nullptr);
+        int n = 0;
+        for (const String& l : log) n += l.rfind("LineTo", 0) == 0;
+        return n;
+    };
+    m.scaleBarSize = 1.0;   // 10 pixels: 6 vertical and 6 horizontal lines
+    EXPECT_EQ(lines(), 14);
+    m.scaleBarSize = 0.0;
+    EXPECT_EQ(lines(), 2);
+    m.scaleBarSize = -3.0;
+    EXPECT_EQ(lines(), 2);
+}
+
 // The dynamics boxes are kept for every frame of the record, also beyond frame 5000, and skipped
 // on frames smaller than the boxes.
 TEST_F(PaintWindow, DynamicsBoxesFollowTheRecord) {
