@@ -118,10 +118,11 @@ void BM_DetectAndLink(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectAndLink)->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
-void BM_LinkOnly(benchmark::State& state) {
-    const int maxRad = static_cast<int>(state.range(0));
+// The detections (spots and centre map) of the generated frames, made once.
+using StoredFrame = std::pair<std::vector<pxdet::DetectedSpot>, std::vector<std::uint16_t>>;
+const StoredFrame& StoredAt(long n) {
     static const auto stored = [] {
-        std::vector<std::pair<std::vector<pxdet::DetectedSpot>, std::vector<std::uint16_t>>> v;
+        std::vector<StoredFrame> v;
         FrameWork w;
         for (int k = 0; k < kRecord; ++k) {
             const auto& px = Frames()[static_cast<std::size_t>(k)];
@@ -130,6 +131,12 @@ void BM_LinkOnly(benchmark::State& state) {
         }
         return v;
     }();
+    const long p = n % (2 * (kRecord - 1));
+    return stored[static_cast<std::size_t>(p < kRecord ? p : 2 * (kRecord - 1) - p)];
+}
+
+void BM_LinkOnly(benchmark::State& state) {
+    const int maxRad = static_cast<int>(state.range(0));
     Slots t(pxdet::kMaxGroups, 2000);
     std::vector<float> spMap(static_cast<std::size_t>(kSize) * kSize);
     std::vector<pxdet::DetectedSpot> spots;
@@ -138,8 +145,7 @@ void BM_LinkOnly(benchmark::State& state) {
     for (auto _ : state) {
         const int f = static_cast<int>(n % t.frames);
         if (f == 0 && n > 0) pxlink::BeginDetection(t.st, t.View());
-        const long p = n % (2 * (kRecord - 1));
-        const auto& d = stored[static_cast<std::size_t>(p < kRecord ? p : 2 * (kRecord - 1) - p)];
+        const auto& d = StoredAt(n);
         spots = d.first;
         pxlink::LinkFrame(t.st, t.View(), f, std::span(spots), d.second.data(), spMap.data(), kSize, kSize,
                           pxlink::LinkSettings{maxRad, 20});
@@ -201,16 +207,7 @@ long ResidentKiB() {
 
 void BM_PassMemory10000Frames(benchmark::State& state) {
     constexpr int kFrames = 10000;
-    static const auto stored = [] {
-        std::vector<std::pair<std::vector<pxdet::DetectedSpot>, std::vector<std::uint16_t>>> v;
-        FrameWork w;
-        for (int k = 0; k < kRecord; ++k) {
-            const auto& px = Frames()[static_cast<std::size_t>(k)];
-            pxdet::DetectGaussSpots(px.data(), kSize, kSize, 0, kSize, 0, kSize, DetSettings(), w.det, px.data(), w.curMap.data());
-            v.emplace_back(w.det.spots, w.curMap);
-        }
-        return v;
-    }();
+    StoredAt(0);
     for (auto _ : state) {
         const long before = ResidentKiB();
         auto t = std::make_unique<Slots>(pxdet::kMaxGroups, kFrames);
@@ -218,8 +215,7 @@ void BM_PassMemory10000Frames(benchmark::State& state) {
         std::vector<pxdet::DetectedSpot> spots;
         pxlink::BeginDetection(t->st, t->View());
         for (int f = 0; f < kFrames; ++f) {
-            const long p = f % (2 * (kRecord - 1));
-            const auto& d = stored[static_cast<std::size_t>(p < kRecord ? p : 2 * (kRecord - 1) - p)];
+            const auto& d = StoredAt(f);
             spots = d.first;
             pxlink::LinkFrame(t->st, t->View(), f, std::span(spots), d.second.data(), spMap.data(), kSize, kSize,
                               pxlink::LinkSettings{5, 20});

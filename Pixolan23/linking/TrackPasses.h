@@ -261,6 +261,10 @@ std::string TrackingStatus(int numOfClosed, const TrackingCounters& c);
 
 namespace detail {
 
+// Whole pixel of a stored position (truncated toward zero); -1 for values no frame can hold, which
+// the edge test then rejects.
+inline int PixelOf(float v) { return (v > -2.0f && v < 1.0e8f) ? static_cast<int>(v) : -1; }
+
 template <TrackRecord R>
 void ClearBelow(PassState& st, R& r, int slot, int end) {
     auto& w = st.written;
@@ -569,7 +573,7 @@ LinkTracksResult LinkTracks(PassState& st, TrackTable<R> t, int maxRad, double s
                 if (j == i) continue;
                 R& b = t.slot[j];
                 const int last = a.first + a.len - 1;
-                if (!b.closed || a.len < 1 || last < 0 || b.first != last + 2) continue;
+                if (!b.closed || a.len < 1 || a.first < 0 || b.first != last + 2) continue;
                 if (b.len < 1 || b.first + b.len > t.frames) continue;
                 const float d = DistanceUm(a.cX[last], a.cY[last], b.cX[b.first], b.cY[b.first]);
                 if (d > limit) continue;
@@ -621,7 +625,12 @@ void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& i
     for (int i = 0; i < n; ++i) {
         R& r = t.slot[i];
         if (!r.closed) continue;
-        const int cx = static_cast<int>(r.cX[f]), cy = static_cast<int>(r.cY[f]);
+        auto reject = [&](int& counter) {
+            r.closed = false;
+            --t.numOfClosed;
+            ++counter;
+        };
+        const int cx = detail::PixelOf(r.cX[f]), cy = detail::PixelOf(r.cY[f]);
         if (s.extended) {
             r.spInt[f] = GreenAmplitude(img, cx, cy, s);
             w.Mark(WrittenFrames::Main, i, f);
@@ -629,17 +638,13 @@ void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& i
         if (f < r.first || f > r.first + r.len) continue;
         const SpotMeasure m = MeasureTrackSpot(img, cx, cy, s);
         if (m.verdict == SpotMeasure::Verdict::NearEdge) {
-            r.closed = false;
-            --t.numOfClosed;
-            ++c.closeToEdge;
+            reject(c.closeToEdge);
             continue;
         }
         r.spInt[f] = m.coreAmp;
         w.Mark(WrittenFrames::Main, i, f);
         if (m.verdict == SpotMeasure::Verdict::TooBright) {
-            r.closed = false;
-            --t.numOfClosed;
-            ++c.rejectInt;
+            reject(c.rejectInt);
             continue;
         }
         r.cX[f] = m.xUm;
@@ -650,16 +655,14 @@ void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& i
         if (f == r.first || !prevFitted) continue;
         if (!LongJump(r.cX[f - 1], r.cY[f - 1], r.cX[f], r.cY[f], s)) continue;
         if (f > r.first + s.minTrackLen) {
-            r.len = f - r.first - 1;
+            r.len = f - r.first - 1;  // cut before the jump
             ++c.shortenTracks;
         } else if (f < r.first + r.len - s.minTrackLen) {
-            r.len -= f - r.first;
+            r.len -= f - r.first;     // cut after the jump
             r.first = f;
             ++c.shortenTracks;
         } else {
-            r.closed = false;
-            --t.numOfClosed;
-            ++c.rejectRad;
+            reject(c.rejectRad);
         }
     }
 }

@@ -9,41 +9,14 @@
 
 #include "detection/SpotDetect.h"
 #include "linking/TrackPasses.h"
-#include "spot.h"
+#include "test_linking_table.h"
 
 namespace {
 
 using Pos = std::pair<int, int>;
 using FrameSpots = std::vector<Pos>;
 
-// A track table with its per-frame arrays, as the window holds it.
-struct Table {
-    int frames;
-    std::vector<SPOT> slot;
-    std::vector<float> block;
-    int mSpotNum = 0, numOfClosed = 0;
-    pxlink::PassState st;
-
-    Table(int slots, int frames_) : frames(frames_), slot(static_cast<std::size_t>(slots)),
-                                    block(static_cast<std::size_t>(slots) * frames_ * 4, 0.0f) {
-        for (int i = 0; i < slots; ++i) {
-            float* b = block.data() + static_cast<std::size_t>(i) * frames * 4;
-            slot[i].num = i;
-            slot[i].spInt = b;
-            slot[i].cX = b + frames;
-            slot[i].cY = b + 2 * frames;
-            slot[i].redInt = b + 3 * frames;
-        }
-        st.written.Reset(slots, frames, true);
-    }
-    pxlink::TrackTable<SPOT> View() { return {slot.data(), static_cast<int>(slot.size()), frames, mSpotNum, numOfClosed}; }
-    std::vector<int> Closed() const {
-        std::vector<int> c;
-        for (int i = 0; i < mSpotNum; ++i)
-            if (slot[i].closed) c.push_back(i);
-        return c;
-    }
-};
+using Table = LinkTestTable;
 
 std::vector<pxdet::DetectedSpot> Spots(const FrameSpots& p) {
     std::vector<pxdet::DetectedSpot> s(p.size());

@@ -11,8 +11,8 @@
 #include "fitting/GaussFit.h"
 #include "fitting/SpotModel.h"
 #include "linking/TrackPasses.h"
-#include "spot.h"
 #include "synth/PxvSynth.h"
+#include "test_linking_table.h"
 
 namespace {
 
@@ -20,41 +20,23 @@ constexpr int kSize = 64;
 using Image = std::vector<WORD>;
 using Path = std::function<std::pair<double, double>(int)>;  // frame -> spot centre, pixels
 
-struct Table {
-    int frames;
-    std::vector<SPOT> slot;
-    std::vector<float> block;
-    int mSpotNum = 0, numOfClosed = 0;
-    pxlink::PassState st;
+using Table = LinkTestTable;
 
-    Table(int slots, int frames_) : frames(frames_), slot(static_cast<std::size_t>(slots)),
-                                    block(static_cast<std::size_t>(slots) * frames_ * 4, 0.0f) {
-        for (int i = 0; i < slots; ++i) {
-            float* b = block.data() + static_cast<std::size_t>(i) * frames * 4;
-            slot[i].spInt = b;
-            slot[i].cX = b + frames;
-            slot[i].cY = b + 2 * frames;
-            slot[i].redInt = b + 3 * frames;
-        }
-        st.written.Reset(slots, frames, true);
+// A closed track as the detection pass leaves it: whole pixels of the path, len in links.
+void Put(Table& t, int i, int first, int len, const Path& p) {
+    SPOT& s = t.slot[i];
+    s.closed = true;
+    s.first = first;
+    s.len = len;
+    for (int f = first; f <= first + len; ++f) {
+        s.cX[f] = static_cast<float>(std::lround(p(f).first));
+        s.cY[f] = static_cast<float>(std::lround(p(f).second));
+        s.spInt[f] = 1;
     }
-    pxlink::TrackTable<SPOT> View() { return {slot.data(), static_cast<int>(slot.size()), frames, mSpotNum, numOfClosed}; }
-    // A closed track as the detection pass leaves it: whole pixels of the path, len in links.
-    void Put(int i, int first, int len, const Path& p) {
-        SPOT& s = slot[i];
-        s.closed = true;
-        s.first = first;
-        s.len = len;
-        for (int f = first; f <= first + len; ++f) {
-            s.cX[f] = static_cast<float>(std::lround(p(f).first));
-            s.cY[f] = static_cast<float>(std::lround(p(f).second));
-            s.spInt[f] = 1;
-        }
-        st.written.Mark(pxlink::WrittenFrames::Main, i, first, first + len);
-        mSpotNum = std::max(mSpotNum, i + 1);
-        ++numOfClosed;
-    }
-};
+    t.st.written.Mark(pxlink::WrittenFrames::Main, i, first, first + len);
+    t.mSpotNum = std::max(t.mSpotNum, i + 1);
+    ++t.numOfClosed;
+}
 
 pxlink::TrackingSettings Settings() {
     pxlink::TrackingSettings s;
@@ -118,7 +100,7 @@ TEST(TrackPass, EdgeTestRejectsSixPixelsInside) {
         const Path p = [&](int f) { return f == 4 ? std::pair<double, double>{c.x, c.y} : std::pair<double, double>{30, 30}; };
         auto s = Settings();
         s.maxRad = 30;
-        t.Put(0, 0, 9, p);
+        Put(t, 0, 0, 9, p);
         Track(t, {p}, 0, 9, s);
         EXPECT_EQ(t.slot[0].closed, c.kept) << c.x << "," << c.y;
         EXPECT_EQ(t.st.counters.closeToEdge, c.kept ? 0 : 1);
@@ -128,7 +110,7 @@ TEST(TrackPass, EdgeTestRejectsSixPixelsInside) {
 TEST(TrackPass, ClusterThresholdKeepsEqualRejectsAbove) {
     for (int amp : {300, 301}) {
         Table t(2, 3);
-        t.Put(0, 0, 2, Still(30, 30));
+        Put(t, 0, 0, 2, Still(30, 30));
         Image im(kSize * kSize, 100);
         for (int i = 0; i < pxfit::kWin; ++i)
             for (int j = 0; j < pxfit::kWin; ++j)
@@ -152,7 +134,7 @@ TEST(TrackPass, LongJumpCutsOrRejects) {
         Table t(2, 60);
         const int first = 5;
         const Path p = [&](int f) { return std::pair<double, double>{f < first + c.jumpAt ? 20.0 : 28.0, 30.0}; };
-        t.Put(0, first, c.len, p);
+        Put(t, 0, first, c.len, p);
         const auto end = Track(t, {p}, 0, 59, Settings());
         const SPOT& s = t.slot[0];
         if (c.points < 0) {
@@ -174,7 +156,7 @@ TEST(TrackPass, FittedPositionsInUmAndIntensityWithAndWithoutBackground) {
     for (bool bkgr : {true, false}) {
         Table t(2, 5);
         const Path p = [](int f) { return std::pair<double, double>{30.3 + 0.2 * f, 25.6}; };
-        t.Put(0, 0, 4, p);
+        Put(t, 0, 0, 4, p);
         auto s = Settings();
         s.subtractBkgr = bkgr;
         Track(t, {p}, 0, 4, s);
@@ -201,7 +183,7 @@ TEST(TrackPass, RedIntensityOnlyFromARedFrameOfTheSameSize) {
     const auto redSpot = [](int) { return Render({{30, 30}}, 150, 50); };
     for (int redSize : {kSize, 48}) {
         Table t(2, 3);
-        t.Put(0, 0, 2, p);
+        Put(t, 0, 0, 2, p);
         Track(t, {p}, 0, 2, Settings(), [&](int f) {
             return redSize == kSize ? redSpot(f) : Render({{30, 30}}, 150, 50, 48, 48);
         }, redSize);
@@ -220,7 +202,7 @@ TEST(TrackPass, TooFewClosedTracksAreNotMeasured) {
         std::vector<Path> paths;
         for (int i = 0; i < n; ++i) {
             paths.push_back(Still(15 + 15 * i, 30));
-            t.Put(i, 0, 2, paths.back());
+            Put(t, i, 0, 2, paths.back());
         }
         EXPECT_EQ(Track(t, paths, 0, 2, Settings()).measure, n == 3);
         EXPECT_EQ(t.numOfClosed, n);
@@ -233,9 +215,9 @@ TEST(TrackPass, StoppedPassCutsTracksToTheFramesProcessed) {
         Table t(4, 50);
         const Path a = [](int f) { return std::pair<double, double>{20 + 0.1 * f, 20}; };
         const Path b = Still(40, 40);
-        t.Put(0, 0, 49, a);
-        t.Put(1, 30, 19, b);  // starts after the stop
-        t.Put(2, 5, 10, Still(20, 45));
+        Put(t, 0, 0, 49, a);
+        Put(t, 1, 30, 19, b);  // starts after the stop
+        Put(t, 2, 5, 10, Still(20, 45));
         auto s = Settings();
         s.extended = extended;
         const auto end = Track(t, {a, b, Still(20, 45)}, 0, 20, s);
@@ -264,7 +246,7 @@ TEST(TrackPass, StoppedPassCutsTracksToTheFramesProcessed) {
 TEST(TrackPass, PartOfRecordStartsTracksAtTheFirstProcessedFrame) {
     Table t(2, 50);
     const Path p = Still(30.2, 30);
-    t.Put(0, 0, 49, p);
+    Put(t, 0, 0, 49, p);
     Track(t, {p}, 10, 49, Settings());
     const SPOT& s = t.slot[0];
     EXPECT_TRUE(s.closed);
@@ -276,7 +258,7 @@ TEST(TrackPass, PartOfRecordStartsTracksAtTheFirstProcessedFrame) {
 TEST(TrackPass, DimFrameInsideATrackKeepsItsPixelCentre) {
     Table t(2, 12);
     const Path p = Still(30.3, 24.7);
-    t.Put(0, 0, 11, p);
+    Put(t, 0, 0, 11, p);
     auto s = Settings();
     pxlink::BeginTracking(t.st, t.View(), s);
     for (int f = 0; f < 12; ++f) {
@@ -298,7 +280,7 @@ TEST(TrackPass, DimFrameInsideATrackKeepsItsPixelCentre) {
 TEST(TrackPass, ExtendedTrackingExtendsClosedTracksOnly) {
     Table t(3, 20);
     const Path p = [](int f) { return std::pair<double, double>{25 + 0.5 * std::max(f, 5), 30}; };
-    t.Put(1, 5, 8, p);          // frames 5..13
+    Put(t, 1, 5, 8, p);          // frames 5..13
     t.mSpotNum = 3;              // slot 0 free (first 0, len 0), slot 2 free
     t.slot[2].first = 7;
     t.slot[2].len = 4;           // a stale slot that was never closed
