@@ -13,6 +13,16 @@
 // is used as it is; any record with the members named in TrackRecord works, which the tests and
 // benchmarks use too. Floating-point steps live in TrackPasses.cpp (built without multiply-add
 // contraction), so every caller gets the same bits.
+//
+// The window's part, in order:
+//   after allocating the per-frame arrays (zeroed): state.written.Reset(slots, maxFrNum, true);
+//   DetectClick: BeginDetection; per frame detect, then LinkFrame (show TableFullMessages when
+//     reportTableFull, the pixel-limit message when FirstPixelLimit); after the loop EndDetection;
+//   TrackingClick: BeginTracking; per frame TrackFrame and TrackingStatus; after the loop
+//     EndTracking (kMsgTooFewObjects unless measure);
+//   LinkTracksClick: LinkTracks, one message box per badLinks entry.
+// Anything else that writes spInt, cX, cY or redInt of a slot (track-file reader, "Refresh",
+// "Current Spots") marks it in state.written, or calls state.written.MarkAll().
 #pragma once
 
 #include <algorithm>

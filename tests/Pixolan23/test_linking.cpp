@@ -18,6 +18,10 @@ using FrameSpots = std::vector<Pos>;
 
 using Table = LinkTestTable;
 
+// The window's record serves as track and as spot of the frame.
+static_assert(pxlink::TrackRecord<SPOT>);
+static_assert(pxlink::SpotRecord<SPOT>);
+
 std::vector<pxdet::DetectedSpot> Spots(const FrameSpots& p) {
     std::vector<pxdet::DetectedSpot> s(p.size());
     for (std::size_t k = 0; k < p.size(); ++k) {
@@ -219,9 +223,13 @@ TEST(Linking, FullTableReportedOnceAndNoTrackBeyondTheSlots) {
     EXPECT_EQ(pxlink::TableFullMessages(true, true, 20000), (std::vector<std::string>{"Too many spots to track!!!", "20000"}));
     EXPECT_EQ(pxlink::TableFullMessages(false, true, 10000), std::vector<std::string>{"Too many spots"});
     EXPECT_EQ(pxlink::TableFullMessages(true, false, 20000), std::vector<std::string>{"Run out of mSpots"});
-    pxlink::PassState st;
-    EXPECT_TRUE(st.FirstPixelLimit(true));
-    EXPECT_FALSE(st.FirstPixelLimit(true));
+    EXPECT_TRUE(t.st.FirstPixelLimit(true));
+    EXPECT_FALSE(t.st.FirstPixelLimit(true));
+    EXPECT_FALSE(t.st.FirstPixelLimit(false));
+    // The next pass shows each once again.
+    const auto again = Detect(t, frames, 1, 0);
+    EXPECT_TRUE(again[1].reportTableFull);
+    EXPECT_TRUE(t.st.FirstPixelLimit(true));
 }
 
 // A second pass on a used table clears only what was written, yet ends as a pass on a fresh table.
