@@ -1,6 +1,7 @@
 #include "reading/RecordLoad.h"
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -169,11 +170,13 @@ RecordChecks CheckRecord(std::span<PRM> prm, std::span<const float> timesS) {
         const std::int64_t fj = h.frSize;
         if (!(f0 == fj || f0 == 2 * fj || 2 * f0 == fj)) c.sizeWarning = true;
         if (j > 0 && j < timesS.size() && timesS[j - 1] > timesS[j]) c.timeWarning = true;
-        if (h.X_nm_pix < 1.0f) {
+        // below 1 nm, NaN and infinity alike (a NaN scale would pass every later comparison)
+        auto bad = [](float v) { return !(v >= 1.0f) || !std::isfinite(v); };
+        if (bad(h.X_nm_pix)) {
             h.X_nm_pix = 1.0f;
             c.scaleWarning = true;
         }
-        if (h.Y_nm_pix < 1.0f) {
+        if (bad(h.Y_nm_pix)) {
             h.Y_nm_pix = h.X_nm_pix;
             c.scaleWarning = true;
         }

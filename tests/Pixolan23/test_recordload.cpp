@@ -188,6 +188,8 @@ TEST(RecordLoad, ChecksWarnAboutSizesTimesAndScales) {
         {"time backwards", {{8, 8, 0}, {8, 8, 40}, {8, 8, 30}}, 100, 100, {time}},
         {"no scale", {{8, 8, 0}}, 0, 0, {scale}},
         {"everything", {{8, 8, 40}, {5, 5, 0}}, 0.5f, 100, {size, time, scale}},
+        {"NaN scale", {{8, 8, 0}}, std::nanf(""), std::nanf(""), {scale}},
+        {"infinite scale", {{8, 8, 0}}, INFINITY, 100, {scale}},
     };
     for (const Case& c : cases) {
         std::vector<PRM> prm;
@@ -204,7 +206,7 @@ TEST(RecordLoad, ChecksWarnAboutSizesTimesAndScales) {
         EXPECT_EQ(k.palSize, 1 << (9 + static_cast<int>(prm.size()))) << c.what;
         if (k.scaleWarning) {
             EXPECT_EQ(prm[0].X_nm_pix, 1.0f) << c.what;
-            EXPECT_EQ(prm[0].Y_nm_pix, c.yNm < 1 ? 1.0f : c.yNm) << c.what;
+            EXPECT_EQ(prm[0].Y_nm_pix, c.yNm >= 1 ? c.yNm : 1.0f) << c.what;
         }
     }
 }
