@@ -1,5 +1,6 @@
 // Painting of the main window offscreen: a 512 x 512 16-bit frame at zoom 1 and 2 with no overlays
-// (items_per_second is paints per second), beside the bare LUT and palette mapping of the frame.
+// (items_per_second is paints per second), beside the bare LUT and palette mapping of the frame,
+// and the window's frame reader on the same record.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,6 +58,23 @@ void BM_FormPaint(benchmark::State& state) {
     m.zoom = 1;
 }
 BENCHMARK(BM_FormPaint)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The window's frame reader with no filter: the pipeline plus status bar, pending messages and
+// track bar (items_per_second is frames per second).
+void BM_WindowReadFrame(benchmark::State& state) {
+    TMainForm& m = Program();
+    if (!m.fileLoaded) {
+        state.SkipWithError("record not opened");
+        return;
+    }
+    int k = 0;
+    for (auto _ : state) {
+        m.frNum = 1 + (k++ & 1);
+        if (!m.ReadFrame()) state.SkipWithError("frame refused");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindowReadFrame)->Unit(benchmark::kMicrosecond);
 
 // The mapping alone: one lut and one pal look-up per screen pixel.
 void BM_MapFrame(benchmark::State& state) {
