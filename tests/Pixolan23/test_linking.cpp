@@ -349,3 +349,165 @@ TEST(Linking, LinkTracksChainsAcrossSweeps) {
     EXPECT_EQ(t.slot[1].len, 17);
     EXPECT_EQ(t.numOfClosed, 1);
 }
+
+namespace {
+
+// The detection pass written plainly after its description: whole-array clearing, every slot in
+// the large-radius refusal test (those with a position in frame f - 1).
+void PlainPass(Table& t, const std::vector<FrameSpots>& frames, int R, int minLen, int size) {
+    const int slots = static_cast<int>(t.slot.size());
+    t.numOfClosed = 0;
+    for (SPOT& s : t.slot) {
+        s.x = s.y = s.len = 0;
+        s.greenInt = 0;
+        s.closed = false;
+        s.tagSpNum = -1;
+        s.dist = 1000;
+        s.good = true;
+    }
+    std::fill(t.block.begin(), t.block.end(), 0.0f);
+    const bool fox = R <= 6;
+    std::vector<std::uint16_t> curMap(static_cast<std::size_t>(size) * size);
+    std::vector<float> spMap(curMap.size());
+    for (int f = 0; f < t.frames; ++f) {
+        auto sp = Spots(f < static_cast<int>(frames.size()) ? frames[f] : FrameSpots{});
+        const int n = static_cast<int>(sp.size());
+        std::fill(curMap.begin(), curMap.end(), pxdet::kNoSpot);
+        for (int k = 0; k < n; ++k) curMap[sp[k].y * size + sp[k].x] = static_cast<std::uint16_t>(k);
+        std::fill(spMap.begin(), spMap.end(), 65000.0f);
+        if (f == 0) {
+            t.mSpotNum = std::min(n, slots);
+            for (int i = 0; i < t.mSpotNum; ++i) {
+                SPOT& s = t.slot[i];
+                s.cX[0] = s.x = sp[i].x;
+                s.cY[0] = s.y = sp[i].y;
+                s.greenInt = s.spInt[0] = sp[i].greenInt;
+                spMap[sp[i].y * size + sp[i].x] = i;
+            }
+            continue;
+        }
+        if (t.mSpotNum < t.numOfClosed + n) t.mSpotNum = std::min(t.numOfClosed + n, slots);
+        for (int i = 0; i < t.mSpotNum; ++i) {
+            SPOT& s = t.slot[i];
+            if (s.closed) continue;
+            s.tagSpNum = -1;
+            if (s.x == 0 || s.y == 0) continue;
+            int best = R * R + 1, cand = -1, cx = 0, cy = 0;
+            bool link = false;
+            if (fox) {
+                for (int y = s.y - R; y <= s.y + R; ++y)
+                    for (int x = s.x - R; x <= s.x + R; ++x) {
+                        if (x < 0 || y < 0 || x >= size || y >= size || curMap[y * size + x] == pxdet::kNoSpot) continue;
+                        const int d2 = (x - s.x) * (x - s.x) + (y - s.y) * (y - s.y);
+                        if (d2 < best) best = d2, cand = curMap[y * size + x], cx = x, cy = y;
+                    }
+                bool refused = false;
+                if (cand >= 0)
+                    for (int y = cy - R; y <= cy + R; ++y)
+                        for (int x = cx - R; x <= cx + R; ++x)
+                            if (x >= 0 && y >= 0 && x < size && y < size && spMap[y * size + x] != 65000.0f &&
+                                (x - cx) * (x - cx) + (y - cy) * (y - cy) < best)
+                                refused = true;
+                link = cand >= 0 && !refused && !sp[cand].engaged;
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    const int d2 = (sp[j].x - s.x) * (sp[j].x - s.x) + (sp[j].y - s.y) * (sp[j].y - s.y);
+                    if (d2 < best) best = d2, cand = j;
+                }
+                if (cand >= 0 && !sp[cand].engaged) {
+                    link = true;
+                    for (int k = 0; k < t.mSpotNum; ++k) {
+                        const SPOT& o = t.slot[k];
+                        if (o.closed || (o.cX[f - 1] == 0 && o.cY[f - 1] == 0)) continue;
+                        const float dx = o.cX[f - 1] - sp[cand].x, dy = o.cY[f - 1] - sp[cand].y;
+                        if (dx * dx + dy * dy < best) link = false;
+                    }
+                }
+            }
+            if (link) {
+                ++s.len;
+                s.dist = std::sqrt(static_cast<double>(best));
+                s.cX[f] = s.x = sp[cand].x;
+                s.cY[f] = s.y = sp[cand].y;
+                s.tagSpNum = cand;
+                s.spInt[f] = sp[cand].greenInt;
+                sp[cand].engaged = true;
+                spMap[s.y * size + s.x] = i;
+            } else {
+                s.cX[f] = s.cY[f] = s.spInt[f] = 0;
+                s.dist = 1000;
+                s.tagSpNum = -1;
+                if (s.len > minLen) {
+                    s.closed = true;
+                    ++t.numOfClosed;
+                } else {
+                    s.len = s.x = s.y = 0;
+                }
+                for (int g = f - s.len - 2; g >= 0; --g) s.cX[g] = s.cY[g] = s.spInt[g] = 0;
+            }
+        }
+        for (int i = 0, k = 0; i < t.mSpotNum && k < n; ++i) {
+            SPOT& s = t.slot[i];
+            if (s.closed || s.tagSpNum != -1) continue;
+            while (k < n && sp[k].engaged) ++k;
+            if (k == n) break;
+            s.cX[f] = s.x = sp[k].x;
+            s.cY[f] = s.y = sp[k].y;
+            s.spInt[f] = sp[k].greenInt;
+            s.dist = 1000;
+            s.len = 0;
+            for (int g = f - 1; g >= 0; --g) s.cX[g] = s.cY[g] = s.spInt[g] = 0;
+            spMap[s.y * size + s.x] = i;
+            ++k;
+        }
+    }
+    for (int i = 0; i < t.mSpotNum; ++i)
+        if (!t.slot[i].closed && t.slot[i].len >= minLen) t.slot[i].closed = true, ++t.numOfClosed;
+    for (SPOT& s : t.slot)
+        if (s.closed)
+            for (int f = 0; f < t.frames; ++f)
+                if (s.cX[f] != 0 && s.cY[f] != 0) {
+                    s.first = f;
+                    s.x = static_cast<int>(s.cX[f]);
+                    s.y = static_cast<int>(s.cY[f]);
+                    break;
+                }
+}
+
+}  // namespace
+
+// Crowded random spots (close pairs, appearing and vanishing, a table that runs full): the pass
+// gives the plain pass's tracks bit for bit.
+TEST(Linking, PassEqualsThePlainPass) {
+    std::mt19937 rng(11);
+    const int size = 80, frames = 70;
+    std::uniform_int_distribution<int> pos(5, size - 8), step(-3, 3), coin(0, 5);
+    std::vector<Pos> p(30);
+    for (auto& q : p) q = {pos(rng), pos(rng)};
+    std::vector<FrameSpots> spots(frames);
+    for (int f = 0; f < frames; ++f) {
+        for (auto& q : p) {
+            q = {std::clamp(q.first + step(rng), 5, size - 8), std::clamp(q.second + step(rng), 5, size - 8)};
+            if (coin(rng) && std::none_of(spots[f].begin(), spots[f].end(), [&](const Pos& o) { return o == q; }))
+                spots[f].push_back(q);
+        }
+    }
+    for (int radius : {0, 2, 4, 6, 7, 9, 14})
+        for (int slots : {25, 200}) {
+            Table a(slots, frames), b(slots, frames);
+            Detect(a, spots, radius, 6, size);
+            PlainPass(b, spots, radius, 6, size);
+            const auto where = testing::Message() << "radius " << radius << " slots " << slots;
+            EXPECT_EQ(a.mSpotNum, b.mSpotNum) << where;
+            EXPECT_EQ(a.numOfClosed, b.numOfClosed) << where;
+            for (int i = 0; i < slots; ++i) {
+                const SPOT &x = a.slot[i], &y = b.slot[i];
+                EXPECT_EQ(std::tie(x.closed, x.x, x.y, x.len, x.tagSpNum), std::tie(y.closed, y.x, y.y, y.len, y.tagSpNum)) << where << " slot " << i;
+                EXPECT_EQ(x.dist, y.dist) << where << " slot " << i;
+                if (x.closed) {
+                    EXPECT_EQ(x.first, y.first) << where << " slot " << i;
+                }
+            }
+            EXPECT_EQ(0, std::memcmp(a.block.data(), b.block.data(), a.block.size() * sizeof(float))) << where;
+        }
+}
