@@ -131,7 +131,7 @@ void TMainForm::DrawPal(int x, int y) {
             if (x + col > 0 && x + col < w)
                 px[x + col] = static_cast<std::uint32_t>(pal[static_cast<int>(static_cast<float>(col) * m)]);
     }
-    const double shift = LUTform->shift, slope = LUTform->slope;
+    const double shift = LUTform ? LUTform->shift : 0.0, slope = LUTform ? LUTform->slope : 1.0;
     c->TextOut(x + 1, y + 13, IntToStr(static_cast<int>(shift)));
     const double top = slope != 0 ? shift + palSize / slope : shift;
     maxPal = static_cast<int>(std::clamp(top, -2e9, 2e9));
