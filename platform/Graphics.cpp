@@ -539,6 +539,22 @@ struct TCanvas::Impl {
         };
         const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
         const i64 sx0 = sw > 0 ? srcRect.Left : i64(srcRect.Left) + sw, sy0 = sh > 0 ? srcRect.Top : i64(srcRect.Top) + sh;
+        if (adw == asw && adh == ash && !flipX && !flipY && c.CopyMode == cmSrcCopy && sbpp == d.bpp && sbpp != 8) {
+            // unscaled copy between equal 24- or 32-bit formats: whole rows
+            const i64 sxFirst = sx0 + (box.Left - dxl);
+            if (sxFirst >= 0 && sxFirst + box.Width() <= src->GetWidth()) {
+                for (int y = box.Top; y < box.Bottom; ++y) {
+                    const i64 sy = sy0 + (y - dyt);
+                    if (sy < 0 || sy >= src->GetHeight()) continue;
+                    BYTE* dst = d.At(box.Left, y);
+                    const BYTE* from = sbits + size_t(sy) * size_t(sstride) + size_t(sxFirst) * size_t(sbpp / 8);
+                    std::memcpy(dst, from, size_t(box.Width()) * size_t(sbpp / 8));
+                    if (sbpp == 32)   // the unused top byte stays 0
+                        for (int x = 0; x < box.Width(); ++x) dst[4 * x + 3] = 0;
+                }
+                return;
+            }
+        }
         if (adw == asw && adh == ash && !flipX && !flipY) {   // unscaled copy: no index arithmetic
             for (int y = box.Top; y < box.Bottom; ++y) {
                 const i64 sy = sy0 + (y - dyt);
