@@ -286,9 +286,10 @@ TEST(Linking, LinkTracksFillsTheMissingFrameWithTheMidpoint) {
     };
     put(1, 0, 11, 0.0f, 1.0f, 0.1f);   // A: frames 0..10, ends at (1.0, 1.0)
     put(3, 12, 8, 1.2f, 1.0f, 0.0f);   // B: frames 12..19
-    put(4, 21, 5, 1.2f, 3.0f, 0.0f);   // two frames after B's end: one missing frame, far away
+    put(4, 21, 5, 1.2f, 3.0f, 0.0f);   // one missing frame after B, too far away
+    put(2, 22, 5, 1.2f, 1.0f, 0.0f);   // two missing frames after B, close by
     t.mSpotNum = 5;
-    t.numOfClosed = 3;
+    t.numOfClosed = 4;
     const auto r = pxlink::LinkTracks(t.st, t.View(), 5, 0.1);
     EXPECT_EQ(r.joins, 1);
     const SPOT& a = t.slot[1];
@@ -300,7 +301,8 @@ TEST(Linking, LinkTracksFillsTheMissingFrameWithTheMidpoint) {
     EXPECT_EQ(a.cX[15], 1.2f);
     EXPECT_FALSE(t.slot[3].closed);
     EXPECT_TRUE(t.slot[4].closed);
-    EXPECT_EQ(t.numOfClosed, 2);
+    EXPECT_TRUE(t.slot[2].closed);
+    EXPECT_EQ(t.numOfClosed, 3);
     EXPECT_TRUE(r.badLinks.empty());
 }
 
