@@ -10,10 +10,11 @@ namespace {
 
 constexpr int kUseNone = 0, kUseMedian = 1, kUseSum = 2, kUseAverage = 3, kUseSd = 4;
 
-template <class T>
-bool TryResize(std::vector<T>& v, std::size_t n) {
+template <class V>
+bool TryResize(V& v, std::size_t n) {
     try {
-        v.assign(n, T{});
+        v.clear();
+        v.resize(n);   // FrameBuffer: pages are not touched
         return true;
     } catch (const std::bad_alloc&) {
         v.clear();

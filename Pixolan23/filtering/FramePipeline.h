@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Types.h"
@@ -13,6 +15,19 @@
 #include "reading/PxvFormat.h"
 
 namespace pxfilt {
+
+// Allocator whose resize leaves new elements uninitialised: large frame rings are obtained without
+// touching their pages (fresh pages read as zero), so start-up stays fast and memory grows with use.
+template <class T>
+struct UninitAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitAllocator<U>; };
+    UninitAllocator() = default;
+    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+};
+template <class T> using FrameBuffer = std::vector<T, UninitAllocator<T>>;
+
 
 // Filter switches: one field per menu item's Checked state (same names), and the settings the
 // filters read. Radio groups of the menus keep the modes exclusive; when several temporal ring
@@ -84,11 +99,11 @@ public:
     void Use(const RingUse& use);
     int MaxFramePixels() const { return maxFramePixels_; }
 
-    std::vector<WORD> ring;             // kRunningSlots * maxFramePixels
+    FrameBuffer<WORD> ring;             // kRunningSlots * maxFramePixels
     RingPosition pos;                   // median and running sum
     RunningAverageState average;        // running average
-    std::vector<std::int32_t> runSum;   // running-average sums, maxFramePixels
-    std::vector<WORD> runBuf;           // running-average image, maxFramePixels
+    FrameBuffer<std::int32_t> runSum;   // running-average sums, maxFramePixels
+    FrameBuffer<WORD> runBuf;           // running-average image, maxFramePixels
     RingUse use;
 
 private:
@@ -115,7 +130,7 @@ public:
     ChannelState red;
     std::vector<WORD> inbuf;   // work frame of the spatial filters
     std::vector<WORD> pFrame;  // frame last handled by the previous-frame subtraction
-    std::vector<WORD> sdRing;  // kSdSlots * maxFramePixels
+    FrameBuffer<WORD> sdRing;  // kSdSlots * maxFramePixels
     int curSDfr = 0;
     bool SDloaded = false;
     RingUse sdUse;
