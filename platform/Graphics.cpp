@@ -733,28 +733,28 @@ TCanvas::TPixelRef& TCanvas::TPixelRef::operator=(TColor color) {
 }
 
 void TCanvas::MoveTo(int x, int y) {
-    Impl::Log(*this, "MoveTo " + Impl::Nums({x, y}));
+    if (recorder_) Impl::Log(*this, "MoveTo " + Impl::Nums({x, y}));
     penPos_ = TPoint(x, y);
 }
 
 void TCanvas::LineTo(int x, int y) {
     const TPoint line[2] = {penPos_, TPoint(x, y)};
     penPos_ = TPoint(x, y);
-    Impl::Log(*this, "LineTo " + Impl::Pts(line, 2) + " " + Impl::PenText(*this));
+    if (recorder_) Impl::Log(*this, "LineTo " + Impl::Pts(line, 2) + " " + Impl::PenText(*this));
     if (!Impl::Drawing(*this)) return;
     Impl::Lines(*this, line, 2);
     Changed();
 }
 
 void TCanvas::Polyline(const TPoint* points, int count) {
-    Impl::Log(*this, "Polyline " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this));
+    if (recorder_) Impl::Log(*this, "Polyline " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this));
     if (!Impl::Drawing(*this)) return;
     Impl::Lines(*this, points, count);
     Changed();
 }
 
 void TCanvas::Polygon(const TPoint* points, int count) {
-    Impl::Log(*this, "Polygon " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this) + " " +
+    if (recorder_) Impl::Log(*this, "Polygon " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this) + " " +
                          Impl::BrushText(*this));
     if (!points || count < 2 || !Impl::Drawing(*this)) return;
     Impl::Surface s = Impl::Surf(*this);
@@ -801,7 +801,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    Impl::Log(*this, "Rectangle " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
+    if (recorder_) Impl::Log(*this, "Rectangle " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
                          Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
@@ -859,7 +859,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-    Impl::Log(*this, "FillRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (recorder_) Impl::Log(*this, "FillRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
     TRect r = rect;
     Normalise(r.Left, r.Top, r.Right, r.Bottom);
@@ -872,7 +872,7 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
-    Impl::Log(*this, "FrameRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (recorder_) Impl::Log(*this, "FrameRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
     TRect r = rect;
     Normalise(r.Left, r.Top, r.Right, r.Bottom);
@@ -890,7 +890,7 @@ void TCanvas::FrameRect(const TRect& rect) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    Impl::Log(*this, "Ellipse " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " + Impl::BrushText(*this));
+    if (recorder_) Impl::Log(*this, "Ellipse " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
@@ -937,7 +937,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
-    Impl::Log(*this, "RoundRect " + Impl::Nums({x1, y1, x2, y2, cornerW, cornerH}) + " " + Impl::PenText(*this) + " " +
+    if (recorder_) Impl::Log(*this, "RoundRect " + Impl::Nums({x1, y1, x2, y2, cornerW, cornerH}) + " " + Impl::PenText(*this) + " " +
                          Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
@@ -981,7 +981,7 @@ TPoint TCanvas::TextExtent(const String& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
-    Impl::Log(*this, "TextOut " + Impl::Nums({x, y}) + " \"" + text + "\" " + Impl::FontText(*this) + " " +
+    if (recorder_) Impl::Log(*this, "TextOut " + Impl::Nums({x, y}) + " \"" + text + "\" " + Impl::FontText(*this) + " " +
                          Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) {
         penPos_ = TPoint(int(std::clamp<i64>(i64(x) + TextWidth(text), INT32_MIN, INT32_MAX)), y);
@@ -992,7 +992,7 @@ void TCanvas::TextOut(int x, int y, const String& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
-    Impl::Log(*this, "TextRect " + Impl::Nums({r.Left, r.Top, r.Right, r.Bottom}) + " " + Impl::Nums({x, y}) + " \"" +
+    if (recorder_) Impl::Log(*this, "TextRect " + Impl::Nums({r.Left, r.Top, r.Right, r.Bottom}) + " " + Impl::Nums({x, y}) + " \"" +
                          text + "\" " + Impl::FontText(*this) + " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     const TPoint keep = penPos_;
@@ -1006,7 +1006,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
 
 void TCanvas::Draw(int x, int y, const TBitmap* bmp) {
     if (!bmp) return;
-    Impl::Log(*this, "Draw " + Impl::Nums({x, y}) + " bmp=" + std::to_string(bmp->GetWidth()) + "x" +
+    if (recorder_) Impl::Log(*this, "Draw " + Impl::Nums({x, y}) + " bmp=" + std::to_string(bmp->GetWidth()) + "x" +
                          std::to_string(bmp->GetHeight()) + " " + CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || bmp->Empty()) return;
     Impl::Blit(*this, TRect(x, y, int(std::clamp<i64>(i64(x) + bmp->GetWidth(), INT32_MIN, INT32_MAX)),
@@ -1017,7 +1017,7 @@ void TCanvas::Draw(int x, int y, const TBitmap* bmp) {
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bmp) {
     if (!bmp) return;
-    Impl::Log(*this, "StretchDraw " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " bmp=" +
+    if (recorder_) Impl::Log(*this, "StretchDraw " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " bmp=" +
                          std::to_string(bmp->GetWidth()) + "x" + std::to_string(bmp->GetHeight()) + " " +
                          CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || bmp->Empty()) return;
@@ -1027,7 +1027,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bmp) {
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect) {
     if (!src) return;
-    Impl::Log(*this, "CopyRect " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " from " +
+    if (recorder_) Impl::Log(*this, "CopyRect " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " from " +
                          Impl::Nums({srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom}) + " " +
                          CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || !src->target_) return;
