@@ -210,6 +210,7 @@ void TMainForm::BuildMenus() {
     Settings->AddSeparator();
     SetFWHM = Settings->AddItem("Set FWHM (250nm)", H(&TMainForm::SetFWHMClick));
     SetStep = Settings->AddItem("Set Fitting Limit (0.1)", H(&TMainForm::SetStepClick));
+    SetVelocityStep = Settings->AddItem("Set Velocity Step (3)", H(&TMainForm::SetVelocityStepClick));
 
     View = bar->AddItem("View (Z=1)");
     LUT = View->AddItem("LUT", H(&TMainForm::LUTClick), ShortCut('L', ssCtrl));

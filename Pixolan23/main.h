@@ -274,6 +274,10 @@ public:
     void SetFWHMClick(TObject* Sender);
     void SetStepClick(TObject* Sender);
 
+    // ---- velocity step (mainVelocity.cpp) ----
+    TMenuItem* SetVelocityStep;   // Settings: "Set Velocity Step (3)"
+    void SetVelocityStepClick(TObject* Sender);
+
 private:
     void BuildMenus();
     void BuildControls();

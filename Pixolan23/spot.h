@@ -213,6 +213,18 @@ public:
     void CalcDist(SPOT* px);
     void GraphOut(SPOT sp);
 
+    // ---- track measures, distributions and the PXI track file (spotMeasures.cpp, spotPxi.cpp) ----
+    // Measures every closed track (Dlat, MSD0, velocity, intensities), fills the summary table spot
+    // and shows the averaged MSD in the measurements window.
+    void CalcDlatMSD();
+    // Growth of the MSD from lag 1 to lag span over len points (units of x, y squared).
+    float CalcSlope(float* x, float* y, int len, int span);
+    // Ticks, notes and titles of both graphs, then paints them.
+    void ShowDist();
+    // False after the last PXI write ("Save X-Y-Int Data (PXI)", "SaveRedInt(PXI)") or its MSD-dT
+    // table failed; an earlier file of that name is then kept. The batch run reads it.
+    bool lastPxiWriteOk = true;
+
     // ---- commands of the menus that other work fills in (they do nothing yet) ----
     void SetGraphsClick(TObject* Sender);
     void SavePXIfileClick(TObject* Sender);

@@ -23,11 +23,7 @@ void TSpotForm::LinkTracksClick(TObject*) {}
 void TSpotForm::CurrentSpotsClick(TObject*) {
     if (!MapsReady()) return;
 }
-void TSpotForm::CalcDist(SPOT*) {}
-void TSpotForm::GraphOut(SPOT) {}
 
-void TSpotForm::SetGraphsClick(TObject*) {}
-void TSpotForm::SavePXIfileClick(TObject*) {}
 void TSpotForm::SaveGraphAsBMPClick(TObject*) {}
 void TSpotForm::ShowSpreadAtTimeClick(TObject*) {}
 void TSpotForm::CalculateDriftClick(TObject*) {}
@@ -39,12 +35,7 @@ void TSpotForm::LinkTracksInBatchModeClick(TObject*) {}
 void TSpotForm::TrackNumbersClick(TObject*) {}
 void TSpotForm::SpotMapClick(TObject*) {}
 void TSpotForm::TwoColorTracksClick(TObject*) {}
-void TSpotForm::AutoScalingClick(TObject*) {}
-void TSpotForm::AutoBinSizeClick(TObject*) {}
-void TSpotForm::SetLeftBinSizeClick(TObject*) {}
-void TSpotForm::SetRightBinSizeClick(TObject*) {}
 void TSpotForm::QuadratSizeEditClick(TObject*) {}
-void TSpotForm::SaveMSDdTasCSVClick(TObject*) {}
 void TSpotForm::ShowDiffMapClick(TObject*) {
     if (!MapsReady()) return;
 }
@@ -56,19 +47,13 @@ void TSpotForm::TrackMapClick(TObject*) {
 }
 void TSpotForm::ShowTracksClick(TObject*) {}
 void TSpotForm::TracksInTimeClick(TObject*) {}
-void TSpotForm::PrevSpClick(TObject*) {}
-void TSpotForm::NextSpClick(TObject*) {}
 void TSpotForm::ShowDensityMapClick(TObject*) {
     if (!MapsReady()) return;
 }
-void TSpotForm::JumpsDistrClick(TObject*) {}
-void TSpotForm::ShowMSDdTClick(TObject*) {}
 void TSpotForm::ShowRMSDverTimeClick(TObject*) {}
-void TSpotForm::ShowVelDistClick(TObject*) {}
 void TSpotForm::IntensDistrClick(TObject*) {}
 void TSpotForm::ShowSpotPositionsClick(TObject*) {}
 void TSpotForm::MobilityFromCenterClick(TObject*) {}
-void TSpotForm::ReadPXIfileClick(TObject*) {}
 void TSpotForm::SaveDistribTXTClick(TObject*) {}
 void TSpotForm::IncludeTimeClick(TObject*) {}
 void TSpotForm::SaveXYIntColumnsClick(TObject*) {}
@@ -81,8 +66,5 @@ void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {}
 void TSpotForm::SaveCurSpotsClick(TObject*) {}
 void TSpotForm::SaveIntensityDistributionInRecordClick(TObject*) {}
 void TSpotForm::SaveSpotsInMapClick(TObject*) {}
-void TSpotForm::SelectedOnlyClick(TObject*) {}
-void TSpotForm::SaveRedIntClick(TObject*) {}
 void TSpotForm::SpotsROIonlyClick(TObject*) {}
 void TSpotForm::CalcGridMobilityClick(TObject*) {}
-void TSpotForm::OldPXIformatClick(TObject*) {}
