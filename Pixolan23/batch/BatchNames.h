@@ -1,0 +1,30 @@
+// Output names of batch and command-line tracking: the record's path without its extension, a
+// suffix of the tracking settings, and ".pxi" for the track file or ".txt" for the text proposal.
+#pragma once
+
+#include <string>
+
+namespace pxbatch {
+
+// The tracking settings that the suffix shows.
+struct TrackSettings {
+    int maxRadPx = 0;     // linking radius, pixels
+    int minTrackLen = 0;  // points
+    int sensThr = 0;      // Q threshold
+    int clustThr = 0;     // single-spot brightness limit, counts per pixel
+};
+
+struct OutputNames {
+    std::string base;    // input path without '.' and extension
+    std::string suffix;  // "-R5L20q10c300", then "-L" with linking, then the channel letter
+    std::string pxi;     // base + suffix + ".pxi"
+    std::string txt;     // base + suffix + ".txt"
+};
+
+// The extension is what follows the last '.' of the file name (after the last '/'); a name without
+// one keeps the whole path as base and gets no channel letter. The channel letter ("G" or "R", case
+// sensitive) is the extension's third character; channelLetters false (the second build) drops it.
+OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& settings, bool linkTracks,
+                             bool channelLetters);
+
+}  // namespace pxbatch
