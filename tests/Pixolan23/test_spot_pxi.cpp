@@ -3,6 +3,7 @@
 // failures that keep an earlier file.
 #include <sys/resource.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
