@@ -14,6 +14,7 @@
 #include "StdCtrls.h"
 #include "filtering/FramePipeline.h"
 #include "filtering/FramePipeline.h"
+#include "fitting/GaussFit.h"
 #include "reading/PxvFormat.h"
 
 // Which build runs: 0 for Pixolan23, 1 for Pixolan23-L. Set once by main() before the forms are made.
@@ -273,6 +274,19 @@ public:
     void InputDouble(double* value, const String& caption, double min, double max);
     void SetFWHMClick(TObject* Sender);
     void SetStepClick(TObject* Sender);
+
+    // ---- Gaussian fit of a spot (mainFit.cpp; the work is in fitting/) ----
+    // What the fit reads now: FWHM, the current frame's pixel size, the tracking window's Q
+    // threshold and the fitting limit.
+    pxfit::FitSettings GaussFitSettings() const;
+    // Best spot of the szX x szY image data (row length szX): centre in pixels of the image into *x,
+    // *y and the fit quality, 0 when no spot was found (*x = *y = 0; left unchanged after
+    // "Wrong X_nm_pix" or an exact match). Sets spAmp (counts per pixel) when a window was scaled.
+    float GaussFit(int szX, int szY, WORD* data, float* x, float* y);
+    // Squared residual of the template shifted by (fX, fY) pixels against a normalised 11 x 11 window.
+    double Fitting(float* data, float fX, float fY, float sigma);
+    // exp(-(x² + y²) / (2 sigma²)), x, y, sigma in pixels.
+    double Gauss2D(double x, double y, double sigma);
 
     // ---- velocity step (mainVelocity.cpp) ----
     TMenuItem* SetVelocityStep;   // Settings: "Set Velocity Step (3)"

@@ -287,6 +287,7 @@ void TSpotForm::AllocBuf() {
         s.dX = s.dY = 1000;
         s.selected = false;
     }
+    passState.written.Reset(slots, maxFrNum, true);   // the arrays hold only zeros
     intensDistr = static_cast<float*>(std::calloc(perSlot * 100, sizeof(float)));
     SavePXIfile->Enabled = false;
     SaveXYInt->Enabled = false;

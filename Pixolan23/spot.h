@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "ComCtrls.h"
@@ -14,6 +16,7 @@
 #include "Menus.h"
 #include "detection/Filaments.h"
 #include "detection/SpotDetect.h"
+#include "linking/TrackPasses.h"
 
 class TPxgraph;
 
@@ -199,6 +202,30 @@ public:
     void FillActinMasks(double FWHM);
     void ShowSpotsClick(TObject* Sender);
     void ShowExClick(TObject* Sender);
+
+    // ---- detection and tracking passes (spotPasses.cpp; the work is in linking/ and fitting/) ----
+    // State of the passes kept across frames: the frames of each slot's per-frame arrays that may
+    // be non-zero (whoever writes spInt, cX, cY or redInt of a slot marks them in passState.written,
+    // or calls passState.written.MarkAll()), the frames the tracking pass fitted, its counters.
+    pxlink::PassState passState;
+    // A detection or tracking pass of this window runs in the frame loop: "Current Spots" and
+    // "Read X-Y-Int Data (PXI)" then do nothing, "Refresh" keeps to a table of its own.
+    bool PassRunning() const;
+    // A message box of spot detection; while a pass runs each text is shown once per pass.
+    void PassMessage(const char* text);
+    // The track table with its per-frame arrays (slots 0 when the arrays are not held).
+    pxlink::TrackTable<SPOT> TrackTableView();
+    // Settings of the tracking pass as the menus and the current frame give them now.
+    pxlink::TrackingSettings TrackingSettingsNow() const;
+    bool TablesReady() const { return FrameArraysHeld() && maxFrNum > 0; }
+    // One frame of the detection pass (SpotterFox and Spotter; the radius picks the search).
+    void LinkCurrentFrame();
+    // The end of a pass whose window was closed while the loop ran: the arrays are gone, so the
+    // end steps are skipped; the tables count no track and the settings can be changed again.
+    void PassAbandoned();
+    std::vector<SPOT> refreshSpots;    // "Refresh" while a pass owns the track table
+    std::set<std::string> passNotices; // message texts shown in the running pass
+    bool detectionEnded = false;       // the frame loop finished the detection pass (ShowRes ran)
 
     // ---- passes, tracks and distributions ----
     void DetectClick(TObject* Sender);

@@ -1,28 +1,7 @@
 // Commands of the tracking window's menus whose work is still to come: each exists, is bound to its
-// item and does nothing yet, except the passes' hand-over to the frame loop and the guard of the
-// commands that need the work maps.
+// item and does nothing yet, except the guard of the commands that need the work maps.
 #include "main.h"
 #include "spot.h"
-
-void TSpotForm::DetectClick(TObject* Sender) {
-    if (!MapsReady()) return;
-    MainForm->spoting = true;
-    MainForm->PlayClick(Sender);
-}
-
-void TSpotForm::TrackingClick(TObject* Sender) {
-    MainForm->trackSpots = true;
-    MainForm->PlayClick(Sender);
-}
-
-void TSpotForm::ShowRes() { MainForm->trackSpots = false; }
-void TSpotForm::Spotter() {}
-void TSpotForm::SpotterFox() {}
-void TSpotForm::TrackDetectedSpots() {}
-void TSpotForm::LinkTracksClick(TObject*) {}
-void TSpotForm::CurrentSpotsClick(TObject*) {
-    if (!MapsReady()) return;
-}
 
 void TSpotForm::SaveGraphAsBMPClick(TObject*) {}
 void TSpotForm::ShowSpreadAtTimeClick(TObject*) {}

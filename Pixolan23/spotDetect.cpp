@@ -62,12 +62,12 @@ pxdet::DetectSettings TSpotForm::DetectionSettings() const {
 // Copies a finished detection into the tables, shows its messages and status text.
 int TSpotForm::TakeDetection(int result, const char* tooSmall, const char* pixelLimit) {
     if (result < 0) {
-        ShowMessage(tooSmall);
+        PassMessage(tooSmall);
         return -1;
     }
     const pxdet::Detection& d = detection_;
-    if (d.pixelLimitReached) ShowMessage(pixelLimit);
-    if (d.centresFailed) ShowMessage(pxdet::kMsgCentresAlloc);
+    if (d.pixelLimitReached) PassMessage(pixelLimit);
+    if (d.centresFailed) PassMessage(pxdet::kMsgCentresAlloc);
     detectPixs = std::min(static_cast<int>(d.pix.size()), static_cast<int>(pix.size()));
     for (int i = 0; i < detectPixs; ++i) {
         const pxdet::DetectedPixel& p = d.pix[i];
@@ -136,13 +136,6 @@ void TSpotForm::FillActinMasks(double) {
     // The masks always follow the main window's FWHM and the record's pixel size.
     if (!pxdet::FillActinMasks(MainForm->curFWHMnm, MainForm->prm[0].X_nm_pix, actinMask))
         ShowMessage(pxdet::kMsgMaskScale);
-}
-
-void TSpotForm::RefreshClick(TObject*) {
-    if (!MapsReady()) return;
-    redSpotNum = 0;
-    showPairs = false;
-    DetectGaussSpots(0, MainForm->sizeX, 0, MainForm->sizeY, MainForm->greenOutBuf.get());
 }
 
 void TSpotForm::ShowSpotsClick(TObject* Sender) {
