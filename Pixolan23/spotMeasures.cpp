@@ -25,9 +25,11 @@ float LargestCount(const float* counts, int bins, float from) {
     return m;
 }
 
-// Y axis of a histogram from its largest count c (when scaling: c + c/5, or c·1.2 for the velocity
-// pair) and the tick rule.
-void ScaleCounts(TPxgraph& g, const float* counts, float from, bool scale, bool byFifth, double div) {
+// Ticks of a histogram: X ticks over xSpan, the Y axis from its largest count c (when scaling:
+// c + c/5, or c·1.2 for the velocity pair), both by the graphs' tick rule in about `div` ticks.
+void HistogramTicks(TPxgraph& g, double xSpan, const float* counts, float from, bool scale, bool byFifth,
+                    double div) {
+    g.tickDistXax = TPxgraph::RoundTickDist(xSpan, div);
     const float c = LargestCount(counts, g.lastXval, from);
     if (c > 0 && scale) g.lastY0axVal = byFifth ? c + c / 5 : c * 1.2;
     g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal, div);
@@ -100,6 +102,14 @@ pxmeas::BinSettings BinSettingsOf(const TSpotForm& s) {
     return b;
 }
 
+// Both graphs hold data from now on: paint them.
+void ShowGraphs(TSpotForm& s) {
+    s.data_ready = true;
+    s.PxgraphLeft->dataReady = true;
+    s.PxgraphRight->dataReady = true;
+    s.FormPaint(&s);
+}
+
 void ShowNotes(const std::vector<pxmeas::DistNote>& notes) {
     for (const pxmeas::DistNote& n : notes) {
         if (n.box)
@@ -144,8 +154,7 @@ void TSpotForm::ShowDist() {
     TPxgraph& R = *PxgraphRight;
     const bool scale = AutoScaling->Checked;
 
-    L.tickDistXax = TPxgraph::RoundTickDist(L.lastXaxVal - L.firstXaxVal, 5);
-    ScaleCounts(L, leftData[1], -1000000.0f, scale, true, 5);
+    HistogramTicks(L, L.lastXaxVal - L.firstXaxVal, leftData[1], -1000000.0f, scale, true, 5);
     L.Note0 = "Av. Intens=" + FloatToStr(pxmeas::CutTo1Decimal(averIntens)) + " counts (" + IntToStr(numOFspots) +
               " objects)" + " Bin Size=" + FloatToStr(leftBin);
     L.axY0lab = "Number of objects";
@@ -153,8 +162,7 @@ void TSpotForm::ShowDist() {
     L.Caption = M.filename;
     L.numOfGraphs = 1;
 
-    R.tickDistXax = TPxgraph::RoundTickDist(R.lastXaxVal, 5);
-    ScaleCounts(R, rightData[1], -1000.0f, scale, true, 5);
+    HistogramTicks(R, R.lastXaxVal, rightData[1], -1000.0f, scale, true, 5);
     String note;
     if (showDlat) {
         note = "av. Dlat=" + FloatToStr(TPxgraph::Rounding(averDist, 3)) + " µm2/s";
@@ -168,10 +176,7 @@ void TSpotForm::ShowDist() {
     R.Note0 = note;
     R.Caption = M.filename;
 
-    data_ready = true;
-    L.dataReady = true;
-    R.dataReady = true;
-    FormPaint(this);
+    ShowGraphs(*this);
 }
 
 void TSpotForm::ShowVelDistClick(TObject*) {
@@ -189,8 +194,7 @@ void TSpotForm::ShowVelDistClick(TObject*) {
     ShowNotes(run.notes);
     if (!run.show) return;
 
-    L.tickDistXax = TPxgraph::RoundTickDist(L.lastXaxVal - L.firstXaxVal, 7);
-    ScaleCounts(L, leftData[1], -1000000.0f, true, false, 7);
+    HistogramTicks(L, L.lastXaxVal - L.firstXaxVal, leftData[1], -1000000.0f, true, false, 7);
     L.Note0 = "Aver. Intens=" + FloatToStr(pxmeas::CutTo1Decimal(averIntens)) + " counts (" + IntToStr(numOFspots) +
               " objects)";
     L.axY0lab = "Number of objects";
@@ -198,16 +202,12 @@ void TSpotForm::ShowVelDistClick(TObject*) {
     R.axXlab = "Velocity (µm/s)";
     L.Caption = M.filename;
 
-    R.tickDistXax = TPxgraph::RoundTickDist(R.lastXaxVal, 7);
-    ScaleCounts(R, rightData[1], -1000000.0f, true, false, 7);
+    HistogramTicks(R, R.lastXaxVal, rightData[1], -1000000.0f, true, false, 7);
     R.Note0 = "Aver. Vel=" + FloatToStr(pxmeas::CutTo3DecimalsVel(averVel)) +
               "µm/s, SD=" + FloatToStr(pxmeas::CutTo3DecimalsVel(run.velSD)) + " (VelStep=" + IntToStr(M.velStep) + ")";
     R.Caption = M.filename;
 
-    data_ready = true;
-    L.dataReady = true;
-    R.dataReady = true;
-    FormPaint(this);
+    ShowGraphs(*this);
 }
 
 void TSpotForm::JumpsDistrClick(TObject*) {

@@ -163,7 +163,7 @@ void HeadOfStoppedRecord(std::FILE* f, const pxi::ReadReport& rep, long long* fi
 
 void TSpotForm::ReadPXIfileClick(TObject*) {
     TMainForm& M = *MainForm;
-    if (!OpenDlg->Execute()) return;
+    if (PassRunning() || !OpenDlg->Execute()) return;
     std::FILE* f = std::fopen(String(OpenDlg->FileName).c_str(), "rb");
     if (!f) return;
     if (!FrameArraysHeld()) {
@@ -229,6 +229,7 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
         for (float* a : {e.spInt, e.cX, e.cY, e.redInt})
             if (a) std::fill_n(a, perSlot, 0.0f);
     }
+    passState.written.Reset(slots, frames, true);
     for (std::size_t n = 0; n < tracks.size(); ++n) {
         const pxi::Track& t = tracks[n];
         SPOT& e = mSpot[n];
@@ -242,6 +243,7 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
         std::copy(t.x.begin(), t.x.end(), e.cX + t.first);
         std::copy(t.y.begin(), t.y.end(), e.cY + t.first);
         e.good = e.closed = true;
+        if (t.len > 0) passState.written.Mark(pxlink::WrittenFrames::Main, int(n), t.first, t.first + t.len - 1);
     }
     numOfClosed = mSpotNum = numOFspots = int(tracks.size());
     tracksReady = true;

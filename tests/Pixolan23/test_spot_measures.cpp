@@ -164,6 +164,10 @@ TEST_F(SpotMeasures, BrowsingStepsToClosedTracksAndShowsOneInTheMeasurementsWind
     EXPECT_NEAR(MainForm->Carea[2][10], 0.9 / 0.3, 1e-4);
     s.NextSpClick(nullptr);
     EXPECT_EQ(s.curObj, 4);
+    px::test::PressKey(SpotForm, VK_NEXT);   // Page Down: "Prev Spot"
+    EXPECT_EQ(s.curObj, 2);
+    px::test::PressKey(SpotForm, VK_PRIOR);  // Page Up: "Next Spot"
+    EXPECT_EQ(s.curObj, 4);
 
     // A slot never closed keeps a stale range beyond the record: only the record's frames are read.
     SPOT& stale = s.mSpot[6];

@@ -11,6 +11,7 @@
 #include "PixolanTestSupport.h"
 #include "PxiFile.h"
 #include "spot.h"
+#include "synth/PxvSynth.h"
 
 using pxtest::Program;
 
@@ -369,6 +370,76 @@ TEST_F(SpotPxi, AFailedWriteShowsTheErrorAndKeepsTheEarlierFile) {
     EXPECT_EQ(pxtest::ReadBytes(p), earlier);
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(p).parent_path()))
         EXPECT_EQ(e.path().filename().string().find("full.pxi."), std::string::npos) << e.path();
+}
+
+// ---- the whole road: a generated record, Detect, Tracking, save, read back ----
+
+// One written track with its measures, as the table holds it.
+struct TrackRow {
+    int first, len, x, y;
+    std::vector<float> spInt, cX, cY;
+    float Dlat, MSD0, averVel, greenInt;
+    bool operator==(const TrackRow&) const = default;
+};
+
+std::vector<TrackRow> GoodClosedTracks(bool withPixels) {
+    const TSpotForm& s = *SpotForm;
+    std::vector<TrackRow> out;
+    for (int i = 0; i < s.mSpotNum; ++i) {
+        const SPOT& t = s.mSpot[i];
+        if (!t.closed || !t.good) continue;
+        auto col = [&](const float* a) { return std::vector<float>(a + t.first, a + t.first + t.len); };
+        out.push_back({t.first, t.len, withPixels ? t.x : 0, withPixels ? t.y : 0, col(t.spInt), col(t.cX),
+                       col(t.cY), t.Dlat, t.MSD0, t.averVel, t.greenInt});
+    }
+    return out;
+}
+
+class SpotRoad : public Program {};
+
+TEST_F(SpotRoad, DetectTrackSaveAndReadBackGiveTheSameTracksAndMeasures) {
+    pxvsynth::Options o;
+    o.width = 128;
+    o.height = 112;
+    o.frames = 30;
+    o.spots = 8;
+    o.fwhmNm = 250;
+    o.nmPerPixel = 100;
+    o.backgroundCounts = 100;
+    o.peakCounts = 3000;
+    o.diffusionUm2PerS = 0.02;
+    o.seed = 5;
+    Start();
+    const std::string rec = pxtest::TmpPath("road.pxv");
+    ASSERT_EQ(pxvsynth::WriteRecordFile(rec, pxvsynth::Generate(o)), pxv::Status::Ok);
+    OpenNamed(rec);
+    ASSERT_TRUE(MainForm->fileLoaded);
+    MainForm->OpenTimer->Enabled = false;
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->Spoting));
+    TSpotForm& s = *SpotForm;
+    s.minTrackLen = 20;
+    s.clustThr = 100000;   // the generated spots are bright
+    ASSERT_TRUE(px::test::ClickMenu(s.Detect));
+    ASSERT_TRUE(px::test::ClickMenu(s.Tracking));
+    ASSERT_TRUE(s.tracksReady);
+    const std::vector<TrackRow> tracked = GoodClosedTracks(true);
+    ASSERT_GE(tracked.size(), 3u);
+    EXPECT_GT(tracked[0].Dlat, 0.0f);
+
+    for (bool old : {true, false}) {   // 2016 first: a 2022 read leaves no pixel position to write
+        SCOPED_TRACE(old ? "2016" : "2022");
+        s.OldPXIformat->Checked = old;
+        const std::string path = pxtest::TmpPath(old ? "road16.pxi" : "road22.pxi");
+        Host().ExpectSave(path);
+        ASSERT_TRUE(px::test::ClickMenu(s.SaveXYInt));
+        Host().ExpectOpen(path);
+        ASSERT_TRUE(px::test::ClickMenu(s.ReadPXIfile));
+        EXPECT_EQ(s.mSpotNum, int(tracked.size()));
+        std::vector<TrackRow> want = tracked;
+        if (!old)
+            for (TrackRow& r : want) r.x = r.y = 0;
+        EXPECT_EQ(GoodClosedTracks(true), want);
+    }
 }
 
 }  // namespace
