@@ -150,6 +150,12 @@ TEST_F(SpotPxi, CancelledSaveWritesNothingAndTheBatchWritesWithoutADialog) {
     SpotForm->SaveDataDlg->FileName = p;
     SpotForm->SavePXIfileClick(nullptr);
     EXPECT_EQ(pxtest::ReadBytes(p), Expected2022().b);
+    EXPECT_TRUE(SpotForm->lastPxiWriteOk);
+    // A folder that does not exist: the on-image message for 2 s, nothing written, the batch told.
+    SpotForm->SaveDataDlg->FileName = pxtest::TmpPath("no_such_dir/batch.pxi");
+    SpotForm->SavePXIfileClick(nullptr);
+    EXPECT_EQ(Host().SleptMs(), 2000u);
+    EXPECT_FALSE(SpotForm->lastPxiWriteOk);
 }
 
 TEST_F(SpotPxi, SelectedOnlyWithNoneSelectedWritesAnEmptyFileThatReadsAsOldFormat) {
