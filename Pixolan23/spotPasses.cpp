@@ -12,6 +12,16 @@ namespace {
 
 constexpr int kMapSpots = 199999;   // entries of the spot map in use at most
 
+// Message handling, painting and library copies run by the frame loop can leave the upper halves
+// of the vector registers in use; the fits and the linking that follow are SSE code, which then
+// runs many times slower on processors that track that state. Cleared before the per-frame work.
+void ClearUpperVectorState() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 // Centre of the spot at whole pixel (x, y) of a frame, pixels: the fitted centre, or (x, y) when the
 // fit found nothing or its 13 x 13 window would leave the frame.
 struct SpotCentre {
@@ -138,6 +148,7 @@ void TSpotForm::LinkCurrentFrame() {
     const int found = DetectGaussSpots(0, sizeX, 0, sizeY, MainForm->greenOutBuf.get());
     const int spots = found < 0 ? 0 : std::clamp(numOFspots, 0, static_cast<int>(spot.size()));
     const pxlink::LinkSettings ls{maxRad, minTrackLen};
+    ClearUpperVectorState();
     const bool smallRadius = maxRad <= pxlink::kFoxMaxRadius;
     const pxlink::FrameLinkResult r =
         pxlink::LinkFrame(passState, TrackTableView(), f, std::span<SPOT>(spot.data(), static_cast<std::size_t>(spots)),
@@ -219,6 +230,7 @@ void TSpotForm::TrackDetectedSpots() {
         img.redSizeX = m.redXsz;
         img.redSizeY = m.redYsz;
     }
+    ClearUpperVectorState();
     pxlink::TrackFrame(passState, TrackTableView(), f, img, TrackingSettingsNow());
     const pxlink::TrackingCounters& c = passState.counters;
     closeToEdge = c.closeToEdge;

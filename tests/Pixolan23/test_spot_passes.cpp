@@ -227,30 +227,45 @@ TEST_F(SpotPasses, BuildSpotMapGivesTheSameTracksAndAMapOfEveryFrame) {
     EXPECT_TRUE(without[1] == with[1]);
 }
 
-TEST_F(SpotPasses, EscDuringTheTrackingPassLeavesNoTrackBeyondTheLastFrameProcessed) {
-    Open(BrightRecord(1));
-    TSpotForm& s = *SpotForm;
-    Detect();
-    const int k = 11;
-    atFrame = [&](int f) {
-        if (f == k) px::test::PressKey(MainForm, VK_ESCAPE);
+// Esc, or a part of the record, ends the tracking pass early: every track is cut to the frames the
+// pass fitted, which hold µm (the frames after them kept whole pixels).
+TEST_F(SpotPasses, NoTrackHoldsFramesTheTrackingPassDidNotReach) {
+    struct Case {
+        int escAt;      // -1: none
+        int from, to;   // part of the record; to 0: whole record
+        int first, last;
     };
-    Track();
-    EXPECT_EQ(MainForm->frNum, k);
-    EXPECT_FALSE(s.diffCompleted);
-    ASSERT_GT(s.numOfClosed, 0);
-    int closed = 0;
-    for (int i = 0; i < s.mSpotNum; ++i) {
-        const SPOT& t = s.mSpot[i];
-        if (!t.closed) continue;
-        ++closed;
-        EXPECT_EQ(t.first, 0);
-        EXPECT_EQ(t.first + t.len - 1, k);
-        // Every frame of the track holds µm (the frames after k kept whole pixels).
-        for (int f = t.first; f < t.first + t.len; ++f) EXPECT_LT(t.cX[f], opt.width * 0.1 + 1) << i << " " << f;
-        EXPECT_GT(t.cX[k + 1], opt.width * 0.1 + 1);
+    for (const Case c : {Case{11, 0, 0, 0, 11}, Case{-1, 5, 15, 5, 14}}) {
+        SCOPED_TRACE(c.escAt);
+        Open(BrightRecord(1));
+        TSpotForm& s = *SpotForm;
+        Detect();
+        if (c.to > 0) {
+            ASSERT_TRUE(px::test::ClickMenu(MainForm->UsePartOfRecord));
+            MainForm->playFromFrame = c.from;
+            MainForm->playToFrame = c.to;
+        }
+        atFrame = [&](int f) {
+            if (f == c.escAt) px::test::PressKey(MainForm, VK_ESCAPE);
+        };
+        Track();
+        atFrame = nullptr;
+        EXPECT_EQ(MainForm->frNum, c.last);
+        EXPECT_FALSE(s.diffCompleted);
+        ASSERT_GT(s.numOfClosed, 0);
+        int closed = 0;
+        for (int i = 0; i < s.mSpotNum; ++i) {
+            const SPOT& t = s.mSpot[i];
+            if (!t.closed) continue;
+            ++closed;
+            EXPECT_EQ(t.first, c.first);
+            EXPECT_EQ(t.first + t.len - 1, c.last);
+            for (int f = t.first; f < t.first + t.len; ++f) EXPECT_LT(t.cX[f], opt.width * 0.1 + 1) << i << " " << f;
+            EXPECT_GT(t.cX[c.last + 1], opt.width * 0.1 + 1);
+        }
+        EXPECT_EQ(closed, s.numOfClosed);
+        TearDown();
     }
-    EXPECT_EQ(closed, s.numOfClosed);
 }
 
 // Closing the window releases the per-frame arrays; the pass then skips its end steps and the

@@ -1,0 +1,112 @@
+// The tracking window's passes through the main window's frame loop offscreen, painting included:
+// "Detect" (detection and linking) and "Tracking" (edge and brightness tests, 13 x 13 fits) on a
+// 200-frame 512 x 512 16-bit record with 100 moving spots per frame; and the loop alone beside them.
+// Message boxes and on-image message waits go to a scripted host that answers at once.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Forms.h"
+#include "ScriptedHost.h"
+#include "SysUtils.h"
+#include "main.h"
+#include "spot.h"
+#include "synth/PxvSynth.h"
+
+namespace {
+
+constexpr int kFrames = 200, kW = 512, kH = 512, kSpots = 100;
+
+std::string WriteRecord() {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_spot_passes.pxv";
+    pxvsynth::Options o;
+    o.width = kW;
+    o.height = kH;
+    o.frames = kFrames;
+    o.spots = kSpots;
+    o.fwhmNm = 250;
+    o.peakCounts = 1000;
+    o.backgroundCounts = 100;
+    o.diffusionUm2PerS = 0.05;
+    o.frameIntervalMs = 40.0;
+    if (pxvsynth::WriteRecordFile(p, pxvsynth::Generate(o)) != pxv::Status::Ok) {
+        std::remove(p.c_str());
+        return {};
+    }
+    return p;
+}
+
+// The program started offscreen with the record loaded and the tracking window open.
+bool StartProgram() {
+    static int state = 0;   // 0: not tried, 1: ready, -1: failed
+    if (state) return state > 0;
+    state = -1;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    char prog[] = "Pixolan23";
+    char* argv[] = {prog};
+    SetCommandLine(1, argv);
+    Application->Initialize();
+    auto host = std::make_unique<TScriptedHost>();
+    host->AutoAnswerMessages = true;
+    SetDialogHost(std::move(host));
+    CreatePixolanForms();
+    MainForm->OpenTimer->Enabled = false;
+    MainForm->ClientWidth = 1000;
+    MainForm->ClientHeight = 800;
+    const std::string path = WriteRecord();
+    if (path.empty()) return false;
+    MainForm->filename = path;
+    MainForm->nameGiven = true;
+    MainForm->OpenClick(nullptr);
+    std::remove(path.c_str());   // the record is in memory now
+    if (!MainForm->fileLoaded || MainForm->maxFrNum != kFrames) return false;
+    MainForm->curFWHMnm = 250;
+    MainForm->SpotingClick(nullptr);
+    if (!MainForm->spotOpen) return false;
+    SpotForm->clustThr = 100000;
+    state = 1;
+    return true;
+}
+
+void BM_DetectionPassThroughLoop(benchmark::State& state) {
+    if (!StartProgram()) {
+        state.SkipWithError("record could not be made or opened");
+        return;
+    }
+    for (auto _ : state) SpotForm->DetectClick(nullptr);
+    state.counters["tracks"] = SpotForm->numOfClosed;
+    state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
+}
+BENCHMARK(BM_DetectionPassThroughLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_TrackingPassThroughLoop(benchmark::State& state) {
+    if (!StartProgram()) {
+        state.SkipWithError("record could not be made or opened");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SpotForm->DetectClick(nullptr);
+        state.ResumeTiming();
+        SpotForm->TrackingClick(nullptr);
+    }
+    state.counters["tracks"] = SpotForm->numOfClosed;
+    state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
+}
+BENCHMARK(BM_TrackingPassThroughLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same loop without a pass: reading and painting alone.
+void BM_LoopWithoutPass(benchmark::State& state) {
+    if (!StartProgram()) {
+        state.SkipWithError("record could not be made or opened");
+        return;
+    }
+    for (auto _ : state) MainForm->PlayClick(nullptr);
+    state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
+}
+BENCHMARK(BM_LoopWithoutPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
