@@ -1,4 +1,5 @@
 // Program entry of both builds; PX_BUILD_VARIANT is 0 for Pixolan23 and 1 for Pixolan23-L.
+#include "Dialogs.h"
 #include "Forms.h"
 #include "main.h"
 
@@ -7,6 +8,7 @@ int main(int argc, char** argv) {
     pxBuildVariant = PX_BUILD_VARIANT;
     try {
         Application->Initialize();
+        UseConsoleHostWhenOffscreen();   // without a display nobody can answer a box
         Application->HelpFile = "\\Pixolan.hlp";
         Application->Title = "Pixolan23";
         CreatePixolanForms();

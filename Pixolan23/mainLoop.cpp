@@ -303,6 +303,7 @@ void TMainForm::DisplayMessage(const String& text, int timeS) {
     c->TextOut(10, 10, text);
     Canvas->Draw(0, 0, MessageBmp.get());
     Application->ProcessMessages();
+    Notice(text);
     Beep();
     Sleep(static_cast<unsigned>(std::max(timeS, 0)) * 1000u);
     FormPaint(this);

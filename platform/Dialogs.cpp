@@ -119,6 +119,13 @@ String InputBox(const String& caption, const String& prompt, const String& defau
 }
 
 void Beep() { DialogHost().Beep(); }
+void Notice(const String& text) { DialogHost().Notice(text); }
+
+bool UseConsoleHostWhenOffscreen() {
+    if (HostSlot() || !RunsOffscreen()) return false;
+    HostSlot() = MakeConsoleDialogHost();
+    return true;
+}
 void Sleep(unsigned ms) { DialogHost().Sleep(ms); }
 void OpenURL(const String& address) { DialogHost().OpenURL(address); }
 

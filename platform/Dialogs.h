@@ -117,6 +117,9 @@ public:
     virtual void OpenURL(const String& address) = 0;
     virtual void Print(const TPrintJob& job) = 0;
     virtual void Help(const String& helpFile, int context) = 0;
+    // A short notice the program paints over its window (it beeps and waits itself); hosts without a
+    // display print it.
+    virtual void Notice(const String&) {}
 };
 
 // The current host (the Qt host unless one was installed).
@@ -124,3 +127,16 @@ TDialogHost& DialogHost();
 // Installs a host; returns the previous one (nullptr: back to the Qt host).
 std::unique_ptr<TDialogHost> SetDialogHost(std::unique_ptr<TDialogHost> host);
 std::unique_ptr<TDialogHost> MakeQtDialogHost();
+
+// ---- without a display ----
+// Passes an on-image notice to the host (nothing for the Qt and scripted hosts).
+void Notice(const String& text);
+// True when the program runs on the offscreen platform, i.e. without a display.
+bool RunsOffscreen();
+// Console host: message boxes and the exception box print "caption: text" on standard error and
+// return their default button at once; notices print; Sleep returns at once; file, print and input
+// dialogs and modal forms answer cancel; print jobs and help requests are noted on standard error.
+std::unique_ptr<TDialogHost> MakeConsoleDialogHost();
+// Installs the console host when the program runs offscreen and no host has been installed yet
+// (tests install theirs first). True when it did.
+bool UseConsoleHostWhenOffscreen();
