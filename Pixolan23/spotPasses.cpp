@@ -91,7 +91,6 @@ void TSpotForm::PassAbandoned() {
     tracksReady = false;
     Tracking->Enabled = false;
     Settings->Enabled = true;
-    ReadPXIfile->Enabled = true;
 }
 
 // ---- detection pass ----
@@ -110,7 +109,6 @@ void TSpotForm::DetectClick(TObject* Sender) {
     LinkTracksL->Enabled = false;
     Detect->Enabled = false;
     Tracking->Enabled = false;
-    ReadPXIfile->Enabled = false;
     numOfClosed = 0;
     MainForm->CrossTimer->Enabled = false;
     spotsInMap = 0;
@@ -125,7 +123,6 @@ void TSpotForm::DetectClick(TObject* Sender) {
         MainForm->spoting = false;
         ShowRes();
     }
-    ReadPXIfile->Enabled = true;
     // Closed while the loop ran: the per-frame arrays are released, nothing is left to finish.
     if (!detectionEnded || !TablesReady()) {
         PassAbandoned();
@@ -184,7 +181,6 @@ void TSpotForm::TrackingClick(TObject* Sender) {
     Settings->Enabled = false;
     LinkTracks->Enabled = false;
     LinkTracksL->Enabled = false;
-    ReadPXIfile->Enabled = false;
     MainForm->trackSpots = true;
     closeToEdge = rejectInt = rejectRad = shortenTracks = 0;
     StatBar->Panels->Items[0]->Text = IntToStr(numOfClosed) + " completed tracks";
@@ -192,7 +188,6 @@ void TSpotForm::TrackingClick(TObject* Sender) {
     if (TablesReady()) pxlink::BeginTracking(passState, TrackTableView(), TrackingSettingsNow());
 
     MainForm->PlayClick(Sender);
-    ReadPXIfile->Enabled = true;
     // Closed while the loop ran (it cleared trackSpots and released the arrays).
     if (!MainForm->trackSpots || !TablesReady()) {
         PassAbandoned();
