@@ -14,7 +14,8 @@ constexpr int kMapSpots = 199999;   // entries of the spot map in use at most
 
 // Message handling, painting and library copies run by the frame loop can leave the upper halves
 // of the vector registers in use; the fits and the linking that follow are SSE code, which then
-// runs many times slower on processors that track that state. Cleared before the per-frame work.
+// runs many times slower on processors that track that state. Cleared before the per-frame work
+// and before the fits of the current-frame commands.
 void ClearUpperVectorState() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool avx = __builtin_cpu_supports("avx");
@@ -250,6 +251,7 @@ void TSpotForm::RefreshClick(TObject*) {
     std::vector<SPOT>& table = own ? refreshSpots : mSpot;
     const bool arrays = !own && TablesReady();
     const pxfit::FitSettings fit = m.GaussFitSettings();
+    ClearUpperVectorState();
     const float nmX = m.prm[0].X_nm_pix, nmY = m.prm[0].Y_nm_pix;
     for (int i = 0; i < n; ++i) {
         SPOT& s = table[i];
@@ -298,6 +300,7 @@ void TSpotForm::CurrentSpotsClick(TObject*) {
     mSpotNum = g;
     const bool arrays = TablesReady();
     const pxfit::FitSettings fit = m.GaussFitSettings();
+    ClearUpperVectorState();
     const double umX = m.prm[0].X_nm_pix * 0.001, umY = m.prm[0].Y_nm_pix * 0.001;
     for (int i = 0; i < g; ++i) {
         SPOT& s = mSpot[i];

@@ -1,6 +1,7 @@
 // The tracking window's passes through the main window's frame loop offscreen, painting included:
 // "Detect" (detection and linking) and "Tracking" (edge and brightness tests, 13 x 13 fits) on a
-// 200-frame 512 x 512 16-bit record with 100 moving spots per frame; and the loop alone beside them.
+// 200-frame 512 x 512 16-bit record with 100 moving spots per frame, "Detect" also with "Build Spot
+// Map"; and the loop alone beside them.
 // Message boxes and on-image message waits go to a scripted host that answers at once.
 #include <benchmark/benchmark.h>
 
@@ -71,16 +72,19 @@ bool StartProgram() {
     return true;
 }
 
+// Argument 1: with "Build Spot Map", which detects and fits every spot of every frame besides.
 void BM_DetectionPassThroughLoop(benchmark::State& state) {
     if (!StartProgram()) {
         state.SkipWithError("record could not be made or opened");
         return;
     }
+    SpotForm->SpotMap->Checked = state.range(0) != 0;
     for (auto _ : state) SpotForm->DetectClick(nullptr);
+    SpotForm->SpotMap->Checked = false;
     state.counters["tracks"] = SpotForm->numOfClosed;
     state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
 }
-BENCHMARK(BM_DetectionPassThroughLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DetectionPassThroughLoop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_TrackingPassThroughLoop(benchmark::State& state) {
     if (!StartProgram()) {
