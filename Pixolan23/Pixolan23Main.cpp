@@ -18,5 +18,5 @@ int main(int argc, char** argv) {
     } catch (...) {
         Application->ShowException(Exception(""));
     }
-    return 0;
+    return MainForm ? MainForm->exitStatus : 0;
 }

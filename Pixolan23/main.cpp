@@ -189,6 +189,8 @@ void TMainForm::BuildMenus() {
     SaveIm = SaveFrame->AddItem("as BMP Image", H(&TMainForm::SaveImClick), ShortCut(VK_F2, {}));
     SaveREC = File->AddItem("Save Record As");
     FuseRecords = File->AddItem("Fuse Records");
+    BatchActions = File->AddItem("Batch Actions");
+    SingleParticleTracking = BatchActions->AddItem("Single Particle Tracking", H(&TMainForm::DoSPTinFilesClick));
     File->AddSeparator();
     Import = File->AddItem("Import Data", H(&TMainForm::ImportClick));
     ReadSettingsFile = File->AddItem("Read Settings (INI)", H(&TMainForm::ReadSettingsFileClick));
@@ -387,6 +389,7 @@ void TMainForm::OpenTimerTimer(TObject* Sender) {
     readDefault = true;
     ReadSettingsFileClick(Sender);
     OpenClick(Sender);
+    if (doOneFileOnly && !recordRead) CommandLineRecordNotRead();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&) {

@@ -275,6 +275,14 @@ public:
     void SetFWHMClick(TObject* Sender);
     void SetStepClick(TObject* Sender);
 
+    // ---- batch and command-line tracking (mainBatch.cpp) ----
+    TMenuItem *BatchActions = nullptr, *SingleParticleTracking = nullptr;   // File > "Batch Actions" > ...
+    bool recordRead = false;   // the last OpenClick read a record
+    int exitStatus = 0;        // of the process: 1 when command-line tracking wrote no PXI file
+    // The record named on the command line could not be read: without a display nobody can close the
+    // window, so the program ends with status 1; with one it stays open.
+    void CommandLineRecordNotRead();
+
     // ---- Gaussian fit of a spot (mainFit.cpp; the work is in fitting/) ----
     // What the fit reads now: FWHM, the current frame's pixel size, the tracking window's Q
     // threshold and the fitting limit.

@@ -13,6 +13,5 @@ void TMainForm::ReadSettingsFileClick(TObject*) {
     }
 }
 
-void TMainForm::DoSPTinFilesClick(TObject*) {}
 void TMainForm::Area() {}
 void TMainForm::BuildAveragedSpot() {}

@@ -13,6 +13,7 @@
 #include "tracking.h"
 
 void TMainForm::OpenClick(TObject* Sender) {
+    recordRead = false;
     OpenDialog->Title = "Open ''PXV'' Data File";
     if (!doManyFiles && !nameGiven) {
         if (!OpenDialog->Execute()) return;
@@ -101,5 +102,6 @@ void TMainForm::OpenClick(TObject* Sender) {
     paletteY = std::min(paletteY, h - 20);
     timeLabY = std::min(timeLabY, h - 20);
 
+    recordRead = true;
     if (doOneFileOnly) DoSPTinFilesClick(Sender);
 }

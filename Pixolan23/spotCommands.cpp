@@ -10,7 +10,7 @@ void TSpotForm::TwoCamSpotMatchClick(TObject*) {}
 void TSpotForm::ShiftLeftHalfClick(TObject*) {}
 void TSpotForm::CorrectSpotDriftClick(TObject*) {}
 void TSpotForm::UseMSDfitClick(TObject*) {}
-void TSpotForm::LinkTracksInBatchModeClick(TObject*) {}
+void TSpotForm::LinkTracksInBatchModeClick(TObject*) { LinkTracksInBatchMode->Checked = !LinkTracksInBatchMode->Checked; }
 void TSpotForm::TrackNumbersClick(TObject*) {}
 void TSpotForm::SpotMapClick(TObject*) {}
 void TSpotForm::TwoColorTracksClick(TObject*) {}

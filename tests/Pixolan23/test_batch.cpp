@@ -1,0 +1,251 @@
+// Batch tracking over a multi-selection and command-line tracking of one record, in process through
+// the scripted host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "PixolanTestSupport.h"
+#include "PxiFile.h"
+#include "area.h"
+#include "spot.h"
+#include "synth/PxvSynth.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBatchTitle = "Select group of ''PXV'' Files for Batch Mode ASPT  Analysis";
+
+// A small record of moving spots; every call with the same name and seed gives the same file.
+std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
+    pxvsynth::Options o;
+    o.width = 64;
+    o.height = 64;
+    o.frames = 40;
+    o.spots = 6;
+    o.fwhmNm = 250;
+    o.frameIntervalMs = 30;
+    o.backgroundCounts = 100;
+    o.peakCounts = 400;
+    o.diffusionUm2PerS = 0.05;
+    o.seed = seed;
+    const std::string path = pxtest::TmpPath(name);
+    EXPECT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
+    return path;
+}
+
+// Tracks a PXI file holds, each at least minLen points long; -1 when it is missing or refused.
+long long TracksIn(const std::string& path, int minLen = 20) {
+    if (!fs::exists(path)) return -1;
+    const pxi::ReadResult r = pxi::ReadFile(path);
+    if (r.report.status == pxi::Status::Empty) return 0;
+    if (r.report.status != pxi::Status::Ok) return -1;
+    for (const pxi::Track& t : r.tracks) EXPECT_GE(t.len, minLen) << path;
+    return static_cast<long long>(r.tracks.size());
+}
+
+std::string PxiOf(const std::string& record, const std::string& suffix) {
+    return record.substr(0, record.rfind('.')) + suffix + ".pxi";
+}
+
+class Batch : public pxtest::Program {
+protected:
+    void SetUp() override {
+        Start();
+        MainForm->OpenTimer->Enabled = false;
+    }
+    // Runs `atFrame` after each frame the pipeline reads (the reader moves the track bar to it).
+    void HookFrames(std::function<void(int)> atFrame) {
+        TTrackBar* bar = MainForm->FrameTrackBar;
+        bar->OnChange = [bar, atFrame](TObject* s) {
+            if (bar->Position == MainForm->frNum) atFrame(MainForm->frNum);
+            MainForm->FrameTrackBarChange(s);
+        };
+    }
+    void RunBatch(const std::vector<String>& files) {
+        Host().ExpectOpenMany(files);
+        ASSERT_TRUE(px::test::ClickMenu(MainForm->SingleParticleTracking));
+    }
+};
+
+TEST_F(Batch, CancellingTheDialogChangesOnlyItsTitleAndOptions) {
+    Host().ExpectOpenCancel();
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->SingleParticleTracking));
+    ASSERT_EQ(Host().LogOf(TScriptedHost::Kind::Open).size(), 1u);
+    EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Open)[0].title, kBatchTitle);
+    EXPECT_EQ(MainForm->OpenDialog->Title, kBatchTitle);
+    EXPECT_TRUE(MainForm->OpenDialog->Options.Contains(ofFileMustExist));
+    EXPECT_FALSE(MainForm->OpenDialog->Options.Contains(ofAllowMultiSelect));
+    EXPECT_FALSE(SpotForm->Visible);
+    EXPECT_FALSE(MainForm->spotOpen);
+    EXPECT_FALSE(MainForm->doManyFiles);
+    EXPECT_FALSE(MainForm->fileLoaded);
+}
+
+TEST_F(Batch, EachRecordGetsItsTrackFileBesideIt) {
+    const std::string a = SpotRecord("batch_a.pxv", 1), b = SpotRecord("batch_b.pxG", 2),
+                      c = SpotRecord("batch_c.pxR", 3);
+    std::vector<std::string> opened;
+    HookFrames([&](int f) {
+        if (f == 1 && MainForm->spoting) opened.push_back(MainForm->filename);
+    });
+    RunBatch({a, b, c});
+    EXPECT_EQ(opened, (std::vector<std::string>{a, b, c}));   // one detection pass each, in order
+    EXPECT_GT(TracksIn(PxiOf(a, "-R5L20q10c300-L")), 0);
+    EXPECT_GT(TracksIn(PxiOf(b, "-R5L20q10c300-LG")), 0);
+    EXPECT_GT(TracksIn(PxiOf(c, "-R5L20q10c300-LR")), 0);
+    EXPECT_EQ(SpotForm->SaveDlg->FileName, c.substr(0, c.rfind('.')) + "-R5L20q10c300-LR.txt");   // proposal only
+    EXPECT_FALSE(fs::exists(SpotForm->SaveDlg->FileName));
+    // State after the batch: the window stays open with the last record, the commands disabled.
+    EXPECT_FALSE(MainForm->doManyFiles);
+    EXPECT_TRUE(MainForm->spotOpen);
+    EXPECT_TRUE(SpotForm->Visible);
+    EXPECT_FALSE(MainForm->Spoting->Enabled);
+    EXPECT_FALSE(MainForm->Detecting->Enabled);
+    EXPECT_EQ(MainForm->filename, c);
+    EXPECT_TRUE(MainForm->OpenDialog->Options.Contains(ofFileMustExist));
+    EXPECT_FALSE(MainForm->OpenDialog->Options.Contains(ofAllowMultiSelect));
+}
+
+TEST_F(Batch, WithoutLinkingTheNamesCarryNoL) {
+    const std::string a = SpotRecord("batch_nolink.pxv");
+    ASSERT_TRUE(SpotForm->LinkTracksInBatchMode->Checked);
+    SpotForm->LinkTracksInBatchModeClick(nullptr);
+    EXPECT_FALSE(SpotForm->LinkTracksInBatchMode->Checked);
+    RunBatch({a});
+    EXPECT_GT(TracksIn(PxiOf(a, "-R5L20q10c300")), 0);
+    EXPECT_FALSE(fs::exists(PxiOf(a, "-R5L20q10c300-L")));
+}
+
+TEST_F(Batch, EscDuringTheSecondDetectionPassStopsTheBatch) {
+    const std::string a = SpotRecord("esc_a.pxv", 1), b = SpotRecord("esc_b.pxv", 2), c = SpotRecord("esc_c.pxv", 3);
+    for (const std::string& r : {a, b, c}) fs::remove(PxiOf(r, "-R5L20q10c300-L"));
+    HookFrames([&](int f) {
+        if (f == 5 && MainForm->spoting && MainForm->filename == b) px::test::PressKey(MainForm, VK_ESCAPE);
+    });
+    RunBatch({a, b, c});
+    EXPECT_GT(TracksIn(PxiOf(a, "-R5L20q10c300-L")), 0);
+    EXPECT_FALSE(fs::exists(PxiOf(b, "-R5L20q10c300-L")));
+    EXPECT_FALSE(fs::exists(PxiOf(c, "-R5L20q10c300-L")));
+    EXPECT_EQ(MainForm->filename, b);   // the third record was not opened
+    EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+TEST_F(Batch, EscDuringATrackingPassStillWritesThatFileThenStops) {
+    const std::string a = SpotRecord("esct_a.pxv", 1), b = SpotRecord("esct_b.pxv", 2);
+    for (const std::string& r : {a, b}) fs::remove(PxiOf(r, "-R5L20q10c300-L"));
+    HookFrames([&](int f) {
+        if (f == 30 && MainForm->trackSpots && MainForm->filename == a) px::test::PressKey(MainForm, VK_ESCAPE);
+    });
+    RunBatch({a, b});
+    const pxi::ReadResult r = pxi::ReadFile(PxiOf(a, "-R5L20q10c300-L"));
+    EXPECT_EQ(r.report.status, pxi::Status::Ok);
+    EXPECT_GT(r.tracks.size(), 0u);
+    for (const pxi::Track& t : r.tracks) EXPECT_LE(t.first + t.len, 31);   // only the frames the pass fitted
+    EXPECT_FALSE(fs::exists(PxiOf(b, "-R5L20q10c300-L")));
+    EXPECT_EQ(MainForm->filename, a);
+    EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+TEST_F(Batch, AnUnreadableRecordIsSkipped) {
+    const std::string a = SpotRecord("skip_a.pxv", 1), c = SpotRecord("skip_c.pxv", 3);
+    const std::string bad = pxtest::TmpPath("skip_b.pxv");
+    pxtest::WriteBytes(bad, {1, 2, 3, 4, 5});
+    fs::remove(PxiOf(bad, "-R5L20q10c300-L"));
+    Host().AutoAnswerMessages = true;
+    RunBatch({a, bad, c});
+    EXPECT_GT(TracksIn(PxiOf(a, "-R5L20q10c300-L")), 0);
+    EXPECT_FALSE(fs::exists(PxiOf(bad, "-R5L20q10c300-L")));
+    EXPECT_GT(TracksIn(PxiOf(c, "-R5L20q10c300-L")), 0);
+    EXPECT_EQ(MainForm->filename, c);
+    EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+TEST_F(Batch, AFileThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
+    const std::string a = SpotRecord("nowrite_a.pxv", 1), c = SpotRecord("nowrite_c.pxv", 3);
+    fs::remove_all(PxiOf(a, "-R5L20q10c300-L"));
+    fs::create_directory(PxiOf(a, "-R5L20q10c300-L"));   // a folder where the file should go
+    fs::remove(PxiOf(c, "-R5L20q10c300-L"));
+    RunBatch({a, c});
+    EXPECT_TRUE(fs::is_directory(PxiOf(a, "-R5L20q10c300-L")));
+    EXPECT_GT(TracksIn(PxiOf(c, "-R5L20q10c300-L")), 0);
+    EXPECT_EQ(MainForm->filename, c);
+    fs::remove_all(PxiOf(a, "-R5L20q10c300-L"));
+}
+
+// ---- command line ----
+
+class CommandLine : public pxtest::Program {};
+
+TEST_F(CommandLine, TheFileAloneOnlyOpensIt) {
+    const std::string r = SpotRecord("cl_alone.pxv");
+    Start({r});
+    px::test::AdvanceTime(250);
+    EXPECT_TRUE(MainForm->fileLoaded);
+    EXPECT_FALSE(MainForm->spotOpen);
+    EXPECT_FALSE(Application->Terminated);
+    EXPECT_FALSE(fs::exists(PxiOf(r, "-R5L20q10c300-L")));
+}
+
+TEST_F(CommandLine, FileAndFiveNumbersTrackWritePrintAndClose) {
+    const std::string r = SpotRecord("cl_track.pxG");
+    const std::string pxiPath = PxiOf(r, "-R4L10q12c250-LG");
+    fs::remove(pxiPath);
+    Start({r, "4", "10", "12", "250", "300"});
+    testing::internal::CaptureStdout();
+    px::test::AdvanceTime(250);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(SpotForm->maxRad, 4);
+    EXPECT_EQ(SpotForm->minTrackLen, 10);
+    EXPECT_EQ(SpotForm->sensThr, 12);
+    EXPECT_EQ(SpotForm->clustThr, 250);
+    EXPECT_EQ(MainForm->curFWHMnm, 300.0);
+    const long long tracks = TracksIn(pxiPath, 10);
+    ASSERT_GT(tracks, 0);
+    EXPECT_EQ(out, pxiPath + "\t" + std::to_string(tracks) + "\n");
+    EXPECT_EQ(MainForm->exitStatus, 0);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_FALSE(SpotForm->Visible);
+    EXPECT_FALSE(MainForm->spotOpen);
+    EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+TEST_F(CommandLine, RefusedValuesKeepTheCurrentSettingAndTheNameShowsIt) {
+    const std::string r = SpotRecord("cl_refused.pxv");
+    Start({r, "500", "4", "12", "0"});   // radius and length out of range, cluster limit 0, no FWHM
+    SpotForm->maxRad = 7;                // as a settings file may have set it
+    const double fwhm = MainForm->curFWHMnm;
+    testing::internal::CaptureStdout();
+    px::test::AdvanceTime(250);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string pxiPath = PxiOf(r, "-R7L20q12c300-L");
+    EXPECT_EQ(out.substr(0, out.find('\t')), pxiPath);
+    EXPECT_GT(TracksIn(pxiPath), 0);
+    EXPECT_EQ(MainForm->curFWHMnm, fwhm);
+    EXPECT_EQ(MainForm->exitStatus, 0);
+}
+
+TEST_F(CommandLine, AMissingRecordEndsWithStatusOneWithoutADisplay) {
+    Host().ExpectMessage("Can not open data file");
+    Start({pxtest::TmpPath("cl_missing.pxv"), "5", "20", "10", "300", "250"});
+    px::test::AdvanceTime(250);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(MainForm->exitStatus, 1);
+}
+
+TEST_F(CommandLine, ATrackFileThatCannotBeWrittenEndsWithStatusOne) {
+    const std::string r = SpotRecord("cl_nowrite.pxv");
+    const std::string pxiPath = PxiOf(r, "-R5L20q10c300-L");
+    fs::remove_all(pxiPath);
+    fs::create_directory(pxiPath);
+    Start({r, "5", "20", "10", "300", "250"});
+    testing::internal::CaptureStdout();
+    px::test::AdvanceTime(250);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(MainForm->exitStatus, 1);
+    fs::remove_all(pxiPath);
+}
+
+}  // namespace
