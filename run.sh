@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds (Release) and starts a program of the suite.
-#   ./run.sh                  Pixolan23, the image-analysis program, on a generated sample record
+#   ./run.sh                  Pixolan23, the image-analysis program, on a generated sample record;
+#                             without a display: unattended tracking of a generated record
 #   ./run.sh Pixolan23-L      its second build
 #   ./run.sh Glidex23         the track-statistics program
 #   ./run.sh Beamdesk64       the optical-table designer
@@ -19,6 +20,40 @@ case "$prog" in
   *) dir=$prog ;;
 esac
 exe="$BUILD_DIR/$dir/$prog"
+no_display=
+if [ "${QT_QPA_PLATFORM:-}" = offscreen ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; }; then
+  no_display=1
+fi
+# Without a display and without arguments: command-line tracking of a generated record (fixed seed),
+# then the track file read back through the shared PXI reader.
+if [[ $prog == Pixolan23* ]] && [ $# -eq 0 ] && [ -n "$no_display" ]; then
+  mkdir -p "$BUILD_DIR/sample"
+  record="$BUILD_DIR/sample/tracking.pxv"
+  log="$BUILD_DIR/sample/tracking.log"
+  "$BUILD_DIR/tools/pxvsynth" "$record" --frames 300 --size 256x256 --spots 40 --bits 16 \
+    --background 100 --peak 400 --fwhm 250 --nm-per-pixel 100 --dt 30 --diffusion 0.1 --seed 7 >/dev/null
+  # Track radius 5 pixels, tracks of at least 20 points, Q threshold 10, single-spot limit 300 counts,
+  # spot FWHM 250 nm; the program prints "<PXI path><tab><tracks>" and exits 0 when the file was written.
+  if ! line=$(QT_QPA_PLATFORM=offscreen "$exe" "$record" 5 20 10 300 250 2>"$log"); then
+    echo "Tracking failed; the program's messages are in $log:" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+  pxi=${line%%$'\t'*}
+  if ! info=$("$BUILD_DIR/tools/pxi-info" "$pxi"); then
+    echo "The track file cannot be read back: $info" >&2
+    exit 1
+  fi
+  tracks=$(sed -n 's/.*layout [0-9]*, \([0-9]*\) tracks\{0,1\},.*/\1/p' <<<"$info")
+  if [ -z "$tracks" ] || [ "$tracks" != "${line##*$'\t'}" ]; then
+    echo "The track file does not read back as written: $info" >&2
+    exit 1
+  fi
+  echo "record:     $record"
+  echo "track file: $pxi"
+  echo "tracks:     $tracks"
+  exit 0
+fi
 # Without arguments the image-analysis program opens a generated sample record.
 if [[ $prog == Pixolan23* ]] && [ $# -eq 0 ]; then
   sample="$BUILD_DIR/sample/sample.pxv"
