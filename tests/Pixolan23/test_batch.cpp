@@ -2,6 +2,7 @@
 // the scripted host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -9,7 +10,7 @@
 #include "PxiFile.h"
 #include "area.h"
 #include "spot.h"
-#include "synth/PxvSynth.h"
+#include "test_batch_record.h"
 
 namespace {
 
@@ -17,23 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kBatchTitle = "Select group of ''PXV'' Files for Batch Mode ASPT  Analysis";
 
-// A small record of moving spots; every call with the same name and seed gives the same file.
-std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
-    pxvsynth::Options o;
-    o.width = 64;
-    o.height = 64;
-    o.frames = 40;
-    o.spots = 6;
-    o.fwhmNm = 250;
-    o.frameIntervalMs = 30;
-    o.backgroundCounts = 100;
-    o.peakCounts = 400;
-    o.diffusionUm2PerS = 0.05;
-    o.seed = seed;
-    const std::string path = pxtest::TmpPath(name);
-    EXPECT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
-    return path;
-}
+using pxtest::SpotRecord;
 
 // Tracks a PXI file holds, each at least minLen points long; -1 when it is missing or refused.
 long long TracksIn(const std::string& path, int minLen = 20) {
@@ -224,6 +209,49 @@ TEST_F(CommandLine, RefusedValuesKeepTheCurrentSettingAndTheNameShowsIt) {
     EXPECT_GT(TracksIn(pxiPath), 0);
     EXPECT_EQ(MainForm->curFWHMnm, fwhm);
     EXPECT_EQ(MainForm->exitStatus, 0);
+}
+
+TEST_F(CommandLine, TheSecondBuildAddsNoChannelLetter) {
+    const std::string r = SpotRecord("cl_second.pxG");
+    Start({r, "5", "20", "10", "300", "250"}, 1);
+    testing::internal::CaptureStdout();
+    px::test::AdvanceTime(250);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.substr(0, out.find('\t')), PxiOf(r, "-R5L20q10c300-L"));
+    EXPECT_EQ(MainForm->exitStatus, 0);
+}
+
+TEST_F(CommandLine, EscDuringTheDetectionPassWritesNothingAndStillCloses) {
+    const std::string r = SpotRecord("cl_esc.pxv");
+    fs::remove(PxiOf(r, "-R5L20q10c300-L"));
+    Start({r, "5", "20", "10", "300", "250"});
+    std::vector<std::string> closed;
+    for (TForm* f : std::initializer_list<TForm*>{AreaForm, SpotForm, MainForm}) {
+        auto before = f->OnClose;
+        f->OnClose = [f, before, &closed](TObject* s, TCloseAction& a) {
+            closed.push_back(f == AreaForm ? "area" : f == SpotForm ? "spot" : "main");
+            if (before) before(s, a);
+        };
+    }
+    TTrackBar* bar = MainForm->FrameTrackBar;
+    bar->OnChange = [bar](TObject* s) {
+        if (bar->Position == 5 && MainForm->frNum == 5 && MainForm->spoting) px::test::PressKey(MainForm, VK_ESCAPE);
+        MainForm->FrameTrackBarChange(s);
+    };
+    testing::internal::CaptureStdout();
+    px::test::AdvanceTime(250);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(fs::exists(PxiOf(r, "-R5L20q10c300-L")));
+    // The batch closes the measurements window, the tracking window and the main window in this order
+    // (the reader and the main window's close handler close the measurements window besides).
+    const auto spot = std::find(closed.begin(), closed.end(), "spot");
+    ASSERT_TRUE(spot != closed.end() && spot != closed.begin() && spot + 1 != closed.end());
+    EXPECT_EQ(*(spot - 1), "area");
+    EXPECT_EQ(*(spot + 1), "main");
+    EXPECT_EQ(std::count(closed.begin(), closed.end(), "spot"), 1);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(MainForm->exitStatus, 1);
+    EXPECT_FALSE(MainForm->doManyFiles);
 }
 
 TEST_F(CommandLine, AMissingRecordEndsWithStatusOneWithoutADisplay) {

@@ -9,7 +9,7 @@
 
 #include "PixolanTestSupport.h"
 #include "PxiFile.h"
-#include "synth/PxvSynth.h"
+#include "test_batch_record.h"
 
 namespace {
 
@@ -44,18 +44,7 @@ ProcessRun RunProgram(const std::string& args) {
 }
 
 TEST(BatchProcess, TracksARecordAndReportsTheTrackFile) {
-    pxvsynth::Options o;
-    o.width = 64;
-    o.height = 64;
-    o.frames = 40;
-    o.spots = 6;
-    o.fwhmNm = 250;
-    o.frameIntervalMs = 30;
-    o.backgroundCounts = 100;
-    o.peakCounts = 400;
-    o.diffusionUm2PerS = 0.05;
-    const std::string rec = pxtest::TmpPath("process.pxG");
-    ASSERT_EQ(pxvsynth::WriteRecordFile(rec, pxvsynth::Generate(o)), pxv::Status::Ok);
+    const std::string rec = pxtest::SpotRecord("process.pxG");
     const std::string pxiPath = rec.substr(0, rec.size() - 4) + "-R5L20q10c300-LG.pxi";
     fs::remove(pxiPath);
 

@@ -1,0 +1,31 @@
+// The small generated record that the batch and command-line tests track.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PixolanTestSupport.h"
+#include "synth/PxvSynth.h"
+
+namespace pxtest {
+
+// 64 x 64 pixels, 40 frames 30 ms apart, 6 spots of FWHM 250 nm; the same name and seed give the same file.
+inline std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
+    pxvsynth::Options o;
+    o.width = 64;
+    o.height = 64;
+    o.frames = 40;
+    o.spots = 6;
+    o.fwhmNm = 250;
+    o.frameIntervalMs = 30;
+    o.backgroundCounts = 100;
+    o.peakCounts = 400;
+    o.diffusionUm2PerS = 0.05;
+    o.seed = seed;
+    const std::string path = TmpPath(name);
+    EXPECT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
+    return path;
+}
+
+}  // namespace pxtest
