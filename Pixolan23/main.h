@@ -295,6 +295,8 @@ public:
     double Fitting(float* data, float fX, float fY, float sigma);
     // exp(-(x² + y²) / (2 sigma²)), x, y, sigma in pixels.
     double Gauss2D(double x, double y, double sigma);
+    // Normalises an 11 x 11 window (classes of mask11) in place; its amplitude in counts, 0 when flat.
+    float Scaling11(float* window);
 
     // ---- velocity step (mainVelocity.cpp) ----
     TMenuItem* SetVelocityStep;   // Settings: "Set Velocity Step (3)"

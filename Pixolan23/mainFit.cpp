@@ -37,3 +37,5 @@ float TMainForm::GaussFit(int szX, int szY, WORD* data, float* x, float* y) {
 double TMainForm::Fitting(float* data, float fX, float fY, float sigma) { return pxfit::Fitting(data, fX, fY, sigma); }
 
 double TMainForm::Gauss2D(double x, double y, double sigma) { return pxfit::Gauss2D(x, y, sigma); }
+
+float TMainForm::Scaling11(float* window) { return pxfit::Scaling11(window); }
