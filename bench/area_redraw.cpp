@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "Forms.h"
-#include "SysUtils.h"
+#include "BenchSupport.h"
 #include "area.h"
-#include "main.h"
 
 namespace {
 
@@ -17,13 +15,7 @@ void StartProgram() {
     static bool started = false;
     if (started) return;
     started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char prog[] = "Pixolan23";
-    char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    CreatePixolanForms();
-    MainForm->OpenTimer->Enabled = false;
+    bench::StartPixolan();
     TMainForm& m = *MainForm;
     m.maxFrNum = 10000;
     for (int i = 0; i < 10000; ++i) {

@@ -7,35 +7,26 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DisplayMaps.h"
-#include "Forms.h"
-#include "main.h"
-#include "synth/PxvSynth.h"
 
 namespace {
 
 // The program started once, offscreen, with a 512 x 512 record open.
 TMainForm& Program() {
     static TMainForm* form = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static char prog[] = "Pixolan23";
-        static char* argv[] = {prog};
-        SetCommandLine(1, argv);
-        Application->Initialize();
-        CreatePixolanForms();
-        MainForm->OpenTimer->Enabled = false;   // no start-up open dialog
+        bench::StartPixolan();
         pxvsynth::Options o;
         o.width = 512;
         o.height = 512;
         o.frames = 3;
         o.spots = 50;
         o.bitsPix = 16;
-        const std::string path = "/tmp/bench_paint_frame.pxv";
-        pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o));
+        const std::string path = bench::WriteRecord("bench_paint_frame.pxv", o);
         MainForm->filename = path;
         MainForm->nameGiven = true;
         MainForm->OpenClick(nullptr);
-        std::atexit([] { std::remove("/tmp/bench_paint_frame.pxv"); });
+        std::remove(path.c_str());   // the record is in memory now
         MainForm->ClientWidth = 1200;
         MainForm->ClientHeight = 1200;
         return MainForm;

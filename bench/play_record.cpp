@@ -4,32 +4,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "Forms.h"
-#include "SysUtils.h"
-#include "main.h"
-#include "synth/PxvSynth.h"
+#include "BenchSupport.h"
 
 namespace {
 
 constexpr int kFrames = 1000, kW = 512, kH = 512;
 
 std::string WriteRecord() {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_play_record.pxv";
     pxvsynth::Options o;
     o.width = kW;
     o.height = kH;
     o.frames = kFrames;
     o.frameIntervalMs = 40.0;
     o.poissonNoise = false;
-    if (pxvsynth::WriteRecordFile(p, pxvsynth::Generate(o)) != pxv::Status::Ok) {
-        std::remove(p.c_str());
-        return {};
-    }
-    return p;
+    return bench::WriteRecord("bench_play_record.pxv", o);
 }
 
 // The program started offscreen with the record loaded; false when the record could not be made.
@@ -37,13 +27,7 @@ bool StartProgram() {
     static int state = 0;   // 0: not tried, 1: ready, -1: failed
     if (state) return state > 0;
     state = -1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char prog[] = "Pixolan23";
-    char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    CreatePixolanForms();
-    MainForm->OpenTimer->Enabled = false;
+    bench::StartPixolan();
     MainForm->ClientWidth = 1000;
     MainForm->ClientHeight = 800;
     const std::string path = WriteRecord();

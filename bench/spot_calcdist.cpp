@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "Forms.h"
-#include "SysUtils.h"
-#include "main.h"
+#include "BenchSupport.h"
 #include "spot.h"
 
 namespace {
@@ -18,13 +16,7 @@ void StartProgram() {
     static bool started = false;
     if (started) return;
     started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char prog[] = "Pixolan23";
-    char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    CreatePixolanForms();
-    MainForm->OpenTimer->Enabled = false;
+    bench::StartPixolan();
     MainForm->maxFrNum = 1000;
     MainForm->filename = "/data/bench_record.pxv";
     SpotForm->AllocBuf();

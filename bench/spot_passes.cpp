@@ -6,23 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "Forms.h"
-#include "ScriptedHost.h"
-#include "SysUtils.h"
-#include "main.h"
+#include "BenchSupport.h"
 #include "spot.h"
-#include "synth/PxvSynth.h"
 
 namespace {
 
 constexpr int kFrames = 200, kW = 512, kH = 512, kSpots = 100;
 
 std::string WriteRecord() {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string p = std::string(dir && *dir ? dir : "/tmp") + "/bench_spot_passes.pxv";
     pxvsynth::Options o;
     o.width = kW;
     o.height = kH;
@@ -33,11 +26,7 @@ std::string WriteRecord() {
     o.backgroundCounts = 100;
     o.diffusionUm2PerS = 0.05;
     o.frameIntervalMs = 40.0;
-    if (pxvsynth::WriteRecordFile(p, pxvsynth::Generate(o)) != pxv::Status::Ok) {
-        std::remove(p.c_str());
-        return {};
-    }
-    return p;
+    return bench::WriteRecord("bench_spot_passes.pxv", o);
 }
 
 // The program started offscreen with the record loaded and the tracking window open.
@@ -45,16 +34,7 @@ bool StartProgram() {
     static int state = 0;   // 0: not tried, 1: ready, -1: failed
     if (state) return state > 0;
     state = -1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char prog[] = "Pixolan23";
-    char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    auto host = std::make_unique<TScriptedHost>();
-    host->AutoAnswerMessages = true;
-    SetDialogHost(std::move(host));
-    CreatePixolanForms();
-    MainForm->OpenTimer->Enabled = false;
+    bench::StartPixolan(true);
     MainForm->ClientWidth = 1000;
     MainForm->ClientHeight = 800;
     const std::string path = WriteRecord();

@@ -19,13 +19,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Forms.h"
+#include "BenchSupport.h"
 #include "PxiFile.h"
-#include "ScriptedHost.h"
-#include "SysUtils.h"
-#include "main.h"
 #include "spot.h"
-#include "synth/PxvSynth.h"
 
 extern char** environ;
 
@@ -35,15 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 1000, kW = 512, kH = 512, kSpots = 100;
 
-std::string Dir() {
-    const char* d = std::getenv("TMPDIR");
-    return std::string(d && *d ? d : "/tmp");
-}
-
 const std::string& Record() {
     static std::string path;
     if (!path.empty()) return path;
-    const std::string p = Dir() + "/bench_unattended.pxv";
     pxvsynth::Options o;
     o.width = kW;
     o.height = kH;
@@ -55,7 +45,7 @@ const std::string& Record() {
     o.diffusionUm2PerS = 0.1;
     o.frameIntervalMs = 30.0;
     o.seed = 7;
-    if (pxvsynth::WriteRecordFile(p, pxvsynth::Generate(o)) == pxv::Status::Ok) path = p;
+    path = bench::WriteRecord("bench_unattended.pxv", o);
     return path;
 }
 
@@ -116,16 +106,7 @@ void BM_UnattendedSteps(benchmark::State& state) {
         state.SkipWithError("record could not be made");
         return;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    char prog[] = "Pixolan23";
-    char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    auto host = std::make_unique<TScriptedHost>();
-    host->AutoAnswerMessages = true;
-    SetDialogHost(std::move(host));
-    CreatePixolanForms();
-    MainForm->OpenTimer->Enabled = false;
+    bench::StartPixolan(true);
     double open = 0, window = 0, detect = 0, track = 0, link = 0, write = 0;
     for (auto _ : state) {
         MainForm->filename = rec;
