@@ -190,11 +190,12 @@ void TMainForm::DrawDetectedSpots(TBitmap* bmp) {
         if (sp.closed) continue;
         const int cx = sp.x * z - shX, cy = sp.y * z - shY;
         if (buildL) {
-            // The partner is the red spot tagSpNum; an index outside the red table counts as none.
-            if (sp.tagSpNum >= 0 && sp.tagSpNum < redSpots) {
-                const SPOT& partner = SpotForm->redSpot[sp.tagSpNum];
+            // The partner is the red spot redInd, where "Current Spots" stores it in this build;
+            // an index outside the red table counts as none.
+            if (sp.redInd >= 0 && sp.redInd < redSpots) {
+                const SPOT& partner = SpotForm->redSpot[sp.redInd];
                 c->Font->Color = clWhite;
-                c->TextOut(cx + 5 * z, cy + 4 * z, IntToStr(sp.tagSpNum));
+                c->TextOut(cx + 5 * z, cy + 4 * z, IntToStr(sp.redInd));
                 if (sp.dist > 0.5f) continue;
                 c->Pen->Color = kRed;
                 c->MoveTo(cx, cy);

@@ -34,8 +34,8 @@ struct SPOT {
     int len = 0;                  // links during the detection pass, points after the tracking pass
     int cent = 0;                 // raw value at a detected pixel, counts
     int grp = -1;                 // group (spot) of a detected pixel, -1 while ungrouped
-    int tagSpNum = -1;            // current-frame spot (or matched red spot) taken by the track, -1 when none
-    int redInd = -1;              // nearest red spot, -1 when none
+    int tagSpNum = -1;            // current-frame spot taken by the track while linking, -1 when none
+    int redInd = -1;              // matched (nearest) red spot, -1 when none; the pair display reads it
     float greenInt = 0;           // amplitude or intensity, counts per pixel
     float dist = 0;               // µm to the nearest spot (spot); link length in pixels (track during detection)
     float distToEdge = 0;         // µm to the drawn outline

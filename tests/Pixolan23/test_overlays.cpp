@@ -287,7 +287,7 @@ TEST_F(Overlays, SecondBuildShowsPartnersAndTreatsAMissingPartnerAsNone) {
         s.x = 10;
         s.y = 10;
         s.absX = 1.5f;
-        s.tagSpNum = r.tag;
+        s.redInd = r.tag;
         s.dist = r.dist;
     }
     m.DrawDetectedSpots(bmp.get());
