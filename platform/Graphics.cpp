@@ -895,7 +895,8 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     Normalise(x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
     const double shrink = Impl::PenVisible(*this) ? 0 : 1;
-    if (x2 - x1 <= 64 && y2 - y1 <= 64) {
+    constexpr i64 kNear = i64(1) << 30;   // placed masks keep their corners within int
+    if (i64(x2) - x1 <= 64 && i64(y2) - y1 <= 64 && std::abs(i64(x1)) < kNear && std::abs(i64(y1)) < kNear) {
         // Small ellipses (marks on graphs, thousands per picture): the masks of each size are made
         // once at the origin and moved into place.
         Impl::Surface s = Impl::Surf(*this);
