@@ -48,4 +48,15 @@ inline void StartPixolan(bool autoAnswer = false) {
     MainForm->OpenTimer->Enabled = false;
 }
 
+// Opens the record at path in the started program without a dialog and removes the file (the record
+// is in memory then); true when a record of that many frames is loaded.
+inline bool OpenInProgram(const std::string& path, int frames) {
+    if (path.empty()) return false;
+    MainForm->filename = path;
+    MainForm->nameGiven = true;
+    MainForm->OpenClick(nullptr);
+    std::remove(path.c_str());
+    return MainForm->fileLoaded && MainForm->maxFrNum == frames;
+}
+
 }  // namespace bench

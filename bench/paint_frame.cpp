@@ -22,11 +22,7 @@ TMainForm& Program() {
         o.frames = 3;
         o.spots = 50;
         o.bitsPix = 16;
-        const std::string path = bench::WriteRecord("bench_paint_frame.pxv", o);
-        MainForm->filename = path;
-        MainForm->nameGiven = true;
-        MainForm->OpenClick(nullptr);
-        std::remove(path.c_str());   // the record is in memory now
+        bench::OpenInProgram(bench::WriteRecord("bench_paint_frame.pxv", o), o.frames);
         MainForm->ClientWidth = 1200;
         MainForm->ClientHeight = 1200;
         return MainForm;

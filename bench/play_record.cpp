@@ -30,13 +30,7 @@ bool StartProgram() {
     bench::StartPixolan();
     MainForm->ClientWidth = 1000;
     MainForm->ClientHeight = 800;
-    const std::string path = WriteRecord();
-    if (path.empty()) return false;
-    MainForm->filename = path;
-    MainForm->nameGiven = true;
-    MainForm->OpenClick(nullptr);
-    std::remove(path.c_str());   // the record is in memory now
-    if (!MainForm->fileLoaded || MainForm->maxFrNum != kFrames) return false;
+    if (!bench::OpenInProgram(WriteRecord(), kFrames)) return false;
     state = 1;
     return true;
 }
