@@ -1,5 +1,7 @@
 #include "PxiFile.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -25,13 +27,8 @@ std::uint32_t Swap32(std::uint32_t v) {
     return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
 }
 
-void PutWord(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t GetWord(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
+void PutWord(std::uint8_t* p, std::uint32_t v) { px::le::Put(p, v); }
+std::uint32_t GetWord(const std::uint8_t* p) { return px::le::Get<std::uint32_t>(p); }
 
 std::uint32_t FloatBits(float f) { return std::bit_cast<std::uint32_t>(f); }
 float BitsFloat(std::uint32_t w) { return std::bit_cast<float>(w); }

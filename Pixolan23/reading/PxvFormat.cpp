@@ -1,39 +1,16 @@
 #include "reading/PxvFormat.h"
 
+#include "ByteOrder.h"
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
-#include <type_traits>
 #include <sys/types.h>
 
 namespace pxv {
 
-namespace {
-
-template <typename T>
-void PutLE(std::uint8_t* p, T v) {
-    using U = std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>, std::int32_t, T>>;
-    U u;
-    if constexpr (std::is_floating_point_v<T>)
-        u = std::bit_cast<std::uint32_t>(v);
-    else
-        u = static_cast<U>(v);
-    for (std::size_t i = 0; i < sizeof(U); ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-template <typename T>
-T GetLE(const std::uint8_t* p) {
-    using U = std::make_unsigned_t<std::conditional_t<std::is_floating_point_v<T>, std::int32_t, T>>;
-    U u = 0;
-    for (std::size_t i = 0; i < sizeof(U); ++i) u = static_cast<U>(u | (static_cast<U>(p[i]) << (8 * i)));
-    if constexpr (std::is_floating_point_v<T>)
-        return std::bit_cast<float>(static_cast<std::uint32_t>(u));
-    else
-        return static_cast<T>(u);
-}
-
-}  // namespace
+using px::le::Get;
+using px::le::Put;
 
 const char* StatusText(Status s) {
     switch (s) {
@@ -64,80 +41,80 @@ bool IsError(Status s) {
 std::array<std::uint8_t, kHeaderBytes> EncodeHeader(const PRM& h) {
     std::array<std::uint8_t, kHeaderBytes> b{};
     std::uint8_t* p = b.data();
-    PutLE(p + 0, h.left);
-    PutLE(p + 4, h.width);
-    PutLE(p + 8, h.top);
-    PutLE(p + 12, h.height);
-    PutLE(p + 16, h.exposureMs);
-    PutLE(p + 20, h.frSize);
-    PutLE(p + 24, h.frTimeMs);
-    PutLE(p + 28, h.X_nm_pix);
-    PutLE(p + 32, h.Y_nm_pix);
+    Put(p + 0, h.left);
+    Put(p + 4, h.width);
+    Put(p + 8, h.top);
+    Put(p + 12, h.height);
+    Put(p + 16, h.exposureMs);
+    Put(p + 20, h.frSize);
+    Put(p + 24, h.frTimeMs);
+    Put(p + 28, h.X_nm_pix);
+    Put(p + 32, h.Y_nm_pix);
     p[36] = h.gain;
     p[37] = h.reserve;
     p[38] = h.bitsPix;
     p[39] = h.bin;
     p[40] = h.params;
     p[41] = h.addInfo;
-    PutLE(p + 42, h.laserPower);
-    PutLE(p + 44, h.temperature);
-    PutLE(p + 46, h.illumTime);
+    Put(p + 42, h.laserPower);
+    Put(p + 44, h.temperature);
+    Put(p + 46, h.illumTime);
     return b;
 }
 
 PRM DecodeHeader(std::span<const std::uint8_t, kHeaderBytes> b) {
     const std::uint8_t* p = b.data();
     PRM h;
-    h.left = GetLE<std::int32_t>(p + 0);
-    h.width = GetLE<std::int32_t>(p + 4);
-    h.top = GetLE<std::int32_t>(p + 8);
-    h.height = GetLE<std::int32_t>(p + 12);
-    h.exposureMs = GetLE<std::int32_t>(p + 16);
-    h.frSize = GetLE<std::int32_t>(p + 20);
-    h.frTimeMs = GetLE<std::int32_t>(p + 24);
-    h.X_nm_pix = GetLE<float>(p + 28);
-    h.Y_nm_pix = GetLE<float>(p + 32);
+    h.left = Get<std::int32_t>(p + 0);
+    h.width = Get<std::int32_t>(p + 4);
+    h.top = Get<std::int32_t>(p + 8);
+    h.height = Get<std::int32_t>(p + 12);
+    h.exposureMs = Get<std::int32_t>(p + 16);
+    h.frSize = Get<std::int32_t>(p + 20);
+    h.frTimeMs = Get<std::int32_t>(p + 24);
+    h.X_nm_pix = Get<float>(p + 28);
+    h.Y_nm_pix = Get<float>(p + 32);
     h.gain = p[36];
     h.reserve = p[37];
     h.bitsPix = p[38];
     h.bin = p[39];
     h.params = p[40];
     h.addInfo = p[41];
-    h.laserPower = GetLE<std::uint16_t>(p + 42);
-    h.temperature = GetLE<std::uint16_t>(p + 44);
-    h.illumTime = GetLE<std::uint16_t>(p + 46);
+    h.laserPower = Get<std::uint16_t>(p + 42);
+    h.temperature = Get<std::uint16_t>(p + 44);
+    h.illumTime = Get<std::uint16_t>(p + 46);
     return h;
 }
 
 std::array<std::uint8_t, kExtensionBytes> EncodeExtension(const ADD_PRM& a) {
     std::array<std::uint8_t, kExtensionBytes> b{};
     std::uint8_t* p = b.data();
-    PutLE(p + 0, a.stageXnm);
-    PutLE(p + 4, a.stageYnm);
-    PutLE(p + 8, a.focusZnm);
-    PutLE(p + 12, a.roiSize);
-    PutLE(p + 16, a.beadNum);
-    PutLE(p + 20, a.int3);
-    PutLE(p + 24, a.TIRangle);
-    PutLE(p + 28, a.BeamZoom);
-    PutLE(p + 32, a.float3);
-    PutLE(p + 36, a.float4);
+    Put(p + 0, a.stageXnm);
+    Put(p + 4, a.stageYnm);
+    Put(p + 8, a.focusZnm);
+    Put(p + 12, a.roiSize);
+    Put(p + 16, a.beadNum);
+    Put(p + 20, a.int3);
+    Put(p + 24, a.TIRangle);
+    Put(p + 28, a.BeamZoom);
+    Put(p + 32, a.float3);
+    Put(p + 36, a.float4);
     return b;
 }
 
 ADD_PRM DecodeExtension(std::span<const std::uint8_t, kExtensionBytes> b) {
     const std::uint8_t* p = b.data();
     ADD_PRM a;
-    a.stageXnm = GetLE<std::int32_t>(p + 0);
-    a.stageYnm = GetLE<std::int32_t>(p + 4);
-    a.focusZnm = GetLE<std::int32_t>(p + 8);
-    a.roiSize = GetLE<std::int32_t>(p + 12);
-    a.beadNum = GetLE<std::int32_t>(p + 16);
-    a.int3 = GetLE<std::int32_t>(p + 20);
-    a.TIRangle = GetLE<float>(p + 24);
-    a.BeamZoom = GetLE<float>(p + 28);
-    a.float3 = GetLE<float>(p + 32);
-    a.float4 = GetLE<float>(p + 36);
+    a.stageXnm = Get<std::int32_t>(p + 0);
+    a.stageYnm = Get<std::int32_t>(p + 4);
+    a.focusZnm = Get<std::int32_t>(p + 8);
+    a.roiSize = Get<std::int32_t>(p + 12);
+    a.beadNum = Get<std::int32_t>(p + 16);
+    a.int3 = Get<std::int32_t>(p + 20);
+    a.TIRangle = Get<float>(p + 24);
+    a.BeamZoom = Get<float>(p + 28);
+    a.float3 = Get<float>(p + 32);
+    a.float4 = Get<float>(p + 36);
     return a;
 }
 
