@@ -40,8 +40,8 @@ TSizeForm::TSizeForm(TComponent* Owner) : TForm(Owner) {
     CancelBt->TabOrder = 3;
     CancelBt->OnClick = Handler(this, &TSizeForm::CancelBtClick);
 
-    Xsz = optics::SaturatingTrunc(MainForm->Xsize);
-    Ysz = optics::SaturatingTrunc(MainForm->Ysize);
+    Xsz = SaturatingTrunc(MainForm->Xsize);
+    Ysz = SaturatingTrunc(MainForm->Ysize);
     Xedit->Text = IntToStr(Xsz);
     Yedit->Text = IntToStr(Ysz);
 }

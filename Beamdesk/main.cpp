@@ -267,7 +267,7 @@ void RunFreshDialog(T*& global) {
 }  // namespace
 
 void TMainForm::TableSizesClick(TObject*) {
-    const int oldX = optics::SaturatingTrunc(Xsize), oldY = optics::SaturatingTrunc(Ysize);
+    const int oldX = SaturatingTrunc(Xsize), oldY = SaturatingTrunc(Ysize);
     RunFreshDialog(SizeForm);
     if (Xsize != oldX || Ysize != oldY) FormResize(this);
 }

@@ -18,11 +18,7 @@ constexpr TColor kGreen = static_cast<TColor>(0x00FF00);
 constexpr TColor kYellow = static_cast<TColor>(0x00FFFF);
 
 // Truncation toward zero of a screen coordinate; NaN and values beyond any screen stay harmless.
-int Trunc(double v) {
-    if (!(v > -1e9)) return -1'000'000'000;
-    if (v > 1e9) return 1'000'000'000;
-    return static_cast<int>(v);
-}
+int Trunc(double v) { return std::isnan(v) ? -1'000'000'000 : SaturatingTrunc(v, -1'000'000'000, 1'000'000'000); }
 
 // Pixels per µm for a pixel width in nm; 0 for a header without a pixel width.
 float PixPerUm(float nmPerPixel) { return nmPerPixel > 0 ? static_cast<float>(1000.0 / nmPerPixel) : 0.0f; }

@@ -87,7 +87,7 @@ String TimeLabelText(int frTimeMs) {
 }
 
 ScaleLabel ScaleBarLabel(double scaleBarUm) {
-    ScaleLabel l{static_cast<int>(std::clamp(scaleBarUm, -2e9, 2e9)), "µm"};
+    ScaleLabel l{SaturatingTrunc(scaleBarUm, -2'000'000'000, 2'000'000'000), "µm"};
     if (l.value > 1000) {
         l.value /= 1000;
         l.unit = "mm";
@@ -97,7 +97,7 @@ ScaleLabel ScaleBarLabel(double scaleBarUm) {
 
 int ScaleBarLengthPx(int zoom, double scaleBarUm, float nmPerPixel) {
     if (!(nmPerPixel > 0)) return 0;
-    return static_cast<int>(std::clamp(zoom * 1000.0 * scaleBarUm / nmPerPixel, -1e9, 1e9));
+    return SaturatingTrunc(zoom * 1000.0 * scaleBarUm / nmPerPixel, -1'000'000'000, 1'000'000'000);
 }
 
 bool BoxMean5(const WORD* frame, int sizeX, int sizeY, int x0, int y0, float& mean) {

@@ -134,7 +134,7 @@ void TMainForm::DrawPal(int x, int y) {
     const double shift = LUTform ? LUTform->shift : 0.0, slope = LUTform ? LUTform->slope : 1.0;
     c->TextOut(x + 1, y + 13, IntToStr(static_cast<int>(shift)));
     const double top = slope != 0 ? shift + palSize / slope : shift;
-    maxPal = static_cast<int>(std::clamp(top, -2e9, 2e9));
+    maxPal = SaturatingTrunc(top, -2'000'000'000, 2'000'000'000);
     c->TextOut(x + 254 - pxdisp::PalLabelWidth(maxPal), y + 13, IntToStr(maxPal));
     c->Pen->Mode = pmXor;
     c->Font->Size = fontSize;

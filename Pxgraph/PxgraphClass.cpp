@@ -20,16 +20,10 @@ constexpr double kLim = TPxgraph::kPixLimit;
 constexpr double kFarTicks = 10000;
 
 // Pixel coordinate of a position in pixels: clamped to +-kPixLimit, cut towards zero; NaN gives 0.
-int Pix(double v) {
-    if (std::isnan(v)) return 0;
-    return int(std::clamp(v, -kLim, kLim));
-}
+int Pix(double v) { return SaturatingTrunc(v, -int(TPxgraph::kPixLimit), int(TPxgraph::kPixLimit)); }
 
 // A whole pixel shift as int (clamped to the int range).
-int ClampToInt(double v) {
-    if (std::isnan(v)) return 0;
-    return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
-}
+int ClampToInt(double v) { return SaturatingTrunc(v); }
 
 bool InPixRange(double x, double y) { return std::abs(x) <= kLim && std::abs(y) <= kLim; }
 bool Finite(double x, double y) { return std::isfinite(x) && std::isfinite(y); }
@@ -681,7 +675,7 @@ void TPxgraph::DrawBackground(int ind, int first, int last, double /*stepY*/, do
     const int lastI = std::min(last, sizeX - 1);   // the point at `last` may lie past the row
     if (lastI - first > 0) {
         const double w = (X[lastI] * stepX - X[first] * stepX) / (lastI - first);
-        width = std::isfinite(w) ? std::clamp(int(std::clamp(w, -kLim, kLim)), 0, std::max(lenY, 0)) : 1;
+        width = std::isfinite(w) ? std::clamp(Pix(w), 0, std::max(lenY, 0)) : 1;
     }
     c->Pen->Width = width + 1;
     double prev = -100;

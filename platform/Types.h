@@ -2,6 +2,8 @@
 // No toolkit header may be included here.
 #pragma once
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -51,6 +53,15 @@ constexpr std::uint32_t ColorToRGBWord(TColor c) {
     return (std::uint32_t(GetRValue(c)) << 16) | (std::uint32_t(GetGValue(c)) << 8) | std::uint32_t(GetBValue(c));
 }
 constexpr TColor RGBWordToColor(std::uint32_t w) { return RGB((w >> 16) & 0xFF, (w >> 8) & 0xFF, w & 0xFF); }
+
+// Truncates toward zero into [lo, hi]; NaN gives 0. The one conversion of computed doubles (positions
+// from files, fits, scales) to pixel integers, so no out-of-range conversion is ever undefined.
+inline int SaturatingTrunc(double v, int lo = INT_MIN, int hi = INT_MAX) {
+    if (std::isnan(v)) return 0;
+    if (v <= double(lo)) return lo;
+    if (v >= double(hi)) return hi;
+    return int(v);
+}
 
 struct TPoint {
     int x = 0, y = 0;

@@ -71,13 +71,7 @@ inline double MOD(double v) { return v < 0 ? -v : v; }
 // Direction of (dx, dy) in degrees, [0, 360); the zero vector gives 90.
 double Ang_calc(double dx, double dy);
 
-// Truncates toward zero into [lo, hi]; NaN gives 0. The one conversion of doubles to integers.
-inline int SaturatingTrunc(double v, int lo = INT_MIN, int hi = INT_MAX) {
-    if (std::isnan(v)) return 0;
-    if (v <= double(lo)) return lo;
-    if (v >= double(hi)) return hi;
-    return int(v);
-}
+// Doubles become integers only through SaturatingTrunc (Types.h).
 // Pixel coordinates stay well inside what the painter handles.
 constexpr int kPixelLimit = 1 << 20;
 inline int PixelFromDouble(double v) { return SaturatingTrunc(v, -kPixelLimit, kPixelLimit); }
