@@ -28,7 +28,6 @@ constexpr int kRecordSlots = 10005;          // frame slots of the record store
 constexpr int kFramePixels = 5'000'000;      // pixels of every single-frame work buffer
 constexpr int kPalEntries = 66000;           // entries of a palette or look-up table
 constexpr int kOutlinePoints = 5000;
-constexpr int kRunFrames = 10;               // frames of each temporal-filter ring
 
 class TMainForm : public TForm {
 public:
