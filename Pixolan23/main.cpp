@@ -301,6 +301,7 @@ void TMainForm::BuildMenus() {
     SelectLastFrame = SelectPartOfRec->AddItem("Select Last Frame");
     SelectPartOfRec->Enabled = false;
     WireFrameLoop();
+    BuildRecordWriterMenus();
 
     Spoting = bar->AddItem("ASPT", H(&TMainForm::SpotingClick));
     Detecting = bar->AddItem("SFDA", H(&TMainForm::DetectingClick));

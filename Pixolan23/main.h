@@ -3,6 +3,8 @@
 // through MainForm. The methods are spread over main*.cpp by topic.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,10 @@
 #include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
 #include "reading/PxvFormat.h"
+
+namespace px {
+class FileReplacer;
+}
 
 // Which build runs: 0 for Pixolan23, 1 for Pixolan23-L. Set once by main() before the forms are made.
 extern int pxBuildVariant;
@@ -300,6 +306,57 @@ public:
     // ---- velocity step (mainVelocity.cpp) ----
     TMenuItem* SetVelocityStep;   // Settings: "Set Velocity Step (3)"
     void SetVelocityStepClick(TObject* Sender);
+
+    // ---- record writers, fuse and image shift (mainRecordWriters.cpp; pixel work in writing/) ----
+    TMenuItem *EveryFrameAs = nullptr, *SumOf = nullptr, *N2fr = nullptr, *N5fr = nullptr, *N10fr = nullptr,
+              *N20fr = nullptr, *N50frames = nullptr, *N100frames = nullptr, *N150frames = nullptr,
+              *N200frames = nullptr, *SaveSeqMed5 = nullptr, *SavePartOfSeq = nullptr, *RecWithBinning = nullptr,
+              *bin2X2 = nullptr, *bin3X3 = nullptr, *bin5X5 = nullptr, *Rev3x3bin = nullptr, *AverBin2x2 = nullptr,
+              *SaveSeqThresh = nullptr, *RecInverseIntens = nullptr, *ThinOutRec = nullptr,
+              *SaveProfileFile = nullptr, *SaveProfilefromKymo1 = nullptr, *DriftCorrectedRec = nullptr,
+              *SideBySideGreenRed = nullptr, *TopDownGreenRed = nullptr;
+    int fromFrame = 0;              // first frame of the last thin-out (also a refused one)
+    int kymoLength = 0;             // frames whose profile strips the kymograph stack dBuf takes
+    bool saveKymograph = false;     // the profile computation stores the strip in pBuf and the stack
+    std::vector<std::int32_t> seqSum;   // the sum writer's accumulator (frames of a last incomplete group stay)
+    void BuildRecordWriterMenus();  // File > Save Record As > ... and Fuse Records (construction)
+    void N2frClick(TObject* Sender);
+    void N5frClick(TObject* Sender);
+    void N10frClick(TObject* Sender);
+    void N20frClick(TObject* Sender);
+    void N50framesClick(TObject* Sender);
+    void N100framesClick(TObject* Sender);
+    void N150framesClick(TObject* Sender);
+    void N200framesClick(TObject* Sender);
+    void SaveSeqMed5Click(TObject* Sender);
+    void SavePartOfSeqClick(TObject* Sender);
+    void bin2X2Click(TObject* Sender);
+    void bin3X3Click(TObject* Sender);
+    void bin5X5Click(TObject* Sender);
+    void Rev3x3binClick(TObject* Sender);
+    void AverBin2x2Click(TObject* Sender);
+    void SaveSeqThreshClick(TObject* Sender);
+    void RecInverseIntensClick(TObject* Sender);
+    void ThinOutRecClick(TObject* Sender);
+    void SaveProfileFileClick(TObject* Sender);
+    void SaveProfilefromKymo1Click(TObject* Sender);
+    void DriftCorrectedRecClick(TObject* Sender);
+    void SideBySideGreenRedClick(TObject* Sender);
+    void TopDownGreenRedClick(TObject* Sender);
+    void FuseRecordsClick(TObject* Sender);
+    void SaveSeq(int aver_num);     // sums of aver_num frames
+    void SaveWithBin(int bin);      // bin > 0: bin x bin sums; -3: 3 x 3 expansion
+    void ShiftImage();              // greenOutBuf moved by (shiftX, shiftY) pixels
+    // Helpers of the writers. The save dialog with its title, then the output under a temporary name
+    // ("File open ERROR" when it cannot be made). The processed frame through WriteFrame, or written
+    // whole as w x h pixels (no region, mirroring in that geometry); false after "File write ERROR".
+    // The end of a run: the file replaces the chosen one when ok and complete ("File write ERROR"
+    // when it could not be completed), else the chosen file stays as it was.
+    bool OpenRecordOutput(const String& title, px::FileReplacer& out);
+    bool PutFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file);
+    bool PutWholeFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file, int w, int h);
+    bool FinishRecordOutput(px::FileReplacer& out, bool ok);
+    void ClearAccumulatorsForSum();
 
 private:
     void BuildMenus();
