@@ -39,6 +39,33 @@ bool AskInt(const String& caption, const String& prompt, int shown, int& answer)
 
 const char* const kBinTitle = "Save Record as PXV Data File (WITH BINNING)";
 
+// Frames first .. end - 1 through the pipeline into greenOutBuf, each handed to `step` (which changes and
+// writes it, or not); false at the first frame the pipeline refuses (it has said why) or step failing.
+template <class Step>
+bool EachFrame(TMainForm& m, int first, int end, Step step) {
+    for (int f = first; f < end && f < m.maxFrNum; ++f) {
+        m.frNum = f;
+        if (!m.ReadFrame() || !step(f)) return false;
+    }
+    return true;
+}
+
+// The common pattern over the whole record: every frame changed in place by `change` (frame number) and
+// written with its own header; the current frame is one past the last afterwards.
+template <class Change>
+void WriteChangedRecord(TMainForm& m, const char* title, Change change) {
+    if (!m.fileLoaded || m.playing) return;
+    px::FileReplacer out;
+    if (!m.OpenRecordOutput(title, out)) return;
+    WriterRun run(&m);
+    const bool ok = EachFrame(m, 0, m.maxFrNum, [&](int f) {
+        change(f);
+        return m.PutFrame(m.prm[f], m.addPrm[f], out.File());
+    });
+    m.FinishRecordOutput(out, ok);
+    m.frNum = m.maxFrNum;
+}
+
 }  // namespace
 
 void TMainForm::BuildRecordWriterMenus() {
@@ -155,18 +182,14 @@ void TMainForm::SaveSeq(int aver_num) {
         return;
     }
     const int t0 = prm[0].frTimeMs;
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, 0, maxFrNum, [&](int f) {
         if (static_cast<std::size_t>(sizeXY) > seqSum.size()) seqSum.resize(static_cast<std::size_t>(sizeXY), 0);
         pxwrite::AddToSum(seqSum.data(), greenOutBuf.get(), sizeXY);
-        if ((f + 1) % aver_num == 0) {
-            pxwrite::SumToFrame(seqSum.data(), greenOutBuf.get(), sizeXY);
-            ok = PutFrame(pxwrite::SumHeader(prm[f], aver_num, t0), addPrm[f], out.File());
-            std::fill(seqSum.begin(), seqSum.end(), 0);
-        }
-    }
+        if ((f + 1) % aver_num != 0) return true;
+        pxwrite::SumToFrame(seqSum.data(), greenOutBuf.get(), sizeXY);
+        std::fill(seqSum.begin(), seqSum.end(), 0);
+        return PutFrame(pxwrite::SumHeader(prm[f], aver_num, t0), addPrm[f], out.File());
+    });
     FinishRecordOutput(out, ok);
 }
 
@@ -191,18 +214,14 @@ void TMainForm::SaveSeqMed5Click(TObject*) {
         ~Restore() { size = kept; }
     } restore{tempFilterSize, tempFilterSize};
     tempFilterSize = 0;
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, 0, maxFrNum, [&](int f) {
         const int k = f % 5;
         const std::size_t n = std::min(static_cast<std::size_t>(sizeXY), slot);
         std::copy_n(greenOutBuf.get(), n, ring.data() + k * slot);
-        if (k == 4) {
-            pxwrite::MedianOfFive(ring.data(), static_cast<int>(slot), static_cast<int>(n), greenOutBuf.get());
-            ok = PutFrame(prm[f], addPrm[f], out.File());
-        }
-    }
+        if (k != 4) return true;
+        pxwrite::MedianOfFive(ring.data(), static_cast<int>(slot), static_cast<int>(n), greenOutBuf.get());
+        return PutFrame(prm[f], addPrm[f], out.File());
+    });
     FinishRecordOutput(out, ok);
     frNum = maxFrNum;
 }
@@ -226,14 +245,11 @@ void TMainForm::SavePartOfSeqClick(TObject*) {
     if (!OpenRecordOutput("Save Part of Record as PXV Data File", out)) return;
     WriterRun run(this);
     const int t0 = prm[first].frTimeMs;
-    bool ok = true;
-    for (int f = first; f <= last && f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, first, last + 1, [&](int f) {
         PRM h = prm[f];
         h.frTimeMs -= t0;
-        ok = PutFrame(h, addPrm[f], out.File());
-    }
+        return PutFrame(h, addPrm[f], out.File());
+    });
     FinishRecordOutput(out, ok);
     frNum = 0;
 }
@@ -257,15 +273,13 @@ void TMainForm::ThinOutRecClick(TObject*) {
     if (!OpenRecordOutput("Save Thin Out Record as PXV Data File", out)) return;
     WriterRun run(this);
     const int t0 = prm[first].frTimeMs;
-    bool ok = true;
-    for (int f = first; f < maxFrNum && ok; ++f) {
-        frNum = f;   // every frame passes the pipeline, so its temporal filters see the whole sequence
-        if (!(ok = ReadFrame())) break;
-        if ((f - first) % step != 0) continue;
+    // Every frame passes the pipeline, so its temporal filters see the whole sequence.
+    const bool ok = EachFrame(*this, first, maxFrNum, [&](int f) {
+        if ((f - first) % step != 0) return true;
         PRM h = prm[f];
         h.frTimeMs -= t0;
-        ok = PutFrame(h, addPrm[f], out.File());
-    }
+        return PutFrame(h, addPrm[f], out.File());
+    });
     FinishRecordOutput(out, ok);
 }
 
@@ -288,10 +302,7 @@ void TMainForm::SaveWithBin(int bin) {
     if (!OpenRecordOutput(kBinTitle, out)) return;
     WriterRun run(this);
     dr_rect = false;
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, 0, maxFrNum, [&](int f) {
         const Geometry g{sizeX, sizeY};
         const Geometry o = pxwrite::BinnedGeometry(g, bin);
         PRM h;
@@ -303,14 +314,15 @@ void TMainForm::SaveWithBin(int bin) {
             h = pxwrite::ExpandedHeader(prm[f], -bin, o);
         }
         std::copy_n(zBuf.get(), o.Pixels(), greenOutBuf.get());
-        ok = PutWholeFrame(h, addPrm[f], out.File(), o.sizeX, o.sizeY);
+        const bool written = PutWholeFrame(h, addPrm[f], out.File(), o.sizeX, o.sizeY);
         if (bin < 0) {
             // The window keeps the expanded geometry until the next frame is read.
             sizeX = o.sizeX;
             sizeY = o.sizeY;
             sizeXY = static_cast<int>(o.Pixels());
         }
-    }
+        return written;
+    });
     FinishRecordOutput(out, ok);
     frNum = maxFrNum;
 }
@@ -321,15 +333,12 @@ void TMainForm::AverBin2x2Click(TObject*) {
     if (!OpenRecordOutput(kBinTitle, out)) return;
     WriterRun run(this);
     dr_rect = false;
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, 0, maxFrNum, [&](int f) {
         const Geometry o = pxwrite::BinnedGeometry({sizeX, sizeY}, 2);
         pxwrite::MeanNonZero2x2(greenOutBuf.get(), {sizeX, sizeY}, zBuf.get());
         std::copy_n(zBuf.get(), o.Pixels(), greenOutBuf.get());
-        ok = PutWholeFrame(pxwrite::BinnedHeader(prm[f], 2, o), addPrm[f], out.File(), o.sizeX, o.sizeY);
-    }
+        return PutWholeFrame(pxwrite::BinnedHeader(prm[f], 2, o), addPrm[f], out.File(), o.sizeX, o.sizeY);
+    });
     FinishRecordOutput(out, ok);
     frNum = maxFrNum;
 }
@@ -337,42 +346,17 @@ void TMainForm::AverBin2x2Click(TObject*) {
 // ---- threshold, inverse, drift -------------------------------------------------------------------------
 
 void TMainForm::SaveSeqThreshClick(TObject*) {
-    if (!fileLoaded || playing) return;
-    px::FileReplacer out;
-    if (!OpenRecordOutput("Save Record as PXV Data File (THRESHOLD)", out)) return;
-    WriterRun run(this);
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
-        pxwrite::SubtractThreshold(greenOutBuf.get(), sizeXY, thresh);
-        ok = PutFrame(prm[f], addPrm[f], out.File());
-    }
-    FinishRecordOutput(out, ok);
-    frNum = maxFrNum;
+    WriteChangedRecord(*this, "Save Record as PXV Data File (THRESHOLD)",
+                       [this](int) { pxwrite::SubtractThreshold(greenOutBuf.get(), sizeXY, thresh); });
 }
 
 void TMainForm::RecInverseIntensClick(TObject*) {
-    if (!fileLoaded || playing) return;
-    px::FileReplacer out;
-    if (!OpenRecordOutput("Save Record as PXV Data File (Inverse Intensity)", out)) return;
-    WriterRun run(this);
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
-        pxwrite::InvertIntensity(greenOutBuf.get(), sizeXY, palSize);
-        ok = PutFrame(prm[f], addPrm[f], out.File());
-    }
-    FinishRecordOutput(out, ok);
-    frNum = maxFrNum;
+    WriteChangedRecord(*this, "Save Record as PXV Data File (Inverse Intensity)",
+                       [this](int) { pxwrite::InvertIntensity(greenOutBuf.get(), sizeXY, palSize); });
 }
 
+// Each frame moved by the tracking window's drift of that frame; the shift set before is kept.
 void TMainForm::DriftCorrectedRecClick(TObject*) {
-    if (!fileLoaded || playing) return;
-    px::FileReplacer out;
-    if (!OpenRecordOutput("Save Record as PXV Data File (Stage Drift Corrected)", out)) return;
-    WriterRun run(this);
     struct Restore {
         double &x, &y;
         double keptX, keptY;
@@ -381,18 +365,12 @@ void TMainForm::DriftCorrectedRecClick(TObject*) {
             y = keptY;
         }
     } restore{shiftX, shiftY, shiftX, shiftY};
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    WriteChangedRecord(*this, "Save Record as PXV Data File (Stage Drift Corrected)", [this](int f) {
         const bool tabled = f < kMaxTimes;
         shiftX = pxwrite::DriftShiftPx(tabled ? SpotForm->corrX[f] : 0.0f, prm[f].X_nm_pix);
         shiftY = pxwrite::DriftShiftPx(tabled ? SpotForm->corrY[f] : 0.0f, prm[f].Y_nm_pix);
         ShiftImage();
-        ok = PutFrame(prm[f], addPrm[f], out.File());
-    }
-    FinishRecordOutput(out, ok);
-    frNum = maxFrNum;
+    });
 }
 
 void TMainForm::ShiftImage() {
@@ -434,10 +412,7 @@ void TMainForm::SaveProfileFileClick(TObject*) {
     if (!OpenRecordOutput("Save Profile as PXV Data File", out)) return;
     WriterRun run(this);
     kymoLength = pxwrite::KymographFramesThatFit(profLen, profWidth, maxFrNum);
-    bool ok = true;
-    for (int f = 0; f < maxFrNum && ok; ++f) {
-        frNum = f;
-        if (!(ok = ReadFrame())) break;
+    const bool ok = EachFrame(*this, 0, maxFrNum, [&](int f) {
         saveKymograph = true;
         FormPaint(this);
         saveKymograph = false;
@@ -450,8 +425,8 @@ void TMainForm::SaveProfileFileClick(TObject*) {
         h.X_nm_pix = h.Y_nm_pix = static_cast<float>(profScaleUmPix * 1000.0);
         h.left = line.Left;
         h.top = line.Top;
-        ok = PutWholeFrame(h, addPrm[f], out.File(), o.sizeX, o.sizeY);
-    }
+        return PutWholeFrame(h, addPrm[f], out.File(), o.sizeX, o.sizeY);
+    });
     FinishRecordOutput(out, ok);
     frNum = maxFrNum;
 }
@@ -524,15 +499,11 @@ void WriteComposite(TMainForm& m, const CompositeKind& kind) {
     px::FileReplacer out;
     if (!m.OpenRecordOutput(kind.title, out)) return;
     WriterRun run(&m);
-    bool ok = true;
-    for (int f = 0; f < m.maxFrNum && ok; ++f) {
-        m.frNum = f;
-        if (!(ok = m.ReadFrame())) break;
+    const bool ok = EachFrame(m, 0, m.maxFrNum, [&](int f) {
         const Geometry g{m.sizeX, m.sizeY};
         if (!m.ReadREDframe() || !kind.fits(g, {m.redXsz, m.redYsz})) {
             ShowMessage(kind.refusal);
-            ok = false;
-            break;
+            return false;
         }
         const Geometry r{m.redXsz, m.redYsz};
         const Geometry o = kind.sideBySide ? Geometry{g.sizeX + r.sizeX, g.sizeY} : Geometry{g.sizeX, g.sizeY + r.sizeY};
@@ -542,8 +513,8 @@ void WriteComposite(TMainForm& m, const CompositeKind& kind) {
         h.width = o.sizeX;
         h.height = o.sizeY;
         h.frSize = static_cast<std::int32_t>(o.Pixels());
-        ok = m.PutWholeFrame(h, m.addPrm[f], out.File(), o.sizeX, o.sizeY);
-    }
+        return m.PutWholeFrame(h, m.addPrm[f], out.File(), o.sizeX, o.sizeY);
+    });
     m.FinishRecordOutput(out, ok);
     m.frNum = m.maxFrNum;
 }
@@ -599,13 +570,11 @@ void TMainForm::FuseRecordsClick(TObject*) {
                 ok = PutWholeFrame(h, lastA, out.File(), lastG.sizeX, lastG.sizeY);
             }
         }
-        for (int f = 0; f < maxFrNum && ok; ++f) {
-            frNum = f;
-            if (!(ok = ReadFrame())) break;
+        ok = ok && EachFrame(*this, 0, maxFrNum, [&](int f) {
             PRM h = prm[f];
             h.frTimeMs = static_cast<std::int32_t>(h.frTimeMs + T);
-            ok = PutFrame(h, addPrm[f], out.File());
-        }
+            return PutFrame(h, addPrm[f], out.File());
+        });
         if (!ok) break;
         any = true;
         lastH = prm[maxFrNum - 1];

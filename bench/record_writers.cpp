@@ -55,7 +55,7 @@ void BM_CopySourceFile(benchmark::State& state) {
     }
     Finish(state);
 }
-BENCHMARK(BM_CopySourceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopySourceFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_PartOfTheRecord(benchmark::State& state) {
     if (Source().empty()) return state.SkipWithError("no record");
@@ -66,7 +66,7 @@ void BM_PartOfTheRecord(benchmark::State& state) {
     }
     Finish(state);
 }
-BENCHMARK(BM_PartOfTheRecord)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PartOfTheRecord)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_Bin2x2(benchmark::State& state) {
     if (Source().empty()) return state.SkipWithError("no record");
@@ -76,7 +76,7 @@ void BM_Bin2x2(benchmark::State& state) {
     }
     Finish(state);
 }
-BENCHMARK(BM_Bin2x2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bin2x2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Second build's ten-times-finer resampling with a drift of a fraction of a pixel in every frame.
 void BM_DriftCorrectedSecondBuild(benchmark::State& state) {
@@ -93,7 +93,7 @@ void BM_DriftCorrectedSecondBuild(benchmark::State& state) {
     pxBuildVariant = 0;
     Finish(state);
 }
-BENCHMARK(BM_DriftCorrectedSecondBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DriftCorrectedSecondBuild)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_DriftCorrectedFirstBuild(benchmark::State& state) {
     if (Source().empty()) return state.SkipWithError("no record");
@@ -103,6 +103,6 @@ void BM_DriftCorrectedFirstBuild(benchmark::State& state) {
     }
     Finish(state);
 }
-BENCHMARK(BM_DriftCorrectedFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DriftCorrectedFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
