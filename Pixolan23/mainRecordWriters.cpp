@@ -15,17 +15,21 @@ using pxwrite::Geometry;
 
 namespace {
 
-// While a writer runs: the hourglass, and frame moves and other whole-record commands are ignored as
-// during the frame loop (ReadFrame lets messages run). Esc still sets `cancel`.
+// While a writer runs: the hourglass; frame moves and other whole-record commands are ignored as during
+// the frame loop, and the "File" menu (open, writers, batches) is disabled, since ReadFrame lets messages
+// run. Esc still sets `cancel`.
 struct WriterRun {
     TMainForm* m;
-    explicit WriterRun(TMainForm* f) : m(f) {
+    bool fileMenu;
+    explicit WriterRun(TMainForm* f) : m(f), fileMenu(f->File->Enabled) {
         m->Cursor = crHourGlass;
         m->playing = true;
+        m->File->Enabled = false;
     }
     ~WriterRun() {
         m->Cursor = crDefault;
         m->playing = false;
+        m->File->Enabled = fileMenu;
     }
 };
 
@@ -547,7 +551,6 @@ void TMainForm::FuseRecordsClick(TObject*) {
         return;
     }
     WriterRun run(this);
-    File->Enabled = false;
     std::int64_t T = 0;   // ms
     bool ok = true, any = false;
     PRM lastH;
@@ -585,7 +588,5 @@ void TMainForm::FuseRecordsClick(TObject*) {
         if (cancel) break;
     }
     // Nothing opened: an existing file of that name is not replaced by an empty one.
-    const bool done = FinishRecordOutput(out, ok && any);
-    if (done) DisplayMessage("Done", 1);
-    File->Enabled = true;
+    if (FinishRecordOutput(out, ok && any)) DisplayMessage("Done", 1);
 }

@@ -97,6 +97,24 @@ protected:
     std::string source;
 };
 
+// A scripted host that also runs code of the test when a file dialog or a message box has been answered,
+// as a user acting while the program works.
+class HookHost : public TScriptedHost {
+public:
+    std::function<void(TOpenDialog&)> afterFileDialog;
+    std::function<void()> afterMessage;
+    bool FileDialog(TOpenDialog& dlg) override {
+        const bool ok = TScriptedHost::FileDialog(dlg);
+        if (afterFileDialog) afterFileDialog(dlg);
+        return ok;
+    }
+    int Message(const TMessageRequest& req) override {
+        const int r = TScriptedHost::Message(req);
+        if (afterMessage) afterMessage();
+        return r;
+    }
+};
+
 // ---- sums and medians -------------------------------------------------------------------------------------
 
 TEST_F(Writers, SumOfTwoOverFiveFramesWithTheCapAndTheRestLeftInTheAccumulator) {
@@ -462,15 +480,30 @@ TEST_F(Writers, SideBySideRefusalsAlsoForALaterFrame) {
     EXPECT_TRUE(Host().LogOf(TScriptedHost::Kind::Save).empty());
 
     // Red frame 1 of another size: found when that frame comes, nothing replaces the existing file.
+    // While the writer runs, frame steps are ignored and the "File" menu is disabled.
     auto red = Frames(3, 4, 3, Mixed);
     red[1] = Frames(1, 5, 2, Mixed)[0];
     m.frNum = 0;
     LoadRed(red);
     const std::string out = Out();
     pxtest::WriteBytes(out, {1, 2, 3});
-    Host().ExpectSave(out).ExpectMessage(refusal);
+    auto* host = new HookHost;
+    bool fileMenuDuring = true;
+    int frameAfterStep = -1;
+    host->afterMessage = [&] {
+        fileMenuDuring = m.File->Enabled;
+        m.NextFrClick(nullptr);
+        frameAfterStep = m.frNum;
+    };
+    auto previous = SetDialogHost(std::unique_ptr<TDialogHost>(host));
+    host->ExpectSave(out).ExpectMessage(refusal);
     m.SideBySideGreenRedClick(nullptr);
+    EXPECT_EQ(host->Pending(), 0u);
+    SetDialogHost(std::move(previous));
     EXPECT_EQ(pxtest::ReadBytes(out), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(fileMenuDuring);
+    EXPECT_EQ(frameAfterStep, 1);
+    EXPECT_TRUE(m.File->Enabled);
 }
 
 // ---- fuse -----------------------------------------------------------------------------------------------------
@@ -529,16 +562,6 @@ TEST_F(Writers, FuseRunsTimesOnWithBlankFramesSkipsWhatCannotBeOpenedAndMayOverw
     for (int k = 0; k < 10; ++k) EXPECT_EQ(r.frames[k].pixels, a[k].pixels) << k;
 }
 
-// A host that passes Esc to the main window once the output is chosen, as a user pressing it right away.
-class EscAfterSave : public TScriptedHost {
-public:
-    bool FileDialog(TOpenDialog& dlg) override {
-        const bool ok = TScriptedHost::FileDialog(dlg);
-        if (dlg.IsSaveDialog()) px::test::PressKey(MainForm, VK_ESCAPE);
-        return ok;
-    }
-};
-
 TEST_F(Writers, FuseStopsBetweenRecordsOnEsc) {
     Start();
     const std::string pathA = TmpPath("wr_escA.pxv"), pathB = TmpPath("wr_escB.pxv");
@@ -546,7 +569,10 @@ TEST_F(Writers, FuseStopsBetweenRecordsOnEsc) {
     pxtest::WriteBytes(pathA, pxtest::EncodeFrames(a));
     pxtest::WriteBytes(pathB, pxtest::EncodeFrames(Frames(2, 4, 3, Mixed)));
     Load(a);
-    auto* host = new EscAfterSave;
+    auto* host = new HookHost;
+    host->afterFileDialog = [](TOpenDialog& dlg) {
+        if (dlg.IsSaveDialog()) px::test::PressKey(MainForm, VK_ESCAPE);
+    };
     auto previous = SetDialogHost(std::unique_ptr<TDialogHost>(host));
     const std::string out = Out();
     host->ExpectOpenMany({pathA, pathB}).ExpectSave(out);
