@@ -3,7 +3,6 @@
 // its header with the functions of writing/, and writes through WriteFrame into a file that replaces
 // the chosen one only once the whole record is written.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 #include "FileReplace.h"
@@ -129,10 +128,11 @@ bool TMainForm::PutWholeFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE
     sizeX = w;
     sizeY = h;
     dr_rect = false;
-    const bool ok = PutFrame(wPrm, wAddPrm, file);
+    const bool ok = WriteFrame(wPrm, wAddPrm, file);
     sizeX = keepX;
     sizeY = keepY;
     dr_rect = keepRegion;
+    if (!ok) ShowMessage("File write ERROR");
     return ok;
 }
 
