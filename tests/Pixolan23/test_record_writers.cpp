@@ -617,6 +617,11 @@ TEST_F(Writers, ProfileStripFromHandSetProfileState) {
     Host().ExpectMessage("Profile is too narrow (1 pixel) for saving as PXV");
     m.profWidth = 1;
     m.SaveProfileFileClick(nullptr);
+    // No profile at all: frames without pixels would not be readable.
+    Host().ExpectMessage("Draw Profile first");
+    m.profWidth = 3;
+    m.profLen = 0;
+    m.SaveProfileFileClick(nullptr);
 }
 
 TEST_F(Writers, ProfileStripStackCappedWhileEveryStripIsWritten) {
