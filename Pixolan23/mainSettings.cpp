@@ -204,13 +204,10 @@ void TMainForm::ReadSettingsFileClick(TObject* Sender) {
         if (!OpenTXTdlg->Execute()) return;
         name = OpenTXTdlg->FileName;
     }
-    std::FILE* f = std::fopen(name.c_str(), "r");
-    // Only a regular file is read: its size bounds what a line can hold.
+    // Only a regular file is read: its size bounds what a line can hold, and no pipe or device can
+    // keep the program waiting.
     struct stat st;
-    if (f && (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fclose(f);
-        f = nullptr;
-    }
+    std::FILE* f = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(name.c_str(), "r") : nullptr;
     if (!f) {
         if (!atStart) ShowMessage("Can not open file");
         return;

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "PixolanTestSupport.h"
 #include "detect.h"
@@ -190,6 +191,12 @@ TEST_F(SettingsReader, MenuReadReportsAMissingFileAndACancelDoesNothing) {
     Host().ExpectOpen(pxtest::TmpPath("no-such.ini")).ExpectMessage("Can not open file");
     ASSERT_TRUE(px::test::ClickMenu(MainForm->ReadSettingsFile));
     EXPECT_EQ(Messages(), std::vector<String>{"Can not open file"});
+    // A pipe is no settings file: refused at once instead of waiting for a writer.
+    const std::string fifo = pxtest::TmpPath("pipe.ini");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Host().ExpectOpen(fifo).ExpectMessage("Can not open file");
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->ReadSettingsFile));
     EXPECT_FALSE(MainForm->readDefault);
 }
 
