@@ -311,6 +311,31 @@ TEST_F(FilterMenus, AccumulateBuildsARunningMeanUntilTheEndOfTheRecord) {
     EXPECT_EQ(m.av_num, 2);
 }
 
+TEST_F(FilterMenus, AccumulateAveragesTheRedFrameOverItsOwnPixels) {
+    Start();
+    OpenNamed(pxtest::WriteRecord("fm_acc_red.pxv", 3, 8, 4, 12));
+    TMainForm& m = M();
+    // A red record of 3 frames of 5 x 2 pixels, as the red loader leaves it.
+    for (int k = 0; k < 3; ++k) {
+        m.redPrm[k] = CountsHeader(5, 2, 12);
+        m.redBuf[k].reset(new WORD[10]);
+        for (int i = 0; i < 10; ++i) m.redBuf[k][i] = WORD(10 * k * k + i);
+    }
+    m.maxRedNum = 3;
+    m.redLoaded = true;
+    ASSERT_TRUE(m.ReadREDframe());
+    ASSERT_EQ(m.redXYsz, 10);
+    ASSERT_TRUE(Click(m.Accumulate));
+    ASSERT_TRUE(Click(m.Accumulate));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m.redOutBuf[i], 16 + i) << i;   // (0 + 10 + 40 + 3i) / 3
+    m.doRed = false;   // red filters off: the red frame is no longer averaged
+    ASSERT_TRUE(Click(m.ClearAccum));
+    m.frNum = 0;
+    ASSERT_TRUE(m.ReadFrame());
+    ASSERT_TRUE(Click(m.Accumulate));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(m.redOutBuf[i], 10 + i) << i;   // frame 1 as it is
+}
+
 TEST_F(FilterMenus, GhostCorrelationCountsGreenAgainstRed) {
     Start();
     OpenNamed(pxtest::WriteRecord("fm_ghost.pxv", 1, 512, 512, 12));
