@@ -122,6 +122,8 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     sharpStrength = 8.0;
     runningIndex = 0;
     doRed = true;
+    ProfileWidth->Caption = "Profile Width (" + IntToStr(profWidth) + ")";
+    SetPrintZoom->Caption = "Print Zoom (" + IntToStr(printZoom) + ")";
 
     SetBounds(0, 10, Screen->Width, Screen->Height - 50);
     Application->HelpFile = std::filesystem::current_path().string() + "\\" + "Pixolan.hlp";
@@ -162,6 +164,14 @@ void TMainForm::BuildControls() {
     SaveDlg->Filter = "image sequence data file|*.pxv;*.pxG;*.pxR";
     SaveDlg->Options << ofOverwritePrompt;
     SaveBmpDlg = new TSavePictureDialog(this);
+    OpenTXTdlg = new TOpenDialog(this);
+    OpenTXTdlg->Title = "Read Settings (INI)";
+    OpenTXTdlg->Filter = "TXT files|*.txt|INI files|*.ini";
+    SaveTXTdlg = new TSaveDialog(this);
+    SaveTXTdlg->Title = "Save Settings (INI)";
+    SaveTXTdlg->Filter = "INI file|*.ini";
+    SaveTXTdlg->DefaultExt = "ini";
+    SaveTXTdlg->Options << ofOverwritePrompt;
     OpenTimer = new TTimer(this);
     OpenTimer->Interval = 200;
     OpenTimer->OnTimer = Handler(this, &TMainForm::OpenTimerTimer);
@@ -194,6 +204,7 @@ void TMainForm::BuildMenus() {
     File->AddSeparator();
     Import = File->AddItem("Import Data", H(&TMainForm::ImportClick));
     ReadSettingsFile = File->AddItem("Read Settings (INI)", H(&TMainForm::ReadSettingsFileClick));
+    SaveSettings = File->AddItem("Save Settings (INI)", H(&TMainForm::SaveSettingsClick));
     Print = File->AddItem("Print image", {}, ShortCut('P', ssCtrl));
     File->AddSeparator();
     Exit = File->AddItem("Exit", H(&TMainForm::ExitClick));
@@ -213,6 +224,10 @@ void TMainForm::BuildMenus() {
     SetFWHM = Settings->AddItem("Set FWHM (250nm)", H(&TMainForm::SetFWHMClick));
     SetStep = Settings->AddItem("Set Fitting Limit (0.1)", H(&TMainForm::SetStepClick));
     SetVelocityStep = Settings->AddItem("Set Velocity Step (3)", H(&TMainForm::SetVelocityStepClick));
+    // Captions with the values in force are set once the defaults are (constructor).
+    ProfileWidth = Settings->AddItem("Profile Width", H(&TMainForm::ProfileWidthClick));
+    SetScaleBarSize = Settings->AddItem("Scale Bar Size", H(&TMainForm::SetScaleBarSizeClick));
+    SetPrintZoom = Settings->AddItem("Print Zoom", H(&TMainForm::SetPrintZoomClick));
 
     View = bar->AddItem("View (Z=1)");
     LUT = View->AddItem("LUT", H(&TMainForm::LUTClick), ShortCut('L', ssCtrl));
@@ -250,6 +265,8 @@ void TMainForm::BuildMenus() {
     RunningSum = radio(Med->AddItem("Running Sum"), 1);
     RunningAverage = radio(Med->AddItem("Running Average"), 1);
     NLAccumulator = Med->AddItem(" NL Accumulator");
+    Med->AddSeparator();
+    RunningBufferSizeSet = Med->AddItem("Running Buf. Size=3", H(&TMainForm::RunningBufferSizeSetClick));
 
     SpatFil = bar->AddItem("SpatFilter");
     SpatMed3 = radio(SpatFil->AddItem("Median 3X3 "), 1);
@@ -260,7 +277,10 @@ void TMainForm::BuildMenus() {
     Sobel = SpatFil->AddItem("Sobel Filter");
     SubtractRedCT = SpatFil->AddItem("Subtract Red CT");
     SubtractLocalBackground = SpatFil->AddItem("Subtract Bkgr");
-    SetSharpStrength = SpatFil->AddItem("Sharp=8");
+    SpatFil->AddSeparator();
+    SetSharpStrength = SpatFil->AddItem("Sharp=8", H(&TMainForm::SetSharpStrengthClick));
+    SetLocalBackgr = SpatFil->AddItem("Local Backgr Rad=3", H(&TMainForm::SetLocalBackgrClick));
+    SetCrossTalk = SpatFil->AddItem("Green-Red Leak (0.1)", H(&TMainForm::SetCrossTalkClick));
 
     SDimaging = bar->AddItem("SDimagingOFF");
     SDimON = SDimaging->AddItem("SDimagON/OFF", H(&TMainForm::SDimONClick));
@@ -308,6 +328,7 @@ void TMainForm::BuildMenus() {
     Tracking = bar->AddItem("ManualTracking", H(&TMainForm::TrackingClick));
     Help = bar->AddItem("Help", {}, ShortCut(VK_F1, {}));
 
+    WireFilterMenus();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;

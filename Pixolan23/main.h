@@ -18,6 +18,7 @@
 #include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
 #include "reading/PxvFormat.h"
+#include "reading/SettingsFile.h"
 
 namespace px {
 class FileReplacer;
@@ -273,12 +274,76 @@ public:
     void DrawDynamics();
     void CopyToWindow();
 
-    // ---- numeric settings dialogs (mainSettings.cpp) ----
+    // ---- settings file and numeric settings dialogs (mainSettings.cpp) ----
     TMenuItem *SetFWHM, *SetStep;   // Settings: "Set FWHM (250nm)", "Set Fitting Limit (0.1)"
+    TMenuItem *SaveSettings;        // File: "Save Settings (INI)"
+    TMenuItem *RunningBufferSizeSet, *SetLocalBackgr, *SetCrossTalk, *ProfileWidth, *SetScaleBarSize,
+        *SetPrintZoom;
+    TOpenDialog* OpenTXTdlg;        // text files; filter 2: settings files
+    TSaveDialog* SaveTXTdlg;        // settings file
     // One-line input of a decimal number within [min, max]; out of range or cancelled leaves *value.
     void InputDouble(double* value, const String& caption, double min, double max);
+    // One-line input of an integer within [lo, hi] showing the current value; text that is no integer
+    // counts as `fallback`; a value outside shows `refusal`. True when *value took a new number.
+    bool InputInt(int* value, const String& caption, const String& prompt, int fallback, int lo, int hi,
+                  const String& refusal);
     void SetFWHMClick(TObject* Sender);
     void SetStepClick(TObject* Sender);
+    void SaveSettingsClick(TObject* Sender);
+    // Applies one line of a settings file and rewrites the caption that shows its key's setting.
+    void ReadParam(const String& str);
+    void RunningBufferSizeSetClick(TObject* Sender);
+    void ProfileWidthClick(TObject* Sender);
+    void SetScaleBarSizeClick(TObject* Sender);
+    void SetPrintZoomClick(TObject* Sender);
+    void SetLocalBackgrClick(TObject* Sender);
+    void SetSharpStrengthClick(TObject* Sender);
+    void SetCrossTalkClick(TObject* Sender);
+    // The settings the file carries, gathered from this window and the tracking and detection
+    // windows / stored back into them.
+    pxset::Settings CurrentSettings() const;
+    void TakeSettings(const pxset::Settings& s);
+
+    // ---- filter, mask and Edit menus (mainMenus.cpp) ----
+    PRM maskPrm{};            // header of the loaded mask
+    ADD_PRM maskAddPrm{};
+    int av_num = 0;           // frames in the running mean of "Accumulate"
+    void MedFiltCaptions();   // tempFilterSize and the TempFilter caption from the checked items
+    void SpatCaption();       // the SpatFilter caption from the checked items
+    void WireFilterMenus();   // handlers of the filter, mask, Settings toggles and Edit items
+    void By3framesClick(TObject* Sender);
+    void By5framesClick(TObject* Sender);
+    void By7framesClick(TObject* Sender);
+    void SubtrPrevFrameClick(TObject* Sender);
+    void RunningSumClick(TObject* Sender);
+    void RunningAverageClick(TObject* Sender);
+    void NLAccumulatorClick(TObject* Sender);
+    void SpatMed3Click(TObject* Sender);
+    void SpatMed5Click(TObject* Sender);
+    void SmoothingClick(TObject* Sender);
+    void SharpeningClick(TObject* Sender);
+    void SobelClick(TObject* Sender);
+    void SubtractLocalBackgroundClick(TObject* Sender);
+    void DeZeroingClick(TObject* Sender);
+    void SubtractRedCTClick(TObject* Sender);
+    void SubtractGreenClick(TObject* Sender);
+    void EqualizerClick(TObject* Sender);
+    void RatioMaskClick(TObject* Sender);
+    void AddBlankFrameClick(TObject* Sender);
+    void ThinTracksClick(TObject* Sender);
+    void BlindScaleBarClick(TObject* Sender);
+    void IgnoreZeroPixClick(TObject* Sender);
+    void BooleanMaskClick(TObject* Sender);
+    void SubtractMaskClick(TObject* Sender);
+    void SubtractRunAvClick(TObject* Sender);
+    void SD3frClick(TObject* Sender);
+    void SD5frClick(TObject* Sender);
+    void SD7frClick(TObject* Sender);
+    void LoadNewMaskClick(TObject* Sender);
+    void UnloadMaskClick(TObject* Sender);
+    void AccumulateClick(TObject* Sender);
+    void ClearAccumClick(TObject* Sender);
+    void ImageGhostCorrelationClick(TObject* Sender);
 
     // ---- batch and command-line tracking (mainBatch.cpp) ----
     TMenuItem *BatchActions = nullptr, *SingleParticleTracking = nullptr;   // File > "Batch Actions" > ...

@@ -5,13 +5,5 @@
 #include "main.h"
 #include "spot.h"
 
-// Reads the settings file; at start (readDefault) a missing "Pixolan.ini" is skipped silently.
-void TMainForm::ReadSettingsFileClick(TObject*) {
-    if (readDefault) {
-        readDefault = false;
-        if (!FileExists("Pixolan.ini")) return;
-    }
-}
-
 void TMainForm::Area() {}
 void TMainForm::BuildAveragedSpot() {}

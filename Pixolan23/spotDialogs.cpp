@@ -5,18 +5,9 @@
 
 namespace {
 
-// One integer setting asked for in the input query. Text that is no integer counts as 0; a value
-// outside lo..hi shows `refusal` and keeps the setting. True when a value was stored.
+// One integer setting asked for in the main window's integer input; text that is no integer counts as 0.
 bool AskInt(int& setting, const String& caption, const String& prompt, int lo, int hi, const String& refusal) {
-    String text = IntToStr(setting);
-    if (!InputQuery(caption, prompt, text)) return false;
-    const int v = StrToIntDef(text, 0);
-    if (v < lo || v > hi) {
-        ShowMessage(refusal);
-        return false;
-    }
-    setting = v;
-    return true;
+    return MainForm->InputInt(&setting, caption, prompt, 0, lo, hi, refusal);
 }
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }

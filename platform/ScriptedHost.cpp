@@ -124,6 +124,7 @@ void TScriptedHost::Clear() {
     queue_.clear();
     log_.clear();
     jobs_.clear();
+    notices_.clear();
     beeps_ = 0;
     sleptMs_ = 0;
 }

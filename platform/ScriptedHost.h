@@ -57,6 +57,7 @@ public:
     std::vector<Entry> LogOf(Kind kind) const;
     int Beeps() const { return beeps_; }
     unsigned SleptMs() const { return sleptMs_; }   // total of Sleep() calls
+    const std::vector<String>& Notices() const { return notices_; }   // on-image notices, in order
     const std::vector<TPrintJob>& PrintJobs() const { return jobs_; }
     size_t Pending() const { return queue_.size(); }   // expectations not used yet
     String PendingDescription() const;
@@ -76,6 +77,7 @@ public:
     void OpenURL(const String& address) override;
     void Print(const TPrintJob& job) override;
     void Help(const String& helpFile, int context) override;
+    void Notice(const String& text) override { notices_.push_back(text); }
 
 private:
     struct Expectation {
@@ -94,6 +96,7 @@ private:
     std::deque<Expectation> queue_;
     std::vector<Entry> log_;
     std::vector<TPrintJob> jobs_;
+    std::vector<String> notices_;
     int beeps_ = 0;
     unsigned sleptMs_ = 0;
 };

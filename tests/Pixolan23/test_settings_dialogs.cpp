@@ -1,6 +1,7 @@
 // Numeric settings dialogs of the main window: the decimal input, the spot FWHM with its preview
 // and the fitting limit, also reached from the tracking window's menu.
 #include <cmath>
+#include <functional>
 
 #include "PixolanTestSupport.h"
 #include "fitting/SpotModel.h"
@@ -125,6 +126,79 @@ TEST_F(SettingsDialogs, FwhmPreviewStaysInsideASmallFrameAndSurvivesABrokenScale
     EXPECT_DOUBLE_EQ(MainForm->curFWHMnm, 300);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(MainForm->greenOutBuf[i], 0) << i;
     EXPECT_EQ(MainForm->greenOutBuf[24], 7);
+}
+
+
+TEST_F(SettingsDialogs, NumericDialogsAskCheckAndCaptionAsTheirTableSays) {
+    Start();
+    TMainForm& m = *MainForm;
+    struct Row {
+        TMenuItem* item;
+        const char* answer;
+        const char* title;    // "" when the same dialog was checked in the row before
+        const char* prompt;
+        const char* edit;     // text the dialog starts with
+        const char* refusal;  // "" when accepted
+        std::function<double()> value;
+        double expected;
+        const char* caption;  // of the item afterwards
+    };
+    auto cross = [&] { return m.crossTalk; };
+    auto prof = [&] { return double(m.profWidth); };
+    auto rad = [&] { return double(m.localBkgrRad); };
+    auto sharp = [&] { return m.sharpStrength; };
+    auto run = [&] { return double(m.runningNum); };
+    auto zoom = [&] { return double(m.printZoom); };
+    auto bar = [&] { return m.scaleBarSize; };
+    const Row rows[] = {
+        {m.SetCrossTalk, "abc", "Set Green-Red CrossTalk (0.01-0.99)", "0.01 - 0.99", "0.1",
+         "Input is Out of Scope (0.01-0.99)", cross, 0.1, "Green-Red Leak(0.1)"},
+        {m.SetCrossTalk, "0.35", "", "", "0.1", "", cross, 0.35, "Green-Red Leak(0.35)"},
+        {m.ProfileWidth, "4", "Set Profile Width (ODD integer 1-49)", "Width (in pixels)", "1", "", prof, 5,
+         "Profile Width (5)"},
+        {m.ProfileWidth, "50", "", "", "5", "Profile Width is out of order", prof, 5, "Profile Width (5)"},
+        {m.ProfileWidth, "48", "", "", "5", "", prof, 49, "Profile Width (49)"},
+        {m.SetLocalBackgr, "abc", "Set Radius for local Background Filter", "Radius (pixels)=", "3", "", rad, 1,
+         "Local Backgr Rad=1"},
+        {m.SetLocalBackgr, "21", "", "", "1", "The radius of Local Background Filter is Out of Order (1-20)", rad,
+         1, "Local Backgr Rad=1"},
+        {m.SetSharpStrength, "1.23456", "Set Strength for Sharpening filter (0.2-20)", "Strength=", "8", "", sharp,
+         1.234, "Sharp=1.234"},
+        {m.SetSharpStrength, "20.001", "", "", "1.234", "Strength Value Out of Order", sharp, 1.234, "Sharp=1.234"},
+        {m.SetSharpStrength, "nan", "", "", "1.234", "Strength Value Out of Order", sharp, 1.234, "Sharp=1.234"},
+        {m.SetSharpStrength, "0.2", "", "", "1.234", "", sharp, 0.2, "Sharp=0.2"},
+        {m.RunningBufferSizeSet, "11", "Running Buffer Size", "N=(frames)", "3",
+         "Running Sum Number is out of scope (2-10)", run, 3, "Running Buf. Size=3"},
+        {m.RunningBufferSizeSet, "10", "", "", "3", "", run, 10, "Running Buf. Size=10"},
+        {m.SetPrintZoom, "0", "Set print zoom (1-10)", "Zoom=", "3", "Print Zoom out of order", zoom, 3,
+         "Print Zoom (3)"},
+        {m.SetPrintZoom, "10", "", "", "3", "", zoom, 10, "Print Zoom (10)"},
+        {m.SetScaleBarSize, "100001", "Set Scale Bar Size", "Scale Bar Size (µm)", "5",
+         "Scale Bar Size is out of order", bar, 5, "Scale Bar Size"},
+        {m.SetScaleBarSize, "100000", "", "", "5", "", bar, 100000, "Scale Bar Size"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.item->PlainCaption() + " <- " + r.answer);
+        Host().Clear();
+        Host().ExpectInput(r.answer);
+        if (*r.refusal) Host().ExpectMessage(r.refusal);
+        ASSERT_TRUE(px::test::ClickMenu(r.item));
+        const auto in = Host().LogOf(TScriptedHost::Kind::Input);
+        ASSERT_EQ(in.size(), 1u);
+        if (*r.title) {
+            EXPECT_EQ(in[0].title, r.title);
+            EXPECT_EQ(in[0].text, r.prompt);
+        }
+        EXPECT_EQ(in[0].fileName, r.edit);
+        EXPECT_DOUBLE_EQ(r.value(), r.expected);
+        EXPECT_EQ(r.item->Caption(), r.caption);
+    }
+    // A cancel changes nothing.
+    Host().Clear();
+    Host().ExpectInputCancel();
+    ASSERT_TRUE(px::test::ClickMenu(m.RunningBufferSizeSet));
+    EXPECT_EQ(m.runningNum, 10);
+    EXPECT_TRUE(Messages().empty());
 }
 
 }  // namespace
