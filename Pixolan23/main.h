@@ -421,7 +421,6 @@ public:
     bool PutFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file);
     bool PutWholeFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file, int w, int h);
     bool FinishRecordOutput(px::FileReplacer& out, bool ok);
-    void ClearAccumulatorsForSum();
 
 private:
     void BuildMenus();

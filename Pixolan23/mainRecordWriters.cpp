@@ -148,17 +148,6 @@ bool TMainForm::FinishRecordOutput(px::FileReplacer& out, bool ok) {
     return true;
 }
 
-// What "Clear Accumulator" clears: the accumulators of the current frame, the outline; repaint.
-void TMainForm::ClearAccumulatorsForSum() {
-    const std::size_t n = static_cast<std::size_t>(std::clamp(sizeXY, 0, kFramePixels));
-    std::fill_n(dBuf.get(), n, WORD{0});
-    std::fill_n(greenSum.get(), n, 0);
-    std::fill_n(redSum.get(), n, 0);
-    for (TPoint& p : outline) p = TPoint(-1, -1);
-    new_ac = true;
-    FormPaint(this);
-}
-
 // ---- sums and medians -------------------------------------------------------------------------------------
 
 void TMainForm::N2frClick(TObject*) { SaveSeq(2); }
@@ -177,7 +166,7 @@ void TMainForm::SaveSeq(int aver_num) {
     px::FileReplacer out;
     if (!OpenRecordOutput("Save Record as PXV Data File (AVERAGING)", out)) return;
     WriterRun run(this);
-    ClearAccumulatorsForSum();
+    ClearAccumClick(nullptr);
     try {
         seqSum.assign(static_cast<std::size_t>(pxwrite::LargestFramePixels(prm, maxFrNum)), 0);
     } catch (const std::bad_alloc&) {
