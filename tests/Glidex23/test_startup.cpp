@@ -186,6 +186,9 @@ TEST_F(Glidex, DialogsCarryTheirTitlesFiltersAndOptions) {
 }
 
 TEST_F(Glidex, ResizeSharesTheClientAreaBetweenTheGraphs) {
+    EXPECT_EQ(MainForm->LeftGraph->Bmp->Width(), 389);   // from the start
+    EXPECT_EQ(MainForm->RightGraph->Bmp->Height(), 405 - 24);
+    EXPECT_EQ(MainForm->RightGraph->bmpLeft, 389);
     px::test::ResizeClient(MainForm, 779, 405);
     for (TPxgraph* g : {MainForm->LeftGraph, MainForm->RightGraph}) {
         EXPECT_EQ(g->Bmp->Width(), 389);
