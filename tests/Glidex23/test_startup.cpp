@@ -304,3 +304,39 @@ TEST(GlidexMemory, WithoutTrackTableTheProgramSaysSoAndEnds) {
 }
 
 }  // namespace
+
+// ---- the window's measures read its check marks and keep the last fit's slope ----
+
+TEST_F(Glidex, MeasuresFollowTheMenuCheckMarks) {
+    TMainForm& m = *MainForm;
+    SPOT& t = m.spot[0];
+    ASSERT_TRUE(t.AllocatePoints(10));
+    t.len = 10;
+    for (int j = 0; j < 10; ++j) t.X[j] = float(j * j);
+    m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime * m.timeMult));
+    EXPECT_FLOAT_EQ(m.msd[3], (81 + 225 + 441) / 3.0f);
+    m.IndependentPairs->Checked = true;
+    m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime * m.timeMult));
+    EXPECT_FLOAT_EQ(m.msd[3], 81.0f);
+
+    for (int j = 0; j < 10; ++j) t.X[j] = -0.1f * float(j);
+    m.IndependentPairs->Checked = false;
+    EXPECT_GT(m.CalcVelocity(&t), 0);
+    m.AbsoluteXspeed->Checked = true;
+    EXPECT_LT(m.CalcVelocity(&t), 0);
+
+    const double meanForm = m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime));
+    m.UseMSDslope->Checked = true;
+    EXPECT_NE(m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime)), meanForm);
+
+    float x[] = {0, 1, 2}, y[] = {1, 3, 5}, w[] = {1, 1, 1}, fit[3];
+    EXPECT_FLOAT_EQ(m.LinReg(x, y, 3), 1);
+    EXPECT_DOUBLE_EQ(m.linRegSlope, 2);
+    EXPECT_FLOAT_EQ(m.LinRegWeight(x, x, w, fit, 1), 0);   // one point: no spread
+    EXPECT_EQ(m.linRegSlope, 0);
+    EXPECT_EQ(TMainForm::Rounding(-2.5, 0), -2);
+
+    m.MeasureTrack(t, true);
+    EXPECT_LT(t.vel, 0);
+    EXPECT_EQ(t.mob[0], t.Dlat);
+}
