@@ -217,13 +217,13 @@ TEST_F(Glidex, PaintsTheGraphsOnlyOnceDataIsReady) {
 
 // ---- start-up timer and frame interval ----
 
-class FrameInterval : public Glidex {
+class GlidexFrameInterval : public Glidex {
 protected:
     TScriptedHost& host = px::test::Host();
     TScriptedHost::Entry LastInput() { return host.LogOf(TScriptedHost::Kind::Input).back(); }
 };
 
-TEST_F(FrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
+TEST_F(GlidexFrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
     host.ExpectInput("30");
     MainForm->Show();
     px::test::AdvanceTime(499);
@@ -240,7 +240,7 @@ TEST_F(FrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
     EXPECT_FALSE(MainForm->Timer->Enabled());
 }
 
-TEST_F(FrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
+TEST_F(GlidexFrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
     const struct { const char* text; double dTime; const char* ms; } cases[] = {
         {"1", 0.001, "1"}, {"1000000", 1000, "1000000"}, {"abc", 0.001, "1"}, {"250", 0.25, "250"}};
     for (auto c : cases) {
@@ -257,7 +257,7 @@ TEST_F(FrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
     EXPECT_EQ(LastInput().fileName, "250");
 }
 
-TEST_F(FrameInterval, OutOfRangeOrCancelChangesNothing) {
+TEST_F(GlidexFrameInterval, OutOfRangeOrCancelChangesNothing) {
     for (const char* text : {"0", "-5", "1000001"}) {
         host.ExpectInput(text).ExpectMessage("interval out of order");
         MainForm->DeltaTimeClick(MainForm);
@@ -270,7 +270,7 @@ TEST_F(FrameInterval, OutOfRangeOrCancelChangesNothing) {
     EXPECT_EQ(MainForm->Settings->Caption(), "Settings(dT=30ms)");
 }
 
-TEST_F(FrameInterval, AsksForReloadWithMoreThanOneTrackAndKeepsTheMeasures) {
+TEST_F(GlidexFrameInterval, AsksForReloadWithMoreThanOneTrackAndKeepsTheMeasures) {
     MainForm->objNum = 1;
     host.ExpectInput("40");
     MainForm->DeltaTimeClick(MainForm);   // no message with one track
