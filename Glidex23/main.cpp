@@ -45,7 +45,11 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     // The settings and the frame-time table hold their defaults from `settings`' construction.
 }
 
-TMainForm::~TMainForm() = default;
+// The graphs go with the window (tests start and end the program many times in one process).
+TMainForm::~TMainForm() {
+    delete LeftGraph;
+    delete RightGraph;
+}
 
 void TMainForm::CreateDialogs() {
     OpenDlg = new TOpenDialog(this);
