@@ -1,13 +1,289 @@
-// Main window of the track-statistics program: the track table and the two distribution graphs.
+// Main window of the track-statistics program: the single owner of the data (the track table, the
+// settings, the two distribution graphs with their matrices and the analyses' work arrays). Window
+// methods are glue: the numbers come from the functions of tracks/ and measures/.
 #pragma once
 
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "Forms.h"
+#include "Menus.h"
+#include "PxgraphClass.h"
+#include "measures/Measures.h"
+#include "tracks/Settings.h"
+#include "tracks/Spot.h"
+
+#include <cstdio>
+
+using glidex::SPOT;
 
 class TMainForm : public TForm {
 public:
     explicit TMainForm(TComponent* Owner);
+    ~TMainForm() override;
 
+    // ---- controls, menus and dialogs ----
     TStatusBar* StatBar;
+    TMainMenu* MainMenu;
+    // PopupMenu: the control's popup-menu member, set to the window's popup menu.
+    // Menu bar (the "Left-D_lat" menu is LeftMenu: Left is the window's position).
+    TMenuItem *File, *OpenNewFile, *AddDataFile, *PrintZoom, *PrintGraphs, *SaveAsBMP, *SaveDistAsTXT, *SaveMSDdT,
+        *SaveXYIntData, *SaveXYdata, *SaveIntensityData, *SaveData, *OpenXYtxt;
+    TMenuItem *LeftMenu, *L_ShowIntens, *L_ShowDlat, *L_ShowMSD, *L_ShowDlatLenDistr, *L_ShowIntMobDistr,
+        *L_ShowIntVelDistr, *L_ShowAngleDistr, *L_ShowAbsTrackLenDistr, *L_ShowInstantVel, *L_ShowInstIntens,
+        *L_MobilitySlopeDist, *RemeberLeftGraph;
+    TMenuItem *Right, *R_ShowIntens, *R_ShowDlat, *R_ShowMSD, *R_ShowRMSD, *R_ShowVelDist, *R_ShowInstantVel,
+        *R_Intensity_InstantVel, *R_ShowTimeCourse, *R_ShowVelocityTime, *R_ShowDlatVerTime,
+        *R_DistanceToNeighbDistrib, *R_ShowStepDistr, *RemeberRightGraph;
+    TMenuItem *ShowFreq;
+    TMenuItem *Settings, *DeltaTime, *IntStep, *SetDlatBin, *DistBinSet, *VelocityBinSet, *SetVelocityStep,
+        *TimeMinutes, *SetStestThresh, *AutoScaling, *Time0, *UseMSDslope, *SetMSDfittingLimit, *SaveXYIntColumns,
+        *PutTimeInTXTfile, *VelocityLimit, *HighVelocityThresh, *MinNumDataPointsSet, *SetDistanceLimit,
+        *UseTimeWindow, *StartFrame;
+    TMenuItem *Action1, *CorrectForDrift1, *RemoveEnds1, *RemoveDupicates1, *RemoveLandings1, *RemoveStaticSpots1,
+        *FindDualTracks, *LeaveDualsPartsOnly, *DynamicBinding, *ShiftDown, *ShiftOneTimeStep, *LeftRightTracks,
+        *MatchTracks, *NormIntensity, *NormIntenThresh;
+    TMenuItem *FILTER, *IndependentPairs, *AbsoluteXspeed, *TwoStepsOnly, *StoppingSpots, *FastMovingSpots,
+        *SlowMovingSpots, *NonStopSpots;
+    TMenuItem *Filtering, *RunningMed3, *RunningAverage3, *RunningAverage5, *RunningAverage7, *RunningMed5;
+    TMenuItem *LenSet, *ShowAll, *ShowShort, *ShowLong;
+    TMenuItem *intThreshold, *All_Int, *WeakInt, *BrightInt, *SetIntThresh;
+    TMenuItem *DlatSetting, *SelectAllDlat, *SelectLowDlat, *SelectHighDlat, *SetDlatThresh;
+    TMenuItem *VelSet, *AllVelocities, *LowVelocities, *HighVelocities, *SetVelThresh;
+    // Popup menu
+    TMenuItem *SetGraph, *DecrDlatLim, *IncrDlatLim, *SaveDlatVersInt, *SaveDlatVerLen, *NextSpot, *PrevSpot,
+        *ShowFusedTracks, *SaveStopTimes, *SaveDlatInstVelData, *SaveTimeBeforeBinding, *SaveBoundTime,
+        *SaveGreenBindingSpots, *SaveGreenSplittingSpots, *MGaussFit, *CorrectBleaching;
+    TOpenDialog* OpenDlg;           // PXI files to read
+    TSaveDialog* SavePXIdlg;        // PXI file to write
+    TOpenDialog* OpenTXTdlg;        // text track to import
+    TSaveDialog* SaveDlg;           // text exports
+    TSavePictureDialog* SaveBmpDlg; // the two graphs as one BMP
+    TPrintDialog* PrintDialog;
+    TTimer* Timer;                  // 500 ms after start: asks for the frame interval
+
+    // ---- track table, counters and state ----
+    glidex::SpotTable spotTable;    // owns the records; null when it could not be allocated
+    SPOT* spot = nullptr;           // the track table (glidex::kTableRecords records)
+    int objNum = 0;                 // tracks in the table
+    int numOFgood = 0;              // selected tracks
+    int curSpot = 0;                // track shown in the track window
+    bool dataReady = false;         // the graphs hold results and may be painted
+    bool dualsDone = false;         // "Find Dual Tracks" has run since the last read
+    bool format2016 = false, format2022 = false;   // record layout of the last file read
+    bool save_InstVel_Dlat_data = false;           // pending export of instantaneous velocities
+    FILE* outfile = nullptr;                       // its open file
+    int Xpos = 0;                   // last horizontal mouse position, pixels
+
+    // ---- settings: one plain struct, reachable under the window's member names ----
+    glidex::GlidexSettings settings;
+    double& dTime = settings.dTime;                 // frame interval, s
+    double& timeMult = settings.timeMult;           // s -> displayed time unit
+    String& timeUnit = settings.timeUnit;
+    String& DlatUnit = settings.DlatUnit;
+    int& pointThresh = settings.pointThresh;        // points
+    double& intThresh = settings.intThresh;         // counts per pixel
+    double& DlatSet = settings.DlatSet;             // µm²/s
+    double& velThresh = settings.velThresh;         // µm/s
+    double& StestThresh = settings.StestThresh;
+    double& lowVelThresh = settings.lowVelThresh;   // µm/s
+    double& highVelThresh = settings.highVelThresh; // µm/s
+    int& minNumDataPoints = settings.minNumDataPoints;
+    int& velStep = settings.velStep;                // frames
+    int& filterLen = settings.filterLen;            // points
+    int& fitMSDupTo = settings.fitMSDupTo;          // lags
+    int& startFrame = settings.startFrame;          // frame
+    double& distLimit = settings.distLimit;         // µm
+    double& intBin = settings.intBin;               // counts per pixel
+    double& DlatBin = settings.DlatBin;             // µm²/s
+    double& velBin = settings.velBin;               // µm/s
+    double& distanceBin = settings.distanceBin;     // nm
+    int& printZoom = settings.printZoom;
+    bool& useZ = settings.useZ;                     // the last file held 3-D tracks
+    float (&time)[glidex::kTimeTable] = settings.time;   // frame-time table, s (or min)
+
+    // ---- graphs and their data ----
+    static constexpr int kRows = 7;         // row 0 X, rows 1 .. 6 curves
+    static constexpr int kRowLen = 10000;
+    TPxgraph* LeftGraph = nullptr;
+    TPxgraph* RightGraph = nullptr;
+    float leftData[kRows][kRowLen] = {};
+    float rightData[kRows][kRowLen] = {};
+    float data[kRows][kRowLen] = {};        // scratch rows of the analyses
+
+    // ---- work arrays and results of the analyses ----
+    float msd[glidex::kTimeTable] = {};     // µm² per lag
+    float Dlat[glidex::kTimeTable] = {};    // µm²/s per lag
+    float count[glidex::kTimeTable] = {};
+    float msdSD[glidex::kTimeTable] = {};
+    float filter[glidex::kTimeTable] = {};
+    float fitInput[2000] = {}, fitOutput[2000] = {}, dataX[2000] = {};
+    double driftX[10001] = {}, driftY[10001] = {};
+    double linRegSlope = 0;                 // slope of the last straight-line fit
+    double maxTimeSec = 0;                  // largest point time of the loaded data, s
+    double averInt = 0, intSD = 0, gaussMax = 0;
+    double averDlat = 0, DlatSD = 0;
+    int maxMSDlen = 0;
+    double averVel = 0;
+    int firstBin = 0, lastBin = 0;
+    double stepFit = 0, stepSigma = 0, noiseSigma = 0;
+    double amp0fit = 0, amp1fit = 0, amp2fit = 0, amp3fit = 0, bestStepFit = 0;
+
+    // ---- window events ----
+    void FormPaint(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void TimerTimer(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+
+    // ---- per-track measures (the window's settings and check marks) ----
+    // The settings with the measures' check marks taken from the menu.
+    const glidex::GlidexSettings& MeasureSettings();
+    double SpotMSD_Dlat(SPOT* track, float* msd_um2, float* Dl, float dT);
+    void CalcMSDandDlat(float* X, float* Y, float* msd_um2, int n);
+    float CalcVelocity(SPOT* track);
+    float CalcStest(float* I, int n, float* up, float* down, int* stepPoint);
+    float CalcSlope(float* X, float* Y, int n, int L);
+    float LinReg(float* x, float* y, int n);                           // slope -> linRegSlope
+    float LinRegWeight(float* x, float* y, float* w, float* fit, int n); // slope -> linRegSlope
+    double LeastSq(float* a, float* b, int from, int to);
+    static double Gauss(double x, double sigma);
+    static double Rounding(double value, int decimals);
+    // The measure pass of one track (withMobility false for the text import).
+    void MeasureTrack(SPOT& track, bool withMobility);
+
+    // ---- selection hub: draws the chosen analyses into both graphs ----
+    void CalcDist(SPOT* tracks);
+
+    // ---- menu commands ----
+    // File reading and writing, text import and export
+    void OpenNewFileClick(TObject* Sender);
+    void AddDataFileClick(TObject* Sender);
+    void SaveDataClick(TObject* Sender);
+    void SaveXYIntDataClick(TObject* Sender);
+    void SaveXYdataClick(TObject* Sender);
+    void SaveIntensityDataClick(TObject* Sender);
+    void OpenXYtxtClick(TObject* Sender);
+    void SaveXYIntColumnsClick(TObject* Sender);
+    void PutTimeInTXTfileClick(TObject* Sender);
+    // Graph output
+    void PrintZoomClick(TObject* Sender);
+    void PrintGraphsClick(TObject* Sender);
+    void SaveAsBMPClick(TObject* Sender);
+    void SaveDistAsTXTClick(TObject* Sender);
+    void RemeberLeftGraphClick(TObject* Sender);
+    void RemeberRightGraphClick(TObject* Sender);
+    void ShowFreqClick(TObject* Sender);
+    void SetGraphClick(TObject* Sender);
+    // Browsing and thresholds from the popup menu
+    void DecrDlatLimClick(TObject* Sender);
+    void IncrDlatLimClick(TObject* Sender);
+    void NextSpotClick(TObject* Sender);
+    void PrevSpotClick(TObject* Sender);
+    void ShowFusedTracksClick(TObject* Sender);
+    // Analyses of the two graphs
+    void L_ShowIntensClick(TObject* Sender);
+    void L_ShowDlatClick(TObject* Sender);
+    void L_ShowMSDClick(TObject* Sender);
+    void L_ShowDlatLenDistrClick(TObject* Sender);
+    void L_ShowIntMobDistrClick(TObject* Sender);
+    void L_ShowIntVelDistrClick(TObject* Sender);
+    void L_ShowAngleDistrClick(TObject* Sender);
+    void L_ShowAbsTrackLenDistrClick(TObject* Sender);
+    void L_ShowInstantVelClick(TObject* Sender);
+    void L_ShowInstIntensClick(TObject* Sender);
+    void L_MobilitySlopeDistClick(TObject* Sender);
+    void R_ShowIntensClick(TObject* Sender);
+    void R_ShowDlatClick(TObject* Sender);
+    void R_ShowMSDClick(TObject* Sender);
+    void R_ShowRMSDClick(TObject* Sender);
+    void R_ShowVelDistClick(TObject* Sender);
+    void R_ShowInstantVelClick(TObject* Sender);
+    void R_Intensity_InstantVelClick(TObject* Sender);
+    void R_ShowTimeCourseClick(TObject* Sender);
+    void R_ShowVelocityTimeClick(TObject* Sender);
+    void R_ShowDlatVerTimeClick(TObject* Sender);
+    void R_DistanceToNeighbDistribClick(TObject* Sender);
+    void R_ShowStepDistrClick(TObject* Sender);
+    void AutoScalingClick(TObject* Sender);
+    // Track filters
+    void AbsoluteXspeedClick(TObject* Sender);
+    void TwoStepsOnlyClick(TObject* Sender);
+    void StoppingSpotsClick(TObject* Sender);
+    void FastMovingSpotsClick(TObject* Sender);
+    void SlowMovingSpotsClick(TObject* Sender);
+    void NonStopSpotsClick(TObject* Sender);
+    void ShowAllClick(TObject* Sender);
+    void ShowShortClick(TObject* Sender);
+    void ShowLongClick(TObject* Sender);
+    void All_IntClick(TObject* Sender);
+    void WeakIntClick(TObject* Sender);
+    void BrightIntClick(TObject* Sender);
+    void SelectAllDlatClick(TObject* Sender);
+    void SelectLowDlatClick(TObject* Sender);
+    void SelectHighDlatClick(TObject* Sender);
+    void AllVelocitiesClick(TObject* Sender);
+    void LowVelocitiesClick(TObject* Sender);
+    void HighVelocitiesClick(TObject* Sender);
+    // Exports of Dlat, MSD, stop times, velocities and binding times
+    void SaveMSDdTClick(TObject* Sender);
+    void SaveDlatVersIntClick(TObject* Sender);
+    void SaveDlatVerLenClick(TObject* Sender);
+    void SaveStopTimesClick(TObject* Sender);
+    void SaveDlatInstVelDataClick(TObject* Sender);
+    void SaveTimeBeforeBindingClick(TObject* Sender);
+    void SaveBoundTimeClick(TObject* Sender);
+    void SaveGreenBindingSpotsClick(TObject* Sender);
+    void SaveGreenSplittingSpotsClick(TObject* Sender);
+    // Multi-Gaussian fit
+    void MGaussFitClick(TObject* Sender);
+    // Pairs and binding
+    void IndependentPairsClick(TObject* Sender);
+    void FindDualTracksClick(TObject* Sender);
+    void LeaveDualsPartsOnlyClick(TObject* Sender);
+    void DynamicBindingClick(TObject* Sender);
+    void ShiftDownClick(TObject* Sender);
+    void MatchTracksClick(TObject* Sender);
+    // Settings
+    void DeltaTimeClick(TObject* Sender);
+    void IntStepClick(TObject* Sender);
+    void SetDlatBinClick(TObject* Sender);
+    void DistBinSetClick(TObject* Sender);
+    void VelocityBinSetClick(TObject* Sender);
+    void SetVelocityStepClick(TObject* Sender);
+    void TimeMinutesClick(TObject* Sender);
+    void SetStestThreshClick(TObject* Sender);
+    void Time0Click(TObject* Sender);
+    void UseMSDslopeClick(TObject* Sender);
+    void SetMSDfittingLimitClick(TObject* Sender);
+    void VelocityLimitClick(TObject* Sender);
+    void HighVelocityThreshClick(TObject* Sender);
+    void MinNumDataPointsSetClick(TObject* Sender);
+    void SetDistanceLimitClick(TObject* Sender);
+    void UseTimeWindowClick(TObject* Sender);
+    void StartFrameClick(TObject* Sender);
+    void SetIntThreshClick(TObject* Sender);
+    void SetDlatThreshClick(TObject* Sender);
+    void SetVelThreshClick(TObject* Sender);
+    // Track editing and running filters
+    void CorrectForDriftClick(TObject* Sender);
+    void RemoveEndsClick(TObject* Sender);
+    void RemoveDupicatesClick(TObject* Sender);
+    void RemoveLandingsClick(TObject* Sender);
+    void RemoveStaticSpotsClick(TObject* Sender);
+    void ShiftOneTimeStepClick(TObject* Sender);
+    void LeftRightTracksClick(TObject* Sender);
+    void NormIntensityClick(TObject* Sender);
+    void NormIntenThreshClick(TObject* Sender);
+    void RunningMed3Click(TObject* Sender);
+    void RunningAverage3Click(TObject* Sender);
+    void RunningAverage5Click(TObject* Sender);
+    void RunningAverage7Click(TObject* Sender);
+    void RunningMed5Click(TObject* Sender);
+    void CorrectBleachingClick(TObject* Sender);
+
+private:
+    void BuildMenus();
+    void CreateDialogs();
+    void SetUpGraphs();
 };
 extern TMainForm* MainForm;

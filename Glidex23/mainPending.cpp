@@ -1,0 +1,81 @@
+// Commands whose work is not built yet: each does nothing.
+#include "main.h"
+
+void TMainForm::FormKeyDown(TObject*, WORD&, TShiftState) {}
+
+// Graph output
+void TMainForm::PrintZoomClick(TObject*) {}
+void TMainForm::PrintGraphsClick(TObject*) {}
+void TMainForm::SaveAsBMPClick(TObject*) {}
+void TMainForm::SaveDistAsTXTClick(TObject*) {}
+void TMainForm::RemeberLeftGraphClick(TObject*) {}
+void TMainForm::RemeberRightGraphClick(TObject*) {}
+void TMainForm::ShowFreqClick(TObject*) {}
+void TMainForm::SetGraphClick(TObject*) {}
+
+// Browsing and thresholds from the popup menu
+void TMainForm::DecrDlatLimClick(TObject*) {}
+void TMainForm::IncrDlatLimClick(TObject*) {}
+void TMainForm::NextSpotClick(TObject*) {}
+void TMainForm::PrevSpotClick(TObject*) {}
+void TMainForm::ShowFusedTracksClick(TObject*) {}
+
+// Exports of Dlat, MSD, stop times, velocities and binding times
+void TMainForm::SaveMSDdTClick(TObject*) {}
+void TMainForm::SaveDlatVersIntClick(TObject*) {}
+void TMainForm::SaveDlatVerLenClick(TObject*) {}
+void TMainForm::SaveStopTimesClick(TObject*) {}
+void TMainForm::SaveDlatInstVelDataClick(TObject*) {}
+void TMainForm::SaveTimeBeforeBindingClick(TObject*) {}
+void TMainForm::SaveBoundTimeClick(TObject*) {}
+void TMainForm::SaveGreenBindingSpotsClick(TObject*) {}
+void TMainForm::SaveGreenSplittingSpotsClick(TObject*) {}
+
+// Multi-Gaussian fit
+void TMainForm::MGaussFitClick(TObject*) {}
+
+// Pairs and binding
+void TMainForm::IndependentPairsClick(TObject*) {}
+void TMainForm::FindDualTracksClick(TObject*) {}
+void TMainForm::LeaveDualsPartsOnlyClick(TObject*) {}
+void TMainForm::DynamicBindingClick(TObject*) {}
+void TMainForm::ShiftDownClick(TObject*) {}
+void TMainForm::MatchTracksClick(TObject*) {}
+
+// Settings
+void TMainForm::IntStepClick(TObject*) {}
+void TMainForm::SetDlatBinClick(TObject*) {}
+void TMainForm::DistBinSetClick(TObject*) {}
+void TMainForm::VelocityBinSetClick(TObject*) {}
+void TMainForm::SetVelocityStepClick(TObject*) {}
+void TMainForm::TimeMinutesClick(TObject*) {}
+void TMainForm::SetStestThreshClick(TObject*) {}
+void TMainForm::Time0Click(TObject*) {}
+void TMainForm::UseMSDslopeClick(TObject*) {}
+void TMainForm::SetMSDfittingLimitClick(TObject*) {}
+void TMainForm::VelocityLimitClick(TObject*) {}
+void TMainForm::HighVelocityThreshClick(TObject*) {}
+void TMainForm::MinNumDataPointsSetClick(TObject*) {}
+void TMainForm::SetDistanceLimitClick(TObject*) {}
+void TMainForm::UseTimeWindowClick(TObject*) {}
+void TMainForm::StartFrameClick(TObject*) {}
+void TMainForm::SetIntThreshClick(TObject*) {}
+void TMainForm::SetDlatThreshClick(TObject*) {}
+void TMainForm::SetVelThreshClick(TObject*) {}
+
+// Track editing and running filters
+void TMainForm::CorrectForDriftClick(TObject*) {}
+void TMainForm::RemoveEndsClick(TObject*) {}
+void TMainForm::RemoveDupicatesClick(TObject*) {}
+void TMainForm::RemoveLandingsClick(TObject*) {}
+void TMainForm::RemoveStaticSpotsClick(TObject*) {}
+void TMainForm::ShiftOneTimeStepClick(TObject*) {}
+void TMainForm::LeftRightTracksClick(TObject*) {}
+void TMainForm::NormIntensityClick(TObject*) {}
+void TMainForm::NormIntenThreshClick(TObject*) {}
+void TMainForm::RunningMed3Click(TObject*) {}
+void TMainForm::RunningAverage3Click(TObject*) {}
+void TMainForm::RunningAverage5Click(TObject*) {}
+void TMainForm::RunningAverage7Click(TObject*) {}
+void TMainForm::RunningMed5Click(TObject*) {}
+void TMainForm::CorrectBleachingClick(TObject*) {}
