@@ -192,7 +192,7 @@ TEST(PxiHeadFloat, WholeNumberIsTruncOfValuePlusOneThousandth) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {7.9996f, 8}, {7.998f, 7}, {8.0f, 8}, {0.0f, 0}, {-0.0005f, 0}, {-0.5f, 0}, {-2.0f, -1},
+        {7.9996f, 8}, {7.998f, 7}, {8.0f, 8}, {0.0f, 0}, {-0.0005f, 0}, {-0.5f, 0}, {-2.0f, -2}, {-4.9996f, -5},
         {2147483520.0f, 2147483520}, {3e9f, std::nullopt}, {-3e9f, std::nullopt},
         {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
     };
