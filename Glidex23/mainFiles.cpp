@@ -73,8 +73,10 @@ void TMainForm::SaveDataClick(TObject*) {
         return;
     }
     if (!SavePXIdlg->Execute()) return;
+    std::vector<char> buffer(std::size_t{1} << 20);  // outlives the stream
     px::FileReplacer out;
     bool ok = out.Open(SavePXIdlg->FileName) == px::ReplaceStatus::Ok;
+    if (ok) std::setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
     if (ok) ok = glidex::WriteGoodSelected2016(out.File(), spot, objNum) == pxi::Status::Ok;
     if (ok) ok = out.Commit() == px::ReplaceStatus::Ok;
     if (!ok) {
