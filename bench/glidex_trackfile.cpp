@@ -42,12 +42,15 @@ std::string WriteTracks(const std::string& name, pxi::Layout layout, int tracks,
     const std::string path = TmpPath(name);
     pxi::FileWriter w;
     if (w.Open(path) != pxi::Status::Ok) return {};
+    glidex::synth::TrackSpec spec;
+    spec.len = 100;
+    spec.intensityBefore = 150;
+    spec.intensityAfter = 80;
+    spec.stepPoint = 60;
+    spec.intensityNoise_SD = 10;
     for (int done = 0; done < tracks; done += 1000) {
-        tracksynth::Options o;
-        o.layout = layout;
-        o.tracks = std::min(1000, tracks - done);
-        o.seed = seed + std::uint32_t(done);
-        for (const pxi::Track& t : tracksynth::Generate(o).tracks)
+        spec.D_um2PerS = 0.02 + 0.002 * (done / 1000 % 100);
+        for (const pxi::Track& t : glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
             if (w.Append(t) != pxi::Status::Ok) return {};
     }
     return w.Commit() == pxi::Status::Ok ? path : std::string();

@@ -8,9 +8,11 @@
 #include "TestDriver.h"
 #include "main.h"
 #include "stats/TrackFile.h"
+#include "tracksynth/TrackSynth.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstring>
@@ -338,6 +340,36 @@ TEST(TrackFileRead, MeasuresMatchASingleThreadedPass) {
     }
     // The caller's work arrays hold the last record's values.
     EXPECT_EQ(t.msd, msd);
+}
+
+TEST(TrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTruth) {
+    glidex::synth::TrackSpec spec;
+    spec.len = 30;
+    spec.first = 12;
+    spec.D_um2PerS = 0.2;
+    spec.z0_um = 1.5;
+    spec.threeD = true;
+    const std::vector<glidex::synth::TrackSpec> specs(4, spec);
+    const std::string dir = TempDir("synth");
+    for (pxi::Layout layout : {pxi::Layout::L2016, pxi::Layout::L2022}) {
+        SCOPED_TRACE(int(layout));
+        const std::string path = dir + "/s.pxi", tsv = dir + "/s.tsv";
+        ASSERT_EQ(glidex::synth::WriteTrackFiles(path, tsv, specs, 5, layout), pxi::Status::Ok);
+        const std::vector<pxi::Track> want = glidex::synth::MakeTracks(specs, 5, layout);
+        Table t;
+        const glidex::TrackFileResult r = t.Read(ReadBytes(path));
+        ASSERT_EQ(t.objNum, 4);
+        const bool threeD = layout == pxi::Layout::L2022;  // kind 8 exists in 2022 records only
+        EXPECT_EQ(r.useZ, threeD);
+        EXPECT_EQ(Points(t[3].X, 30), want[3].x);
+        EXPECT_EQ(Points(threeD ? t[3].Z : t[3].I, 30), want[3].intensity);
+        EXPECT_EQ(t[3].first, 12);
+        EXPECT_GT(t[3].Dlat, 0.0f);
+        const Bytes tb = ReadBytes(tsv);
+        const std::string table(tb.begin(), tb.end());
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
+        EXPECT_NE(table.find(threeD ? "\t8\t" : "\t0\t"), std::string::npos);
+    }
 }
 
 TEST(TrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
