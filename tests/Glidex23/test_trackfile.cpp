@@ -9,6 +9,7 @@
 #include "main.h"
 #include "stats/TrackFile.h"
 #include "tracksynth/TrackSynth.h"
+#include "../Pxi/PxiWords.h"
 
 #include <gtest/gtest.h>
 
@@ -30,32 +31,7 @@ using glidex::TrackFileEnd;
 
 namespace {
 
-// File bytes built word by word: little-endian int32 and float32.
-struct Words {
-    Bytes b;
-    Words& I(std::int64_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-        return *this;
-    }
-    Words& F(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return I(u);
-    }
-    Words& Fs(const std::vector<float>& v) {
-        for (float f : v) F(f);
-        return *this;
-    }
-    Words& Same(int n, float f) {
-        for (int i = 0; i < n; ++i) F(f);
-        return *this;
-    }
-    Words& Raw(const Bytes& more) {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-};
+using pxitest::Words;
 
 // A 2022 record: time, I, X, Y given point by point as (t, i, x, y).
 Bytes Rec2022(int first, int kind, const std::vector<float>& t, const std::vector<float>& i, const std::vector<float>& x,

@@ -1,6 +1,7 @@
 // PXI codec: both record layouts byte for byte, read-backs, head floats, refusals, cut and hostile
 // files, point and record limits, and the writer's failure handling.
 #include "PxiFile.h"
+#include "PxiWords.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// File bytes built word by word: little-endian int32 and float32.
-struct Words {
-    Bytes b;
-    Words& I(std::int64_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-        return *this;
-    }
-    Words& F(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return I(u);
-    }
-    Words& Fs(const std::vector<float>& v) {
-        for (float f : v) F(f);
-        return *this;
-    }
-    Words& Raw(const Bytes& more) {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-};
+using pxitest::Words;
 
 pxi::Track Make2022(std::int32_t first, std::int32_t addInfo, std::vector<float> t, std::vector<float> i,
                     std::vector<float> x, std::vector<float> y) {
