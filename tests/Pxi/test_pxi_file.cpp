@@ -272,6 +272,45 @@ TEST(PxiRead, BadHeadsStopReadingAndKeepTheRecordsBefore) {
     }
 }
 
+TEST(PxiRead, OptionsWidenTheFirstFrameRangeAndKeepCutHeads) {
+    const Bytes good22 = Words().I(2022).I(1).I(0).I(0).Fs({0, 1, 2, 3}).b;
+    const Bytes neg = Words().I(2022).I(1).I(-5).I(0).Fs({0, 1, 2, 3}).b;
+    pxi::ReadOptions wide;
+    wide.minFirst = -10;
+    wide.maxFirst = 10;
+    EXPECT_EQ(pxi::DecodeBytes(neg).report.status, Status::BadFirst);
+    const pxi::ReadResult r = pxi::DecodeBytes(neg, wide);
+    ASSERT_EQ(r.report.status, Status::Ok);
+    EXPECT_EQ(r.tracks.at(0).first, -5);
+    EXPECT_EQ(pxi::DecodeBytes(Words().I(2022).I(1).I(11).I(0).Fs({0, 1, 2, 3}).b, wide).report.status, Status::BadFirst);
+    // The same bound on a 2016 head, and a negative first frame written only when asked for.
+    pxi::Track t16 = Make2016(0, 0.03f, 0, 0, -7, {1}, {2}, {3});
+    Bytes out;
+    EXPECT_EQ(pxi::AppendRecord(out, pxi::ViewOf(t16)), Status::BadTrack);
+    pxi::TrackView v = pxi::ViewOf(t16);
+    v.negativeFirst = true;
+    ASSERT_EQ(pxi::AppendRecord(out, v), Status::Ok);
+    EXPECT_EQ(pxi::DecodeBytes(out, wide).tracks.at(0).first, -7);
+
+    // A whole tag and part of a head: a cut record with the missing head words 0, when asked for.
+    const Bytes cut = Words().Raw(good22).I(2022).I(2).b;
+    pxi::ReadOptions keep;
+    keep.keepCutHeads = true;
+    EXPECT_EQ(pxi::DecodeBytes(cut).report.status, Status::CutHead);
+    const pxi::ReadResult k = pxi::DecodeBytes(cut, keep);
+    EXPECT_EQ(k.report.status, Status::CutRecord);
+    ASSERT_EQ(k.tracks.size(), 2u);
+    EXPECT_TRUE(k.tracks[1].cut);
+    EXPECT_EQ(k.tracks[1].len, 2);
+    EXPECT_EQ(k.tracks[1].first, 0);
+    EXPECT_TRUE(k.tracks[1].intensity.empty());
+    EXPECT_EQ(k.report.missingBytes, 16u + 32u - 8u);
+    // Part of a tag is no record.
+    const pxi::ReadResult p = pxi::DecodeBytes(Words().Raw(good22).Raw({0xE6, 0x07}).b, keep);
+    EXPECT_EQ(p.report.status, Status::CutHead);
+    EXPECT_EQ(p.tracks.size(), 1u);
+}
+
 TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {
     const std::string dir = TempDir("cut");
     // Second record: len 3 but only its time column and one and a half intensity values.
