@@ -1,5 +1,6 @@
 // glidexsynth: writes synthetic tracks as a PXI file for the track-statistics program, and their true
 // parameters beside it as a tab-separated table.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileReplace.h"
 #include "tracksynth/TrackSynth.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 const char* kUsage =
     "usage: glidexsynth OUT.pxi [options]\n"
     "  --tracks N          number of tracks (default 100)\n"
-    "  --len N             points per track, 0 .. 10000 (default 100)\n"
+    "  --len N             points per track, 0 .. 1000000 (default 100; readers keep 10000)\n"
     "  --first F           frame of the first point (default 0)\n"
     "  --dt MS             frame interval in ms (default 30)\n"
     "  --diffusion D[:E]   diffusion coefficient in um^2/s, or each track's drawn uniformly from D to E\n"
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
         std::string p, q;
         int k = 0;
         if (a == "--tracks") { if (!ParseInt(v, 0, 10000000, tracks)) return BadArgs("bad --tracks"); }
-        else if (a == "--len") { if (!ParseInt(v, 0, glidex::kMaxPoints, spec.len)) return BadArgs("bad --len"); }
+        else if (a == "--len") { if (!ParseInt(v, 0, 1000000, spec.len)) return BadArgs("bad --len"); }
         else if (a == "--first") { if (!ParseInt(v, 0, 1 << 24, spec.first)) return BadArgs("bad --first"); }
         else if (a == "--dt") { if (!ParseDouble(v, d) || d <= 0) return BadArgs("bad --dt"); spec.dTime_s = d * 0.001; }
         else if (a == "--diffusion") {
@@ -114,12 +116,12 @@ int main(int argc, char** argv) {
         } else if (a == "--noise") { if (!ParseDouble(v, d) || d < 0) return BadArgs("bad --noise"); spec.intensityNoise_SD = float(d); }
         else if (a == "--stop") {
             glidex::synth::Run r;
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, glidex::kMaxPoints, r.first) ||
-                !ParseInt(q.c_str(), 0, glidex::kMaxPoints, r.points))
+            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, r.first) ||
+                !ParseInt(q.c_str(), 0, 1000000, r.points))
                 return BadArgs("bad --stop");
             spec.stops.push_back(r);
         } else if (a == "--step") {
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, glidex::kMaxPoints, spec.stepPoint) ||
+            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, spec.stepPoint) ||
                 !ParseDouble(q.c_str(), d))
                 return BadArgs("bad --step");
             spec.intensityAfter = float(d);
@@ -140,13 +142,28 @@ int main(int argc, char** argv) {
         truth.clear();
     }
     const auto l = layout == 2016 ? pxi::Layout::L2016 : pxi::Layout::L2022;
-    std::vector<glidex::synth::TrackSpec> specs(std::size_t(tracks), spec);
-    if (maxD >= 0) {
-        std::mt19937 pick(unsigned(seed) ^ 0x9E3779B9u);
-        std::uniform_real_distribution<double> D(spec.D_um2PerS, maxD);
-        for (auto& s : specs) s.D_um2PerS = D(pick);
+    // One track at a time into the file and its line into the table: memory stays that of one track.
+    std::mt19937 rng{unsigned(seed)};
+    std::mt19937 pick(unsigned(seed) ^ 0x9E3779B9u);
+    std::uniform_real_distribution<double> drawD(spec.D_um2PerS, std::max(spec.D_um2PerS, maxD));
+    pxi::FileWriter w;
+    px::FileReplacer table;
+    pxi::Status st = w.Open(out);
+    if (st == pxi::Status::Ok && !truth.empty()) {
+        const std::string heading = glidex::synth::TruthHeading();
+        if (table.Open(truth) != px::ReplaceStatus::Ok || !table.Write(heading.data(), heading.size()))
+            st = pxi::Status::WriteError;
     }
-    const pxi::Status st = glidex::synth::WriteTrackFiles(out, truth, specs, unsigned(seed), l);
+    for (int i = 0; i < tracks && st == pxi::Status::Ok; ++i) {
+        glidex::synth::TrackSpec s = spec;
+        if (maxD >= 0) s.D_um2PerS = drawD(pick);
+        st = w.Append(glidex::synth::MakeTrack(s, rng, l));
+        if (st != pxi::Status::Ok || truth.empty()) continue;
+        const std::string line = glidex::synth::TruthLine(std::size_t(i), s, l);
+        if (!table.Write(line.data(), line.size())) st = pxi::Status::WriteError;
+    }
+    if (st == pxi::Status::Ok) st = w.Commit();
+    if (st == pxi::Status::Ok && !truth.empty() && table.Commit() != px::ReplaceStatus::Ok) st = pxi::Status::WriteError;
     if (st != pxi::Status::Ok) {
         std::fprintf(stderr, "glidexsynth: %s: %s\n", out.c_str(), pxi::StatusText(st));
         return 1;

@@ -96,7 +96,7 @@ struct Table {
     glidex::SPOT& operator[](int i) { return spots[i]; }
 };
 
-TEST(TrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
+TEST(GlidexTrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
     Table t;
     t.spots[0].dT = 7;  // a reused record: a 2022 record carries no interval
     // Two records of 12,000 points: the surplus of every column is skipped, so the second reads right.
@@ -136,7 +136,7 @@ TEST(TrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
     EXPECT_FALSE(r.useZ);
 }
 
-TEST(TrackFileRead, Kind8TakesTheIntensityColumnAsZAndDrawsIntensities) {
+TEST(GlidexTrackFileRead, Kind8TakesTheIntensityColumnAsZAndDrawsIntensities) {
     // A 2-D record, a kind-8 record, then a record of kind 0 that still counts as 3-D.
     const Bytes b = Words()
                         .Raw(Rec2022(0, 0, {0, 1}, {100, 200}, {1, 2}, {3, 4}))
@@ -164,7 +164,7 @@ TEST(TrackFileRead, Kind8TakesTheIntensityColumnAsZAndDrawsIntensities) {
     for (float v : want) EXPECT_TRUE(v >= 50 && v <= 131) << v;
 }
 
-TEST(TrackFileRead, HalvesOfEachFileAreGreenThenRed) {
+TEST(GlidexTrackFileRead, HalvesOfEachFileAreGreenThenRed) {
     for (int m : {1, 2, 3, 5}) {
         SCOPED_TRACE(m);
         Table t;
@@ -176,7 +176,7 @@ TEST(TrackFileRead, HalvesOfEachFileAreGreenThenRed) {
     }
 }
 
-TEST(TrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
+TEST(GlidexTrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
     Table t;
     t.settings.dTime = 0.05;
     const Bytes b = Words()
@@ -210,7 +210,7 @@ TEST(TrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
     EXPECT_EQ(u[1].Y[0], 6.0f);
 }
 
-TEST(TrackFileRead, CutRecordsAreCountedWithWhatTheyLackAtZero) {
+TEST(GlidexTrackFileRead, CutRecordsAreCountedWithWhatTheyLackAtZero) {
     const Bytes whole = Rec2022(0, 0, {0}, {1}, {2}, {3});
     struct Case {
         const char* name;
@@ -239,7 +239,7 @@ TEST(TrackFileRead, CutRecordsAreCountedWithWhatTheyLackAtZero) {
     EXPECT_EQ(t.objNum, 1);
 }
 
-TEST(TrackFileRead, HeadsThatMakeNoSenseEndTheFileAndKeepTheTracksBefore) {
+TEST(GlidexTrackFileRead, HeadsThatMakeNoSenseEndTheFileAndKeepTheTracksBefore) {
     const Bytes r22 = Rec2022(0, 0, {0}, {1}, {2}, {3});
     const Bytes r16 = Rec2016(0, 1, 0, {1}, {2}, {3});
     const float inf = std::numeric_limits<float>::infinity();
@@ -272,7 +272,7 @@ TEST(TrackFileRead, HeadsThatMakeNoSenseEndTheFileAndKeepTheTracksBefore) {
     EXPECT_STREQ(glidex::TrackFileMessage(TrackFileEnd::Corrupt), "Corrupt track record => reading stopped");
 }
 
-TEST(TrackFileRead, TableTakesOneTrackBeyondTheLimitAndThenNoMore) {
+TEST(GlidexTrackFileRead, TableTakesOneTrackBeyondTheLimitAndThenNoMore) {
     Table t;
     t.objNum = 99999;
     glidex::TrackFileResult r = t.Read(Records2022(5, 3));
@@ -289,7 +289,7 @@ TEST(TrackFileRead, TableTakesOneTrackBeyondTheLimitAndThenNoMore) {
     EXPECT_EQ(t[100001].len, 0);
 }
 
-TEST(TrackFileRead, MeasuresMatchASingleThreadedPass) {
+TEST(GlidexTrackFileRead, MeasuresMatchASingleThreadedPass) {
     // Enough records for the pass to be shared out; each record is measured with its own useZ.
     Words w;
     for (int r = 0; r < 600; ++r) {
@@ -318,7 +318,7 @@ TEST(TrackFileRead, MeasuresMatchASingleThreadedPass) {
     EXPECT_EQ(t.msd, msd);
 }
 
-TEST(TrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTruth) {
+TEST(GlidexTrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTruth) {
     glidex::synth::TrackSpec spec;
     spec.len = 30;
     spec.first = 12;
@@ -348,7 +348,7 @@ TEST(TrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTruth) {
     }
 }
 
-TEST(TrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
+TEST(GlidexTrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
     glidex::SpotTable spots = glidex::AllocateSpotTable();
     auto fill = [&](int i, bool good, bool selected) {
         glidex::SPOT& s = spots[i];

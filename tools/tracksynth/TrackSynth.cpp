@@ -64,22 +64,26 @@ std::vector<pxi::Track> MakeTracks(const std::vector<TrackSpec>& specs, unsigned
     return v;
 }
 
-std::string TruthTable(const std::vector<TrackSpec>& specs, pxi::Layout layout) {
-    std::string out =
-        "track\tlen\tfirst\tdT_s\tD_um2_per_s\tspeed_um_per_s\tangle_rad\tx0_um\ty0_um\tz0_um\tkind\t"
-        "intensity_before\tintensity_after\tstep_point\tintensity_noise_SD\tstill_points\n";
+std::string TruthHeading() {
+    return "track\tlen\tfirst\tdT_s\tD_um2_per_s\tspeed_um_per_s\tangle_rad\tx0_um\ty0_um\tz0_um\tkind\t"
+           "intensity_before\tintensity_after\tstep_point\tintensity_noise_SD\tstill_points\n";
+}
+
+std::string TruthLine(std::size_t index, const TrackSpec& s, pxi::Layout layout) {
+    int still = 0;
+    for (const Run& r : s.stops) still += std::max(0, r.points);
+    const bool threeD = s.threeD && layout == pxi::Layout::L2022;
     char line[512];
-    for (std::size_t k = 0; k < specs.size(); ++k) {
-        const TrackSpec& s = specs[k];
-        int still = 0;
-        for (const Run& r : s.stops) still += std::max(0, r.points);
-        const bool threeD = s.threeD && layout == pxi::Layout::L2022;
-        std::snprintf(line, sizeof line, "%zu\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\t%.9g\t%d\t%.9g\t%d\n",
-                      k, std::max(0, s.len), s.first, s.dTime_s, s.D_um2PerS, s.speed_umPerS, s.angle_rad, s.x0_um,
-                      s.y0_um, threeD ? s.z0_um : 0.0, threeD ? 8 : 0, double(s.intensityBefore),
-                      double(s.intensityAfter), s.stepPoint, double(s.intensityNoise_SD), still);
-        out += line;
-    }
+    std::snprintf(line, sizeof line, "%zu\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\t%.9g\t%d\t%.9g\t%d\n",
+                  index, std::max(0, s.len), s.first, s.dTime_s, s.D_um2PerS, s.speed_umPerS, s.angle_rad, s.x0_um,
+                  s.y0_um, threeD ? s.z0_um : 0.0, threeD ? 8 : 0, double(s.intensityBefore), double(s.intensityAfter),
+                  s.stepPoint, double(s.intensityNoise_SD), still);
+    return line;
+}
+
+std::string TruthTable(const std::vector<TrackSpec>& specs, pxi::Layout layout) {
+    std::string out = TruthHeading();
+    for (std::size_t k = 0; k < specs.size(); ++k) out += TruthLine(k, specs[k], layout);
     return out;
 }
 

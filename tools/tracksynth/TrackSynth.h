@@ -51,6 +51,8 @@ std::vector<pxi::Track> MakeTracks(const std::vector<TrackSpec>& specs, unsigned
 
 // The true parameters of each track, tab-separated: a heading line, then one line per track.
 std::string TruthTable(const std::vector<TrackSpec>& specs, pxi::Layout layout);
+std::string TruthHeading();
+std::string TruthLine(std::size_t index, const TrackSpec& spec, pxi::Layout layout);
 
 // The tracks of the specs written as a PXI file to pxiPath and, unless tsvPath is empty, their true
 // parameters to tsvPath.
