@@ -156,6 +156,8 @@ public:
 
     // ---- menu commands ----
     // File reading and writing, text import and export
+    // Reads one PXI file: with new_data the table is emptied first, else its tracks are appended.
+    void OpenFile(bool new_data, const String& fileName);
     void OpenNewFileClick(TObject* Sender);
     void AddDataFileClick(TObject* Sender);
     void SaveDataClick(TObject* Sender);

@@ -112,7 +112,9 @@ std::uint64_t RecordBytes(Layout layout, std::uint64_t len) {
 
 std::optional<std::int32_t> WholeFromHeadFloat(float value) {
     if (!std::isfinite(value)) return std::nullopt;
-    const double w = std::trunc(static_cast<double>(value) + 0.001);
+    // Away from zero, so that a negative whole number stored a little off keeps its value too.
+    const double v = static_cast<double>(value);
+    const double w = std::trunc(v >= 0 ? v + 0.001 : v - 0.001);
     if (w < std::numeric_limits<std::int32_t>::min() || w > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(w);
@@ -280,10 +282,14 @@ bool Reader::Next(Track& track) {
         const std::size_t headBytes = HeadBytes(layout);
         const std::size_t gotHead = gotTag < 4 ? gotTag : 4 + ReadBytes(hb + 4, headBytes - 4);
         if (readError_) return Stop(Status::ReadError);
-        if (gotHead < headBytes) {
-            report_.stopOffset = at;
-            report_.missingBytes = headBytes - gotHead;
-            return Stop(Status::CutHead);
+        const bool cutHead = gotHead < headBytes;
+        if (cutHead) {
+            if (!options_.keepCutHeads || gotTag < 4) {
+                report_.stopOffset = at;
+                report_.missingBytes = headBytes - gotHead;
+                return Stop(Status::CutHead);
+            }
+            std::memset(hb + gotHead, 0, headBytes - gotHead);
         }
 
         track.layout = layout;
@@ -298,7 +304,7 @@ bool Reader::Next(Track& track) {
             track.frameInterval = track.startX = track.startY = 0.0f;
             report_.stopOffset = at;
             if (track.len < 0) return Stop(Status::BadLen);
-            if (track.first < 0) return Stop(Status::BadFirst);
+            if (track.first < options_.minFirst || track.first > options_.maxFirst) return Stop(Status::BadFirst);
         } else {
             track.addInfo = 0;
             track.tagCopy = track.head[1];
@@ -306,7 +312,7 @@ bool Reader::Next(Track& track) {
             const std::optional<std::int32_t> first = WholeFromHeadFloat(BitsFloat(track.head[6]));
             report_.stopOffset = at;
             if (!len || *len < 0) return Stop(Status::BadLen);
-            if (!first || *first < 0) return Stop(Status::BadFirst);
+            if (!first || *first < options_.minFirst || *first > options_.maxFirst) return Stop(Status::BadFirst);
             track.len = *len;
             track.first = *first;
             float* heads[3] = {&track.frameInterval, &track.startX, &track.startY};
@@ -344,6 +350,13 @@ bool Reader::Next(Track& track) {
             return true;
         }
         ++report_.records;
+        if (cutHead) {
+            track.cut = true;
+            report_.stopOffset = at;
+            report_.missingBytes = RecordBytes(layout, len) - static_cast<std::uint64_t>(position_ - at);
+            Stop(Status::CutRecord);
+            return true;
+        }
         report_.bytesRead = position_;
         return true;
     } catch (const std::bad_alloc&) {
@@ -403,9 +416,12 @@ Status CheckTrack(const TrackView& t) {
     const std::size_t n = t.intensity.size();
     if (t.x.size() != n || t.y.size() != n) return Status::BadTrack;
     if (t.layout == Layout::L2022 && t.time.size() != n) return Status::BadTrack;
-    if (t.first < 0 || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return Status::BadTrack;
+    const bool signedFirst = t.layout == Layout::L2016 && t.negativeFirst;
+    if ((t.first < 0 && !signedFirst) || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return Status::BadTrack;
     // 2016 heads carry len and first as floats: keep them exact.
-    if (t.layout == Layout::L2016 && (n > kMaxWhole2016 || t.first > kMaxWhole2016)) return Status::BadTrack;
+    if (t.layout == Layout::L2016 && (n > kMaxWhole2016 || t.first > kMaxWhole2016 || t.first < -kMaxWhole2016))
+        return Status::BadTrack;
     return Status::Ok;
 }
 

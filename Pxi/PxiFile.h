@@ -43,7 +43,8 @@ constexpr std::size_t kHead2016Bytes = 28;
 // Bytes of one record of len points (0 for Layout::None).
 std::uint64_t RecordBytes(Layout layout, std::uint64_t len);
 
-// Whole number from a head float: trunc(value + 0.001), so 7.9996 gives 8 and 7.998 gives 7.
+// Whole number from a head float: trunc(value + 0.001), so 7.9996 gives 8 and 7.998 gives 7;
+// negative values symmetrically, trunc(value - 0.001), so -5.0 stays -5.
 // Empty when the value is not finite or the result lies outside int32.
 std::optional<std::int32_t> WholeFromHeadFloat(float value);
 
@@ -81,6 +82,7 @@ struct TrackView {
     std::span<const float> intensity;
     std::span<const float> x;  // um
     std::span<const float> y;  // um
+    bool negativeFirst = false;  // 2016: a negative first frame may be written (for readers that take one)
 };
 TrackView ViewOf(const Track& t);
 
@@ -112,6 +114,13 @@ struct ReadOptions {
     std::size_t maxPoints = std::numeric_limits<std::size_t>::max();
     // Records returned at most; with more bytes after them the status is RecordLimit.
     std::size_t maxRecords = std::numeric_limits<std::size_t>::max();
+    // Range a record's first frame must lie in; outside it reading stops with BadFirst.
+    std::int64_t minFirst = 0;
+    std::int64_t maxFirst = std::numeric_limits<std::int32_t>::max();
+    // A record whose tag word is whole but whose head the file cuts short comes back as a cut
+    // record (status CutRecord), the head words not there read as 0; otherwise reading ends with
+    // CutHead and no record.
+    bool keepCutHeads = false;
 };
 
 // How reading went.

@@ -388,3 +388,11 @@ String ParamStr(int i) {
     if (i < 0 || i >= int(Args().size())) return String();
     return Args()[size_t(i)];
 }
+
+std::uint32_t RandSeed = 0;
+
+int Random(int range) {
+    RandSeed = RandSeed * 0x08088405u + 1u;
+    if (range <= 0) return 0;
+    return int((std::uint64_t(RandSeed) * std::uint64_t(range)) >> 32);
+}

@@ -3,6 +3,7 @@
 
 #include "Types.h"
 
+#include <cstdint>
 #include <exception>
 
 // Base of every exception the platform throws; Message is the text shown to the user.
@@ -68,3 +69,9 @@ bool DeleteFile(const String& path);
 void SetCommandLine(int argc, char** argv);   // called first by every program's main
 int ParamCount();                             // number of arguments after the program path
 String ParamStr(int i);                       // 0: program path; "" beyond ParamCount()
+
+// ---- the run-time's pseudo-random generator ----
+// One process-wide 32-bit linear congruential generator; RandSeed is 0 at start, so a program that
+// never seeds it draws the same sequence on every start. Tests may set RandSeed.
+extern std::uint32_t RandSeed;
+int Random(int range);   // uniform whole number 0 .. range - 1; 0 for range <= 0

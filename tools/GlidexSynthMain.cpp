@@ -1,10 +1,15 @@
-// glidexsynth: writes synthetic tracks as a PXI file for the track-statistics program.
+// glidexsynth: writes synthetic tracks as a PXI file for the track-statistics program, and their true
+// parameters beside it as a tab-separated table.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "FileReplace.h"
 #include "tracksynth/TrackSynth.h"
 
 namespace {
@@ -15,7 +20,8 @@ const char* kUsage =
     "  --len N             points per track, 0 .. 1000000 (default 100; readers keep 10000)\n"
     "  --first F           frame of the first point (default 0)\n"
     "  --dt MS             frame interval in ms (default 30)\n"
-    "  --diffusion UM2S    diffusion coefficient in um^2/s (default 0.05)\n"
+    "  --diffusion D[:E]   diffusion coefficient in um^2/s, or each track's drawn uniformly from D to E\n"
+    "                      (default 0.05)\n"
     "  --velocity UMS      directed speed in um/s (default 0)\n"
     "  --direction DEG     direction of the directed motion, 0 = +x, 90 = +y (default 0)\n"
     "  --stop FIRST,N      N points from FIRST stand still (may be repeated)\n"
@@ -23,6 +29,8 @@ const char* kUsage =
     "  --step P,C          from point P on the intensity is C (default: no step)\n"
     "  --noise SD          intensity noise SD in counts per pixel (default 0)\n"
     "  --layout 2016|2022  record layout (default 2022)\n"
+    "  --kind8             three-dimensional 2022 records: the intensity column holds Z in um\n"
+    "  --truth FILE.tsv    table of the true parameters (default OUT.truth.tsv; - for none)\n"
     "  --seed S            random seed (default 1)\n"
     "  --help              this text\n";
 
@@ -47,10 +55,10 @@ bool ParseInt(const char* s, long lo, long hi, int& v) {
     return true;
 }
 
-// "A,B" into two parts.
-bool Split(const char* s, std::string& a, std::string& b) {
+// "A,B" (or another separator) into two parts.
+bool Split(const char* s, std::string& a, std::string& b, char sep = ',') {
     const std::string t(s);
-    const auto comma = t.find(',');
+    const auto comma = t.find(sep);
     if (comma == std::string::npos) return false;
     a = t.substr(0, comma);
     b = t.substr(comma + 1);
@@ -64,11 +72,17 @@ int main(int argc, char** argv) {
     std::string out;
     glidex::synth::TrackSpec spec;
     int tracks = 100, seed = 1, layout = 2022;
+    double maxD = -1;  // with a range: each track's D uniform in [spec.D_um2PerS, maxD]
+    std::string truth;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help") {
             std::printf("%s", kUsage);
             return 0;
+        }
+        if (a == "--kind8") {
+            spec.threeD = true;
+            continue;
         }
         if (a.rfind("--", 0) != 0) {
             if (!out.empty()) return BadArgs("more than one output file");
@@ -84,7 +98,16 @@ int main(int argc, char** argv) {
         else if (a == "--len") { if (!ParseInt(v, 0, 1000000, spec.len)) return BadArgs("bad --len"); }
         else if (a == "--first") { if (!ParseInt(v, 0, 1 << 24, spec.first)) return BadArgs("bad --first"); }
         else if (a == "--dt") { if (!ParseDouble(v, d) || d <= 0) return BadArgs("bad --dt"); spec.dTime_s = d * 0.001; }
-        else if (a == "--diffusion") { if (!ParseDouble(v, d) || d < 0) return BadArgs("bad --diffusion"); spec.D_um2PerS = d; }
+        else if (a == "--diffusion") {
+            double e = 0;
+            if (Split(v, p, q, ':')) {
+                if (!ParseDouble(p.c_str(), d) || !ParseDouble(q.c_str(), e) || d < 0 || e < d) return BadArgs("bad --diffusion");
+                maxD = e;
+            } else if (!ParseDouble(v, d) || d < 0) {
+                return BadArgs("bad --diffusion");
+            }
+            spec.D_um2PerS = d;
+        } else if (a == "--truth") { truth = v; }
         else if (a == "--velocity") { if (!ParseDouble(v, d)) return BadArgs("bad --velocity"); spec.speed_umPerS = d; }
         else if (a == "--direction") { if (!ParseDouble(v, d)) return BadArgs("bad --direction"); spec.angle_rad = d * M_PI / 180; }
         else if (a == "--intensity") {
@@ -108,17 +131,44 @@ int main(int argc, char** argv) {
         else return BadArgs("unknown option " + a);
     }
     if (out.empty()) return BadArgs("no output file");
+    if (spec.threeD && layout != 2022) return BadArgs("--kind8 needs --layout 2022");
+    if (truth.empty()) {
+        truth = out;
+        const auto dot = truth.find_last_of('.');
+        const auto slash = truth.find_last_of('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) truth.resize(dot);
+        truth += ".truth.tsv";
+    } else if (truth == "-") {
+        truth.clear();
+    }
     const auto l = layout == 2016 ? pxi::Layout::L2016 : pxi::Layout::L2022;
-    // One track at a time into the file: memory stays that of one track.
+    // One track at a time into the file and its line into the table: memory stays that of one track.
     std::mt19937 rng{unsigned(seed)};
+    std::mt19937 pick(unsigned(seed) ^ 0x9E3779B9u);
+    std::uniform_real_distribution<double> drawD(spec.D_um2PerS, std::max(spec.D_um2PerS, maxD));
     pxi::FileWriter w;
+    px::FileReplacer table;
     pxi::Status st = w.Open(out);
-    for (int i = 0; i < tracks && st == pxi::Status::Ok; ++i) st = w.Append(glidex::synth::MakeTrack(spec, rng, l));
+    if (st == pxi::Status::Ok && !truth.empty()) {
+        const std::string heading = glidex::synth::TruthHeading();
+        if (table.Open(truth) != px::ReplaceStatus::Ok || !table.Write(heading.data(), heading.size()))
+            st = pxi::Status::WriteError;
+    }
+    for (int i = 0; i < tracks && st == pxi::Status::Ok; ++i) {
+        glidex::synth::TrackSpec s = spec;
+        if (maxD >= 0) s.D_um2PerS = drawD(pick);
+        st = w.Append(glidex::synth::MakeTrack(s, rng, l));
+        if (st != pxi::Status::Ok || truth.empty()) continue;
+        const std::string line = glidex::synth::TruthLine(std::size_t(i), s, l);
+        if (!table.Write(line.data(), line.size())) st = pxi::Status::WriteError;
+    }
     if (st == pxi::Status::Ok) st = w.Commit();
+    if (st == pxi::Status::Ok && !truth.empty() && table.Commit() != px::ReplaceStatus::Ok) st = pxi::Status::WriteError;
     if (st != pxi::Status::Ok) {
         std::fprintf(stderr, "glidexsynth: %s: %s\n", out.c_str(), pxi::StatusText(st));
         return 1;
     }
-    std::printf("%s: %d tracks of %d points\n", out.c_str(), tracks, spec.len);
+    std::printf("%s: %d tracks of %d points%s%s%s\n", out.c_str(), tracks, spec.len, spec.threeD ? ", kind 8" : "",
+                truth.empty() ? "" : "; true parameters in ", truth.c_str());
     return 0;
 }

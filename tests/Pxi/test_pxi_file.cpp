@@ -1,6 +1,7 @@
 // PXI codec: both record layouts byte for byte, read-backs, head floats, refusals, cut and hostile
 // files, point and record limits, and the writer's failure handling.
 #include "PxiFile.h"
+#include "PxiWords.h"
 
 #include <gtest/gtest.h>
 
@@ -25,28 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-// File bytes built word by word: little-endian int32 and float32.
-struct Words {
-    Bytes b;
-    Words& I(std::int64_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-        return *this;
-    }
-    Words& F(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return I(u);
-    }
-    Words& Fs(const std::vector<float>& v) {
-        for (float f : v) F(f);
-        return *this;
-    }
-    Words& Raw(const Bytes& more) {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
-};
+using pxitest::Words;
 
 pxi::Track Make2022(std::int32_t first, std::int32_t addInfo, std::vector<float> t, std::vector<float> i,
                     std::vector<float> x, std::vector<float> y) {
@@ -192,7 +172,7 @@ TEST(PxiHeadFloat, WholeNumberIsTruncOfValuePlusOneThousandth) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {7.9996f, 8}, {7.998f, 7}, {8.0f, 8}, {0.0f, 0}, {-0.0005f, 0}, {-0.5f, 0}, {-2.0f, -1},
+        {7.9996f, 8}, {7.998f, 7}, {8.0f, 8}, {0.0f, 0}, {-0.0005f, 0}, {-0.5f, 0}, {-2.0f, -2}, {-4.9996f, -5},
         {2147483520.0f, 2147483520}, {3e9f, std::nullopt}, {-3e9f, std::nullopt},
         {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
     };
@@ -290,6 +270,45 @@ TEST(PxiRead, BadHeadsStopReadingAndKeepTheRecordsBefore) {
         EXPECT_EQ(r.tracks[0].len, 1);
         EXPECT_EQ(r.report.stopOffset, static_cast<std::int64_t>((r.report.layout == Layout::L2022 ? good22 : good16).size()));
     }
+}
+
+TEST(PxiRead, OptionsWidenTheFirstFrameRangeAndKeepCutHeads) {
+    const Bytes good22 = Words().I(2022).I(1).I(0).I(0).Fs({0, 1, 2, 3}).b;
+    const Bytes neg = Words().I(2022).I(1).I(-5).I(0).Fs({0, 1, 2, 3}).b;
+    pxi::ReadOptions wide;
+    wide.minFirst = -10;
+    wide.maxFirst = 10;
+    EXPECT_EQ(pxi::DecodeBytes(neg).report.status, Status::BadFirst);
+    const pxi::ReadResult r = pxi::DecodeBytes(neg, wide);
+    ASSERT_EQ(r.report.status, Status::Ok);
+    EXPECT_EQ(r.tracks.at(0).first, -5);
+    EXPECT_EQ(pxi::DecodeBytes(Words().I(2022).I(1).I(11).I(0).Fs({0, 1, 2, 3}).b, wide).report.status, Status::BadFirst);
+    // The same bound on a 2016 head, and a negative first frame written only when asked for.
+    pxi::Track t16 = Make2016(0, 0.03f, 0, 0, -7, {1}, {2}, {3});
+    Bytes out;
+    EXPECT_EQ(pxi::AppendRecord(out, pxi::ViewOf(t16)), Status::BadTrack);
+    pxi::TrackView v = pxi::ViewOf(t16);
+    v.negativeFirst = true;
+    ASSERT_EQ(pxi::AppendRecord(out, v), Status::Ok);
+    EXPECT_EQ(pxi::DecodeBytes(out, wide).tracks.at(0).first, -7);
+
+    // A whole tag and part of a head: a cut record with the missing head words 0, when asked for.
+    const Bytes cut = Words().Raw(good22).I(2022).I(2).b;
+    pxi::ReadOptions keep;
+    keep.keepCutHeads = true;
+    EXPECT_EQ(pxi::DecodeBytes(cut).report.status, Status::CutHead);
+    const pxi::ReadResult k = pxi::DecodeBytes(cut, keep);
+    EXPECT_EQ(k.report.status, Status::CutRecord);
+    ASSERT_EQ(k.tracks.size(), 2u);
+    EXPECT_TRUE(k.tracks[1].cut);
+    EXPECT_EQ(k.tracks[1].len, 2);
+    EXPECT_EQ(k.tracks[1].first, 0);
+    EXPECT_TRUE(k.tracks[1].intensity.empty());
+    EXPECT_EQ(k.report.missingBytes, 16u + 32u - 8u);
+    // Part of a tag is no record.
+    const pxi::ReadResult p = pxi::DecodeBytes(Words().Raw(good22).Raw({0xE6, 0x07}).b, keep);
+    EXPECT_EQ(p.report.status, Status::CutHead);
+    EXPECT_EQ(p.tracks.size(), 1u);
 }
 
 TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {

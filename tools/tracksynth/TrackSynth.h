@@ -8,6 +8,7 @@
 #include "tracks/Spot.h"
 
 #include <random>
+#include <string>
 #include <vector>
 
 namespace glidex::synth {
@@ -31,6 +32,8 @@ struct TrackSpec {
     float intensityAfter = 100;   // from stepPoint on
     int stepPoint = -1;           // first point at intensityAfter; -1 = no step
     float intensityNoise_SD = 0;  // Gaussian noise of the intensity
+    bool threeD = false;          // 2022 only: a kind-8 record whose intensity column holds Z (µm)
+    double z0_um = 0;             // Z of point 0; Z moves like X and Y (Brownian part only)
 };
 
 // One track as a PXI record: 2022 with the time column dTime · (first + p), or 2016 with the frame
@@ -40,6 +43,21 @@ pxi::Track MakeTrack(const TrackSpec& spec, std::mt19937& rng, pxi::Layout layou
 // `count` tracks of one spec, each from the same generator in turn.
 std::vector<pxi::Track> MakeTracks(const TrackSpec& spec, int count, unsigned seed,
                                    pxi::Layout layout = pxi::Layout::L2022);
+
+// Tracks of the given specs, one after another from one generator seeded with `seed` (the same
+// tracks as MakeTracks for equal specs).
+std::vector<pxi::Track> MakeTracks(const std::vector<TrackSpec>& specs, unsigned seed,
+                                   pxi::Layout layout = pxi::Layout::L2022);
+
+// The true parameters of each track, tab-separated: a heading line, then one line per track.
+std::string TruthTable(const std::vector<TrackSpec>& specs, pxi::Layout layout);
+std::string TruthHeading();
+std::string TruthLine(std::size_t index, const TrackSpec& spec, pxi::Layout layout);
+
+// The tracks of the specs written as a PXI file to pxiPath and, unless tsvPath is empty, their true
+// parameters to tsvPath.
+pxi::Status WriteTrackFiles(const std::string& pxiPath, const std::string& tsvPath,
+                            const std::vector<TrackSpec>& specs, unsigned seed, pxi::Layout layout);
 
 // A table record holding the track as a reader leaves it before the measures: len (at most
 // kMaxPoints), first, the seven point arrays (time dTime · (first + p) for 2016), iRed -1000, intens,

@@ -1,0 +1,539 @@
+// PXI track files in the track-statistics program: records into the track table (point cap, kind 8,
+// halves, 2016 heads, cut and refused records, the table's limit), the 2016 writer byte for byte, and
+// the File commands with their messages through the scripted host.
+#include "Graph.h"
+#include "Program.h"
+#include "ScriptedHost.h"
+#include "SysUtils.h"
+#include "TestDriver.h"
+#include "main.h"
+#include "stats/TrackFile.h"
+#include "tracksynth/TrackSynth.h"
+#include "../Pxi/PxiWords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using glidex::TrackFileEnd;
+
+namespace {
+
+using pxitest::Words;
+
+// A 2022 record: time, I, X, Y given point by point as (t, i, x, y).
+Bytes Rec2022(int first, int kind, const std::vector<float>& t, const std::vector<float>& i, const std::vector<float>& x,
+              const std::vector<float>& y) {
+    return Words().I(2022).I(std::int64_t(i.size())).I(first).I(kind).Fs(t).Fs(i).Fs(x).Fs(y).b;
+}
+Bytes Rec2016(float dt, float n, float first, const std::vector<float>& i, const std::vector<float>& x,
+              const std::vector<float>& y) {
+    return Words().I(2016).I(2016).F(dt).F(3).F(4).F(n).F(first).Fs(i).Fs(x).Fs(y).b;
+}
+// n records of 2022 with len points each, I = 100 + record, X = record, Y = point.
+Bytes Records2022(int n, int len) {
+    Words w;
+    for (int r = 0; r < n; ++r) {
+        w.I(2022).I(len).I(r).I(0);
+        for (int p = 0; p < len; ++p) w.F(0.03f * float(p));
+        w.Same(len, 100.0f + float(r)).Same(len, float(r));
+        for (int p = 0; p < len; ++p) w.F(float(p));
+    }
+    return w.b;
+}
+
+std::string TempDir(const std::string& name) {
+    const fs::path d = fs::path(PX_TEST_TMP) / ("glidex_" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d.string();
+}
+
+std::string WriteBytes(const std::string& path, const Bytes& b) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return path;
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<float> Points(const glidex::PointArray& a, int n) { return std::vector<float>(a.get(), a.get() + n); }
+
+// A track table of its own with the settings' defaults, read from bytes through a file.
+struct Table {
+    glidex::SpotTable spots = glidex::AllocateSpotTable();
+    int objNum = 0;
+    glidex::GlidexSettings settings;
+    std::vector<float> msd = std::vector<float>(glidex::kTimeTable), dl = std::vector<float>(glidex::kTimeTable);
+
+    glidex::TrackFileResult Read(const Bytes& b, const std::string& name = "t.pxi") {
+        const std::string path = WriteBytes(TempDir("table") + "/" + name, b);
+        glidex::TrackFileReader file;
+        EXPECT_TRUE(file.Open(path));
+        glidex::TrackSink sink;
+        sink.table = spots.get();
+        sink.objNum = &objNum;
+        sink.settings = &settings;
+        sink.msd_um2 = msd.data();
+        sink.dl_um2PerT = dl.data();
+        sink.random = &Random;
+        return file.Read(sink);
+    }
+    glidex::SPOT& operator[](int i) { return spots[i]; }
+};
+
+TEST(GlidexTrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
+    Table t;
+    t.spots[0].dT = 7;  // a reused record: a 2022 record carries no interval
+    // Two records of 12,000 points: the surplus of every column is skipped, so the second reads right.
+    Words w;
+    for (int r = 0; r < 2; ++r) {
+        w.I(2022).I(12000).I(10 + r).I(0);
+        for (int p = 0; p < 12000; ++p) w.F(0.5f * float(p));
+        w.Same(12000, 100.0f + float(r)).Same(12000, 1.0f + float(r));
+        for (int p = 0; p < 12000; ++p) w.F(float(p));
+    }
+    const glidex::TrackFileResult r = t.Read(w.b);
+    EXPECT_EQ(r.end, TrackFileEnd::Ok);
+    EXPECT_EQ(r.layout, pxi::Layout::L2022);
+    ASSERT_EQ(t.objNum, 2);
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const glidex::SPOT& s = t[k];
+        EXPECT_EQ(s.len, 10000);
+        EXPECT_EQ(s.first, 10 + k);
+        EXPECT_EQ(s.time[9999], 0.5f * 9999);
+        EXPECT_EQ(s.I[9999], 100.0f + float(k));
+        EXPECT_EQ(s.X[0], 1.0f + float(k));
+        EXPECT_EQ(s.Y[9999], 9999.0f);
+        EXPECT_EQ(s.iRed[9999], -1000.0f);
+        EXPECT_EQ(s.Z[5], 0.0f);
+        EXPECT_EQ(s.intens, 100.0f + float(k));
+        EXPECT_TRUE(s.good);
+        EXPECT_EQ(s.doubleInd, -1);
+        EXPECT_FALSE(s.fastMoving);
+        EXPECT_EQ(s.intRatio, 85.0f);
+        EXPECT_EQ(s.dT, 0.0f);
+        EXPECT_EQ(s.mob[100], s.mob[100]);  // filled (not NaN)
+    }
+    EXPECT_FALSE(t[0].red);
+    EXPECT_TRUE(t[1].red);
+    EXPECT_EQ(r.maxTime_s, 0.5 * 9999);
+    EXPECT_FALSE(r.useZ);
+}
+
+TEST(GlidexTrackFileRead, Kind8TakesTheIntensityColumnAsZAndDrawsIntensities) {
+    // A 2-D record, a kind-8 record, then a record of kind 0 that still counts as 3-D.
+    const Bytes b = Words()
+                        .Raw(Rec2022(0, 0, {0, 1}, {100, 200}, {1, 2}, {3, 4}))
+                        .Raw(Rec2022(0, 8, {0, 1, 2}, {0.5f, 0.7f, 0.9f}, {1, 2, 3}, {3, 4, 5}))
+                        .Raw(Rec2022(0, 0, {0, 1}, {1.5f, 1.25f}, {1, 2}, {3, 4}))
+                        .b;
+    RandSeed = 0;
+    std::vector<float> want;
+    for (int p = 0; p < 5; ++p) {
+        const int a = Random(10);
+        want.push_back(float(a * Random(10) + 50));
+    }
+    RandSeed = 0;
+    Table t;
+    const glidex::TrackFileResult r = t.Read(b);
+    ASSERT_EQ(t.objNum, 3);
+    EXPECT_TRUE(r.useZ);
+    EXPECT_EQ(Points(t[0].I, 2), (std::vector<float>{100, 200}));
+    EXPECT_EQ(Points(t[0].Z, 2), (std::vector<float>{0, 0}));
+    EXPECT_EQ(Points(t[1].Z, 3), (std::vector<float>{0.5f, 0.7f, 0.9f}));
+    EXPECT_EQ(Points(t[1].I, 3), std::vector<float>(want.begin(), want.begin() + 3));
+    EXPECT_EQ(Points(t[2].Z, 2), (std::vector<float>{1.5f, 1.25f}));
+    EXPECT_EQ(Points(t[2].I, 2), std::vector<float>(want.begin() + 3, want.end()));
+    EXPECT_FLOAT_EQ(t[1].intens, (want[0] + want[1] + want[2]) / 3);
+    for (float v : want) EXPECT_TRUE(v >= 50 && v <= 131) << v;
+}
+
+TEST(GlidexTrackFileRead, HalvesOfEachFileAreGreenThenRed) {
+    for (int m : {1, 2, 3, 5}) {
+        SCOPED_TRACE(m);
+        Table t;
+        t.objNum = 4;  // appended: the earlier tracks keep their colour
+        t.Read(Words().Raw(Records2022(m, 2)).b);
+        ASSERT_EQ(t.objNum, 4 + m);
+        for (int k = 0; k < m; ++k) EXPECT_EQ(t[4 + k].red, k >= (m + 1) / 2) << k;
+        EXPECT_FALSE(t[0].red);
+    }
+}
+
+TEST(GlidexTrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
+    Table t;
+    t.settings.dTime = 0.05;
+    const Bytes b = Words()
+                        .Raw(Rec2016(0.03019f, 2.9996f, 7.9996f, {100, 110, 120}, {1, 2, 3}, {4, 5, 6}))
+                        .Raw(Rec2016(std::numeric_limits<float>::quiet_NaN(), 0, 0, {}, {}, {}))
+                        .Raw(Rec2016(3e9f, 1, 0, {5}, {6}, {7}))
+                        .b;
+    const glidex::TrackFileResult r = t.Read(b);
+    EXPECT_EQ(r.end, TrackFileEnd::Ok);
+    EXPECT_EQ(r.layout, pxi::Layout::L2016);
+    ASSERT_EQ(t.objNum, 3);
+    EXPECT_EQ(t[0].len, 3);
+    EXPECT_EQ(t[0].first, 8);
+    EXPECT_FLOAT_EQ(t[0].dT, 0.0301f);
+    EXPECT_EQ(Points(t[0].time, 3), (std::vector<float>{float(0.05 * 8), float(0.05 * 9), float(0.05 * 10)}));
+    EXPECT_EQ(Points(t[0].I, 3), (std::vector<float>{100, 110, 120}));
+    EXPECT_FLOAT_EQ(t[0].intens, 110);
+    EXPECT_EQ(t[1].dT, 0.0f);       // not finite
+    EXPECT_EQ(t[1].len, 0);
+    EXPECT_EQ(t[1].intens, 0.0f);   // no points: 0, not 0/0
+    EXPECT_EQ(t[2].dT, 0.0f);       // beyond the truncation
+    EXPECT_FLOAT_EQ(r.maxTime_s, 0.5f);
+
+    // The first word decides: a later record tagged 2016 is read as 2022.
+    Table u;
+    const Bytes mixed = Words().Raw(Rec2022(0, 0, {0}, {1}, {2}, {3})).I(2016).I(1).I(4).I(0).Fs({9, 8, 7, 6}).b;
+    EXPECT_EQ(u.Read(mixed).end, TrackFileEnd::Ok);
+    ASSERT_EQ(u.objNum, 2);
+    EXPECT_EQ(u[1].first, 4);
+    EXPECT_EQ(u[1].time[0], 9.0f);
+    EXPECT_EQ(u[1].Y[0], 6.0f);
+}
+
+TEST(GlidexTrackFileRead, CutRecordsAreCountedWithWhatTheyLackAtZero) {
+    const Bytes whole = Rec2022(0, 0, {0}, {1}, {2}, {3});
+    struct Case {
+        const char* name;
+        Bytes tail;
+        int len, first;
+        std::vector<float> I;
+    };
+    const Case cases[] = {
+        {"columns cut", Words().I(2022).I(3).I(5).I(0).Fs({0, 1, 2, 50}).b, 3, 5, {50, 0, 0}},
+        {"head cut after n", Words().I(2022).I(2).b, 2, 0, {0, 0}},
+        {"tag alone", Words().I(2022).b, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t;
+        t.Read(Words().Raw(whole).Raw(c.tail).b);
+        ASSERT_EQ(t.objNum, 2);
+        EXPECT_EQ(t[1].len, c.len);
+        EXPECT_EQ(t[1].first, c.first);
+        EXPECT_EQ(Points(t[1].I, c.len), c.I);
+        EXPECT_EQ(Points(t[1].Y, c.len), std::vector<float>(std::size_t(c.len), 0.0f));
+    }
+    // Fewer than four bytes after the last record: no tag, no record.
+    Table t;
+    EXPECT_EQ(t.Read(Words().Raw(whole).Raw({0xE6, 0x07}).b).end, TrackFileEnd::Ok);
+    EXPECT_EQ(t.objNum, 1);
+}
+
+TEST(GlidexTrackFileRead, HeadsThatMakeNoSenseEndTheFileAndKeepTheTracksBefore) {
+    const Bytes r22 = Rec2022(0, 0, {0}, {1}, {2}, {3});
+    const Bytes r16 = Rec2016(0, 1, 0, {1}, {2}, {3});
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Bytes b;
+    };
+    const Case cases[] = {
+        {"negative n", Words().Raw(r22).I(2022).I(-1).I(0).I(0).Fs({1, 2, 3, 4}).b},
+        {"first beyond 1e9", Words().Raw(r22).I(2022).I(1).I(1000000001).I(0).Fs({1, 2, 3, 4}).b},
+        {"first below -1e9", Words().Raw(r22).I(2022).I(1).I(-1000000001).I(0).Fs({1, 2, 3, 4}).b},
+        {"2016 n NaN", Words().Raw(r16).Raw(Rec2016(0, std::nanf(""), 0, {}, {}, {})).b},
+        {"2016 first infinite", Words().Raw(r16).Raw(Rec2016(0, 1, -inf, {1}, {2}, {3})).b},
+        {"2016 first 2e9", Words().Raw(r16).Raw(Rec2016(0, 1, 2e9f, {1}, {2}, {3})).b},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t;
+        const glidex::TrackFileResult r = t.Read(c.b);
+        EXPECT_EQ(r.end, TrackFileEnd::Corrupt);
+        EXPECT_EQ(r.records, 1);
+        EXPECT_EQ(t.objNum, 1);
+        EXPECT_EQ(t[0].X[0], 2.0f);
+        EXPECT_FALSE(t[0].red);
+    }
+    // A negative first frame within the bound is kept.
+    Table t;
+    EXPECT_EQ(t.Read(Rec2016(0.03f, 1, -5, {1}, {2}, {3})).end, TrackFileEnd::Ok);
+    EXPECT_EQ(t[0].first, -5);
+    EXPECT_STREQ(glidex::TrackFileMessage(TrackFileEnd::Corrupt), "Corrupt track record => reading stopped");
+}
+
+TEST(GlidexTrackFileRead, TableTakesOneTrackBeyondTheLimitAndThenNoMore) {
+    Table t;
+    t.objNum = 99999;
+    glidex::TrackFileResult r = t.Read(Records2022(5, 3));
+    EXPECT_EQ(r.end, TrackFileEnd::Overflow);
+    EXPECT_EQ(r.records, 2);
+    EXPECT_EQ(t.objNum, 100001);
+    EXPECT_FALSE(t[99999].red);
+    EXPECT_TRUE(t[100000].red);
+    EXPECT_EQ(t[100001].len, 0);  // never filled
+    r = t.Read(Records2022(5, 3));
+    EXPECT_EQ(r.end, TrackFileEnd::Overflow);
+    EXPECT_EQ(r.records, 0);
+    EXPECT_EQ(t.objNum, 100001);
+    EXPECT_EQ(t[100001].len, 0);
+}
+
+TEST(GlidexTrackFileRead, MeasuresMatchASingleThreadedPass) {
+    // Enough records for the pass to be shared out; each record is measured with its own useZ.
+    Words w;
+    for (int r = 0; r < 600; ++r) {
+        w.I(2022).I(40).I(r).I(r == 300 ? 8 : 0);
+        for (int p = 0; p < 40; ++p) w.F(0.03f * float(p));
+        for (int p = 0; p < 40; ++p) w.F(float((p * 7 + r) % 13) + (p < 20 ? 100.0f : 40.0f));
+        for (int p = 0; p < 40; ++p) w.F(0.01f * float((p * p + r) % 17));
+        for (int p = 0; p < 40; ++p) w.F(0.02f * float((p * 3 + r) % 11));
+    }
+    Table t;
+    t.Read(w.b);
+    ASSERT_EQ(t.objNum, 600);
+    glidex::GlidexSettings s;
+    std::vector<float> msd(glidex::kTimeTable), dl(glidex::kTimeTable);
+    for (int i = 0; i < 600; ++i) {
+        glidex::SPOT& x = t[i];
+        const float D = x.Dlat, vel = x.vel, S = x.Stest, mob = x.mob[20];
+        s.useZ = i >= 300;
+        glidex::MeasureTrack(x, s, msd.data(), dl.data(), true);
+        ASSERT_EQ(x.Dlat, D) << i;
+        ASSERT_EQ(x.vel, vel) << i;
+        ASSERT_EQ(x.Stest, S) << i;
+        ASSERT_EQ(x.mob[20], mob) << i;
+    }
+    // The caller's work arrays hold the last record's values.
+    EXPECT_EQ(t.msd, msd);
+}
+
+TEST(GlidexTrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTruth) {
+    glidex::synth::TrackSpec spec;
+    spec.len = 30;
+    spec.first = 12;
+    spec.D_um2PerS = 0.2;
+    spec.z0_um = 1.5;
+    spec.threeD = true;
+    const std::vector<glidex::synth::TrackSpec> specs(4, spec);
+    const std::string dir = TempDir("synth");
+    for (pxi::Layout layout : {pxi::Layout::L2016, pxi::Layout::L2022}) {
+        SCOPED_TRACE(int(layout));
+        const std::string path = dir + "/s.pxi", tsv = dir + "/s.tsv";
+        ASSERT_EQ(glidex::synth::WriteTrackFiles(path, tsv, specs, 5, layout), pxi::Status::Ok);
+        const std::vector<pxi::Track> want = glidex::synth::MakeTracks(specs, 5, layout);
+        Table t;
+        const glidex::TrackFileResult r = t.Read(ReadBytes(path));
+        ASSERT_EQ(t.objNum, 4);
+        const bool threeD = layout == pxi::Layout::L2022;  // kind 8 exists in 2022 records only
+        EXPECT_EQ(r.useZ, threeD);
+        EXPECT_EQ(Points(t[3].X, 30), want[3].x);
+        EXPECT_EQ(Points(threeD ? t[3].Z : t[3].I, 30), want[3].intensity);
+        EXPECT_EQ(t[3].first, 12);
+        EXPECT_GT(t[3].Dlat, 0.0f);
+        const Bytes tb = ReadBytes(tsv);
+        const std::string table(tb.begin(), tb.end());
+        EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
+        EXPECT_NE(table.find(threeD ? "\t8\t" : "\t0\t"), std::string::npos);
+    }
+}
+
+TEST(GlidexTrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
+    glidex::SpotTable spots = glidex::AllocateSpotTable();
+    auto fill = [&](int i, bool good, bool selected) {
+        glidex::SPOT& s = spots[i];
+        ASSERT_TRUE(s.AllocatePoints(2));
+        s.len = 2;
+        s.first = 5;
+        s.I[0] = 100, s.I[1] = 90;
+        s.X[0] = 1.5f, s.X[1] = 1.6f;
+        s.Y[0] = 2.0f, s.Y[1] = 2.1f;
+        s.dT = 0.03f;
+        s.good = good;
+        s.selected = selected;
+    };
+    fill(0, true, false);
+    fill(1, true, true);
+    fill(2, false, true);
+    const std::string path = TempDir("write") + "/w.pxi";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    int written = 0;
+    EXPECT_EQ(glidex::WriteGoodSelected2016(f, spots.get(), 3, &written), pxi::Status::Ok);
+    std::fclose(f);
+    EXPECT_EQ(written, 1);
+    const Bytes want = {0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0xA0, 0x40,
+                        0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xB4, 0x42,
+                        0x00, 0x00, 0xC0, 0x3F, 0xCD, 0xCC, 0xCC, 0x3F,
+                        0x00, 0x00, 0x00, 0x40, 0x66, 0x66, 0x06, 0x40};
+    EXPECT_EQ(ReadBytes(path), want);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The File commands in the running program
+
+class GlidexFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->Initialize();
+        CreateGlidexForms();
+        dir = TempDir("window");
+    }
+    void TearDown() override { DestroyGlidexForms(); }
+    std::string File(const std::string& name, const Bytes& b) { return WriteBytes(dir + "/" + name, b); }
+    std::string dir;
+};
+
+TEST_F(GlidexFiles, OpenNewFilesFormOneSetWithHalvesPerFile) {
+    TMainForm* M = MainForm;
+    M->dualsDone = true;
+    M->curSpot = 4;
+    M->maxTimeSec = 99;
+    const std::string a = File("a.pxi", Records2022(3, 2)), b = File("b.pxi", Records2022(2, 2)),
+                      c = File("c.pxi", Rec2016(0.03f, 1, 0, {1}, {2}, {3}));
+    GraphForm->Show();
+    px::test::Host().ExpectOpenMany({a, b, c});
+    M->OpenNewFileClick(nullptr);
+    EXPECT_FALSE(GraphForm->Visible());
+    ASSERT_EQ(M->objNum, 6);
+    const bool red[] = {false, false, true, false, true, false};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(M->spot[i].red, red[i]) << i;
+    EXPECT_EQ(M->Caption(), c);
+    EXPECT_EQ(M->LeftGraph->Caption, c);
+    EXPECT_EQ(M->RightGraph->Caption, c);
+    EXPECT_EQ(GraphForm->Pxgraph->Caption, c);
+    EXPECT_TRUE(M->format2016);
+    EXPECT_FALSE(M->format2022);
+    EXPECT_EQ(M->curSpot, 0);
+    EXPECT_FALSE(M->dualsDone);
+    EXPECT_FLOAT_EQ(float(M->maxTimeSec), 0.03f);  // reset by the new set
+
+    // Adding keeps the set; a missing file is reported and the others are still read.
+    px::test::Host().ExpectOpenMany({dir + "/missing.pxi", a}).ExpectMessage("Can not open file");
+    M->AddDataFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 9);
+    EXPECT_EQ(M->Caption(), a);
+    EXPECT_TRUE(M->format2022);
+    px::test::Host().ExpectOpenCancel();
+    M->OpenNewFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 9);
+}
+
+TEST_F(GlidexFiles, RefusedAndStoppedFilesSayWhy) {
+    TMainForm* M = MainForm;
+    const std::string good = File("good.pxi", Records2022(2, 2));
+    px::test::Host().ExpectOpen(good);
+    M->OpenNewFileClick(nullptr);
+    ASSERT_EQ(M->objNum, 2);
+    const char* old = "OLD FORMAT => use OLDER Glidex to convert this file, Aborting";
+    for (const auto& [name, bytes] : {std::pair<const char*, Bytes>{"empty.pxi", {}}, {"zero.pxi", Words().I(0).I(1).b}}) {
+        SCOPED_TRACE(name);
+        const std::string path = File(name, bytes);
+        M->objNum = 2;
+        px::test::Host().ExpectOpen(path).ExpectMessage(old);
+        M->OpenNewFileClick(nullptr);
+        EXPECT_EQ(M->objNum, 0);
+        EXPECT_EQ(M->Caption(), path);
+        EXPECT_FALSE(M->format2016 || M->format2022);
+    }
+    // Added, the old layout leaves the table as it was.
+    M->objNum = 2;
+    px::test::Host().ExpectOpen(File("zero2.pxi", Words().I(0).b)).ExpectMessage(old);
+    M->AddDataFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 2);
+
+    const std::string corrupt = File("bad.pxi", Words().Raw(Records2022(1, 2)).I(2022).I(-3).I(0).I(0).b);
+    px::test::Host().ExpectOpen(corrupt).ExpectMessage("Corrupt track record => reading stopped");
+    M->AddDataFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 3);
+
+    M->objNum = 100000;
+    px::test::Host().ExpectOpen(good).ExpectMessage("Data Overflow");
+    M->AddDataFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 100001);
+}
+
+TEST_F(GlidexFiles, SavedTracksReadBackAs2016) {
+    TMainForm* M = MainForm;
+    auto& host = px::test::Host();
+    const std::string out = dir + "/out.pxi";
+    host.ExpectMessage("NULL objects selected");
+    M->SaveDataClick(nullptr);
+    EXPECT_FALSE(fs::exists(out));
+
+    // A 2-D and a 3-D track and one more; the last is not selected.
+    const Bytes in = Words()
+                         .Raw(Rec2022(3, 0, {9, 9}, {100, 90}, {1.5f, 1.6f}, {2.0f, 2.1f}))
+                         .Raw(Rec2022(4, 8, {9, 9, 9}, {0.1f, 0.2f, 0.3f}, {1, 2, 3}, {4, 5, 6}))
+                         .Raw(Rec2022(5, 0, {9}, {7}, {8}, {9}))
+                         .b;
+    host.ExpectOpen(File("in.pxi", in));
+    M->OpenNewFileClick(nullptr);
+    ASSERT_EQ(M->objNum, 3);
+    for (int i = 0; i < 3; ++i) M->spot[i].selected = i < 2;
+    const std::vector<float> random3D = Points(M->spot[1].I, 3);
+
+    host.ExpectSaveCancel();
+    M->SaveDataClick(nullptr);
+    EXPECT_FALSE(fs::exists(out));
+    host.ExpectSave(out);
+    M->SaveDataClick(nullptr);
+    EXPECT_EQ(fs::file_size(out), 28u + 2 * 12 + 28 + 3 * 12);
+
+    M->dTime = 0.05;
+    host.ExpectOpen(out);
+    M->OpenNewFileClick(nullptr);
+    ASSERT_EQ(M->objNum, 2);
+    EXPECT_TRUE(M->format2016);
+    EXPECT_FALSE(M->useZ);
+    const glidex::SPOT &a = M->spot[0], &b = M->spot[1];
+    EXPECT_EQ(a.first, 3);
+    EXPECT_EQ(a.dT, 0.0f);
+    EXPECT_EQ(Points(a.time, 2), (std::vector<float>{float(0.05 * 3), float(0.05 * 4)}));
+    EXPECT_EQ(Points(a.I, 2), (std::vector<float>{100, 90}));
+    EXPECT_EQ(Points(a.Y, 2), (std::vector<float>{2.0f, 2.1f}));
+    EXPECT_EQ(Points(b.I, 3), random3D);
+    EXPECT_EQ(Points(b.Z, 3), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(Points(b.X, 3), (std::vector<float>{1, 2, 3}));
+}
+
+TEST_F(GlidexFiles, FailedSaveKeepsTheEarlierFile) {
+    TMainForm* M = MainForm;
+    auto& host = px::test::Host();
+    Words w;  // one track of 10,000 points: 120 kB of records
+    w.I(2022).I(10000).I(0).I(0).Same(40000, 1.5f);
+    host.ExpectOpen(File("big.pxi", w.b));
+    M->OpenNewFileClick(nullptr);
+    ASSERT_EQ(M->objNum, 1);
+    M->spot[0].selected = true;
+    const std::string out = File("keep.pxi", {1, 2, 3});
+
+    // The disk fills up (a file-size limit stands in for it).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    host.ExpectSave(out).ExpectMessage("Can not open file to write data");
+    M->SaveDataClick(nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(ReadBytes(out), (Bytes{1, 2, 3}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary file
+
+    host.ExpectSave(dir + "/no/such/folder/x.pxi").ExpectMessage("Can not open file to write data");
+    M->SaveDataClick(nullptr);
+}
+
+}  // namespace
