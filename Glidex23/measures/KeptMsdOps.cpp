@@ -8,15 +8,35 @@ namespace glidex {
 
 namespace {
 
-inline std::uint64_t Bits(float v) {
+inline std::uint32_t Bits(float v) {
     std::uint32_t b;
     std::memcpy(&b, &v, sizeof b);
     return b;
 }
 
-// Weight of point i in the fingerprint: odd, different for every index and coordinate.
-inline std::uint64_t Weight(std::uint64_t i, std::uint64_t coordinate) {
-    return (i * 6 + coordinate * 2 + 1) * 0x9E3779B97F4A7C15ull;
+// Fletcher-style sums of the bit patterns in four interleaved lanes: sum and sum of running sums per
+// lane, so a changed value, and values moved to other indices, change the result. Adds only, and the
+// lanes are independent, so it runs at about memory speed.
+struct Lanes {
+    std::uint64_t a[4] = {}, b[4] = {};
+    void Add(const float* v, int w) {
+        int i = 0;
+        for (; i + 4 <= w; i += 4)
+            for (int l = 0; l < 4; ++l) {
+                a[l] += Bits(v[i + l]);
+                b[l] += a[l];
+            }
+        for (int l = 0; i < w; ++i, ++l) {
+            a[l] += Bits(v[i]);
+            b[l] += a[l];
+        }
+    }
+};
+
+inline std::uint64_t Mix(std::uint64_t h) {
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
 }
 
 bool HasMsd(const SPOT& t) { return MsdWindowPoints(t.len) >= 2 && t.X && t.Y; }
@@ -26,14 +46,17 @@ const float* ZOf(const SPOT& t, const GlidexSettings& s) { return s.useZ && t.Z 
 }  // namespace
 
 std::uint64_t PointsFingerprint(const float* x, const float* y, const float* z, int w) {
-    // Independent terms (no chain through the loop) so it runs at memory speed.
-    std::uint64_t h = std::uint64_t(w) * 0xBF58476D1CE4E5B9ull;
-    for (int i = 0; i < w; ++i) h += Bits(x[i]) * Weight(i, 0) + Bits(y[i]) * Weight(i, 1);
-    if (z)
-        for (int i = 0; i < w; ++i) h += Bits(z[i]) * Weight(i, 2);
-    h ^= h >> 31;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+    std::uint64_t h = Mix(std::uint64_t(w) + 1);
+    for (const float* v : {x, y, z}) {
+        if (!v) continue;
+        Lanes s;
+        s.Add(v, w);
+        std::uint64_t acc = 0;
+        for (int l = 0; l < 4; ++l)
+            acc += s.a[l] * (0x9E3779B97F4A7C15ull + 2 * std::uint64_t(l)) + s.b[l] * (0xD6E8FEB86659FD93ull + 2 * std::uint64_t(l));
+        h = Mix(h ^ acc);
+    }
+    return h;
 }
 
 void KeepMsd(SPOT& t, const float* msd, const GlidexSettings& s) {
@@ -43,6 +66,7 @@ void KeepMsd(SPOT& t, const float* msd, const GlidexSettings& s) {
     k.z = ZOf(t, s);
     k.len = t.len;
     k.independentPairs = s.IndependentPairs;
+    k.dlatKept = false;
     if (!HasMsd(t)) {
         k.msd_um2.clear();
         k.fingerprint = 0;
@@ -70,6 +94,22 @@ const float* MsdPerLagOf(SPOT& t, const GlidexSettings& s, float* scratchMsd, fl
         KeepMsd(t, scratchMsd, s);
     }
     return HasMsd(t) ? t.keptMsd.msd_um2.data() : nullptr;
+}
+
+double DlatOf(SPOT& t, const float* m, const GlidexSettings& s, float dT, float* scratchDl) {
+    if (!m) return 0;
+    KeptMsd& k = t.keptMsd;
+    const double timeUnit = s.dTime * s.timeMult;
+    if (!(k.dlatKept && k.dlatInterval == dT && k.dlatTimeUnit == timeUnit && k.dlatSlope == s.UseMSDslope &&
+          k.dlatFitTo == s.fitMSDupTo)) {
+        k.dlat = DlatFromMsd_um2PerT(m, int(k.msd_um2.size()), k.z != nullptr, scratchDl, dT, s);
+        k.dlatKept = true;
+        k.dlatInterval = dT;
+        k.dlatTimeUnit = timeUnit;
+        k.dlatSlope = s.UseMSDslope;
+        k.dlatFitTo = s.fitMSDupTo;
+    }
+    return k.dlat;
 }
 
 }  // namespace glidex

@@ -25,4 +25,8 @@ bool KeptMsdCurrent(const SPOT& t, const GlidexSettings& s);
 // floats) and kept. Null for a track without an MSD (fewer than 4 points, or no X or Y).
 const float* MsdPerLagOf(SPOT& t, const GlidexSettings& s, float* scratchMsd, float* scratchDl);
 
+// The Dlat of t as SpotMsdDlat_um2PerT gives it for interval dT under s, formed from msd_um2, the
+// result of MsdPerLagOf(t, s, …) just before, and kept while interval and mode stay; 0 for null.
+double DlatOf(SPOT& t, const float* msd_um2, const GlidexSettings& s, float dT, float* scratchDl);
+
 }  // namespace glidex

@@ -18,9 +18,9 @@ struct MsdCurve {
 // Over the selected tracks of tracks[0 .. n-1] in table order: each track takes part at exactly the lags
 // 1 .. W - 1 of its MSD window (W = MsdWindowPoints(len)). Writes, for lags k < maxMSDlen, msd[k] = mean
 // MSD, count[k] = number of tracks, msdSD[k] = standard deviation of the tracks' MSD around the mean
-// (entries from maxMSDlen on hold the counts and the undivided sums); entries 0 .. 9999 of msd, count,
-// msdSD, dl and scratch are cleared first. dl receives the per-lag Dlat of the last track; scratch
-// (and dl) serve tracks whose kept MSD must be computed again. Arrays of at least kTimeTable floats.
+// (from maxMSDlen on, msd holds the undivided sums and msdSD 0); entries 0 .. 9999 of msd, count,
+// msdSD, dl and scratch are cleared first; dl and scratch are work space for tracks whose kept MSD or
+// Dlat must be formed again. Arrays of at least kTimeTable floats.
 MsdCurve AverageMsdCurve(SPOT* tracks, int n, int numOfGood, const GlidexSettings& s, float dT, float* msd,
                          float* count, float* msdSD, float* dl, float* scratch);
 

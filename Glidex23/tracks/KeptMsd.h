@@ -15,6 +15,13 @@ struct KeptMsd {
     int len = -1;                    // track length at that time
     bool independentPairs = false;   // stride rule at that time
     std::uint64_t fingerprint = 0;   // of the coordinates of points 0 .. W - 1
+    // The track's Dlat formed from these values, and the interval and mode it was formed with.
+    bool dlatKept = false;
+    float dlatInterval = 0;          // dT passed
+    double dlatTimeUnit = 0;         // dTime · timeMult of the frame-time table
+    bool dlatSlope = false;          // UseMSDslope
+    int dlatFitTo = 0;               // fitMSDupTo
+    double dlat = 0;
 };
 
 }  // namespace glidex
