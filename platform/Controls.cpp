@@ -134,7 +134,7 @@ void TControl::AttachWidget(QWidget* w) {
     if (parent_ && parent_->ClientWidget()) w->setParent(parent_->ClientWidget());
     w->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
     w->setEnabled(enabled_);
-    if (!hint_.empty()) w->setToolTip(px::QStr(hint_));
+    if (!hint_.empty() && showHint_) w->setToolTip(px::QStr(hint_));
     if (parent_) w->setVisible(visible_);
     if (align_ != alNone) RequestParentRealign();
 }
@@ -197,7 +197,25 @@ void TControl::SetEnabled(bool v) {
 String TControl::GetHint() const { return hint_; }
 void TControl::SetHint(String v) {
     hint_ = std::move(v);
-    if (widget_ && guard_->w) widget_->setToolTip(px::QStr(hint_));
+    ApplyToolTip();
+}
+bool TControl::GetShowHint() const { return showHint_; }
+void TControl::SetShowHint(bool v) {
+    showHint_ = v;
+    ApplyToolTip();
+}
+// The widget that carries the tool-tip: a control's own while it lives, a form's window.
+QWidget* TControl::HintWidget() const {
+    if (!widget_) return nullptr;
+    if (guard_->w || ParentForm() == this) return widget_;
+    return nullptr;
+}
+void TControl::ApplyToolTip() {
+    if (QWidget* w = HintWidget()) w->setToolTip(showHint_ ? px::QStr(hint_) : QString());
+}
+String TControl::ShownHint() const {
+    QWidget* w = HintWidget();
+    return w ? w->toolTip().toStdString() : String();
 }
 TAlign TControl::GetAlign() const { return align_; }
 void TControl::SetAlign(TAlign a) {

@@ -40,7 +40,8 @@ public:
     PX_PROPERTY(TControl, int, ClientHeight)
     PX_PROPERTY(TControl, TCursor, Cursor)
 
-    bool ShowHint = true;
+    // The hint shows as the control's tool-tip while ShowHint is set (switching it off hides it).
+    PX_PROPERTY(TControl, bool, ShowHint)
     int HelpContext = 0;
     bool TabStop = true;
     int TabOrder = 0;
@@ -62,6 +63,8 @@ public:
     TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
     TRect ClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }
     TForm* ParentForm() const;   // the form the control is on (itself for a form)
+    // The tool-tip the toolkit shows now: the hint while ShowHint is set, else empty.
+    String ShownHint() const;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -84,12 +87,15 @@ protected:
     virtual void VisibleChanged();
     virtual void EnabledChanged();
     void RequestParentRealign();
+    void ApplyToolTip();
+    QWidget* HintWidget() const;
 
     QWidget* widget_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool visible_ = true;
     bool enabled_ = true;
     String hint_;
+    bool showHint_ = true;
     TAlign align_ = alNone;
     TWinControl* parent_ = nullptr;
     TCursor cursor_ = crDefault;

@@ -12,6 +12,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -141,6 +143,28 @@ bool ClickMenu(TMenuItem* item) {
     if (QAction* a = item->Action(); a && item->GetCount() == 0) a->trigger();
     else item->Click();
     return true;
+}
+
+std::vector<String> MenuBarTexts(TForm* form) {
+    ProcessMessages();
+    std::vector<String> texts;
+    if (!form || !form->impl()->window) return texts;
+    for (QAction* a : form->impl()->window->menuBar()->actions()) texts.push_back(a->text().toStdString());
+    return texts;
+}
+
+bool ClickMenuBar(TForm* form, const String& text) {
+    ProcessMessages();
+    if (!form || !form->impl()->window) return false;
+    for (QAction* a : form->impl()->window->menuBar()->actions()) {
+        if (a->text().toStdString() != text) continue;
+        if (!a->isEnabled() || !a->isVisible()) return false;
+        if (QMenu* m = a->menu()) emit m->aboutToShow();
+        else a->trigger();
+        ProcessMessages();
+        return true;
+    }
+    return false;
 }
 
 void ClickControl(TControl* control) {

@@ -53,6 +53,11 @@ void ClickControl(TControl* control);
 void TypeText(TEdit* edit, const String& text, bool leave = false);
 // Gives a control the focus (the previous one gets OnExit).
 void Focus(TWinControl* control);
+// The texts the form's menu bar shows now, in order (pending menu changes applied first).
+std::vector<String> MenuBarTexts(TForm* form);
+// Triggers the menu bar's entry with that text as the user does; false when there is none or it is
+// disabled. An entry that opens a menu runs its item's OnClick as the opening does.
+bool ClickMenuBar(TForm* form, const String& text);
 
 // ---- windows ----
 void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes

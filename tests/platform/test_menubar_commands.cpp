@@ -1,0 +1,76 @@
+// Menu bars with a command of their own, captions of top-level menus changed at run time, and
+// hints shown as tool-tips while ShowHint is set.
+#include "Menus.h"
+#include "TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class MenuBarTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->CreateForm(form);
+        menu = new TMainMenu(form);
+        form->Menu = menu;
+        form->Show();
+    }
+    void TearDown() override { Application->DestroyForms(); }
+    TForm* form = nullptr;
+    TMainMenu* menu = nullptr;
+};
+
+TEST_F(MenuBarTest, AnItemWithoutSubitemsIsACommandInTheBar) {
+    int opened = 0, runs = 0;
+    TMenuItem* file = menu->Items->AddItem("File", [&](TObject*) { ++opened; });
+    file->AddItem("Open");
+    TMenuItem* freq = menu->Items->AddItem("ShowFreq", [&](TObject*) { ++runs; }, TextToShortCut("Ctrl+F"));
+    EXPECT_EQ(px::test::MenuBarTexts(form), (std::vector<String>{"File", "ShowFreq"}));
+
+    ASSERT_TRUE(px::test::ClickMenuBar(form, "ShowFreq"));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(freq->Checked());   // a click never toggles the mark
+    freq->Checked = true;
+    ASSERT_TRUE(px::test::ClickMenuBar(form, "ShowFreq"));
+    EXPECT_TRUE(freq->Checked());
+    px::test::PressKey(form, 'F', TShiftState(ssCtrl));
+    EXPECT_EQ(runs, 3);
+    ASSERT_TRUE(px::test::ClickMenuBar(form, "File"));   // opening a menu runs the menu's own OnClick
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(runs, 3);
+
+    freq->Enabled = false;
+    EXPECT_FALSE(px::test::ClickMenuBar(form, "ShowFreq"));
+    EXPECT_EQ(runs, 3);
+}
+
+TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
+    TMenuItem* settings = menu->Items->AddItem("Settings(dT=30ms)");
+    TMenuItem* interval = settings->AddItem("Time Interval=30ms");
+    TMenuItem* filter = menu->Items->AddItem("FILTER");
+    filter->AddItem("Use Absolute X speed");
+    settings->Caption = "Settings(dT=50ms)";
+    interval->Caption = "Time Interval=50ms";
+    filter->Caption = "FILTER(absX)";
+    EXPECT_EQ(px::test::MenuBarTexts(form), (std::vector<String>{"Settings(dT=50ms)", "FILTER(absX)"}));
+    EXPECT_TRUE(px::test::ClickMenuBar(form, "FILTER(absX)"));
+    EXPECT_FALSE(px::test::ClickMenuBar(form, "FILTER"));
+}
+
+TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
+    EXPECT_EQ(form->ShownHint(), "");
+    form->Hint = "0.12, 3.45";
+    EXPECT_EQ(form->ShownHint(), "0.12, 3.45");
+    form->ShowHint = false;
+    EXPECT_EQ(form->ShownHint(), "");
+    form->Hint = "0.50, 1.00";   // kept while switched off
+    EXPECT_EQ(form->ShownHint(), "");
+    EXPECT_EQ(form->Hint(), "0.50, 1.00");
+    form->ShowHint = true;
+    EXPECT_EQ(form->ShownHint(), "0.50, 1.00");
+}
+
+}  // namespace
