@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -380,6 +381,49 @@ TEST_F(Hub, MsdCurveFollowsPointsChangedInPlace) {
     f->CalcDist(f->spot);
     EXPECT_EQ(f->count[8], 3);                         // W 9: lags 1 .. 8
     EXPECT_EQ(f->count[9], 2);
+}
+
+}  // namespace
+
+namespace {
+
+class HubKept : public Hub {};
+
+// The kept MSD and Dlat give what computing from the points gives, under the current interval and mode.
+TEST_F(HubKept, MsdCurveFollowsIntervalModeAndDimension) {
+    for (int i = 0; i < 3; ++i) {
+        SPOT& t = Walk(i, 40, 0.05f, unsigned(30 + i));
+        t.Z.Allocate(45);
+        for (int p = 0; p < 40; ++p) t.Z[p] = 0.1f * float(p % 3);
+    }
+    auto expected = [&] {
+        const glidex::GlidexSettings& s = f->MeasureSettings();
+        float msd[glidex::kTimeTable], dl[glidex::kTimeTable];
+        double sum = 0, msd3 = 0;
+        for (int i = 0; i < 3; ++i) {
+            sum += glidex::SpotMsdDlat_um2PerT(f->spot[i], msd, dl, s.MsdInterval(), s);
+            msd3 += msd[3];
+        }
+        return std::pair{sum / 3, float(msd3 / 3)};
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"as measured", [] {}},
+        {"interval", [&] { f->dTime = 0.05; f->settings.FillTimeTable(); }},
+        {"MSD slope", [&] { f->UseMSDslope->Checked = true; }},
+        {"fit limit", [&] { f->fitMSDupTo = 5; }},
+        {"3-D", [&] { f->useZ = true; }},
+        {"independent pairs", [&] { f->IndependentPairs->Checked = true; }},
+    };
+    for (const Step& st : steps) {
+        st.change();
+        f->CalcDist(f->spot);
+        const auto [dlat, msd3] = expected();
+        EXPECT_DOUBLE_EQ(f->averDlat, dlat) << st.name;
+        EXPECT_FLOAT_EQ(f->rightData[2][3], msd3) << st.name;
+    }
 }
 
 }  // namespace
