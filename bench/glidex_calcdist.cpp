@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <random>
+#include <vector>
 
 #include "../Glidex23/Program.h"
 #include "../Glidex23/main.h"
 #include "Forms.h"
 #include "SysUtils.h"
+#include "tracksynth/TrackSynth.h"
 
 namespace {
 
@@ -31,21 +33,18 @@ void StartProgram() {
     TMainForm& f = *MainForm;
     f.Timer->Enabled = false;
     f.FormResize(nullptr);
-    // Brownian tracks, D between 0.01 and 0.5 µm²/s, measured as the reader does.
+    // Brownian tracks with D from 0.01 to 0.5 µm²/s, every third also directed, every fifth with a stop,
+    // measured as the reader does.
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> dist(0.01f, 0.5f);
-    std::normal_distribution<float> unit(0, 1);
+    glidex::synth::TrackSpec spec;
+    spec.len = kPoints;
     for (int i = 0; i < kTracks; ++i) {
+        spec.D_um2PerS = 0.01 + 0.49 * (i % 1000) / 1000.0;
+        spec.speed_umPerS = i % 3 == 0 ? 1.5 : 0.0;
+        spec.angle_rad = 0.01 * (i % 628);
+        spec.stops = i % 5 == 0 ? std::vector<glidex::synth::Run>{{20, 15}} : std::vector<glidex::synth::Run>{};
         SPOT& t = f.spot[i];
-        t.good = true;
-        t.len = kPoints;
-        t.intens = 100;
-        t.AllocatePoints(kPoints);
-        const float sigma = std::sqrt(2 * dist(rng) * float(f.dTime));
-        for (int p = 1; p < kPoints; ++p) {
-            t.X[p] = t.X[p - 1] + sigma * unit(rng);
-            t.Y[p] = t.Y[p - 1] + sigma * unit(rng);
-        }
+        glidex::synth::FillSpot(t, glidex::synth::MakeTrack(spec, rng), f.dTime);
         f.MeasureTrack(t, true);
     }
     f.objNum = kTracks;
