@@ -41,6 +41,7 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     }
 
     SetUpGraphs();
+    FormResize(this);   // the graphs' pictures take the client area the window starts with
     // The settings and the frame-time table hold their defaults from `settings`' construction.
 }
 
