@@ -57,6 +57,14 @@ protected:
     TMainForm* f = nullptr;
 };
 
+TEST_F(Hub, GraphsStartAtWindowSize) {
+    for (TPxgraph* g : {f->LeftGraph, f->RightGraph}) {
+        EXPECT_EQ(g->Bmp->Width(), 389);
+        EXPECT_EQ(g->Bmp->Height(), 405 - 24);
+    }
+    EXPECT_EQ(f->RightGraph->bmpLeft, 389);
+}
+
 TEST_F(Hub, DefaultFiltersSelectTheGoodTracks) {
     for (int i = 0; i < 6; ++i) Walk(i, 30 + i, 0.05f, unsigned(i));
     f->spot[2].good = false;
