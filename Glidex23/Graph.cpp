@@ -78,3 +78,5 @@ TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
     Pxgraph->firstXval = 0;
     Pxgraph->panelColor = 0x00FFFF;
 }
+
+TGraphForm::~TGraphForm() { delete Pxgraph; }

@@ -9,6 +9,7 @@
 class TGraphForm : public TForm {
 public:
     explicit TGraphForm(TComponent* Owner);
+    ~TGraphForm() override;
 
     TStatusBar* StBar;   // one panel: the mouse read-out
     // PopupMenu: the control's popup-menu member, set to the window's popup menu.

@@ -24,8 +24,6 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     Timer = new TTimer(this);
     Timer->Interval = 500;
     Timer->OnTimer = Handler(this, &TMainForm::TimerTimer);
-    OnPaint = Handler(this, &TMainForm::FormPaint);
-    OnResize = Handler(this, &TMainForm::FormResize);
     OnKeyDown = Handler(this, &TMainForm::FormKeyDown);
     OnMouseMove = Handler(this, &TMainForm::FormMouseMove);
     ClientWidth = 778;
@@ -41,11 +39,17 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     }
 
     SetUpGraphs();
-    FormResize(this);   // the graphs' pictures take the client area the window starts with
+    OnPaint = Handler(this, &TMainForm::FormPaint);
+    OnResize = Handler(this, &TMainForm::FormResize);
+    FormResize(this);   // the pictures share the client area from the start
     // The settings and the frame-time table hold their defaults from `settings`' construction.
 }
 
-TMainForm::~TMainForm() = default;
+// The graphs go with the window (tests start and end the program many times in one process).
+TMainForm::~TMainForm() {
+    delete LeftGraph;
+    delete RightGraph;
+}
 
 void TMainForm::CreateDialogs() {
     OpenDlg = new TOpenDialog(this);

@@ -12,7 +12,7 @@ namespace {
 const char* kUsage =
     "usage: glidexsynth OUT.pxi [options]\n"
     "  --tracks N          number of tracks (default 100)\n"
-    "  --len N             points per track, 0 .. 10000 (default 100)\n"
+    "  --len N             points per track, 0 .. 1000000 (default 100; readers keep 10000)\n"
     "  --first F           frame of the first point (default 0)\n"
     "  --dt MS             frame interval in ms (default 30)\n"
     "  --diffusion UM2S    diffusion coefficient in um^2/s (default 0.05)\n"
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         std::string p, q;
         int k = 0;
         if (a == "--tracks") { if (!ParseInt(v, 0, 10000000, tracks)) return BadArgs("bad --tracks"); }
-        else if (a == "--len") { if (!ParseInt(v, 0, glidex::kMaxPoints, spec.len)) return BadArgs("bad --len"); }
+        else if (a == "--len") { if (!ParseInt(v, 0, 1000000, spec.len)) return BadArgs("bad --len"); }
         else if (a == "--first") { if (!ParseInt(v, 0, 1 << 24, spec.first)) return BadArgs("bad --first"); }
         else if (a == "--dt") { if (!ParseDouble(v, d) || d <= 0) return BadArgs("bad --dt"); spec.dTime_s = d * 0.001; }
         else if (a == "--diffusion") { if (!ParseDouble(v, d) || d < 0) return BadArgs("bad --diffusion"); spec.D_um2PerS = d; }
@@ -93,12 +93,12 @@ int main(int argc, char** argv) {
         } else if (a == "--noise") { if (!ParseDouble(v, d) || d < 0) return BadArgs("bad --noise"); spec.intensityNoise_SD = float(d); }
         else if (a == "--stop") {
             glidex::synth::Run r;
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, glidex::kMaxPoints, r.first) ||
-                !ParseInt(q.c_str(), 0, glidex::kMaxPoints, r.points))
+            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, r.first) ||
+                !ParseInt(q.c_str(), 0, 1000000, r.points))
                 return BadArgs("bad --stop");
             spec.stops.push_back(r);
         } else if (a == "--step") {
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, glidex::kMaxPoints, spec.stepPoint) ||
+            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, spec.stepPoint) ||
                 !ParseDouble(q.c_str(), d))
                 return BadArgs("bad --step");
             spec.intensityAfter = float(d);
@@ -109,8 +109,12 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return BadArgs("no output file");
     const auto l = layout == 2016 ? pxi::Layout::L2016 : pxi::Layout::L2022;
-    const auto set = glidex::synth::MakeTracks(spec, tracks, unsigned(seed), l);
-    const pxi::Status st = pxi::WriteFile(out, set);
+    // One track at a time into the file: memory stays that of one track.
+    std::mt19937 rng{unsigned(seed)};
+    pxi::FileWriter w;
+    pxi::Status st = w.Open(out);
+    for (int i = 0; i < tracks && st == pxi::Status::Ok; ++i) st = w.Append(glidex::synth::MakeTrack(spec, rng, l));
+    if (st == pxi::Status::Ok) st = w.Commit();
     if (st != pxi::Status::Ok) {
         std::fprintf(stderr, "glidexsynth: %s: %s\n", out.c_str(), pxi::StatusText(st));
         return 1;

@@ -39,12 +39,12 @@ struct Work {
     float dl[kTimeTable] = {};
 };
 
-TEST(MsdDlat, WindowIsSixTenthsOfTheTrack) {
+TEST(GlidexMsdDlat, WindowIsSixTenthsOfTheTrack) {
     const struct { int len, w; } cases[] = {{0, 0}, {1, 0}, {4, 2}, {5, 3}, {6, 3}, {9, 5}, {10, 6}, {100, 60}, {10000, 6000}};
     for (auto c : cases) EXPECT_EQ(MsdWindowPoints(c.len), c.w) << c.len;
 }
 
-TEST(MsdDlat, FivePointsUseLagTwoOnlyAndTheFitLagsOneAndTwo) {
+TEST(GlidexMsdDlat, FivePointsUseLagTwoOnlyAndTheFitLagsOneAndTwo) {
     GlidexSettings s;
     Work w;
     SPOT t = Track({0, 1, 3, 6, 10});   // W = 3: points 0, 1, 2
@@ -60,7 +60,7 @@ TEST(MsdDlat, FivePointsUseLagTwoOnlyAndTheFitLagsOneAndTwo) {
     EXPECT_NEAR(SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s), (9 - 2.5) / 0.03 * 0.25, 1e-3);
 }
 
-TEST(MsdDlat, TenPointsUseLagsOneToFiveOverPointsZeroToFive) {
+TEST(GlidexMsdDlat, TenPointsUseLagsOneToFiveOverPointsZeroToFive) {
     GlidexSettings s;
     Work w;
     std::vector<float> x = Ramp(10, 0.1f);
@@ -75,7 +75,7 @@ TEST(MsdDlat, TenPointsUseLagsOneToFiveOverPointsZeroToFive) {
     EXPECT_DOUBLE_EQ(SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s), dlat);
 }
 
-TEST(MsdDlat, IndependentPairsTakeDisplacementsStartingAtMultiplesOfTheLag) {
+TEST(GlidexMsdDlat, IndependentPairsTakeDisplacementsStartingAtMultiplesOfTheLag) {
     GlidexSettings s;
     Work w;
     std::vector<float> x(10);
@@ -90,7 +90,7 @@ TEST(MsdDlat, IndependentPairsTakeDisplacementsStartingAtMultiplesOfTheLag) {
     EXPECT_FLOAT_EQ(w.msd[5], 625.0f);
 }
 
-TEST(MsdDlat, SlopeFitStopsAtTheLastLagOfTheWindow) {
+TEST(GlidexMsdDlat, SlopeFitStopsAtTheLastLagOfTheWindow) {
     GlidexSettings s;
     Work w;
     std::vector<float> x(10);
@@ -106,7 +106,7 @@ TEST(MsdDlat, SlopeFitStopsAtTheLastLagOfTheWindow) {
     EXPECT_LT(SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s), all);
 }
 
-TEST(MsdDlat, ThirdCoordinateEntersTheMsdOnlyWithUseZAndFactorOneSixth) {
+TEST(GlidexMsdDlat, ThirdCoordinateEntersTheMsdOnlyWithUseZAndFactorOneSixth) {
     GlidexSettings s;
     Work w;
     SPOT t = Track(std::vector<float>(12, 0.0f), {}, Ramp(12, 0.1f));   // moves along Z only
@@ -122,7 +122,7 @@ TEST(MsdDlat, ThirdCoordinateEntersTheMsdOnlyWithUseZAndFactorOneSixth) {
     EXPECT_EQ(t.mob[0], t.Dlat);
 }
 
-TEST(MsdOverTrack, TakesAllPointsInTwoDimensions) {
+TEST(GlidexMsdOverTrack, TakesAllPointsInTwoDimensions) {
     Work w;
     SPOT t = Track(Ramp(5, 1.0f), {}, Ramp(5, 5.0f));
     MsdOverTrack_um2(t.X, t.Y, w.msd, 5, false);
@@ -132,7 +132,7 @@ TEST(MsdOverTrack, TakesAllPointsInTwoDimensions) {
     EXPECT_FLOAT_EQ(w.msd[2], 4.0f);
 }
 
-TEST(Speed, SamplesStopBeforeTheLastDisplacementThatFits) {
+TEST(GlidexSpeed, SamplesStopBeforeTheLastDisplacementThatFits) {
     GlidexSettings s;   // velStep 3, dTime 0.03
     const struct { int len; float expect; } cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 0.3f / 0.09f}, {20, 0.3f / 0.09f}};
     for (auto c : cases) {
@@ -143,7 +143,7 @@ TEST(Speed, SamplesStopBeforeTheLastDisplacementThatFits) {
     EXPECT_EQ(MeanSpeed_umPerT(jump, s), 0.0f);
 }
 
-TEST(Speed, AbsoluteXspeedMakesMotionTowardsSmallerXNegative) {
+TEST(GlidexSpeed, AbsoluteXspeedMakesMotionTowardsSmallerXNegative) {
     GlidexSettings s;
     SPOT left = Track(Ramp(20, -0.1f), Ramp(20, 0.02f));
     const float plain = MeanSpeed_umPerT(left, s);
@@ -156,7 +156,7 @@ TEST(Speed, AbsoluteXspeedMakesMotionTowardsSmallerXNegative) {
     EXPECT_NEAR(MeanSpeed_umPerT(left, s), -plain * 60, 1e-3);
 }
 
-TEST(StepTest, FindsAStepOfKnownSizeAndPlace) {
+TEST(GlidexStepTest, FindsAStepOfKnownSizeAndPlace) {
     std::vector<float> I(40);
     for (int i = 0; i < 40; ++i) I[size_t(i)] = (i < 25 ? 100.0f : 60.0f) + (i % 2 ? 1.0f : -1.0f);
     const StepTest r = SingleStepTest(I.data(), 40, 10);
@@ -166,7 +166,7 @@ TEST(StepTest, FindsAStepOfKnownSizeAndPlace) {
     EXPECT_NEAR(r.S, 40 / std::sqrt(2.0), 1e-4);   // spreads 1 before and 1 after
 }
 
-TEST(StepTest, NoQualifyingDropGivesZerosAndStepPointOne) {
+TEST(GlidexStepTest, NoQualifyingDropGivesZerosAndStepPointOne) {
     const std::vector<float> rising = Ramp(40, 1.0f, 10);
     const std::vector<float> shortDrop = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const std::vector<float> one = {5};
@@ -181,7 +181,7 @@ TEST(StepTest, NoQualifyingDropGivesZerosAndStepPointOne) {
     }
 }
 
-TEST(StepTest, EqualDropsKeepTheEarliest) {
+TEST(GlidexStepTest, EqualDropsKeepTheEarliest) {
     const std::vector<float> I = {5, 5, 0, 0, 5, 5, 0, 0, 0, 0};
     const StepTest r = SingleStepTest(I.data(), 10, 2);
     EXPECT_EQ(r.stepPoint, 2);
@@ -189,7 +189,7 @@ TEST(StepTest, EqualDropsKeepTheEarliest) {
     EXPECT_FLOAT_EQ(r.down, 0);
 }
 
-TEST(Mobility, LocalValueLeavesOutTheLastDisplacementThatFits) {
+TEST(GlidexMobility, LocalValueLeavesOutTheLastDisplacementThatFits) {
     std::vector<float> x(10, 0.0f);
     x[9] = 1;   // reaches only the pair (5, 9) at lag 4, which is not taken, and the step (8, 9)
     EXPECT_NEAR(LocalMobility_um2(x.data(), std::vector<float>(10).data(), 10, 4), -1.0 / 9, 1e-7);
@@ -197,7 +197,7 @@ TEST(Mobility, LocalValueLeavesOutTheLastDisplacementThatFits) {
     EXPECT_NEAR(LocalMobility_um2(ramp.data(), zero.data(), 10, 4), 0.16 - 0.01, 1e-6);
 }
 
-TEST(Mobility, ProfileKeepsDlatAtTheEndsAndUsesSecondsOnly) {
+TEST(GlidexMobility, ProfileKeepsDlatAtTheEndsAndUsesSecondsOnly) {
     GlidexSettings s;
     s.timeMult = 1.0 / 60;   // the divisor uses dTime alone
     Work w;
@@ -214,7 +214,7 @@ TEST(Mobility, ProfileKeepsDlatAtTheEndsAndUsesSecondsOnly) {
     for (int i = 0; i < 9; ++i) EXPECT_EQ(shortTrack.mob[i], shortTrack.Dlat);
 }
 
-TEST(Measures, TracksOfZeroToFourPointsStayFinite) {
+TEST(GlidexMeasures, TracksOfZeroToFourPointsStayFinite) {
     Work w;
     for (bool slope : {false, true}) {
         GlidexSettings s;
@@ -230,7 +230,7 @@ TEST(Measures, TracksOfZeroToFourPointsStayFinite) {
     }
 }
 
-TEST(Fits, ZeroSpreadGivesSlopeZeroAndTheMean) {
+TEST(GlidexFits, ZeroSpreadGivesSlopeZeroAndTheMean) {
     const float x1[] = {2}, y1[] = {7};
     const float xs[] = {3, 3, 3}, ys[] = {1, 2, 6};
     Line l = LinReg(x1, y1, 1);
@@ -253,7 +253,7 @@ TEST(Fits, ZeroSpreadGivesSlopeZeroAndTheMean) {
     EXPECT_EQ(fit[0], 0.0f);
 }
 
-TEST(Fits, LineThroughExactPoints) {
+TEST(GlidexFits, LineThroughExactPoints) {
     const float x[] = {0, 1, 2, 3}, y[] = {1, 3, 5, 7}, w[] = {1, 5, 0.5f, 2};
     float fit[4];
     Line l = LinReg(x, y, 4);
@@ -264,7 +264,7 @@ TEST(Fits, LineThroughExactPoints) {
     EXPECT_FLOAT_EQ(fit[3], 7);
 }
 
-TEST(Fits, WeightedFitCountsAPointCeilOfItsWeightTimes) {
+TEST(GlidexFits, WeightedFitCountsAPointCeilOfItsWeightTimes) {
     const float x[] = {0, 1, 2, 3}, y[] = {1, 4, 2, 9}, w[] = {0.5f, 2.2f, 0, 1};
     float fit[4];
     const Line l = LinRegWeight(x, y, w, fit, 4);
@@ -281,7 +281,7 @@ TEST(Fits, WeightedFitCountsAPointCeilOfItsWeightTimes) {
     EXPECT_NEAR(fit[2], my + sxy / sxx * (2 - mx), 1e-5);
 }
 
-TEST(SmallFunctions, LeastSqAndGauss) {
+TEST(GlidexSmallFunctions, LeastSqAndGauss) {
     const float a[] = {1, 2, 3, 4}, b[] = {1, 0, 3, 1};
     EXPECT_DOUBLE_EQ(LeastSq(a, b, 1, 4), (4 + 0 + 9) / 3.0);
     EXPECT_EQ(LeastSq(a, b, 2, 2), 0.0);
@@ -290,14 +290,14 @@ TEST(SmallFunctions, LeastSqAndGauss) {
     EXPECT_NEAR(Gauss(2, 0.5), std::exp(-8.0) / std::sqrt(2 * M_PI * 0.25), 1e-12);
 }
 
-TEST(Rounding, HalvesGoTowardsZeroAndLargeValuesKeepTheirDecimals) {
+TEST(GlidexRounding, HalvesGoTowardsZeroAndLargeValuesKeepTheirDecimals) {
     const struct { double v; int d; double expect; } cases[] = {
         {2.5, 0, 2}, {-2.5, 0, -2}, {2.51, 0, 3}, {-1.26, 1, -1.3}, {0.001501, 3, 0.002},
         {123456.789012, 5, 123456.78901}, {3e10 + 0.7, 0, 3e10 + 1}, {-5e12 - 0.25, 1, -5e12 - 0.2}};
     for (auto c : cases) EXPECT_NEAR(TPxgraph::Rounding(c.v, c.d), c.expect, std::abs(c.expect) * 1e-15) << c.v;
 }
 
-TEST(Checked, ValuesWithoutAWholeNumberLieOutsideEveryRange) {
+TEST(GlidexChecked, ValuesWithoutAWholeNumberLieOutsideEveryRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     for (double v : {nan, inf, -inf, 1e300, 10000.0, -1.0, 3e9})
         EXPECT_FALSE(BinIndex(v, 10000).has_value()) << v;
@@ -308,7 +308,7 @@ TEST(Checked, ValuesWithoutAWholeNumberLieOutsideEveryRange) {
     EXPECT_EQ(TruncToInt(-2147483648.5), std::numeric_limits<int>::min());
 }
 
-TEST(Settings, FrameTimeTableFillsTenThousandThreeEntries) {
+TEST(GlidexTimeTable, FrameTimeTableFillsTenThousandThreeEntries) {
     GlidexSettings s;
     EXPECT_EQ(s.time[0], 0.0f);
     EXPECT_EQ(s.time[1], 0.03f);

@@ -186,6 +186,9 @@ TEST_F(Glidex, DialogsCarryTheirTitlesFiltersAndOptions) {
 }
 
 TEST_F(Glidex, ResizeSharesTheClientAreaBetweenTheGraphs) {
+    EXPECT_EQ(MainForm->LeftGraph->Bmp->Width(), 389);   // from the start
+    EXPECT_EQ(MainForm->RightGraph->Bmp->Height(), 405 - 24);
+    EXPECT_EQ(MainForm->RightGraph->bmpLeft, 389);
     px::test::ResizeClient(MainForm, 779, 405);
     for (TPxgraph* g : {MainForm->LeftGraph, MainForm->RightGraph}) {
         EXPECT_EQ(g->Bmp->Width(), 389);
@@ -214,13 +217,13 @@ TEST_F(Glidex, PaintsTheGraphsOnlyOnceDataIsReady) {
 
 // ---- start-up timer and frame interval ----
 
-class FrameInterval : public Glidex {
+class GlidexFrameInterval : public Glidex {
 protected:
     TScriptedHost& host = px::test::Host();
     TScriptedHost::Entry LastInput() { return host.LogOf(TScriptedHost::Kind::Input).back(); }
 };
 
-TEST_F(FrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
+TEST_F(GlidexFrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
     host.ExpectInput("30");
     MainForm->Show();
     px::test::AdvanceTime(499);
@@ -237,7 +240,7 @@ TEST_F(FrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
     EXPECT_FALSE(MainForm->Timer->Enabled());
 }
 
-TEST_F(FrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
+TEST_F(GlidexFrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
     const struct { const char* text; double dTime; const char* ms; } cases[] = {
         {"1", 0.001, "1"}, {"1000000", 1000, "1000000"}, {"abc", 0.001, "1"}, {"250", 0.25, "250"}};
     for (auto c : cases) {
@@ -254,7 +257,7 @@ TEST_F(FrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
     EXPECT_EQ(LastInput().fileName, "250");
 }
 
-TEST_F(FrameInterval, OutOfRangeOrCancelChangesNothing) {
+TEST_F(GlidexFrameInterval, OutOfRangeOrCancelChangesNothing) {
     for (const char* text : {"0", "-5", "1000001"}) {
         host.ExpectInput(text).ExpectMessage("interval out of order");
         MainForm->DeltaTimeClick(MainForm);
@@ -267,7 +270,7 @@ TEST_F(FrameInterval, OutOfRangeOrCancelChangesNothing) {
     EXPECT_EQ(MainForm->Settings->Caption(), "Settings(dT=30ms)");
 }
 
-TEST_F(FrameInterval, AsksForReloadWithMoreThanOneTrackAndKeepsTheMeasures) {
+TEST_F(GlidexFrameInterval, AsksForReloadWithMoreThanOneTrackAndKeepsTheMeasures) {
     MainForm->objNum = 1;
     host.ExpectInput("40");
     MainForm->DeltaTimeClick(MainForm);   // no message with one track
@@ -301,3 +304,39 @@ TEST(GlidexMemory, WithoutTrackTableTheProgramSaysSoAndEnds) {
 }
 
 }  // namespace
+
+// ---- the window's measures read its check marks and keep the last fit's slope ----
+
+TEST_F(Glidex, MeasuresFollowTheMenuCheckMarks) {
+    TMainForm& m = *MainForm;
+    SPOT& t = m.spot[0];
+    ASSERT_TRUE(t.AllocatePoints(10));
+    t.len = 10;
+    for (int j = 0; j < 10; ++j) t.X[j] = float(j * j);
+    m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime * m.timeMult));
+    EXPECT_FLOAT_EQ(m.msd[3], (81 + 225 + 441) / 3.0f);
+    m.IndependentPairs->Checked = true;
+    m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime * m.timeMult));
+    EXPECT_FLOAT_EQ(m.msd[3], 81.0f);
+
+    for (int j = 0; j < 10; ++j) t.X[j] = -0.1f * float(j);
+    m.IndependentPairs->Checked = false;
+    EXPECT_GT(m.CalcVelocity(&t), 0);
+    m.AbsoluteXspeed->Checked = true;
+    EXPECT_LT(m.CalcVelocity(&t), 0);
+
+    const double meanForm = m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime));
+    m.UseMSDslope->Checked = true;
+    EXPECT_NE(m.SpotMSD_Dlat(&t, m.msd, m.Dlat, float(m.dTime)), meanForm);
+
+    float x[] = {0, 1, 2}, y[] = {1, 3, 5}, w[] = {1, 1, 1}, fit[3];
+    EXPECT_FLOAT_EQ(m.LinReg(x, y, 3), 1);
+    EXPECT_DOUBLE_EQ(m.linRegSlope, 2);
+    EXPECT_FLOAT_EQ(m.LinRegWeight(x, x, w, fit, 1), 0);   // one point: no spread
+    EXPECT_EQ(m.linRegSlope, 0);
+    EXPECT_EQ(TMainForm::Rounding(-2.5, 0), -2);
+
+    m.MeasureTrack(t, true);
+    EXPECT_LT(t.vel, 0);
+    EXPECT_EQ(t.mob[0], t.Dlat);
+}

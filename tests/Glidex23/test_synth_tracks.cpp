@@ -10,7 +10,7 @@ using namespace glidex;
 
 namespace {
 
-TEST(SynthTracks, LayoutsLengthsFirstFramesStopsAndSteps) {
+TEST(GlidexSynthTracks, LayoutsLengthsFirstFramesStopsAndSteps) {
     synth::TrackSpec spec;
     spec.len = 40;
     spec.first = 7;
@@ -46,7 +46,7 @@ TEST(SynthTracks, LayoutsLengthsFirstFramesStopsAndSteps) {
     EXPECT_EQ(s.doubleInd, -1);
 }
 
-TEST(SynthTracks, MeasurePassRecoversDiffusionSpeedAndStep) {
+TEST(GlidexSynthTracks, MeasurePassRecoversDiffusionSpeedAndStep) {
     GlidexSettings s;
     float msd[kTimeTable], dl[kTimeTable];
 
