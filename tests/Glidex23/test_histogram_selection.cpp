@@ -13,7 +13,7 @@ namespace {
 using glidex::GlidexSettings;
 using glidex::SPOT;
 
-TEST(Histogram, BinsTruncateTowardZeroAndDivideByAllValues) {
+TEST(GlidexHistogram, BinsTruncateTowardZeroAndDivideByAllValues) {
     const float v[] = {-0.3f, 0.2f, 0.7f, -0.6f, std::numeric_limits<float>::quiet_NaN()};
     float hist[4] = {9, 9, 9, 9};
     // NaN and -0.6 (index -1) are skipped; -0.3 (index -0.6 -> 0) lands in bin 0.
@@ -28,13 +28,13 @@ TEST(Histogram, BinsTruncateTowardZeroAndDivideByAllValues) {
     EXPECT_NEAR(glidex::Histogram(v, 5, hist, 0.5f, 0, 4, false), 0.6 / 5, 1e-7);
 }
 
-TEST(Histogram, NoValuesGiveZeroMeanAndEmptyBins) {
+TEST(GlidexHistogram, NoValuesGiveZeroMeanAndEmptyBins) {
     float hist[3] = {7, 7, 7};
     EXPECT_EQ(glidex::Histogram(nullptr, 0, hist, 1, 0, 3, true), 0.0);
     for (float h : hist) EXPECT_EQ(h, 0);
 }
 
-TEST(Histogram, CountsStayExactBeyondSingleFloatSteps) {
+TEST(GlidexHistogram, CountsStayExactBeyondSingleFloatSteps) {
     const int n = (1 << 24) + 10;   // a float counter stops at 2^24
     std::vector<float> v(std::size_t(n), 0.25f);
     float hist[2];
@@ -42,7 +42,7 @@ TEST(Histogram, CountsStayExactBeyondSingleFloatSteps) {
     EXPECT_EQ(hist[0], float(n));
 }
 
-TEST(Histogram, OutlineIsAStaircaseOfTheBars) {
+TEST(GlidexHistogram, OutlineIsAStaircaseOfTheBars) {
     float hist[3] = {2, 5, 1};
     float x[6], y[6];
     glidex::BarOutline(hist, 3, 0, 0.5, x, y);
@@ -67,7 +67,7 @@ SPOT Track(int len, float dlat, float intens, float vel) {
     return t;
 }
 
-TEST(Selection, ThresholdsEqualToTheTrackValue) {
+TEST(GlidexSelection, ThresholdsEqualToTheTrackValue) {
     GlidexSettings s;   // pointThresh 100, DlatSet 0.05, intThresh 50, velThresh 0.5
     const SPOT atAll = Track(100, float(0.05), 50, 0.5f);
     const double dlatAsFloat = float(0.05);
@@ -89,7 +89,7 @@ TEST(Selection, ThresholdsEqualToTheTrackValue) {
     }
 }
 
-TEST(Selection, TestsRunInOrderAndGoodComesLast) {
+TEST(GlidexSelection, TestsRunInOrderAndGoodComesLast) {
     GlidexSettings s;
     s.startFrame = 1000;
     SPOT t = Track(10, 1.0f, 10, 5);   // fails every filter below
@@ -113,7 +113,7 @@ TEST(Selection, TestsRunInOrderAndGoodComesLast) {
     EXPECT_EQ(glidex::FirstFailedTest(t, f, s), 1);
 }
 
-TEST(Selection, TimeWindowKeepsTracksNearTheStartFrame) {
+TEST(GlidexSelection, TimeWindowKeepsTracksNearTheStartFrame) {
     GlidexSettings s;
     s.startFrame = 100;   // minNumDataPoints 10
     glidex::TrackFilters f;
@@ -153,7 +153,7 @@ std::vector<float> Runs(std::initializer_list<std::pair<int, float>> runs) {
     return v;
 }
 
-TEST(Stops, SlowRunEndedByFastMovementIsAStop) {
+TEST(GlidexStops, SlowRunEndedByFastMovementIsAStop) {
     const GlidexSettings s = SampleSettings();
     SpeedTrack a(Runs({{12, 0.5f}, {10, 3}}));
     glidex::FindStops(a.t, s);
@@ -171,7 +171,7 @@ TEST(Stops, SlowRunEndedByFastMovementIsAStop) {
     EXPECT_EQ(trailing.t.stopTime[0], 0);
 }
 
-TEST(Stops, AtMostFiveRunsAreRecorded) {
+TEST(GlidexStops, AtMostFiveRunsAreRecorded) {
     std::vector<float> v = Runs({{10, 3}});
     for (int r = 0; r < 6; ++r) {
         const std::vector<float> run = Runs({{10 + r, 0.5f}, {1, 3}});
@@ -186,7 +186,7 @@ TEST(Stops, AtMostFiveRunsAreRecorded) {
     EXPECT_EQ(t.t.stopTime[5], 0);
 }
 
-TEST(Movement, FastAndSlowRuns) {
+TEST(GlidexMovement, FastAndSlowRuns) {
     const GlidexSettings s = SampleSettings();
     SpeedTrack fast(Runs({{9, 0.5f}, {10, 3}, {5, 1.5f}}));
     glidex::FindFastMovement(fast.t, s);
@@ -199,7 +199,7 @@ TEST(Movement, FastAndSlowRuns) {
     EXPECT_FALSE(broken.t.nonStop);
 }
 
-TEST(Movement, AbsoluteXSpeedMakesBackwardMovementSlowOnlyForTheMovementFlags) {
+TEST(GlidexMovement, AbsoluteXSpeedMakesBackwardMovementSlowOnlyForTheMovementFlags) {
     GlidexSettings s = SampleSettings();
     s.AbsoluteXspeed = true;
     SpeedTrack back(Runs({{12, 0.5f}, {12, 3}}), -1);
@@ -210,7 +210,7 @@ TEST(Movement, AbsoluteXSpeedMakesBackwardMovementSlowOnlyForTheMovementFlags) {
     EXPECT_EQ(back.t.stopTime[0], 12);
 }
 
-TEST(Movement, IndependentPairsTakesEveryVelStepSample) {
+TEST(GlidexMovement, IndependentPairsTakesEveryVelStepSample) {
     GlidexSettings s = SampleSettings();
     s.velStep = 2;
     s.IndependentPairs = true;

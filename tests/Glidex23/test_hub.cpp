@@ -14,7 +14,7 @@
 
 namespace {
 
-class Hub : public testing::Test {
+class GlidexHub : public testing::Test {
 protected:
     void SetUp() override {
         Application->Initialize();
@@ -57,7 +57,7 @@ protected:
     TMainForm* f = nullptr;
 };
 
-TEST_F(Hub, GraphsStartAtWindowSize) {
+TEST_F(GlidexHub, GraphsStartAtWindowSize) {
     for (TPxgraph* g : {f->LeftGraph, f->RightGraph}) {
         EXPECT_EQ(g->Bmp->Width(), 389);
         EXPECT_EQ(g->Bmp->Height(), 405 - 24);
@@ -65,7 +65,7 @@ TEST_F(Hub, GraphsStartAtWindowSize) {
     EXPECT_EQ(f->RightGraph->bmpLeft, 389);
 }
 
-TEST_F(Hub, DefaultFiltersSelectTheGoodTracks) {
+TEST_F(GlidexHub, DefaultFiltersSelectTheGoodTracks) {
     for (int i = 0; i < 6; ++i) Walk(i, 30 + i, 0.05f, unsigned(i));
     f->spot[2].good = false;
     f->CalcDist(f->spot);
@@ -77,7 +77,7 @@ TEST_F(Hub, DefaultFiltersSelectTheGoodTracks) {
     EXPECT_TRUE(f->dataReady);
 }
 
-TEST_F(Hub, FewerThanThreeSelectedLeavesTheAnalysesAlone) {
+TEST_F(GlidexHub, FewerThanThreeSelectedLeavesTheAnalysesAlone) {
     for (int i = 0; i < 3; ++i) Walk(i, 40, 0.05f, unsigned(i));
     f->spot[0].good = false;
     f->LeftGraph->Note0 = "left before";
@@ -100,7 +100,7 @@ TEST_F(Hub, FewerThanThreeSelectedLeavesTheAnalysesAlone) {
     EXPECT_TRUE(f->dataReady);
 }
 
-TEST_F(Hub, NoteNamesTheActiveThresholds) {
+TEST_F(GlidexHub, NoteNamesTheActiveThresholds) {
     // 120 tracks; 57 pass all four radio filters.
     for (int i = 0; i < 120; ++i) {
         SPOT& t = f->spot[i];
@@ -121,7 +121,7 @@ TEST_F(Hub, NoteNamesTheActiveThresholds) {
     EXPECT_EQ(f->LeftGraph->Note1, f->RightGraph->Note1);
 }
 
-TEST_F(Hub, RadioFiltersCheckTheirItemAndNameTheirGroup) {
+TEST_F(GlidexHub, RadioFiltersCheckTheirItemAndNameTheirGroup) {
     struct Case {
         TMenuItem* item;
         TMenuItem* group;
@@ -143,7 +143,7 @@ TEST_F(Hub, RadioFiltersCheckTheirItemAndNameTheirGroup) {
     EXPECT_FALSE(f->HighVelocities->Checked);
 }
 
-TEST_F(Hub, FilterMenuCaptionAndExclusiveMovementItems) {
+TEST_F(GlidexHub, FilterMenuCaptionAndExclusiveMovementItems) {
     ASSERT_TRUE(px::test::ClickMenu(f->StoppingSpots));
     ASSERT_TRUE(px::test::ClickMenu(f->TwoStepsOnly));
     ASSERT_TRUE(px::test::ClickMenu(f->AbsoluteXspeed));
@@ -159,7 +159,7 @@ TEST_F(Hub, FilterMenuCaptionAndExclusiveMovementItems) {
     EXPECT_EQ(f->FILTER->Caption(), "FILTER(absX)(2st)(F+)(NS+)");
 }
 
-TEST_F(Hub, SlowMovingOnlyDropsTracksWithAFastRun) {
+TEST_F(GlidexHub, SlowMovingOnlyDropsTracksWithAFastRun) {
     for (int i = 0; i < 4; ++i) Walk(i, 40, 0.001f, unsigned(i));   // slow: 0.001 µm steps
     SPOT& fast = Line(4, 40, 0.5f);   // 0.5 µm per 30 ms frame: about 17 µm/s
     ASSERT_TRUE(px::test::ClickMenu(f->SlowMovingSpots));
@@ -168,7 +168,7 @@ TEST_F(Hub, SlowMovingOnlyDropsTracksWithAFastRun) {
     EXPECT_EQ(f->numOFgood, 4);
 }
 
-TEST_F(Hub, AnalysisItemsRouteToTheirGraphAndNameTheirMenu) {
+TEST_F(GlidexHub, AnalysisItemsRouteToTheirGraphAndNameTheirMenu) {
     for (int i = 0; i < 4; ++i) Walk(i, 40, 0.05f, unsigned(i));
     struct Case {
         TMenuItem* item;
@@ -203,7 +203,7 @@ TEST_F(Hub, AnalysisItemsRouteToTheirGraphAndNameTheirMenu) {
     for (int k = 0; k < TMainForm::kRowLen; k += 997) EXPECT_EQ(R(3, k), 0) << k;   // curve 3 lies on 0 on the right
 }
 
-TEST_F(Hub, ShowFreqAndAutoScalingToggleAndRerun) {
+TEST_F(GlidexHub, ShowFreqAndAutoScalingToggleAndRerun) {
     for (int i = 0; i < 3; ++i) Walk(i, 40, 0.05f, unsigned(i));
     ASSERT_TRUE(px::test::ClickMenu(f->ShowFreq));
     EXPECT_TRUE(f->ShowFreq->Checked);
@@ -223,7 +223,7 @@ TEST_F(Hub, ShowFreqAndAutoScalingToggleAndRerun) {
     EXPECT_EQ(f->RightGraph->lastXaxVal, 123);
 }
 
-TEST_F(Hub, IndependentPairsRemeasuresEveryTrack) {
+TEST_F(GlidexHub, IndependentPairsRemeasuresEveryTrack) {
     for (int i = 0; i < 3; ++i) Walk(i, 50, 0.05f, unsigned(i));
     const float before = f->spot[1].Dlat;
     ASSERT_TRUE(px::test::ClickMenu(f->IndependentPairs));
@@ -242,7 +242,7 @@ TEST_F(Hub, IndependentPairsRemeasuresEveryTrack) {
 
 // ---- Dlat distribution ----
 
-TEST_F(Hub, DlatOutlineAndBars) {
+TEST_F(GlidexHub, DlatOutlineAndBars) {
     const float dlat[] = {0.01f, 0.03f, 0.035f, 0.07f};   // bins 0, 1, 1, 3 of 0.02
     for (int i = 0; i < 4; ++i) {
         f->spot[i].good = true;
@@ -278,7 +278,7 @@ TEST_F(Hub, DlatOutlineAndBars) {
     EXPECT_NEAR(g->lastXaxVal, 0.08, 1e-6);
 }
 
-TEST_F(Hub, DlatInFirstBinOnlyAndBeyondTheOutlineLimit) {
+TEST_F(GlidexHub, DlatInFirstBinOnlyAndBeyondTheOutlineLimit) {
     for (int i = 0; i < 3; ++i) {
         f->spot[i].good = true;
         f->spot[i].Dlat = 0.001f * float(i);
@@ -303,7 +303,7 @@ TEST_F(Hub, DlatInFirstBinOnlyAndBeyondTheOutlineLimit) {
 
 // ---- averaged MSD curve ----
 
-TEST_F(Hub, MsdCurveTakesEachTrackAtItsOwnLags) {
+TEST_F(GlidexHub, MsdCurveTakesEachTrackAtItsOwnLags) {
     const int lens[] = {10, 20, 50};   // windows 6, 12, 30: lags 1..5, 1..11, 1..29
     float msds[3][glidex::kTimeTable];
     const glidex::GlidexSettings& s = f->settings;
@@ -337,7 +337,7 @@ TEST_F(Hub, MsdCurveTakesEachTrackAtItsOwnLags) {
     EXPECT_EQ(g->axXlab, "dT (s)");
 }
 
-TEST_F(Hub, MsdNoteOfStraightTracks) {
+TEST_F(GlidexHub, MsdNoteOfStraightTracks) {
     // 0.5 µm per frame along X: MSD(L) = 0.25 L², Dl(L) = MSD/4/(0.03 L); three tracks of 10 points.
     for (int i = 0; i < 3; ++i) Line(i, 10, 0.5f);
     f->CalcDist(f->spot);
@@ -348,7 +348,7 @@ TEST_F(Hub, MsdNoteOfStraightTracks) {
     EXPECT_NEAR(f->RightGraph->lastY1axVal, 4.0, 1e-6);
 }
 
-TEST_F(Hub, MsdFitStopsTwoLagsBeforeTheLimit) {
+TEST_F(GlidexHub, MsdFitStopsTwoLagsBeforeTheLimit) {
     for (int i = 0; i < 3; ++i) Walk(i, 335, 0.05f, unsigned(20 + i));   // W 201: lags 1 .. 200
     f->CalcDist(f->spot);
     ASSERT_EQ(f->maxMSDlen, 200);
@@ -361,7 +361,7 @@ TEST_F(Hub, MsdFitStopsTwoLagsBeforeTheLimit) {
     EXPECT_EQ(R(3, 49), 0);
 }
 
-TEST_F(Hub, ShortMsdCurveScalesTheCountAxisOnLagOne) {
+TEST_F(GlidexHub, ShortMsdCurveScalesTheCountAxisOnLagOne) {
     for (int i = 0; i < 3; ++i) Walk(i, 6, 0.05f, unsigned(i));   // W 3: lags 1, 2
     f->CalcDist(f->spot);
     EXPECT_EQ(f->maxMSDlen, 2);
@@ -374,7 +374,7 @@ TEST_F(Hub, ShortMsdCurveScalesTheCountAxisOnLagOne) {
     EXPECT_NEAR(f->RightGraph->lastY1axVal, 1.0, 1e-6);
 }
 
-TEST_F(Hub, MsdCurveFollowsPointsChangedInPlace) {
+TEST_F(GlidexHub, MsdCurveFollowsPointsChangedInPlace) {
     for (int i = 0; i < 3; ++i) Walk(i, 20, 0.05f, unsigned(i));
     f->CalcDist(f->spot);
     const float before = R(2, 3);
@@ -395,10 +395,10 @@ TEST_F(Hub, MsdCurveFollowsPointsChangedInPlace) {
 
 namespace {
 
-class HubKept : public Hub {};
+class GlidexHubKept : public GlidexHub {};
 
 // The kept MSD and Dlat give what computing from the points gives, under the current interval and mode.
-TEST_F(HubKept, MsdCurveFollowsIntervalModeAndDimension) {
+TEST_F(GlidexHubKept, MsdCurveFollowsIntervalModeAndDimension) {
     for (int i = 0; i < 3; ++i) {
         SPOT& t = Walk(i, 40, 0.05f, unsigned(30 + i));
         t.Z.Allocate(45);
