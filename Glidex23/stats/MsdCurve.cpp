@@ -17,10 +17,13 @@ constexpr int kAhead = 4;   // tracks fetched ahead: their points lie scattered 
 // Starts loading the first points and the kept MSD of a track the loop reaches soon.
 void Prefetch(const SPOT& t) {
     const int w = MsdWindowPoints(t.len);
-    const float* arrays[] = {t.X.get(), t.Y.get(), t.keptMsd.msd_um2.data()};
-    for (const float* a : arrays) {
+    const struct {
+        const float* a;
+        int n;
+    } arrays[] = {{t.X.get(), w}, {t.Y.get(), w}, {t.keptMsd.msd_um2.data(), int(t.keptMsd.msd_um2.size())}};
+    for (const auto& [a, n] : arrays) {
         if (!a) continue;
-        for (int i = 0; i < w; i += 16) __builtin_prefetch(a + i);
+        for (int i = 0; i < n; i += 16) __builtin_prefetch(a + i);
     }
 }
 
