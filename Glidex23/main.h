@@ -153,6 +153,36 @@ public:
 
     // ---- selection hub: draws the chosen analyses into both graphs ----
     void CalcDist(SPOT* tracks);
+    int CheckGoodSpots();        // marks `selected`, sets numOFgood and the status bar
+    void CheckForStops();        // stop runs of every track
+    void CheckForFastSpots();    // fastMoving and nonStop of every track
+    void FilterCaps();           // caption of the FILTER menu
+    // Histogram of n values into nBins bins of binSize from origin (percent of n with percent);
+    // returns the sum of the binned values / n (0 for n 0).
+    double Distribution(float* values, float* hist, float binSize, float origin, int nBins, int n, bool percent);
+    // Axis ranges of a graph, each tick distance RoundTickDist(last - first, nTicks).
+    void SetAxis(TPxgraph* graph, float xFirst, float xLast, float y0First, float y0Last, float y1First,
+                 float y1Last, int nTicks);
+    // ---- analyses: each fills one graph from the selected tracks ----
+    void CalcDlatDist(SPOT* tracks, TPxgraph* graph);
+    void CalcAverMSD(SPOT* tracks, TPxgraph* graph);
+    void CalcIntensityDist(SPOT* tracks, TPxgraph* graph);
+    void CalcMobLenDist(SPOT* tracks, TPxgraph* graph);
+    void CalcIntMobDist(SPOT* tracks, TPxgraph* graph);
+    void CalcIntVelDist(SPOT* tracks, TPxgraph* graph);
+    void AngleDist(SPOT* tracks, TPxgraph* graph);
+    void CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph);
+    void InstVelocityDist(SPOT* tracks, TPxgraph* graph);
+    void CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph);
+    void CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph);
+    void DistanceFromOrigin(SPOT* tracks, TPxgraph* graph);
+    void AverVelDist(SPOT* tracks, TPxgraph* graph);
+    void CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph);
+    void IntensVersTime(SPOT* tracks, TPxgraph* graph);
+    void VelocityTime(SPOT* tracks, TPxgraph* graph);
+    void DlatVersTime(SPOT* tracks, TPxgraph* graph);
+    void DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph);
+    void CalcStepDist(SPOT* tracks, TPxgraph* graph);
 
     // ---- menu commands ----
     // File reading and writing, text import and export
@@ -284,6 +314,8 @@ public:
     void CorrectBleachingClick(TObject* Sender);
 
 private:
+    void ChooseAnalysis(TMenuItem* item);
+    void ChooseFilter(TMenuItem* item);
     void BuildMenus();
     void CreateDialogs();
     void SetUpGraphs();

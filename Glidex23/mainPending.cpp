@@ -10,7 +10,6 @@ void TMainForm::SaveAsBMPClick(TObject*) {}
 void TMainForm::SaveDistAsTXTClick(TObject*) {}
 void TMainForm::RemeberLeftGraphClick(TObject*) {}
 void TMainForm::RemeberRightGraphClick(TObject*) {}
-void TMainForm::ShowFreqClick(TObject*) {}
 void TMainForm::SetGraphClick(TObject*) {}
 
 // Browsing and thresholds from the popup menu
@@ -35,7 +34,6 @@ void TMainForm::SaveGreenSplittingSpotsClick(TObject*) {}
 void TMainForm::MGaussFitClick(TObject*) {}
 
 // Pairs and binding
-void TMainForm::IndependentPairsClick(TObject*) {}
 void TMainForm::FindDualTracksClick(TObject*) {}
 void TMainForm::LeaveDualsPartsOnlyClick(TObject*) {}
 void TMainForm::DynamicBindingClick(TObject*) {}
@@ -79,3 +77,22 @@ void TMainForm::RunningAverage5Click(TObject*) {}
 void TMainForm::RunningAverage7Click(TObject*) {}
 void TMainForm::RunningMed5Click(TObject*) {}
 void TMainForm::CorrectBleachingClick(TObject*) {}
+
+// Analyses whose work is not built yet: each leaves its graph as it is.
+void TMainForm::CalcIntensityDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcMobLenDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcIntMobDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcIntVelDist(SPOT*, TPxgraph*) {}
+void TMainForm::AngleDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcAbsTrackLenDistr(SPOT*, TPxgraph*) {}
+void TMainForm::InstVelocityDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcInstantIntensDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcMobSlopeDist(SPOT*, TPxgraph*) {}
+void TMainForm::DistanceFromOrigin(SPOT*, TPxgraph*) {}
+void TMainForm::AverVelDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcIntInstVelDist(SPOT*, TPxgraph*) {}
+void TMainForm::IntensVersTime(SPOT*, TPxgraph*) {}
+void TMainForm::VelocityTime(SPOT*, TPxgraph*) {}
+void TMainForm::DlatVersTime(SPOT*, TPxgraph*) {}
+void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
+void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}

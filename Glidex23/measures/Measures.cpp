@@ -1,5 +1,7 @@
 #include "measures/Measures.h"
 
+#include "measures/KeptMsdOps.h"
+
 #include <cmath>
 
 namespace glidex {
@@ -41,8 +43,14 @@ double SpotMsdDlat_um2PerT(const SPOT& t, float* msd, float* dl, float dT, const
     const int w = MsdWindowPoints(t.len);
     if (w < 2 || !t.X || !t.Y) return 0;
     const bool z = s.useZ && t.Z;
-    const double f = z ? 1.0 / 6.0 : 0.25;
     MsdPerLag(t.X, t.Y, z ? t.Z.get() : nullptr, msd, w, s.IndependentPairs);
+    return DlatFromMsd_um2PerT(msd, w, z, dl, dT, s);
+}
+
+double DlatFromMsd_um2PerT(const float* msd, int w, bool threeD, float* dl, float dT, const GlidexSettings& s) {
+    dl[0] = 0;
+    if (w < 2) return 0;
+    const double f = threeD ? 1.0 / 6.0 : 0.25;
     for (int L = 1; L < w; ++L) {
         const float dtL = dT * float(L);
         dl[L] = float(double(msd[L]) * f / double(dtL));
@@ -132,6 +140,7 @@ void MobilityProfile_um2PerS(SPOT& t, double dTime_s) {
 
 void MeasureTrack(SPOT& t, const GlidexSettings& s, float* msd, float* dl, bool withMobility) {
     t.Dlat = float(SpotMsdDlat_um2PerT(t, msd, dl, s.MsdInterval(), s));
+    KeepMsd(t, msd, s);
     t.vel = MeanSpeed_umPerT(t, s);
     const StepTest st = SingleStepTest(t.I, t.len, s.filterLen);
     t.Stest = st.S;

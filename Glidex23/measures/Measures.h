@@ -22,6 +22,11 @@ int MsdWindowPoints(int len);
 // W-1). A track of fewer than 5 points (W <= 2) and a slope over fewer than 2 lags give 0.
 double SpotMsdDlat_um2PerT(const SPOT& t, float* msd_um2, float* dl_um2PerT, float dT, const GlidexSettings& s);
 
+// The second half of SpotMsdDlat_um2PerT: Dlat per lag into dl_um2PerT[1 .. w-1] from msd_um2[1 .. w-1]
+// of a window of w points (threeD: factor 1/6, else 1/4) and the track's Dlat by the same rules.
+double DlatFromMsd_um2PerT(const float* msd_um2, int w, bool threeD, float* dl_um2PerT, float dT,
+                           const GlidexSettings& s);
+
 // MSD per lag over all n points into msd_um2[1 .. n-1], always two-dimensional, with the same stride
 // rule (independentPairs).
 void MsdOverTrack_um2(const float* x_um, const float* y_um, float* msd_um2, int n, bool independentPairs);
@@ -50,7 +55,8 @@ float LocalMobility_um2(const float* x_um, const float* y_um, int n, int L);
 // LocalMobility_um2(window of 10 from k = i - 5, lag 4) / (12 · dTime_s), negatives set to 0.
 void MobilityProfile_um2PerS(SPOT& t, double dTime_s);
 
-// The measure pass of one track: Dlat, vel, Stest with upInt, dnInt and drTm, and (withMobility) mob.
+// The measure pass of one track: Dlat (keeping the MSD per lag in keptMsd), vel, Stest with upInt, dnInt
+// and drTm, and (withMobility) mob.
 // msd_um2 and dl_um2PerT are per-lag work arrays of at least kTimeTable floats.
 void MeasureTrack(SPOT& t, const GlidexSettings& s, float* msd_um2, float* dl_um2PerT, bool withMobility);
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "tracks/KeptMsd.h"
+
 namespace glidex {
 
 constexpr int kMaxTracks = 100000;        // tracks the readers take; one more is read before they stop
@@ -77,6 +79,7 @@ struct SPOT {
     PointArray iRed;            // partner's red intensity relative to this track; -1000 = none
     PointArray mob;             // local mobility, µm²/s (the track's Dlat where no local value)
     PointArray time;            // s
+    KeptMsd keptMsd;            // MSD per lag of the last measure pass (measures/KeptMsd.h)
 
     // Releases the seven old arrays and allocates new ones of len + kPointPad zeroed floats each, in the
     // order I, X, Y, Z, iRed, mob, time. False when any cannot be obtained (the arrays already taken

@@ -1,0 +1,19 @@
+// Histograms and axis ranges shared by every distribution of the track-statistics program.
+#pragma once
+
+namespace glidex {
+
+// Histogram of values[0 .. n-1] into hist[0 .. nBins-1] (bins of binSize from origin, in the values'
+// unit). A value's bin is (v - origin) / binSize in single precision truncated towards zero, so values
+// up to one bin below the origin land in bin 0; values outside the bins and NaN are skipped. Counts are
+// whole numbers until the end (exact beyond 2^24 values); with percent each bin is count · 100 / n.
+// Result: the sum of the binned values divided by n (all values, skipped ones included); 0 for n <= 0,
+// with every bin 0.
+double Histogram(const float* values, int n, float* hist, float binSize, float origin, int nBins, bool percent);
+
+// The bars of hist[0 .. m-1] (bin k from origin + k · binSize) as their outline, a staircase of 2m
+// points: point 2k = (left edge of bin k, hist[k]), point 2k + 1 = (right edge, hist[k]). Reads hist and
+// writes x and y (2m entries each); y may be hist itself.
+void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y);
+
+}  // namespace glidex
