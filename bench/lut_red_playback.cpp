@@ -59,6 +59,19 @@ void BM_PlayTwoColourWithLut(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayTwoColourWithLut)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The same playback with the LUT window closed, for comparison.
+void BM_PlayTwoColour(benchmark::State& state) {
+    if (!StartProgram()) {
+        state.SkipWithError("records could not be made or loaded");
+        return;
+    }
+    MainForm->activeLUT = false;
+    for (auto _ : state) MainForm->PlayClick(nullptr);
+    MainForm->activeLUT = true;
+    state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
+}
+BENCHMARK(BM_PlayTwoColour)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 void BM_LutPaint65536(benchmark::State& state) {
     if (!StartProgram()) {
         state.SkipWithError("records could not be made or loaded");

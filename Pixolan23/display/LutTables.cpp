@@ -90,25 +90,35 @@ FrameStats FrameStatistics(const WORD* frame, int pixels, int n, int thresh, std
     n = std::clamp(n, 0, static_cast<int>(histogram.size()));
     std::fill_n(histogram.begin(), n, 0);
     if (!frame || pixels <= 0) return s;
-    // Exact sums: single-precision sums lose whole counts on large bright frames.
-    std::int64_t sum = 0;
+    // One pass with exact integer sums (single-precision sums lose whole counts on large bright frames).
+    std::uint64_t sum = 0, sumSq = 0;
+    int over = 0;   // pixels at or above n, counted in the statistics only
     for (int i = 0; i < pixels; ++i) {
-        const WORD v = frame[i];
+        const unsigned v = frame[i];
         sum += v;
-        if (v < n) ++histogram[v];
+        sumSq += std::uint64_t{v} * v;
+        if (static_cast<int>(v) < n)
+            ++histogram[v];
+        else
+            ++over;
     }
     if (thresh != 0) {
-        int above = 0;
-        for (int i = 0; i < pixels; ++i) above += frame[i] >= thresh;
-        s.pixAboveThresh = above;
+        if (thresh >= 0 && thresh <= n) {
+            int above = over;
+            for (int v = thresh; v < n; ++v) above += histogram[v];
+            s.pixAboveThresh = above;
+        } else {
+            int above = 0;
+            for (int i = 0; i < pixels; ++i) above += frame[i] >= thresh;
+            s.pixAboveThresh = above;
+        }
     }
-    s.mean = static_cast<double>(sum) / pixels;
-    double sq = 0;
-    for (int i = 0; i < pixels; ++i) {
-        const double dv = frame[i] - s.mean;
-        sq += dv * dv;
-    }
-    s.sd = std::sqrt(sq / pixels);
+    const double count = pixels;
+    s.mean = static_cast<double>(sum) / count;
+    // N * sumSq - sum^2 is exact in 128 bits: the population variance without cancellation.
+    const unsigned __int128 spread =
+        static_cast<unsigned __int128>(sumSq) * static_cast<unsigned>(pixels) - static_cast<unsigned __int128>(sum) * sum;
+    s.sd = std::sqrt(static_cast<double>(spread) / (count * count));
     for (int i = 0; i < n; ++i) s.hmax = std::max(s.hmax, histogram[i]);
     return s;
 }
