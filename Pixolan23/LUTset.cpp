@@ -65,8 +65,14 @@ void TLUTform::ShowThreshold() { Caption = "Pixolan-LUT (Thr=" + IntToStr(MainFo
 
 double TLUTform::RoundVal(double val, int digits) { return pxlut::RoundVal(val, digits); }
 
+TLUTform::Levels TLUTform::CurrentLevels() const { return {MainForm->palSize, MainForm->redPalSize}; }
+
 void TLUTform::RefreshLUT() {
     if (MainForm->noUpdate) return;
+    // A new record or red record changed the levels of the table not edited: it follows them, so
+    // no count of the new record maps beyond what the table was built for.
+    const bool other = !mainLUT;
+    if (builtFor[other ? 0 : 1] != CurrentLevels()) BuildTable(other);
     if (Lin->Checked)
         LinClick(nullptr);
     else if (GammaGr->Checked)
@@ -75,19 +81,27 @@ void TLUTform::RefreshLUT() {
         SigmoidClick(nullptr);
 }
 
+void TLUTform::BuildTable(bool green) {
+    int* const table = green ? MainForm->lut : MainForm->redLUT;
+    const int d = green ? shift : ghostShift;
+    const int n = std::clamp(green ? MainForm->palSize : MainForm->redPalSize, 0, kPalEntries);
+    const std::span<int> entries(table, kPalEntries);
+    const int thresh = MainForm->thresh;
+    if (GammaGr->Checked) {
+        if (gamma < 0) gamma = 0;
+        pxlut::BuildGamma(entries, MainForm->palSize, d, gamma, thresh);
+    } else if (Sigmoid->Checked) {
+        pxlut::BuildSigmoid(entries, MainForm->palSize, d, sigK, thresh);
+    } else {
+        pxlut::BuildLinear(entries, n, d, green ? slope : ghostSlope, thresh);
+    }
+    builtFor[green ? 0 : 1] = CurrentLevels();
+}
+
 void TLUTform::Rebuild(TMenuItem* item, const char* caption, TObject* Sender) {
     item->Checked = true;
     Type->Caption = caption;
-    const std::span<int> table(curLUT, kPalEntries);
-    const int thresh = MainForm->thresh;
-    if (item == Lin) {
-        pxlut::BuildLinear(table, TableSize(), *curShift, *curSlope, thresh);
-    } else if (item == GammaGr) {
-        if (gamma < 0) gamma = 0;
-        pxlut::BuildGamma(table, MainForm->palSize, *curShift, gamma, thresh);
-    } else {
-        pxlut::BuildSigmoid(table, MainForm->palSize, *curShift, sigK, thresh);
-    }
+    BuildTable(mainLUT);
     PlotPal();
     FormPaint(Sender);
     MainForm->FormPaint(Sender);

@@ -51,7 +51,16 @@ public:
 private:
     int TableSize() const;   // count levels of the edited table
     void ShowThreshold();    // caption with the threshold
-    // Checks the type item, rebuilds the table, then both pictures.
+    // Builds the green or the red table with its own offset and slope and the checked type.
+    void BuildTable(bool green);
+    // Checks the type item, rebuilds the edited table, then both pictures.
     void Rebuild(TMenuItem* item, const char* caption, TObject* Sender);
+    // palSize and redPalSize when each table (green, red) was last built; -1: never.
+    struct Levels {
+        int green = -1, red = -1;
+        bool operator==(const Levels&) const = default;
+    };
+    Levels builtFor[2];
+    Levels CurrentLevels() const;
 };
 extern TLUTform* LUTform;

@@ -85,6 +85,18 @@ TEST_F(LutWindow, SixteenBitRecordPaintsItsBrightPixels) {
     EXPECT_GT(GetGValue(bright), GetGValue(mid));
 }
 
+// A record of other levels opened while the red table is edited: the green table follows it too.
+TEST_F(LutWindow, NewRecordRebuildsTheTableNotEdited) {
+    OpenLevels(8);
+    L().LUTtypeClick(nullptr);
+    ASSERT_FALSE(L().mainLUT);
+    std::vector<WORD> px(16, 60000);
+    OpenPixels("lut_16bit_red_edited.pxv", 4, 4, 16, px);
+    EXPECT_FALSE(L().mainLUT);
+    EXPECT_EQ(M().lut[60000], 60001);
+    EXPECT_GT(GetGValue(px::test::BackingPixel(MainForm, 1, 1)), 200);
+}
+
 TEST_F(LutWindow, TypeItemsRebuildTheTable) {
     OpenLevels(8);
     ASSERT_TRUE(px::test::ClickMenu(L().GammaGr));
