@@ -182,7 +182,8 @@ void TLUTform::FormPaint(TObject*) {
             prev = p;
         }
         c->Pen->Color = clRed;
-        const int t = static_cast<int>(static_cast<float>(mf->thresh) / m);
+        // Beyond the plot a threshold draws nowhere (the float-to-int conversion stays defined).
+        const int t = static_cast<int>(std::clamp(static_cast<float>(mf->thresh) / m, -2.0f, 300.0f));
         c->MoveTo(t, 0);
         c->LineTo(t, 255);
         c->MoveTo(t + 1, 0);
