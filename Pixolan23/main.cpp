@@ -300,14 +300,16 @@ void TMainForm::BuildMenus() {
     RatioMask = radio(Mask->AddItem("Ratio Mask (%)"), 1);
 
     RedRec = bar->AddItem("RED_REC");
-    LoadRed = RedRec->AddItem("Load Record", {}, ShortCut('R', ssCtrl));
-    UnloadRed = RedRec->AddItem("Unload Red");
+    LoadNewRed = RedRec->AddItem("Load Record", H(&TMainForm::LoadNewRedClick), ShortCut('R', ssCtrl));
+    UnloadRed = RedRec->AddItem("Unload Red", H(&TMainForm::UnloadRedClick));
     UnloadRed->Enabled = false;
-    FirstRedFrameOnly = RedRec->AddItem("First Frame Only");
-    HideRed = RedRec->AddItem("Hide Red", {}, ShortCut(VK_INSERT, {}));
-    SubtractGreen = RedRec->AddItem("Subtract Green CT");
-    RedON = RedRec->AddItem("Filters/Actions ON");
+    RedON = RedRec->AddItem("DO Filters/Actions", H(&TMainForm::RedONClick));
     RedON->Checked = true;
+    HideRed = RedRec->AddItem("Hide Red", H(&TMainForm::HideRedClick), ShortCut(VK_INSERT, {}));
+    HideRed->Enabled = false;
+    FirstRedFrameOnly = RedRec->AddItem("First Frame Only", H(&TMainForm::FirstRedFrameOnlyClick));
+    FirstRedFrameOnly->Enabled = false;
+    SubtractGreen = RedRec->AddItem("Subtract Green CT", H(&TMainForm::SubtractGreenClick));
 
     PlayMenu = bar->AddItem("Record");
     Play = PlayMenu->AddItem("Play Record", H(&TMainForm::PlayClick), ShortCut('M', ssCtrl));

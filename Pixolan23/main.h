@@ -70,7 +70,7 @@ public:
     TMenuItem *SDimaging, *SDimON, *SD3fr, *SD5fr, *SD7fr;
     TMenuItem *Mask, *LoadNewMask, *UnloadMask, *SubtractMask, *BooleanMask, *Equalizer, *SubtractRunAv,
         *RatioMask;
-    TMenuItem *RedRec, *LoadRed, *UnloadRed, *FirstRedFrameOnly, *HideRed, *SubtractGreen, *RedON;
+    TMenuItem *RedRec, *LoadNewRed, *UnloadRed, *FirstRedFrameOnly, *HideRed, *SubtractGreen, *RedON;
     TMenuItem *PlayMenu, *Play, *NextFr, *PrevFr, *FirstFrame, *UsePartOfRecord, *SelectPartOfRec,
         *SelectFirstFrame, *SelectLastFrame;
     TMenuItem *Spoting, *Detecting, *Tracking, *Help;
@@ -250,6 +250,14 @@ public:
     int redXsz = 0, redYsz = 0, redXYsz = 0;
     // Builds the red frame frNum into buffer (null: redOutBuf); false when there is none.
     bool ReadREDframe(WORD* buffer = nullptr);
+    // RED_REC menu (mainRed.cpp). A red record is loaded whole or not at all; a refused load leaves
+    // no red channel.
+    void LoadNewRedClick(TObject* Sender);
+    void UnloadRedClick(TObject* Sender);
+    void HideRedClick(TObject* Sender);
+    void FirstRedFrameOnlyClick(TObject* Sender);
+    void RedONClick(TObject* Sender);
+    void SubtractGreenClick(TObject* Sender);
     void SDimONClick(TObject* Sender);
     // The filter switches as the menus' check marks and the numeric settings give them now.
     pxfilt::PipelineOptions FilterOptions();

@@ -75,6 +75,8 @@ void TMainForm::OpenClick(TObject* Sender) {
 
     dr_rect = false;
     profLen = 0;
+    // The dynamics curves start again with the record (the table refresh above painted the old frame).
+    for (auto* v : {&spot1green, &spot2green, &spot1red, &spot2red}) v->clear();
     StatStBar->Visible = false;
     HscrBar->Position = 0;
     shX = 0;

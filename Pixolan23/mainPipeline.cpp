@@ -79,7 +79,11 @@ bool TMainForm::ReadREDframe(WORD* buffer) {
     if (!buffer) buffer = redOutBuf.get();
     if (!buffer || !pipe || !redLoaded || frNum < 0 || frNum >= maxRedNum || !redBuf[frNum]) return false;
     const WORD* previous = frNum > 0 ? redBuf[frNum - 1].get() : nullptr;
-    const int previousPixels = previous ? redPrm[frNum - 1].frSize : 0;
+    int previousPixels = 0;   // of the previous red frame's geometry
+    if (previous) {
+        const pxv::FrameGeometry g = pxv::FrameGeometryOf(redPrm[frNum - 1]);
+        if (g.ok()) previousPixels = g.sizeX * g.sizeY;
+    }
     const pxfilt::PipelineResult r =
         pxfilt::RunRedChain(FilterOptions(), *pipe, frNum, redBuf[frNum].get(), redPrm[frNum], previous,
                             previousPixels, greenOutBuf.get(), sizeXY, buffer);

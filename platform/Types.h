@@ -40,6 +40,7 @@ constexpr TColor clSkyBlue = 0xF0CAA6;
 constexpr TColor clCream   = 0xF0FBFF;
 constexpr TColor clMedGray = 0xA4A0A0;
 constexpr TColor clBtnFace = 0xF0F0F0;   // fixed stand-in for the system colour
+constexpr TColor clGrayText = 0x808080;  // fixed stand-in for the system colour of dimmed text
 constexpr TColor clWindow  = 0xFFFFFF;
 constexpr TColor clWindowText = 0x000000;
 constexpr TColor clNone    = 0x1FFFFFFF;

@@ -214,7 +214,7 @@ PipelineResult RunRedChain(const PipelineOptions& o, PipelineState& st, int frNu
     CopyFrame(redFrame, out, n);
     if (o.SubtractGreen && greenOut && greenPixels == n) SubtractCrossTalk(out, greenOut, n, o.crossTalk);
     if (!o.RedON) return r;
-    if (o.SubtrPrevFrame && frNum > 0 && previousRed && previousPixels >= n) SubtractMask(out, previousRed, n);
+    if (o.SubtrPrevFrame && frNum > 0 && previousRed && previousPixels == n) SubtractMask(out, previousRed, n);
     SpatialFilters(o, out, st.inbuf.data(), sx, sy);
     const int sumMax = TemporalFilters(o, st.red, frNum, out, n);
     if (sumMax >= 0) redPrm.bitsPix = RaisedBitsPix(redPrm.bitsPix, sumMax);

@@ -174,9 +174,9 @@ PipelineResult RunPipeline(const PipelineOptions& opt, PipelineState& state, con
 
 // The red frame's chain: green cross-talk removal (SubtractGreen, against the processed green
 // frame of greenPixels pixels), then with RedON: previous-frame subtraction of the stored previous
-// red frame (previousRed of previousPixels pixels, null at frame 0), the spatial filters, the
-// temporal median, running sum and running average on the red channel's own ring. The red frame
-// uses its own geometry. Refusals as RunPipeline; the header is read, and on Ok a running sum
+// red frame (previousRed of previousPixels pixels, null at frame 0; skipped unless it has the red
+// frame's pixel count), the spatial filters, the temporal median, running sum and running average
+// on the red channel's own ring. The red frame uses its own geometry. Refusals as RunPipeline; the header is read, and on Ok a running sum
 // raises its bitsPix.
 PipelineResult RunRedChain(const PipelineOptions& opt, PipelineState& state, int frNum, const WORD* redFrame,
                            PRM& redPrm, const WORD* previousRed, int previousPixels, const WORD* greenOut,
