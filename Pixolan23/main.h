@@ -334,7 +334,6 @@ public:
     void SubtractLocalBackgroundClick(TObject* Sender);
     void DeZeroingClick(TObject* Sender);
     void SubtractRedCTClick(TObject* Sender);
-    void SubtractGreenClick(TObject* Sender);
     void EqualizerClick(TObject* Sender);
     void RatioMaskClick(TObject* Sender);
     void AddBlankFrameClick(TObject* Sender);

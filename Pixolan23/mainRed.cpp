@@ -97,4 +97,3 @@ void TMainForm::RedONClick(TObject*) {
     RedON->Caption = RedON->Checked ? "Filters/Actions ON" : "Filters/Actions OFF";
 }
 
-void TMainForm::SubtractGreenClick(TObject*) { SubtractGreen->Checked = !SubtractGreen->Checked; }
