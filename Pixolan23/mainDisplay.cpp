@@ -13,5 +13,3 @@ void TMainForm::ReadSettingsFileClick(TObject*) {
     }
 }
 
-void TMainForm::Area() {}
-void TMainForm::BuildAveragedSpot() {}
