@@ -62,36 +62,23 @@ void FindMaxSlopes(const float* data, int len, int fitLen, float level, float* p
 
 namespace {
 
-// Mean over the rows [r0, r1] (clipped) of every column, doubled in resolution; 2 * szX values.
-std::vector<float> RowBand(const WORD* data, int szX, int szY, int r0, int r1) {
-    std::vector<float> pr(2 * static_cast<std::size_t>(szX), 0.0f);
-    r0 = std::max(r0, 0);
-    r1 = std::min(r1, szY - 1);
-    const int n = r1 - r0 + 1;
+// Profile of `len` samples, each the mean over the band lines [k0, k1] clipped to [0, lines): with
+// `rows` sample i of line k is data[k * szX + i] (a horizontal profile), else data[i * szX + k].
+// Doubled in resolution: 2 * len values.
+std::vector<float> BandProfile(const WORD* data, int szX, int len, int lines, int k0, int k1, bool rows) {
+    std::vector<float> pr(2 * static_cast<std::size_t>(len), 0.0f);
+    k0 = std::max(k0, 0);
+    k1 = std::min(k1, lines - 1);
+    const int n = k1 - k0 + 1;
     if (n > 0) {
-        for (int x = 0; x < szX; ++x) {
+        for (int i = 0; i < len; ++i) {
             double s = 0;
-            for (int y = r0; y <= r1; ++y) s += data[static_cast<std::size_t>(y) * szX + x];
-            pr[x] = static_cast<float>(s / n);
+            for (int k = k0; k <= k1; ++k)
+                s += rows ? data[static_cast<std::size_t>(k) * szX + i] : data[static_cast<std::size_t>(i) * szX + k];
+            pr[i] = static_cast<float>(s / n);
         }
     }
-    ZoomProfile(pr.data(), szX);
-    return pr;
-}
-
-std::vector<float> ColumnBand(const WORD* data, int szX, int szY, int c0, int c1) {
-    std::vector<float> pr(2 * static_cast<std::size_t>(szY), 0.0f);
-    c0 = std::max(c0, 0);
-    c1 = std::min(c1, szX - 1);
-    const int n = c1 - c0 + 1;
-    if (n > 0) {
-        for (int y = 0; y < szY; ++y) {
-            double s = 0;
-            for (int x = c0; x <= c1; ++x) s += data[static_cast<std::size_t>(y) * szX + x];
-            pr[y] = static_cast<float>(s / n);
-        }
-    }
-    ZoomProfile(pr.data(), szY);
+    ZoomProfile(pr.data(), len);
     return pr;
 }
 
@@ -106,7 +93,7 @@ BeadEdges FindBeadXY(const WORD* data, int szX, int szY, int profWidth, int fitL
     const float level = static_cast<float>(total / (static_cast<double>(szX) * szY));
 
     auto horizontal = [&](int row) {
-        const std::vector<float> pr = RowBand(data, szX, szY, row - halfW, row + halfW);
+        const std::vector<float> pr = BandProfile(data, szX, szX, szY, row - halfW, row + halfW, true);
         FindMaxSlopes(pr.data(), 2 * szX, fitLen, level, &b.x0, &b.x1);
         b.x0 *= 0.5f;
         b.x1 *= 0.5f;
@@ -114,7 +101,7 @@ BeadEdges FindBeadXY(const WORD* data, int szX, int szY, int profWidth, int fitL
     };
     horizontal(cY);
     const int newCX = static_cast<int>(b.cx + 0.5f);
-    const std::vector<float> pr = ColumnBand(data, szX, szY, newCX - halfW, newCX + halfW);
+    const std::vector<float> pr = BandProfile(data, szX, szY, szX, newCX - halfW, newCX + halfW, false);
     FindMaxSlopes(pr.data(), 2 * szY, fitLen, level, &b.y0, &b.y1);
     b.y0 *= 0.5f;
     b.y1 *= 0.5f;

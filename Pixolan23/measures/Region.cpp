@@ -58,6 +58,17 @@ double AroundArea(const WORD* frame, int sizeX, int sizeY, int bX, int eX, int b
     return count > 0 ? sum / static_cast<double>(count) : 0.0;
 }
 
+namespace {
+
+// Exact sum of the counts row[x0 .. x1 - 1].
+std::int64_t RowSum(const WORD* row, int x0, int x1) {
+    std::uint64_t sum = 0;
+    for (int x = x0; x < x1; ++x) sum += row[x];
+    return static_cast<std::int64_t>(sum);
+}
+
+}  // namespace
+
 bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrames, const TimeCourseSettings& s,
                       bool withZeroTest, bool withMask, float* mean, float* rel) {
     const TRect roi = ClipToFrame(s.roi, s.sizeX, s.sizeY);
@@ -79,24 +90,33 @@ bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrame
         double roiSum = 0, ringSum = 0;
         long long goodPix = 0;
         if (calcAround) {
+            // One pass over the ring rectangle: ROI columns of ROI rows apart.
+            std::int64_t inner = 0, outer = 0;
             for (int y = ring.Top; y < ring.Bottom; ++y) {
-                const bool roiRow = y >= roi.Top && y < roi.Bottom;
-                for (int x = ring.Left; x < ring.Right; ++x) {
-                    const WORD v = fr[y * sx + x];
-                    if (roiRow && x >= roi.Left && x < roi.Right)
-                        roiSum += v;
-                    else
-                        ringSum += v;
+                const WORD* row = fr + y * sx;
+                if (y >= roi.Top && y < roi.Bottom) {
+                    outer += RowSum(row, ring.Left, roi.Left) + RowSum(row, roi.Right, ring.Right);
+                    inner += RowSum(row, roi.Left, roi.Right);
+                } else {
+                    outer += RowSum(row, ring.Left, ring.Right);
                 }
             }
+            roiSum = static_cast<double>(inner);
+            ringSum = static_cast<double>(outer);
+        } else if (!noZero) {
+            std::int64_t inner = 0;
+            for (int y = roi.Top; y < roi.Bottom; ++y) inner += RowSum(fr + y * sx, roi.Left, roi.Right);
+            roiSum = static_cast<double>(inner);
         } else {
+            std::int64_t sum = 0;
             for (int y = roi.Top; y < roi.Bottom; ++y)
                 for (int x = roi.Left; x < roi.Right; ++x) {
                     const std::size_t i = y * sx + x;
-                    if (noZero && s.current[i] == 0) continue;
-                    roiSum += fr[i];
+                    if (s.current[i] == 0) continue;
+                    sum += fr[i];
                     ++goodPix;
                 }
+            roiSum = static_cast<double>(sum);
         }
         double m = roiSum / pixNum;
         double r = m - (calcAround ? ringSum / (8.0 * pixNum) : 0.0);

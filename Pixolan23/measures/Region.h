@@ -53,7 +53,8 @@ struct TimeCourseSettings {
 //   frame and noZeroPix is off (otherwise rel = mean). With noZeroPix both are the mean over the taken
 //   pixels (0 when none); with a mask, mean[f] is the mean over the pixels with a positive mask value
 //   when there is one. withZeroTest and withMask select those rules (the red rows use neither).
-// Sums in double. Returns false (nothing written) for a region with no pixel inside the frame.
+// Sums are exact (64-bit integers), means in double. Returns false (nothing written) for a region
+// with no pixel inside the frame.
 bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrames, const TimeCourseSettings& s,
                       bool withZeroTest, bool withMask, float* mean, float* rel);
 

@@ -17,16 +17,7 @@ protected:
     // Current processed frame of w x h pixels, all `fill`, 100 nm pixels, frame 0 of a record of n.
     void Frame(int w, int h, WORD fill = 0, int n = 1) {
         Start();
-        TMainForm& m = *MainForm;
-        m.sizeX = w;
-        m.sizeY = h;
-        m.sizeXY = w * h;
-        m.zoom = 1;
-        m.frNum = 0;
-        m.maxFrNum = n;
-        m.fileLoaded = true;
-        for (int i = 0; i < n; ++i) m.prm[i] = pxtest::CountsHeader(w, h, 16);
-        std::fill_n(m.greenOutBuf.get(), w * h, fill);
+        pxtest::SetCurrentFrame(w, h, fill, n);
     }
     void Set(int x, int y, WORD v) { MainForm->greenOutBuf[y * MainForm->sizeX + x] = v; }
     // The 3 x 2 block 10, 20, 30 / 40, 50, 60 with its top-left at (x, y).
@@ -165,6 +156,8 @@ protected:
         Frame(12, 12, 1, n);
         TMainForm& m = *MainForm;
         for (int f = 0; f < n; ++f) {
+            m.prm[f].frTimeMs = 100 * f;
+            m.Carea[0][f] = 0.1f * f;
             m.greenBuf[f].reset(new WORD[144]);
             for (int i = 0; i < 144; ++i) {
                 const int x = i % 12, y = i / 12;
@@ -172,6 +165,7 @@ protected:
             }
         }
         m.area = {8, 8, 4, 4};
+        m.Ftime = 0.1 * (n - 1);
     }
 };
 
@@ -266,6 +260,24 @@ TEST(RegionSums, SixtyFourBitSumAndDoubleTimeCourse) {
     EXPECT_NEAR(mean, 60001.0, 0.01);
     EXPECT_FALSE(pxregion::RegionTimeCourse([&](int) { return fr.data(); }, 1,
                                             {n, n, {n + 1, 0, n + 5, 5}, false, nullptr, nullptr}, true, true, &mean, &rel));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TimeCourse, RegionKeyRefreshesTheTimeCourseInIntensityMode) {
+    Record(2);
+    TMainForm& m = *MainForm;
+    m.dr_rect = true;
+    m.area = {5, 5, 7, 7};
+    m.ShowArea();
+    ASSERT_TRUE(AreaForm->ShowIntens->Checked);
+    m.Carea[1][1] = -1;
+    WORD key = VK_ADD;   // grows the region up and left
+    m.FormKeyDown(nullptr, key, {});
+    EXPECT_EQ(m.area, (TRect{4, 4, 7, 7}));
+    EXPECT_EQ(m.Carea[1][1], 20);
 }
 
 }  // namespace

@@ -228,13 +228,7 @@ class SpotModels : public pxtest::Program {
 protected:
     void Frame(int w, int h) {
         Start();
-        TMainForm& m = *MainForm;
-        m.sizeX = w;
-        m.sizeY = h;
-        m.sizeXY = w * h;
-        m.frNum = 0;
-        m.maxFrNum = 1;
-        m.prm[0] = pxtest::CountsHeader(w, h, 16);
+        pxtest::SetCurrentFrame(w, h);
     }
 };
 
