@@ -138,6 +138,8 @@ TEST_F(Region, PositionTestFrameLimitAndLargeSums) {
 
 TEST_F(Region, RegionBeyondASmallerFrameReadsOnlyInside) {
     Frame(20, 20, 7);
+    MainForm->greenOutBuf.reset(new WORD[400]);   // exactly the frame: a read past it is caught by the sanitizer
+    std::fill_n(MainForm->greenOutBuf.get(), 400, WORD(7));
     MainForm->zoom = 2;   // the position test admits right and bottom up to 39
     Measure({15, 15, 30, 30});
     EXPECT_NE(Panel(0).find("(25 pixels, "), String::npos) << Panel(0);
