@@ -142,7 +142,8 @@ void TMainForm::BuildControls() {
     StBar = new TStatusBar(this);
     for (int w : {400, 400, 100, 100, 50}) StBar->Panels->Add()->Width = w;
     StatStBar = new TStatusBar(this);
-    for (int i = 0; i < 5; ++i) StatStBar->Panels->Add()->Width = 150;
+    StatStBar->Panels->Add()->Width = 800;
+    StatStBar->Panels->Add()->Width = 600;
     StatStBar->Visible = false;
     FrameTrackBar = new TTrackBar(this);
     FrameTrackBar->Align = alBottom;
@@ -256,6 +257,7 @@ void TMainForm::BuildMenus() {
     Accumulate = Edit->AddItem("Accumulate", {}, ShortCut(VK_F4, {}));
     ClearAccum = Edit->AddItem("Clear Accumulator", {}, ShortCut(VK_DELETE, {}));
     ImageGhostCorrelation = Edit->AddItem("Image - Ghost Correlation", {}, ShortCut('W', ssCtrl));
+    ConvToSqDevIm = Edit->AddItem("Find Single Particles", H(&TMainForm::ConvToSqDevImClick), ShortCut('Q', ssCtrl));
 
     Med = bar->AddItem("TempFilter");
     By3frames = radio(Med->AddItem("Median 3 frames"), 1);

@@ -375,6 +375,35 @@ public:
     // Normalises an 11 x 11 window (classes of mask11) in place; its amplitude in counts, 0 when flat.
     float Scaling11(float* window);
 
+    // ---- region statistics, spot and bead models (mainArea.cpp; the work is in measures/Region and fitting/) ----
+    TMenuItem* ConvToSqDevIm = nullptr;   // Edit: "Find Single Particles" (Ctrl+Q)
+    float beadCX = 0, beadCY = 0;         // bead centre, pixels from the region's corner
+    std::uint8_t mask13[13][13]{};        // 13 x 13 class mask (SetMask13)
+    std::vector<std::uint8_t> beadMask;   // bead class mask (MakeBeadMask), one byte per pixel
+    // Mean counts of the processed current frame over the ring between [bX, eX) x [bY, eY) and its
+    // interior shrunk by xx, yy; 0 when the ring leaves the frame.
+    double AroundArea(int bX, int eX, int bY, int eY, int xx, int yy);
+    // Rows 1 to 4 of Carea over all stored frames (green and red) for the region.
+    void IntensityOverTime();
+    // FWHM in nm of the best centred Gaussian for the whole processed current frame (summary spot).
+    float FitGaussArea();
+    // val rounded to digits decimals for display (halves cut towards zero).
+    static double Rounding(double val, int digits);
+    void ConvToSqDevImClick(TObject* Sender);
+    // Bead edges of the szX x szY image into beadX0 .. beadY1, beadCX, beadCY; the caption shows the size.
+    void FindBeadXY(WORD* data, int szX, int szY);
+    void ZoomProfile(float* data, int len);
+    void FindMaxSlopes(float* data, int len, float level, float* pos0, float* pos1);   // windows of fitLen
+    void LinReg(float* x, float* y, int len, float* offset, float* slope);
+    void SetMask13();
+    float Scaling13(float* data);
+    void MakeBeadMask(int szX, int szY, int rad);
+    void CreateRingMask(int szX, int szY, float centX, float centY, float diam, float* data);
+    float FindRingXYZ(int szX, int szY, WORD* data, float* x, float* y);
+    double GaussRand();
+    void SpotGen(int numF);
+    void ScaleToBackground(int size, float* buf);
+
     // ---- velocity step (mainVelocity.cpp) ----
     TMenuItem* SetVelocityStep;   // Settings: "Set Velocity Step (3)"
     void SetVelocityStepClick(TObject* Sender);

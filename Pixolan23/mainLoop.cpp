@@ -282,7 +282,10 @@ void TMainForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     if (regionKey) Area();
     FormPaint(Sender);
     StBarRefresh();
-    if (area_open && AreaForm->ShowIntens->Checked) ShowArea();
+    if (area_open && AreaForm->ShowIntens->Checked) {
+        IntensityOverTime();
+        ShowArea();
+    }
 }
 
 void TMainForm::Captions() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -79,6 +80,21 @@ inline std::string WriteRecord(const std::string& name, int n, int w, int h, int
     const std::string path = TmpPath(name);
     WriteBytes(path, EncodeFrames(frames));
     return path;
+}
+
+// The main window's current processed frame set by hand: w x h pixels all `fill`, 100 nm pixels,
+// frame 0 of a record of n frames (headers only).
+inline void SetCurrentFrame(int w, int h, WORD fill = 0, int n = 1) {
+    TMainForm& m = *MainForm;
+    m.sizeX = w;
+    m.sizeY = h;
+    m.sizeXY = w * h;
+    m.zoom = 1;
+    m.frNum = 0;
+    m.maxFrNum = n;
+    m.fileLoaded = true;
+    for (int i = 0; i < n; ++i) m.prm[i] = CountsHeader(w, h, 16);
+    std::fill_n(m.greenOutBuf.get(), w * h, fill);
 }
 
 // The program started with a command line and stopped after the test.
