@@ -355,6 +355,33 @@ TEST_F(SpotPxi, MsdTableBesideThePxiFileHasItsNameAndRows) {
     }
 }
 
+TEST_F(SpotPxi, TheMsdTableFollowsALinkAndADeviceNodeIsRefused) {
+    namespace fs = std::filesystem;
+    TwoTracks();
+    SpotForm->SaveMSDdTasCSVClick(nullptr);
+    SpotForm->MSDlen = 2;
+    SpotForm->dTime = 0.5;
+    SpotForm->avMSD[1] = 0.25f;
+    const std::string shared = pxtest::TmpPath("msd_shared"), link = pxtest::TmpPath("msd_link.csv");
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    fs::remove(link);
+    fs::create_symlink(shared + "/table.csv", link);
+    Save(pxtest::TmpPath("msd_link.pxi"));
+    EXPECT_TRUE(SpotForm->lastPxiWriteOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    const auto b = pxtest::ReadBytes(shared + "/table.csv");
+    EXPECT_EQ(String(b.begin(), b.end()), "dT,MSD\n0.5,0.25\n");
+
+    if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    fs::remove(link);
+    fs::create_symlink("/dev/null", link);
+    Host().ExpectSave(pxtest::TmpPath("msd_link.pxi")).ExpectMessage("File Writing Error");
+    SpotForm->SavePXIfileClick(nullptr);
+    EXPECT_FALSE(SpotForm->lastPxiWriteOk);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(SpotPxi, AFailedWriteShowsTheErrorAndKeepsTheEarlierFile) {
     TwoTracks();
     const std::string p = pxtest::TmpPath("full.pxi");
