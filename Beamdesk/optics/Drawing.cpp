@@ -178,6 +178,12 @@ void TablePainter::Draw_frame(const OPTICAL_COMPONENT& k) {
 
 void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
                 int count, int selected) {
+    RayCache rays;
+    PaintTable(bmp, view, grids, opt, count, selected, rays);
+}
+
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
+                int count, int selected, RayCache& rays) {
     TCanvas* c = bmp->Canvas;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     c->Pen->Width = 1;
@@ -195,7 +201,7 @@ void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, co
         painter.Draw_frame(opt[selected]);
     }
     CanvasRaySink sink(painter, c);
-    Beaming(opt, count, sink);
+    rays.Rays(opt, count).Replay(sink);
 }
 
 std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k) {

@@ -64,6 +64,9 @@ private:
 // order, the selection marks of opt[selected] (none when selected < 0), then the rays.
 void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
                 int count, int selected);
+// The same, the rays taken from `rays`, which traces only when the table changed since its last trace.
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
+                int count, int selected, RayCache& rays);
 
 // Status-bar text of a component; nullopt for an unknown kind.
 std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k);
