@@ -1,4 +1,5 @@
-// Full repaint of a busy optical table: trace every ray and draw grid, components and rays.
+// Repaint of a busy optical table: trace every ray and draw grid, components and rays, or draw the
+// rays kept from the last trace.
 #include "optics/Drawing.h"
 
 #include <benchmark/benchmark.h>
@@ -70,5 +71,19 @@ void BM_FullRepaint(benchmark::State& state) {
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// A repaint of the window when the table did not change: the rays of the last trace are drawn again.
+void BM_RepaintWithKeptRays(benchmark::State& state) {
+    std::vector<OPTICAL_COMPONENT> t = BusyTable();
+    TBitmap bmp(1000, 500, pf24bit);
+    ViewState view;
+    GridChecks grids;
+    RayCache rays;
+    rays.Rays(t.data(), int(t.size()));
+    for (auto _ : state) PaintTable(&bmp, view, grids, t.data(), int(t.size()), 5, rays);
+    state.counters["traces"] = double(rays.Traces());
+    state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RepaintWithKeptRays)->Unit(benchmark::kMillisecond);
 
 }  // namespace
