@@ -1,15 +1,14 @@
 // The tracking window's PXI track file: both layouts byte for byte, read-backs, the refusals that keep
 // the table, the reader's limits and mends, the selected-only option, the MSD-dT table and write
 // failures that keep an earlier file.
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
 #include "PixolanTestSupport.h"
 #include "PxiFile.h"
+#include "TestDisk.h"
 #include "spot.h"
 #include "synth/PxvSynth.h"
 
@@ -389,16 +388,12 @@ TEST_F(SpotPxi, AFailedWriteShowsTheErrorAndKeepsTheEarlierFile) {
     const auto earlier = pxtest::ReadBytes(p);
     // Enough points that the file cannot fit under a 4 kB file size limit.
     for (int k = 10; k < 400; ++k) Put(k, 0, kFrames, 1, 1, float(k));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     Host().ExpectSave(p);
     Host().ExpectMessage("File Writing Error");
-    SpotForm->SavePXIfileClick(nullptr);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        px::test::FileSizeLimit full(4096);
+        SpotForm->SavePXIfileClick(nullptr);
+    }
     EXPECT_FALSE(SpotForm->lastPxiWriteOk);
     EXPECT_EQ(pxtest::ReadBytes(p), earlier);
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(p).parent_path()))

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -456,20 +454,14 @@ TEST(PxiWrite, FailuresAreReportedAndLeaveTheEarlierFileIntact) {
     // The disk fills up halfway (a file-size limit stands in for it).
     std::vector<float> big(100'000, 1.5f);
     pxi::Track large = Make2016(0, 0, 0, 0, 0, big, big, big);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Status s;
     {
+        px::test::FileSizeLimit full(64 * 1024);
         pxi::FileWriter w;
         ASSERT_EQ(w.Open(path), Status::Ok);
         s = w.Append(large);
         if (s == Status::Ok) s = w.Commit();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(s, Status::WriteError);
     EXPECT_EQ(ReadBytes(path), before);
 
