@@ -2,6 +2,7 @@
 // closing, and the commands that open the other windows.
 #include "main.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <optional>
