@@ -163,7 +163,7 @@ void TMainForm::SetFileCaption(const String& path) {
 void TMainForm::FormCreate(TObject*) { FormResize(this); }
 
 void TMainForm::FormPaint(TObject*) {
-    optics::PaintTable(Bmp.get(), View(), Grids(), opt, last_obj, selected_obj);
+    optics::PaintTable(Bmp.get(), View(), Grids(), opt, last_obj, selected_obj, rays);
     Canvas->Draw(0, 0, Bmp.get());
     FormClick(this);
 }

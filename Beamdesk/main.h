@@ -39,6 +39,7 @@ public:
     std::unique_ptr<TBitmap> Bmp;   // off-screen picture of the visible part of the table
     OPTICAL_COMPONENT opt[optics::kTableSlots];
     int last_obj = 0;        // components in use
+    optics::RayCache rays;   // the rays of opt[0..last_obj-1], traced again only when the table changed
     int selected_obj = -1;   // -1: none
     bool LB = false;         // the selection follows the pointer
     bool saved = true;

@@ -2,14 +2,17 @@
 // closing, and the commands that open the other windows.
 #include "main.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
+#include <optional>
 
 #include "Common.h"
 #include "DDDout.h"
 #include "LUTset.h"
 #include "PxgraphDlg.h"
 #include "area.h"
+#include "batch/BatchNames.h"
 #include "detect.h"
 #include "profile.h"
 #include "spot.h"
@@ -24,12 +27,6 @@ namespace {
 template <class T>
 std::unique_ptr<T[]> Untouched(std::size_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
-}
-
-// Values of the command line that are read as decimal integers within [lo, hi]; 0 when outside.
-int ArgInRange(int i, int lo, int hi) {
-    const int v = StrToInt(ParamStr(i));   // EConvertError on junk
-    return v >= lo && v <= hi ? v : 0;
 }
 
 }  // namespace
@@ -391,27 +388,42 @@ bool TMainForm::AllocateWorkBuffers() {
 }
 
 void TMainForm::FormCreate(TObject*) {
-    try {
-        const int n = ParamCount();
-        if (n >= 1) {
-            filename = ParamStr(1);
-            nameGiven = true;
+    // Arguments 2 to 6: tracking settings as decimal whole numbers; one outside its range keeps 0.
+    struct Setting {
+        int* member;
+        int lo, hi;
+        const char* name;
+    };
+    const Setting settings[] = {{&iR, 1, 499, "linking radius"},
+                                {&iL, 5, 999, "minimum track length"},
+                                {&iQ, 1, 5000, "Q threshold"},
+                                {&iC, 1, 100000, "cluster threshold"},
+                                {&iFWHM, 11, 10000000, "spot FWHM"}};
+    const int n = ParamCount();
+    if (n >= 1) {
+        filename = ParamStr(1);
+        nameGiven = true;
+    }
+    if (n >= 2) doOneFileOnly = true;
+    for (int i = 2; i <= std::min(n, 6); ++i) {
+        const Setting& s = settings[i - 2];
+        const std::optional<int> v = pxbatch::CommandLineSetting(ParamStr(i), s.lo, s.hi);
+        if (!v) {   // the run ends before anything is tracked (OpenTimerTimer)
+            badArgument = "Argument " + IntToStr(i) + " (" + s.name + ") \"" + ParamStr(i) + "\" is not a whole number";
+            return;
         }
-        if (n >= 2) {
-            doOneFileOnly = true;
-            iR = ArgInRange(2, 1, 499);
-        }
-        if (n >= 3) iL = ArgInRange(3, 5, 999);
-        if (n >= 4) iQ = ArgInRange(4, 1, 5000);
-        if (n >= 5) iC = ArgInRange(5, 1, 100000);
-        if (n >= 6) iFWHM = ArgInRange(6, 11, 10000000);
-    } catch (const Exception& e) {
-        Application->ShowException(e);
+        *s.member = *v;
     }
 }
 
 void TMainForm::OpenTimerTimer(TObject* Sender) {
     OpenTimer->Enabled = false;
+    if (!badArgument.empty()) {
+        ShowMessage(badArgument);
+        exitStatus = 1;
+        Close();
+        return;
+    }
     readDefault = true;
     ReadSettingsFileClick(Sender);
     OpenClick(Sender);

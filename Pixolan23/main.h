@@ -151,6 +151,7 @@ public:
 
     // ---- command line (0: missing or refused) ----
     int iR = 0, iL = 0, iQ = 0, iC = 0, iFWHM = 0;
+    String badArgument;   // a command-line setting that is no whole number: the run ends with it
 
     // ---- start-up and lifecycle ----
     void FormCreate(TObject* Sender);
@@ -355,6 +356,7 @@ public:
     // ---- batch and command-line tracking (mainBatch.cpp) ----
     TMenuItem *BatchActions = nullptr, *SingleParticleTracking = nullptr;   // File > "Batch Actions" > ...
     bool recordRead = false;   // the last OpenClick read a record
+    bool scaleRefused = false; // the open refused the record's pixel size: the record is not tracked
     int exitStatus = 0;        // of the process: 1 when command-line tracking wrote no PXI file
     // The record named on the command line could not be read: without a display nobody can close the
     // window, so the program ends with status 1; with one it stays open.

@@ -67,6 +67,11 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
         }
         doManyFiles = true;
         if (cancel) break;
+        if (scaleRefused) {   // the open said so; no pass and no file under its name
+            if (commandLine) ShowMessage(kNoTrackingScale);
+            doManyFiles = false;
+            continue;
+        }
         SpotingClick(Sender);
         if (!spotOpen) {   // the track tables could not be had: reported, and nothing to track
             doManyFiles = false;

@@ -66,6 +66,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     palSize = checks.palSize;
     for (const std::string& w : pxv::RecordWarnings(checks)) DisplayMessage(w, 3);
     Tracking->Enabled = !checks.scaleWarning;
+    scaleRefused = checks.scaleWarning;
 
     SetPal(pal, palSize, palType);
     LUTform->RefreshLUT();

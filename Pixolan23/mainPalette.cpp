@@ -57,8 +57,8 @@ bool FillPalette(int* pal, int n, int kind) {
 
 String StatusGeometryText(const PRM& h) {
     return "x0=" + IntToStr(h.left) + ", Width=" + IntToStr(h.width) + ", y0=" + IntToStr(h.top) +
-           ", Height=" + IntToStr(h.height) + ", " + IntToStr(static_cast<int>(h.X_nm_pix)) + "X" +
-           IntToStr(static_cast<int>(h.Y_nm_pix)) + " nm/pix";
+           ", Height=" + IntToStr(h.height) + ", " + IntToStr(SaturatingTrunc(h.X_nm_pix)) + "X" +
+           IntToStr(SaturatingTrunc(h.Y_nm_pix)) + " nm/pix";
 }
 
 String StatusCameraText(const PRM& h, bool& wide) {

@@ -1,6 +1,7 @@
 // Writing the current frame: one PXV frame, a one-frame PXV file, or the painted image as a BMP.
 #include <cstdio>
 
+#include "FileReplace.h"
 #include "main.h"
 #include "reading/FrameWriter.h"
 #include "spot.h"
@@ -22,13 +23,10 @@ void TMainForm::ShowWriteError() { ShowMessage("Can not write data file"); }
 void TMainForm::SaveAsClick(TObject*) {
     SaveDlg->Title = "Save Current Frame as PXV Data File";
     if (!SaveDlg->Execute()) return;
-    std::FILE* file = std::fopen(SaveDlg->FileName.c_str(), "wb");
-    if (!file) {
-        ShowWriteError();
-        return;
-    }
-    bool ok = WriteFrame(prm[frNum], addPrm[frNum], file);
-    ok = std::fclose(file) == 0 && ok;
+    // Written beside the target and renamed over it only when complete: a failure keeps the old file.
+    px::FileReplacer out;
+    const bool ok = out.Open(SaveDlg->FileName) == px::ReplaceStatus::Ok &&
+                    WriteFrame(prm[frNum], addPrm[frNum], out.File()) && out.Commit() == px::ReplaceStatus::Ok;
     if (!ok) ShowWriteError();
 }
 

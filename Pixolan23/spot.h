@@ -69,6 +69,8 @@ constexpr int kMaxDots = 200005;       // entries of dot (at most 199,999 used)
 constexpr int kMaxTimes = 10000;       // frames of the per-frame tables
 constexpr int kMapPixels = 5'000'000;  // pixels of curMap, spMap and diffBuf
 constexpr std::uint16_t kNoMapEntry = 65000;
+// Why the passes refuse a record whose pixel size the open refused.
+inline constexpr const char* kNoTrackingScale = "NO Tracking: the pixel size (nm/pix) in this record is missing or wrong";
 
 class TSpotForm : public TForm {
 public:
@@ -223,6 +225,8 @@ public:
     // The end of a pass whose window was closed while the loop ran: the arrays are gone, so the
     // end steps are skipped; the tables count no track and the settings can be changed again.
     void PassAbandoned();
+    // The record's pixel size was refused at the open: says so and is true (no pass may run).
+    bool RefusedScale();
     std::vector<SPOT> refreshSpots;    // "Refresh" while a pass owns the track table
     std::set<std::string> passNotices; // message texts shown in the running pass
     bool detectionEnded = false;       // the frame loop finished the detection pass (ShowRes ran)

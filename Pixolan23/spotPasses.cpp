@@ -96,8 +96,15 @@ void TSpotForm::PassAbandoned() {
 
 // ---- detection pass ----
 
+bool TSpotForm::RefusedScale() {
+    if (!MainForm->scaleRefused) return false;
+    ShowMessage(kNoTrackingScale);
+    return true;
+}
+
 void TSpotForm::DetectClick(TObject* Sender) {
     if (MainForm->playing) return;   // no pass inside a running frame loop
+    if (RefusedScale()) return;
     if (!MapsReady()) return;
     SavePXIfile->Enabled = false;
     SaveXYInt->Enabled = false;
@@ -176,6 +183,7 @@ void TSpotForm::LinkTracksClick(TObject*) {
 
 void TSpotForm::TrackingClick(TObject* Sender) {
     if (MainForm->playing) return;   // no pass inside a running frame loop
+    if (RefusedScale()) return;
     diffCompleted = false;
     Detect->Enabled = false;
     Tracking->Enabled = false;
@@ -273,8 +281,8 @@ void TSpotForm::RefreshClick(TObject*) {
             d.absX = s.absX;
             d.absY = s.absY;
         }
-        if (nmX > 0) s.x = static_cast<int>(s.absX * 1000 / nmX);
-        if (nmY > 0) s.y = static_cast<int>(s.absY * 1000 / nmY);
+        if (nmX > 0) s.x = SaturatingTrunc(s.absX * 1000 / nmX);
+        if (nmY > 0) s.y = SaturatingTrunc(s.absY * 1000 / nmY);
         if (!SubtractBkgr->Checked) {
             const float box = BoxMean5(m.greenOutBuf.get(), m.sizeX, m.sizeY, spot[i].x, spot[i].y);
             s.greenInt = spot[i].greenInt = box;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileReplace.h"
 #include "PxgraphClass.h"
 #include "PxiFile.h"
 #include "SysUtils.h"
@@ -26,21 +27,6 @@ std::string MsdTableName(const std::string& pxiPath) {
     const std::size_t dot = pxiPath.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return pxiPath.substr(0, dot) + ".csv";
     return pxiPath + ".csv";
-}
-
-// Writes text to path through a temporary file in the same folder renamed over it when complete;
-// every write and the close are checked. False (and path untouched) on any failure.
-bool ReplaceWithText(const std::string& path, const std::string& text) {
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string temp = dir + "." + path.substr(dir.size()) + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fflush(f) == 0;
-    const bool closed = std::fclose(f) == 0;
-    if (written && closed && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
 }
 
 // The "dT,MSD" table: lag time (s) and averaged MSD (µm²) for lags 1 .. lags-1.
@@ -115,7 +101,7 @@ void TSpotForm::SavePXIfileClick(TObject*) {
     const WriteOutcome o = WritePxi(*this, {false, OldPXIformat->Checked}, &path);
     lastPxiWriteOk = o != WriteOutcome::Failed;
     if (o != WriteOutcome::Written || !SaveMSDdTasCSV->Checked) return;
-    if (!ReplaceWithText(MsdTableName(path), MsdTableText(avMSD, MSDlen, dTime))) {
+    if (px::ReplaceFileContents(MsdTableName(path), MsdTableText(avMSD, MSDlen, dTime)) != px::ReplaceStatus::Ok) {
         ShowMessage("File Writing Error");
         lastPxiWriteOk = false;
     }

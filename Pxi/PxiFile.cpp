@@ -1,20 +1,17 @@
 #include "PxiFile.h"
 
 #include "ByteOrder.h"
+#include "FileReplace.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <unistd.h>
 
 namespace pxi {
 
@@ -475,39 +472,18 @@ Status WriteRecord(std::FILE* file, const TrackView& t) {
     return Status::Ok;
 }
 
-FileWriter::~FileWriter() { Abort(); }
-
 Status FileWriter::Open(const std::string& path) {
     Abort();
     failed_ = Status::Ok;
     layout_ = Layout::None;
     records_ = 0;
-    struct stat target;
-    const bool exists = ::stat(path.c_str(), &target) == 0;
-    if (exists && !S_ISREG(target.st_mode)) return failed_ = Status::NotRegularFile;
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    static std::atomic<unsigned> counter{0};
-    int fd = -1;
-    std::string temp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    switch (file_.Open(path)) {
+    case px::ReplaceStatus::Ok: break;
+    case px::ReplaceStatus::NotRegularFile: return failed_ = Status::NotRegularFile;
+    default: return failed_ = Status::OpenFailed;
     }
-    if (fd < 0) return failed_ = Status::OpenFailed;
-    if (exists) (void)::fchmod(fd, target.st_mode & 07777);  // the replacement keeps the old file's mode
-    file_ = ::fdopen(fd, "wb");
-    if (!file_) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return failed_ = Status::OpenFailed;
-    }
-    tempPath_ = temp;
-    path_ = path;
     buffer_.resize(std::size_t{1} << 20);
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    std::setvbuf(file_.File(), buffer_.data(), _IOFBF, buffer_.size());
     return Status::Ok;
 }
 
@@ -518,11 +494,11 @@ Status FileWriter::Fail(Status s) {
 }
 
 Status FileWriter::Append(const TrackView& t) {
-    if (!file_) return failed_ != Status::Ok ? failed_ : Status::WriteError;
+    if (!file_.File()) return failed_ != Status::Ok ? failed_ : Status::WriteError;
     if (layout_ != Layout::None && t.layout != layout_) return Status::MixedLayouts;
     const Status c = CheckTrack(t);
     if (c != Status::Ok) return c;  // nothing written: the file can go on
-    const Status s = WriteRecord(file_, t);
+    const Status s = WriteRecord(file_.File(), t);
     if (s != Status::Ok) return Fail(s);
     layout_ = t.layout;
     ++records_;
@@ -530,26 +506,12 @@ Status FileWriter::Append(const TrackView& t) {
 }
 
 Status FileWriter::Commit() {
-    if (!file_) return failed_ != Status::Ok ? failed_ : Status::WriteError;
-    const bool flushed = std::fflush(file_) == 0 && !std::ferror(file_);
-    const int closed = std::fclose(file_);
-    file_ = nullptr;
-    if (!flushed || closed != 0) return Fail(Status::WriteError);
-    if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) return Fail(Status::WriteError);
-    tempPath_.clear();
+    if (!file_.File()) return failed_ != Status::Ok ? failed_ : Status::WriteError;
+    if (file_.Commit() != px::ReplaceStatus::Ok) return Fail(Status::WriteError);
     return Status::Ok;
 }
 
-void FileWriter::Abort() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
-}
+void FileWriter::Abort() { file_.Abort(); }
 
 Status WriteFile(const std::string& path, std::span<const Track> tracks) {
     FileWriter w;

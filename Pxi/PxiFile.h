@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "FileReplace.h"
+
 namespace pxi {
 
 enum class Layout : std::int32_t {
@@ -180,15 +182,14 @@ Status EncodeTracks(std::span<const Track> tracks, std::vector<std::uint8_t>& ou
 // One record to a stream opened for binary writing; every write checked.
 Status WriteRecord(std::FILE* file, const TrackView& t);
 
-// Writes a PXI file through a temporary file in the target's folder, renamed over the target
-// only by Commit. Until then (and after any failure) an earlier file of that name is untouched;
-// a writer destroyed without Commit removes its temporary file.
+// Writes a PXI file through a temporary file beside the target (links followed, see
+// FileReplace.h), renamed over the target only by Commit. Until then (and after any failure) an
+// earlier file of that name is untouched; a writer destroyed without Commit removes its temporary file.
 class FileWriter {
 public:
     FileWriter() = default;
     FileWriter(const FileWriter&) = delete;
     FileWriter& operator=(const FileWriter&) = delete;
-    ~FileWriter();
 
     Status Open(const std::string& path);
     // Appends one record; all records of a file share the first one's layout.
@@ -200,14 +201,12 @@ public:
     void Abort();
 
     std::size_t Records() const { return records_; }
-    const std::string& TempPath() const { return tempPath_; }
+    const std::string& TempPath() const { return file_.TempPath(); }
 
 private:
     Status Fail(Status s);
 
-    std::FILE* file_ = nullptr;
-    std::string path_;
-    std::string tempPath_;
+    px::FileReplacer file_;
     Layout layout_ = Layout::None;
     std::size_t records_ = 0;
     Status failed_ = Status::Ok;

@@ -1,4 +1,5 @@
-// Full repaint of a busy optical table: trace every ray and draw grid, components and rays.
+// Repaint of a busy optical table: trace every ray and draw grid, components and rays, or draw the
+// rays kept from the last trace.
 #include "optics/Drawing.h"
 
 #include <benchmark/benchmark.h>
@@ -70,5 +71,66 @@ void BM_FullRepaint(benchmark::State& state) {
     state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond);
+
+// A repaint of the window when the table did not change: the rays of the last trace are drawn again.
+void BM_RepaintWithKeptRays(benchmark::State& state) {
+    std::vector<OPTICAL_COMPONENT> t = BusyTable();
+    TBitmap bmp(1000, 500, pf24bit);
+    ViewState view;
+    GridChecks grids;
+    RayCache rays;
+    rays.Rays(t.data(), int(t.size()));
+    for (auto _ : state) PaintTable(&bmp, view, grids, t.data(), int(t.size()), 5, rays);
+    state.counters["traces"] = double(rays.Traces());
+    state.counters["repaints/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RepaintWithKeptRays)->Unit(benchmark::kMillisecond);
+
+// 100 lasers of 30 rays between two stacks of 50 mirrors facing each other: every ray runs its
+// 200 segments (about 600,000 in all), the heaviest trace a legal table gives.
+std::vector<OPTICAL_COMPONENT> MirrorStacks() {
+    std::vector<OPTICAL_COMPONENT> t;
+    for (int i = 0; i < 100; ++i) {
+        OPTICAL_COMPONENT m = DefaultSlot(i);
+        m.type = otMirror;
+        m.Xpos = i < 50 ? 100 : 900;
+        m.Ypos = 10 + 20 * (i % 50);
+        m.angle = i < 50 ? 90 : 270;
+        m.diam = 20;
+        t.push_back(m);
+    }
+    for (int i = 0; i < 100; ++i) {
+        OPTICAL_COMPONENT l = DefaultSlot(i);
+        l.type = otLaser;
+        l.Xpos = 500;
+        l.Ypos = 5 + 9.9 * i;
+        l.angle = i % 2 ? 0 : 180;
+        l.diam = 8;
+        l.beam_num = 30;
+        l.wavelength = 450 + 2 * i;
+        t.push_back(l);
+    }
+    return t;
+}
+
+void BM_MirrorStacksTrace(benchmark::State& state) {
+    std::vector<OPTICAL_COMPONENT> t = MirrorStacks();
+    NullSink sink;
+    for (auto _ : state) Beaming(t.data(), int(t.size()), sink);
+    state.counters["segments/trace"] = double(sink.segments) / double(state.iterations());
+}
+BENCHMARK(BM_MirrorStacksTrace)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_MirrorStacksRepaintWithKeptRays(benchmark::State& state) {
+    std::vector<OPTICAL_COMPONENT> t = MirrorStacks();
+    TBitmap bmp(1000, 500, pf24bit);
+    ViewState view;
+    GridChecks grids;
+    RayCache rays;
+    rays.Rays(t.data(), int(t.size()));
+    for (auto _ : state) PaintTable(&bmp, view, grids, t.data(), int(t.size()), -1, rays);
+    state.counters["traces"] = double(rays.Traces());
+}
+BENCHMARK(BM_MirrorStacksRepaintWithKeptRays)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "FileReplace.h"
+
 namespace {
 
 constexpr size_t kFileHeader = 14, kInfoHeader = 40;
@@ -54,19 +56,24 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
     if (bpp == 8)
         for (int i = 0; i < 256; ++i) Put32(out, kFileHeader + kInfoHeader + size_t(i) * 4, palette_[size_t(i)]);
     const size_t rowBytes = size_t(width_) * size_t(bpp / 8);   // padding stays 0
-    for (int y = 0; y < height_; ++y)
+    for (int y = 0; y < height_ && rowBytes > 0; ++y)
         std::memcpy(out.data() + offBits + size_t(height_ - 1 - y) * size_t(stride_),
                     bits_.data() + size_t(y) * size_t(stride_), rowBytes);
     return out;
 }
 
 void TBitmap::SaveToFile(const String& fileName) const {
-    std::vector<BYTE> data = SaveToBytes();
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
-    f.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    f.close();
-    if (!f) throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno));
+    const std::vector<BYTE> data = SaveToBytes();
+    // Written beside the file and renamed over it only when complete: a failure keeps the old file.
+    px::FileReplacer out;
+    const px::ReplaceStatus opened = out.Open(fileName);
+    if (opened == px::ReplaceStatus::NotRegularFile)
+        throw EFCreateError("Cannot create file \"" + fileName + "\". Not a regular file");
+    if (opened != px::ReplaceStatus::Ok)
+        throw EFCreateError("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+    errno = 0;
+    if (!out.Write(data.data(), data.size()) || out.Commit() != px::ReplaceStatus::Ok)
+        throw EWriteError("Cannot write file \"" + fileName + "\". " + std::strerror(errno ? errno : EIO));
 }
 
 void TBitmap::LoadFromFile(const String& fileName) {
@@ -110,6 +117,11 @@ void TBitmap::LoadFromBytes(const std::vector<BYTE>& data, const String& name) {
     const bool topDown = rawHeight < 0;
     const std::int32_t height = topDown ? -rawHeight : rawHeight;
 
+    // The rows must be in the file before any pixel memory is taken (rows padded to 4 bytes).
+    const std::uint64_t fileStride = (std::uint64_t(width) * bpp + 31) / 32 * 4;
+    if (offBits < kFileHeader + infoSize || offBits > size) Bad(name, "bad pixel data offset");
+    if (fileStride * std::uint64_t(height) > size - offBits) Bad(name, "the file is truncated");
+
     TBitmap tmp;
     tmp.SetPixelFormat(bpp == 8 ? pf8bit : bpp == 24 ? pf24bit : pf32bit);
     try {
@@ -125,8 +137,6 @@ void TBitmap::LoadFromBytes(const std::vector<BYTE>& data, const String& name) {
         for (size_t i = 0; i < 256; ++i) tmp.palette_[i] = i < colours ? Get32(data, at + i * 4) & 0xFFFFFFu : 0;
     }
     const size_t stride = size_t(tmp.stride_), rows = size_t(height);
-    if (offBits < kFileHeader + infoSize || offBits > size) Bad(name, "bad pixel data offset");
-    if (stride * rows > size - offBits) Bad(name, "the file is truncated");
     for (size_t r = 0; r < rows && width > 0; ++r) {
         const BYTE* src = data.data() + offBits + r * stride;
         const size_t y = topDown ? r : rows - 1 - r;

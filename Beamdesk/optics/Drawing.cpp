@@ -176,8 +176,36 @@ void TablePainter::Draw_frame(const OPTICAL_COMPONENT& k) {
     DrawRect(x - r - 5, y - 1, x - r - 2, y + 1);
 }
 
+void CanvasRaySink::SetColor(TColor c) {
+    if (!coloured_ || c != color_) drawn_.clear();
+    coloured_ = true;
+    color_ = c;
+    c_->Pen->Color = c;
+}
+
+void CanvasRaySink::MoveTo(double x, double y) {
+    at_ = p_.Pixel(x, y);
+    c_->MoveTo(at_.x, at_.y);
+}
+
+void CanvasRaySink::LineTo(double x, double y) {
+    const TPoint to = p_.Pixel(x, y);
+    const bool again = !drawn_.insert({at_.x, at_.y, to.x, to.y}).second;
+    if (again && c_->Pen->Mode == pmCopy)
+        c_->MoveTo(to.x, to.y);
+    else
+        c_->LineTo(to.x, to.y);
+    at_ = to;
+}
+
 void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
                 int count, int selected) {
+    RayCache rays;
+    PaintTable(bmp, view, grids, opt, count, selected, rays);
+}
+
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
+                int count, int selected, RayCache& rays) {
     TCanvas* c = bmp->Canvas;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     c->Pen->Width = 1;
@@ -195,7 +223,7 @@ void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, co
         painter.Draw_frame(opt[selected]);
     }
     CanvasRaySink sink(painter, c);
-    Beaming(opt, count, sink);
+    rays.Rays(opt, count).Replay(sink);
 }
 
 std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k) {

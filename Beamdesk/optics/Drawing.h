@@ -6,7 +6,9 @@
 #include "optics/Tracer.h"
 #include "optics/View.h"
 
+#include <array>
 #include <optional>
+#include <set>
 
 namespace optics {
 
@@ -23,6 +25,8 @@ public:
     void Move(double xMm, double yMm);
     void DrawLine(double xMm, double yMm);
     void DrawRect(double x1Mm, double y1Mm, double x2Mm, double y2Mm);
+    // The drawing-area pixel of a table position.
+    TPoint Pixel(double xMm, double yMm) const { return Px({xMm, yMm}); }
 
     // The grids checked, over a picture of wPx x hPx.
     void Grid(const GridChecks& checks, int wPx, int hPx);
@@ -47,23 +51,32 @@ private:
     ViewState v_;
 };
 
-// Rays onto a canvas in their colours.
+// Rays onto a canvas in their colours. A segment whose pixel end points were drawn before in the
+// same run of one colour (copy mode) is not drawn again: it would set the same pixels to the colour
+// they already have. Rays between facing mirrors run the same segments up to 200 times.
 class CanvasRaySink : public RaySink {
 public:
     explicit CanvasRaySink(TablePainter& painter, TCanvas* canvas) : p_(painter), c_(canvas) {}
-    void SetColor(TColor c) override { c_->Pen->Color = c; }
-    void MoveTo(double x, double y) override { p_.Move(x, y); }
-    void LineTo(double x, double y) override { p_.DrawLine(x, y); }
+    void SetColor(TColor c) override;
+    void MoveTo(double x, double y) override;
+    void LineTo(double x, double y) override;
 
 private:
     TablePainter& p_;
     TCanvas* c_;
+    TPoint at_;
+    bool coloured_ = false;
+    TColor color_ = 0;
+    std::set<std::array<int, 4>> drawn_;  // segments of the current colour run, pixel end points
 };
 
 // Rebuilds the whole picture: white background, grids, components opt[0..count-1] in table
 // order, the selection marks of opt[selected] (none when selected < 0), then the rays.
 void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
                 int count, int selected);
+// The same, the rays taken from `rays`, which traces only when the table changed since its last trace.
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
+                int count, int selected, RayCache& rays);
 
 // Status-bar text of a component; nullopt for an unknown kind.
 std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "FileReplace.h"
+
 static_assert(std::endian::native == std::endian::little, "records are stored as little-endian bytes");
 
 namespace optics {
@@ -35,15 +37,8 @@ LayoutRead ReadLayoutFile(const String& path, OPTICAL_COMPONENT (&opt)[kTableSlo
 }
 
 bool WriteLayoutFile(const String& path, const OPTICAL_COMPONENT* opt, int count) {
-    const String tmp = path + ".tmp~";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = count <= 0 || std::fwrite(opt, sizeof(OPTICAL_COMPONENT), size_t(count), f) == size_t(count);
-    ok = std::fflush(f) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    const std::size_t bytes = count > 0 ? std::size_t(count) * sizeof(OPTICAL_COMPONENT) : 0;
+    return px::ReplaceFileContents(path, opt, bytes) == px::ReplaceStatus::Ok;
 }
 
 bool IsLayoutFileName(const String& arg) {

@@ -14,8 +14,9 @@ struct LayoutRead {
 // slot uncounted, a trailing partial record is ignored. Slots beyond the records read keep their
 // values. When the file cannot be opened or read, ok is false and opt is left untouched.
 LayoutRead ReadLayoutFile(const String& path, OPTICAL_COMPONENT (&opt)[kTableSlots]);
-// Writes opt[0..count-1] into a temporary file next to `path` and renames it over `path`; true
-// when every write, the close and the rename succeeded. On failure the previous file is kept.
+// Writes opt[0..count-1] into a temporary file beside `path` (links followed) and renames it over
+// it; true when every write, the close and the rename succeeded. On failure, and for a target that
+// is no regular file (a device node, a folder), the previous file is kept.
 bool WriteLayoutFile(const String& path, const OPTICAL_COMPONENT* opt, int count);
 // A command-line argument names a layout file: at least 4 characters ending in ".pxo" (any case).
 bool IsLayoutFileName(const String& arg);

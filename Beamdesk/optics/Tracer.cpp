@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace optics {
@@ -191,6 +192,41 @@ void Beaming(const OPTICAL_COMPONENT* opt, int count, RaySink& sink) {
     std::vector<Prepared> prep = PrepareAll(opt, count);
     for (int i = 0; i < count; ++i)
         if (opt[i].type == otLaser) DrawRayPrepared(opt[i], prep, sink);
+}
+
+class RayCache::Recorder : public RaySink {
+public:
+    explicit Recorder(std::vector<Step>& steps) : s_(steps) {}
+    void SetColor(TColor c) override { s_.push_back({Step::Color, c, 0, 0}); }
+    void MoveTo(double x, double y) override { s_.push_back({Step::Move, TColor(0), x, y}); }
+    void LineTo(double x, double y) override { s_.push_back({Step::Line, TColor(0), x, y}); }
+
+private:
+    std::vector<Step>& s_;
+};
+
+const RayCache& RayCache::Rays(const OPTICAL_COMPONENT* opt, int count) {
+    const std::size_t n = count > 0 ? std::size_t(count) : 0;
+    if (valid_ && table_.size() == n && (n == 0 || std::memcmp(table_.data(), opt, n * sizeof(OPTICAL_COMPONENT)) == 0))
+        return *this;
+    valid_ = false;
+    table_.assign(opt, opt + n);
+    steps_.clear();
+    Recorder rec(steps_);
+    Beaming(table_.data(), count, rec);
+    ++traces_;
+    valid_ = true;
+    return *this;
+}
+
+void RayCache::Replay(RaySink& sink) const {
+    for (const Step& s : steps_) {
+        switch (s.kind) {
+        case Step::Color: sink.SetColor(s.color); break;
+        case Step::Move: sink.MoveTo(s.x, s.y); break;
+        case Step::Line: sink.LineTo(s.x, s.y); break;
+        }
+    }
 }
 
 }  // namespace optics

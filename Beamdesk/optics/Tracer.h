@@ -4,6 +4,8 @@
 
 #include "optics/Optics.h"
 
+#include <vector>
+
 namespace optics {
 
 // Receives traced rays as polylines in table millimetres.
@@ -36,5 +38,30 @@ int Closest(const BEAM& seg, const OPTICAL_COMPONENT* opt, int count);
 void Draw_ray(const OPTICAL_COMPONENT& laser, const OPTICAL_COMPONENT* opt, int count, RaySink& sink);
 // Traces the rays of every laser among opt[0..count-1], in table order.
 void Beaming(const OPTICAL_COMPONENT* opt, int count, RaySink& sink);
+
+// The rays of a table traced once and kept, so a repaint draws them again without tracing.
+// The rays depend on the table alone (not on the view): Rays() traces again only when the
+// components opt[0..count-1] differ in any byte from those of the last trace.
+class RayCache {
+public:
+    // The rays of opt[0..count-1] as Beaming gives them.
+    const RayCache& Rays(const OPTICAL_COMPONENT* opt, int count);
+    // Sends the kept rays to sink, call for call as Beaming sent them.
+    void Replay(RaySink& sink) const;
+    // Traces run so far.
+    long Traces() const { return traces_; }
+
+private:
+    struct Step {
+        enum Kind : std::uint8_t { Color, Move, Line } kind;
+        TColor color;
+        double x, y;
+    };
+    class Recorder;
+    std::vector<OPTICAL_COMPONENT> table_;
+    std::vector<Step> steps_;
+    bool valid_ = false;
+    long traces_ = 0;
+};
 
 }  // namespace optics

@@ -1,5 +1,7 @@
 #include "batch/BatchNames.h"
 
+#include <algorithm>
+
 namespace pxbatch {
 
 OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& s, bool linkTracks,
@@ -22,6 +24,21 @@ OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& 
     n.pxi = n.base + n.suffix + ".pxi";
     n.txt = n.base + n.suffix + ".txt";
     return n;
+}
+
+std::optional<int> CommandLineSetting(const std::string& text, int lo, int hi) {
+    std::size_t b = text.find_first_not_of(" \t"), e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return std::nullopt;
+    const bool negative = text[b] == '-';
+    if (text[b] == '+' || text[b] == '-') ++b;
+    if (b > e) return std::nullopt;
+    long long v = 0;
+    for (std::size_t i = b; i <= e; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        v = std::min(v * 10 + (text[i] - '0'), 1LL << 40);   // beyond any setting: stays out of range
+    }
+    if (negative) v = -v;
+    return v >= lo && v <= hi ? int(v) : 0;
 }
 
 }  // namespace pxbatch

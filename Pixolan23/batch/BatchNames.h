@@ -2,6 +2,7 @@
 // suffix of the tracking settings, and ".pxi" for the track file or ".txt" for the text proposal.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace pxbatch {
@@ -26,5 +27,11 @@ struct OutputNames {
 // sensitive) is the extension's third character; channelLetters false (the second build) drops it.
 OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& settings, bool linkTracks,
                              bool channelLetters);
+
+// A tracking setting given on the command line: the text as a decimal whole number (a sign allowed,
+// blanks around it ignored) when it lies within [lo, hi], 0 (the setting is kept) when it lies
+// outside, however many digits it has; nullopt when the text is no decimal whole number ("", "abc",
+// "10.5", "1e3", "0x10").
+std::optional<int> CommandLineSetting(const std::string& text, int lo, int hi);
 
 }  // namespace pxbatch

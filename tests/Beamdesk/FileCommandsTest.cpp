@@ -3,6 +3,7 @@
 #include "optics/LayoutFile.h"
 
 #include "Fixtures.h"
+#include "TestDisk.h"
 #include "WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -196,11 +197,11 @@ TEST_F(Beamdesk, FailedOpenKeepsEverything) {
 // A failed save shows a message, keeps the previous file and leaves the layout unsaved.
 TEST_F(Beamdesk, FailedSaveKeepsThePreviousFile) {
     const String path = TmpPath("previous.pxo");
-    std::filesystem::remove(path + ".tmp~");
     std::vector<OPTICAL_COMPONENT> t = ThreeComponents();
     ASSERT_TRUE(WriteLayoutFile(path, t.data(), 3));
+    const std::vector<unsigned char> before = Bytes(path);
     Start({path});
-    MainForm->last_obj = 1;
+    MainForm->last_obj = 2;
     MainForm->saved = false;
     auto& host = px::test::Host();
     const String folder = TmpPath("save_folder.pxo");   // cannot be replaced by a file
@@ -210,14 +211,48 @@ TEST_F(Beamdesk, FailedSaveKeepsThePreviousFile) {
     EXPECT_FALSE(MainForm->saved);
     EXPECT_EQ(MainForm->cur_file, path);
     EXPECT_EQ(Caption(), kNamed + path);
-    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp~"));
 
-    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::filesystem::create_symlink("/dev/full", path + ".tmp~");   // every write fails
+    // A device node is refused with the same message and stays what it was.
+    if (std::filesystem::is_character_file("/dev/null")) {
+        const String node = TmpPath("node.pxo");
+        std::filesystem::remove(node);
+        std::filesystem::create_symlink("/dev/null", node);
+        host.ExpectSave(node).ExpectMessage("Can not save layout file");
+        px::test::ClickMenu(MainForm->SaveAs);
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+        EXPECT_FALSE(MainForm->saved);
+        EXPECT_EQ(Caption(), kNamed + path);
+    }
+
+    // The disk fills up: the message, the earlier file as it was, no temporary file left.
     host.ExpectMessage("Can not save layout file");
-    px::test::ClickMenu(MainForm->Save);
+    {
+        px::test::FileSizeLimit full(100);
+        px::test::ClickMenu(MainForm->Save);
+    }
     EXPECT_FALSE(MainForm->saved);
-    EXPECT_EQ(Bytes(path).size(), 240u);
+    EXPECT_EQ(Bytes(path), before);
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        EXPECT_NE(e.path().filename().string().rfind(".previous.pxo", 0), 0u) << e.path();
+}
+
+// Saving onto a symbolic link keeps the link and writes the file it points to.
+TEST_F(Beamdesk, SaveAsOntoALinkWritesItsTarget) {
+    std::filesystem::remove_all(TmpPath("shared"));
+    std::filesystem::create_directories(TmpPath("shared"));
+    const String target = TmpPath("shared/setup.pxo"), link = TmpPath("setup_link.pxo");
+    std::vector<OPTICAL_COMPONENT> t = ThreeComponents();
+    ASSERT_TRUE(WriteLayoutFile(target, t.data(), 3));
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(target, link);
+    Start();
+    Place({t[0]});
+    px::test::Host().ExpectSave(link);
+    px::test::ClickMenu(MainForm->SaveAs);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(Bytes(target).size(), 80u);
+    EXPECT_EQ(Caption(), kNamed + link);
+    EXPECT_TRUE(MainForm->saved);
 }
 
 TEST_F(Beamdesk, CommandLineOpensOnlyLayoutFileNames) {
@@ -276,9 +311,17 @@ TEST_F(Beamdesk, SavesThePictureAsA24BitBmp) {
     std::filesystem::remove(path);
     px::test::ClickMenu(MainForm->SaveAsBmp);
     EXPECT_FALSE(std::filesystem::exists(path));
-    // A picture that cannot be written reaches the exception box.
+    // A picture that cannot be written reaches the exception box; an earlier one stays whole.
     host.ExpectSave(TmpPath("no_dir/picture.bmp")).ExpectException("Cannot create file");
     px::test::ClickMenu(MainForm->SaveAsBmp);
+    const std::vector<unsigned char> earlier(100, 7);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(earlier.data()), 100);
+    host.ExpectSave(path).ExpectException("Cannot write file");
+    {
+        px::test::FileSizeLimit full(4096);
+        px::test::ClickMenu(MainForm->SaveAsBmp);
+    }
+    EXPECT_EQ(Bytes(path), earlier);
 }
 
 }  // namespace

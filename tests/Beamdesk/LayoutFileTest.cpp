@@ -2,6 +2,7 @@
 #include "optics/LayoutFile.h"
 
 #include "Fixtures.h"
+#include "TestDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -104,17 +105,46 @@ TEST(LayoutFile, FailuresKeepTableAndPreviousFile) {
     EXPECT_EQ(t[0].Xpos, 100);
     EXPECT_FALSE(WriteLayoutFile(dir, t, 1));   // cannot replace a folder
     EXPECT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_FALSE(std::filesystem::exists(dir + ".tmp~"));
 
-    const String path = TmpPath("layout_keep.pxo");
+    std::filesystem::remove_all(TmpPath("keep"));
+    std::filesystem::create_directories(TmpPath("keep"));
+    const String path = TmpPath("keep/layout.pxo");
     ASSERT_TRUE(WriteLayoutFile(path, t, 3));
-    // Every write into the temporary file fails (the disk is full).
-    if (!std::filesystem::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::filesystem::remove(path + ".tmp~");
-    std::filesystem::create_symlink("/dev/full", path + ".tmp~");
-    EXPECT_FALSE(WriteLayoutFile(path, t, 2));
+    bool written;
+    {
+        px::test::FileSizeLimit full(100);   // the disk fills up after 100 bytes
+        written = WriteLayoutFile(path, t, 2);
+    }
+    EXPECT_FALSE(written);
     EXPECT_EQ(std::filesystem::file_size(path), 240u);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path + ".tmp~")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(TmpPath("keep")), {}), 1);
+}
+
+// A link keeps being a link and its target gets the records; a device node is not replaced.
+TEST(LayoutFile, LinksAreFollowedAndDeviceNodesRefused) {
+    static OPTICAL_COMPONENT t[kTableSlots];
+    FillDefaultSlots(t);
+    std::filesystem::remove_all(TmpPath("links"));
+    std::filesystem::create_directories(TmpPath("links/shared"));
+    const String target = TmpPath("links/shared/table.pxo"), link = TmpPath("links/table.pxo");
+    ASSERT_TRUE(WriteLayoutFile(target, t, 3));
+    std::filesystem::create_symlink("shared/table.pxo", link);
+    ASSERT_TRUE(WriteLayoutFile(link, t, 2));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(target), 160u);
+    {
+        px::test::FileSizeLimit full(100);
+        EXPECT_FALSE(WriteLayoutFile(link, t, 3));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(std::filesystem::file_size(target), 160u);
+
+    if (!std::filesystem::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    const String node = TmpPath("links/null.pxo");
+    std::filesystem::create_symlink("/dev/null", node);
+    EXPECT_FALSE(WriteLayoutFile(node, t, 1));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_TRUE(std::filesystem::is_symlink(node));
 }
 
 TEST(LayoutFile, CommandLineNames) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <tuple>
 #include <limits>
 #include <vector>
 
@@ -240,6 +242,61 @@ TEST(Tracer, ContinuationRules) {
     s.Ybeg = 105;
     h = Coor_calc(s, Iris(200, 100, 10));
     EXPECT_TRUE(h.stop);
+}
+
+// Every sink call in order, to compare two traces call for call.
+struct CallLog : RaySink {
+    std::vector<std::tuple<char, TColor, double, double>> calls;
+    void SetColor(TColor c) override { calls.emplace_back('c', c, 0, 0); }
+    void MoveTo(double x, double y) override { calls.emplace_back('m', 0, x, y); }
+    void LineTo(double x, double y) override { calls.emplace_back('l', 0, x, y); }
+};
+
+CallLog Direct(const std::vector<OPTICAL_COMPONENT>& t) {
+    CallLog log;
+    Beaming(t.data(), int(t.size()), log);
+    return log;
+}
+
+TEST(RayCache, ReplaysTheTraceAndTracesAgainOnlyWhenTheTableChanged) {
+    const std::vector<OPTICAL_COMPONENT> table = {Laser(0, 100, 180, 20, 5, 488), Lens(100, 100, 60),
+                                                  Dichroic(200, 100, 45, 500), Comp(otMirror, 300, 100, 135, 30),
+                                                  Iris(200, 0, 10), Laser(0, 30, 180, 0, 1, 633)};
+    RayCache cache;
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        CallLog replayed;
+        cache.Rays(table.data(), int(table.size())).Replay(replayed);
+        EXPECT_EQ(replayed.calls, Direct(table).calls);
+    }
+    EXPECT_EQ(cache.Traces(), 1);
+
+    // Any change of the table, however small, traces again and gives what a fresh trace gives.
+    struct Change {
+        const char* what;
+        std::function<void(std::vector<OPTICAL_COMPONENT>&)> apply;
+    };
+    const Change changes[] = {
+        {"lens moved by a micrometre", [](auto& t) { t[1].Xpos += 0.001; }},
+        {"dichroic turned", [](auto& t) { t[2].angle = 30; }},
+        {"laser wavelength", [](auto& t) { t[0].wavelength = 600; }},
+        {"ray count", [](auto& t) { t[0].beam_num = 9; }},
+        {"kind changed", [](auto& t) { t[4].type = otBlackBar; }},
+        {"flag byte", [](auto& t) { t[3].grid ^= 1; }},
+        {"component removed", [](auto& t) { t.pop_back(); }},
+        {"component added", [](auto& t) { t.push_back(Comp(otMirror, 150, 30, 45, 20)); }},
+        {"table emptied", [](auto& t) { t.clear(); }},
+    };
+    long traces = cache.Traces();
+    for (const Change& c : changes) {
+        std::vector<OPTICAL_COMPONENT> t = table;
+        c.apply(t);
+        CallLog replayed;
+        cache.Rays(t.data(), int(t.size())).Replay(replayed);
+        EXPECT_EQ(cache.Traces(), ++traces) << c.what;
+        EXPECT_EQ(replayed.calls, Direct(t).calls) << c.what;
+        cache.Rays(table.data(), int(table.size()));   // back to the table: traced again
+        ++traces;
+    }
 }
 
 TEST(Geometry, DegreeHelpers) {

@@ -64,6 +64,46 @@ TEST_F(Beamdesk, StartsWithALayoutAndPaintsItsRays) {
     MainForm->Bmp->SaveToFile(TmpPath("beamdesk_start.bmp"));
 }
 
+// Repaints draw the rays kept from the last trace; only a change of the table traces again.
+// Scrolling and zooming need no new trace: the rays lie in table millimetres.
+TEST_F(Beamdesk, RepaintsTraceOnlyAfterTheTableChanged) {
+    Start();
+    px::test::ResizeClient(MainForm, 737, 372);
+    OPTICAL_COMPONENT mirror = DefaultSlot(2);
+    mirror.type = otMirror;
+    mirror.Xpos = 300;
+    mirror.Ypos = 100;
+    mirror.angle = 45;
+    mirror.diam = 40;
+    mirror.grid = 0;
+    Place({Laser(100, 100, 532), mirror});
+    const long traced = MainForm->rays.Traces();
+    // The same picture as a painting that traces afresh.
+    auto expectFreshPicture = [](const char* when) {
+        TBitmap fresh(MainForm->Bmp->Width, MainForm->Bmp->Height, MainForm->Bmp->GetPixelFormat());
+        PaintTable(&fresh, MainForm->View(), MainForm->Grids(), MainForm->opt, MainForm->last_obj,
+                   MainForm->selected_obj);
+        EXPECT_EQ(fresh.SaveToBytes(), MainForm->Bmp->SaveToBytes()) << when;
+    };
+    for (int i = 0; i < 3; ++i) MainForm->FormPaint(MainForm);
+    px::test::ResizeClient(MainForm, 800, 400);   // an expose
+    px::test::ProcessMessages();
+    px::test::ClickMenu(MainForm->ZoomIn);
+    MainForm->HScrBar->UserScroll(30);
+    EXPECT_EQ(MainForm->rays.Traces(), traced);
+    expectFreshPicture("scrolled and zoomed");
+
+    px::test::PressKey(MainForm, VK_SPACE);   // selects the laser: the table is the same
+    EXPECT_EQ(MainForm->rays.Traces(), traced);
+    px::test::PressKey(MainForm, VK_SPACE);   // the mirror
+    px::test::PressKey(MainForm, VK_DOWN);    // moves it
+    EXPECT_EQ(MainForm->rays.Traces(), traced + 1);
+    expectFreshPicture("mirror moved");
+    px::test::Wheel(MainForm, 120);           // turns it
+    EXPECT_EQ(MainForm->rays.Traces(), traced + 2);
+    expectFreshPicture("mirror turned");
+}
+
 TEST_F(Beamdesk, StartsEmptyWithoutALayoutArgument) {
     Start({"table.pxv"});
     EXPECT_EQ(String(MainForm->Caption), "Rizuzed Ozevari Rezed");

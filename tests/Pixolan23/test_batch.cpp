@@ -159,6 +159,34 @@ TEST_F(Batch, AFileThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
     fs::remove_all(PxiOf(a, "-R5L20q10c300-L"));
 }
 
+TEST_F(Batch, ARecordWithARefusedScaleIsNotTrackedAndItsPassesSayWhy) {
+    const std::string a = SpotRecord("scale_a.pxv", 1);
+    const std::string bad = pxtest::RefusedScaleRecord("scale_b.pxv");
+    fs::remove(PxiOf(bad, "-R5L20q10c300-L"));
+    RunBatch({bad, a});
+    EXPECT_FALSE(fs::exists(PxiOf(bad, "-R5L20q10c300-L")));
+    EXPECT_GT(TracksIn(PxiOf(a, "-R5L20q10c300-L")), 0);
+    EXPECT_TRUE(Messages().empty());   // the open's warning said it; the batch goes on without a box
+
+    // In the window both passes refuse, saying why, and leave the track table alone.
+    OpenNamed(bad);
+    ASSERT_TRUE(MainForm->recordRead);
+    MainForm->SpotingClick(nullptr);
+    ASSERT_TRUE(MainForm->spotOpen);
+    const int tracks = SpotForm->mSpotNum;
+    Host().ExpectMessage(kNoTrackingScale).ExpectMessage(kNoTrackingScale);
+    SpotForm->DetectClick(nullptr);
+    SpotForm->TrackingClick(nullptr);
+    EXPECT_EQ(Messages(), (std::vector<String>{kNoTrackingScale, kNoTrackingScale}));
+    EXPECT_EQ(SpotForm->mSpotNum, tracks);
+    EXPECT_FALSE(MainForm->spoting);
+    EXPECT_FALSE(MainForm->trackSpots);
+
+    // A record with a sound scale is tracked again.
+    OpenNamed(a);
+    EXPECT_FALSE(MainForm->scaleRefused);
+}
+
 // ---- command line ----
 
 class CommandLine : public pxtest::Program {};

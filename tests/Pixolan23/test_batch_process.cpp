@@ -65,4 +65,44 @@ TEST(BatchProcess, AMissingRecordPrintsTheMessageAndEndsWithStatusOne) {
     EXPECT_NE(r.err.find("Can not open data file"), std::string::npos) << r.err;
 }
 
+// Runs that must end before any tracking: status 1, the message on standard error, no track file.
+TEST(BatchProcess, RefusedRunsEndWithStatusOneAndWriteNoTrackFile) {
+    const std::string nanRec = pxtest::RefusedScaleRecord("process_nan.pxG");
+    const std::string rec = pxtest::SpotRecord("process_args.pxG");
+
+    struct Case {
+        std::string record, args, message;
+    };
+    const Case cases[] = {
+        {nanRec, "5 20 10 300 250", "NO Tracking: the pixel size (nm/pix) in this record is missing or wrong"},
+        {rec, "5 abc 10 300 250", "Argument 3 (minimum track length) \"abc\" is not a whole number"},
+        {rec, "5 20 '' 300 250", "Argument 4 (Q threshold) \"\" is not a whole number"},
+        {rec, "10.5 20 10 300 250", "Argument 2 (linking radius) \"10.5\" is not a whole number"},
+        {rec, "5 20 10 1e3 250", "Argument 5 (cluster threshold) \"1e3\" is not a whole number"},
+    };
+    for (const Case& c : cases) {
+        // Track files named after the record.
+        const auto pxiFiles = [&] {
+            const std::string stem = fs::path(c.record).stem().string();
+            int n = 0;
+            for (const auto& e : fs::directory_iterator(fs::path(c.record).parent_path()))
+                n += e.path().extension() == ".pxi" && e.path().filename().string().rfind(stem, 0) == 0;
+            return n;
+        };
+        const ProcessRun r = RunProgram(Quoted(c.record) + " " + c.args);
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(pxiFiles(), 0) << c.args;
+    }
+}
+
+// A whole number beyond int is out of range: the setting is kept and the later arguments count.
+TEST(BatchProcess, AHugeWholeNumberKeepsTheSettingAndTheRunGoesOn) {
+    const std::string rec = pxtest::SpotRecord("process_huge.pxG");
+    const ProcessRun r = RunProgram(Quoted(rec) + " 99999999999 20 10 300 250");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("L20q10c300"), std::string::npos) << r.out;
+}
+
 }  // namespace

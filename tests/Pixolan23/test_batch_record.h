@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "PixolanTestSupport.h"
@@ -10,8 +11,8 @@
 
 namespace pxtest {
 
-// 64 x 64 pixels, 40 frames 30 ms apart, 6 spots of FWHM 250 nm; the same name and seed give the same file.
-inline std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
+// 64 x 64 pixels, 40 frames 30 ms apart, 6 spots of FWHM 250 nm; the same seed gives the same record.
+inline pxvsynth::SynthRecord SpotRecordFrames(std::uint32_t seed = 1) {
     pxvsynth::Options o;
     o.width = 64;
     o.height = 64;
@@ -23,8 +24,22 @@ inline std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
     o.peakCounts = 400;
     o.diffusionUm2PerS = 0.05;
     o.seed = seed;
+    return pxvsynth::Generate(o);
+}
+
+// That record written under a name in the test folder.
+inline std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
     const std::string path = TmpPath(name);
-    EXPECT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
+    EXPECT_EQ(pxvsynth::WriteRecordFile(path, SpotRecordFrames(seed)), pxv::Status::Ok);
+    return path;
+}
+
+// The same record with a pixel size that the open refuses (NaN in every header).
+inline std::string RefusedScaleRecord(const std::string& name) {
+    pxvsynth::SynthRecord r = SpotRecordFrames();
+    for (pxv::Frame& f : r.frames) f.prm.X_nm_pix = std::nanf("");
+    const std::string path = TmpPath(name);
+    EXPECT_EQ(pxvsynth::WriteRecordFile(path, r), pxv::Status::Ok);
     return path;
 }
 

@@ -138,6 +138,29 @@ TEST_F(Open, WarningsShowThreeSecondsEachAndAWrongScaleStopsManualTracking) {
     EXPECT_EQ(Host().SleptMs(), 9000u);
 }
 
+// Finite pixel sizes beyond int pass the open's checks; every integer shown of them saturates.
+TEST_F(Open, PixelSizesBeyondIntAreShownSaturated) {
+    struct Case {
+        float xNm, yNm;
+        const char* shown;
+    };
+    const Case cases[] = {{1e25f, 3e9f, "2147483647X2147483647 nm/pix"},
+                          {3.4e38f, 150.9f, "2147483647X150 nm/pix"}};
+    for (const Case& c : cases) {
+        PRM h = CountsHeader(16, 16, 12);
+        h.X_nm_pix = c.xNm;
+        h.Y_nm_pix = c.yNm;
+        const std::string path = pxtest::TmpPath("huge_scale.pxv");
+        pxtest::WriteBytes(path, pxtest::EncodeFrames({MakeFrame(h, 0)}));
+        OpenNamed(path);
+        ASSERT_TRUE(MainForm->recordRead);
+        EXPECT_FALSE(MainForm->scaleRefused) << c.shown;
+        const String text = MainForm->StBar->Panels->Items[0]->Text;
+        EXPECT_NE(text.find(c.shown), String::npos) << text;
+        MainForm->FormPaint(nullptr);   // grid, scale bar and overlays at that scale
+    }
+}
+
 TEST_F(Open, CancelAndUnopenableFilesLeaveTheProgramUsable) {
     // No record yet: the menus stay disabled.
     Host().ExpectOpenCancel();

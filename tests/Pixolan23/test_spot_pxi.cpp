@@ -1,15 +1,14 @@
 // The tracking window's PXI track file: both layouts byte for byte, read-backs, the refusals that keep
 // the table, the reader's limits and mends, the selected-only option, the MSD-dT table and write
 // failures that keep an earlier file.
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
 #include "PixolanTestSupport.h"
 #include "PxiFile.h"
+#include "TestDisk.h"
 #include "spot.h"
 #include "synth/PxvSynth.h"
 
@@ -355,6 +354,33 @@ TEST_F(SpotPxi, MsdTableBesideThePxiFileHasItsNameAndRows) {
     }
 }
 
+TEST_F(SpotPxi, TheMsdTableFollowsALinkAndADeviceNodeIsRefused) {
+    namespace fs = std::filesystem;
+    TwoTracks();
+    SpotForm->SaveMSDdTasCSVClick(nullptr);
+    SpotForm->MSDlen = 2;
+    SpotForm->dTime = 0.5;
+    SpotForm->avMSD[1] = 0.25f;
+    const std::string shared = pxtest::TmpPath("msd_shared"), link = pxtest::TmpPath("msd_link.csv");
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    fs::remove(link);
+    fs::create_symlink(shared + "/table.csv", link);
+    Save(pxtest::TmpPath("msd_link.pxi"));
+    EXPECT_TRUE(SpotForm->lastPxiWriteOk);
+    EXPECT_TRUE(fs::is_symlink(link));
+    const auto b = pxtest::ReadBytes(shared + "/table.csv");
+    EXPECT_EQ(String(b.begin(), b.end()), "dT,MSD\n0.5,0.25\n");
+
+    if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    fs::remove(link);
+    fs::create_symlink("/dev/null", link);
+    Host().ExpectSave(pxtest::TmpPath("msd_link.pxi")).ExpectMessage("File Writing Error");
+    SpotForm->SavePXIfileClick(nullptr);
+    EXPECT_FALSE(SpotForm->lastPxiWriteOk);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 TEST_F(SpotPxi, AFailedWriteShowsTheErrorAndKeepsTheEarlierFile) {
     TwoTracks();
     const std::string p = pxtest::TmpPath("full.pxi");
@@ -362,16 +388,12 @@ TEST_F(SpotPxi, AFailedWriteShowsTheErrorAndKeepsTheEarlierFile) {
     const auto earlier = pxtest::ReadBytes(p);
     // Enough points that the file cannot fit under a 4 kB file size limit.
     for (int k = 10; k < 400; ++k) Put(k, 0, kFrames, 1, 1, float(k));
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     Host().ExpectSave(p);
     Host().ExpectMessage("File Writing Error");
-    SpotForm->SavePXIfileClick(nullptr);
-    setrlimit(RLIMIT_FSIZE, &old);
+    {
+        px::test::FileSizeLimit full(4096);
+        SpotForm->SavePXIfileClick(nullptr);
+    }
     EXPECT_FALSE(SpotForm->lastPxiWriteOk);
     EXPECT_EQ(pxtest::ReadBytes(p), earlier);
     for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(p).parent_path()))

@@ -124,6 +124,7 @@ TEST_F(Startup, TrackingArgumentsAreKeptOnlyInsideTheirRanges) {
         {{"r.pxv", "1", "4", "0", "0", "10"}, 1, 0, 0, 0, 0},
         {{"r.pxv", "1", "999", "5000", "100000", "10000000"}, 1, 999, 5000, 100000, 10000000},
         {{"r.pxv", "1", "1000", "5001", "100001", "10000001"}, 1, 0, 0, 0, 0},
+        {{"r.pxv", "99999999999", "-99999999999", " +20 ", "007", "-5"}, 0, 0, 20, 7, 0},
     };
     for (const Case& c : cases) {
         Start(c.args);
@@ -139,14 +140,17 @@ TEST_F(Startup, TrackingArgumentsAreKeptOnlyInsideTheirRanges) {
     }
 }
 
-TEST_F(Startup, ANonNumberStopsTheCommandLineAndTheProgramGoesOn) {
-    Host().ExpectException("abc");
-    Start({"r.pxv", "7", "abc", "10"});
+TEST_F(Startup, ANonWholeNumberEndsTheCommandLineRunBeforeTheRecordOpens) {
+    const std::string path = pxtest::WriteRecord("startup_bad_arg.pxv", 2, 16, 8);
+    Start({path, "7", "abc", "10"});
     EXPECT_TRUE(MainForm->doOneFileOnly);
     EXPECT_EQ(MainForm->iR, 7);
-    EXPECT_EQ(MainForm->iL, 0);
-    EXPECT_EQ(MainForm->iQ, 0);   // not read after the error
-    EXPECT_FALSE(Application->Terminated);
+    Host().ExpectMessage();
+    px::test::AdvanceTime(250);
+    EXPECT_EQ(Messages(), (std::vector<String>{"Argument 3 (minimum track length) \"abc\" is not a whole number"}));
+    EXPECT_FALSE(MainForm->fileLoaded);
+    EXPECT_TRUE(Application->Terminated);
+    EXPECT_EQ(MainForm->exitStatus, 1);
 }
 
 TEST_F(Startup, ClosingTheMainWindowClosesTheOpenAnalysisWindowsFirst) {

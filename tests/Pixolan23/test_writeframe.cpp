@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "PixolanTestSupport.h"
+#include "TestDisk.h"
 #include "reading/FrameWriter.h"
 
 using pxtest::CountsHeader;
@@ -163,6 +164,48 @@ TEST_F(Save, WriteFailuresGiveOneMessageAndCancelWritesNothing) {
     Host().ExpectSave(pxtest::TmpPath("missing/dir/out.pxv")).ExpectMessage();
     ASSERT_TRUE(px::test::ClickMenu(MainForm->SaveAs));
     for (const String& m : Messages()) EXPECT_EQ(m, "Can not write data file");
+}
+
+// Both saves write the file a link points to and keep the link; a disk that fills up keeps the
+// earlier file whole, says so and leaves no temporary file.
+TEST_F(Save, FrameAndPictureFollowLinksAndAFullDiskKeepsTheEarlierFile) {
+    namespace fs = std::filesystem;
+    const std::string shared = pxtest::TmpPath("shared");
+    fs::remove_all(shared);
+    fs::create_directories(shared);
+    struct Case {
+        const char* name;
+        TMenuItem* command;
+    };
+    const Case cases[] = {{"frame.pxv", MainForm->SaveAs}, {"picture.bmp", MainForm->SaveIm}};
+    for (const Case& c : cases) {
+        const std::string target = shared + "/" + c.name, link = pxtest::TmpPath(std::string("link_") + c.name);
+        pxtest::WriteBytes(target, {1, 2, 3});
+        fs::remove(link);
+        fs::create_symlink(target, link);
+        Host().ExpectSave(link);
+        ASSERT_TRUE(px::test::ClickMenu(c.command));
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        const auto saved = pxtest::ReadBytes(target);
+        EXPECT_GT(saved.size(), 100u) << c.name;
+
+        Host().ExpectSave(link);
+        if (c.command == MainForm->SaveAs)
+            Host().ExpectMessage("Can not write data file");
+        else
+            Host().ExpectException("Cannot write file");
+        {
+            px::test::FileSizeLimit full(60);
+            ASSERT_TRUE(px::test::ClickMenu(c.command));
+        }
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        EXPECT_EQ(pxtest::ReadBytes(target), saved) << c.name;
+    }
+    EXPECT_EQ(pxv::ReadRecordFile(shared + "/frame.pxv").frames.size(), 1u);
+    TBitmap picture;
+    picture.LoadFromFile(shared + "/picture.bmp");
+    EXPECT_EQ(picture.Width, MainForm->Bmp->Width);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 2);
 }
 
 TEST_F(Save, PictureOfTheRegionChecksItsVisibility) {

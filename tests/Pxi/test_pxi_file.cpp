@@ -2,11 +2,11 @@
 // files, point and record limits, and the writer's failure handling.
 #include "PxiFile.h"
 #include "PxiWords.h"
+#include "TestDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -474,20 +473,14 @@ TEST(PxiWrite, FailuresAreReportedAndLeaveTheEarlierFileIntact) {
     // The disk fills up halfway (a file-size limit stands in for it).
     std::vector<float> big(100'000, 1.5f);
     pxi::Track large = Make2016(0, 0, 0, 0, 0, big, big, big);
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 64 * 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     Status s;
     {
+        px::test::FileSizeLimit full(64 * 1024);
         pxi::FileWriter w;
         ASSERT_EQ(w.Open(path), Status::Ok);
         s = w.Append(large);
         if (s == Status::Ok) s = w.Commit();
     }
-    ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(s, Status::WriteError);
     EXPECT_EQ(ReadBytes(path), before);
 
@@ -509,4 +502,31 @@ TEST(PxiWrite, FailuresAreReportedAndLeaveTheEarlierFileIntact) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(pxi::ReadFile(path).report.status, Status::Empty);
+}
+
+TEST(PxiWrite, ALinkStaysALinkAndItsTargetGetsTheRecords) {
+    const std::string dir = TempDir("link");
+    fs::create_directories(dir + "/shared");
+    const std::string target = dir + "/shared/t.pxi", link = dir + "/t.pxi";
+    ASSERT_EQ(pxi::WriteFile(target, kTracks2016), Status::Ok);
+    fs::create_symlink("shared/t.pxi", link);
+    ASSERT_EQ(pxi::WriteFile(link, kTracks2022), Status::Ok);
+    EXPECT_TRUE(fs::is_symlink(link));
+    Bytes expected;
+    ASSERT_EQ(pxi::EncodeTracks(kTracks2022, expected), Status::Ok);
+    EXPECT_EQ(ReadBytes(target), expected);
+
+    // A write that fails on the way leaves both as they were.
+    const Bytes before = ReadBytes(target);
+    std::vector<float> big(100'000, 1.5f);
+    const pxi::Track large = Make2016(0, 0, 0, 0, 0, big, big, big);
+    Status s;
+    {
+        px::test::FileSizeLimit full(64 * 1024);
+        s = pxi::WriteFile(link, std::span(&large, 1));
+    }
+    EXPECT_EQ(s, Status::WriteError);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/shared"), fs::directory_iterator()), 1);
 }

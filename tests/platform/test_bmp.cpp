@@ -1,9 +1,15 @@
 #include "Graphics.h"
+#include "TestDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -186,6 +192,91 @@ TEST(Bmp, DamagedFilesNeverCrash) {
                 }
             }
     }
+}
+
+// The rows a header claims are checked against the file before any pixel memory is taken: a 58-byte
+// file claiming 46,340 x 46,340 pixels of 8 bits (2 GiB) is refused as truncated, also in a process
+// that could not get 2 GiB more (its data limit set to what it uses plus 512 MiB).
+TEST(Bmp, ClaimedRowsAreCheckedBeforeAnyPixelMemoryIsTaken) {
+    std::vector<BYTE> f(58, 0);
+    auto put = [&](size_t at, std::uint32_t v, int bytes = 4) {
+        for (int i = 0; i < bytes; ++i) f[at + size_t(i)] = BYTE(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(2, 58);
+    put(10, 58);      // pixel data right after the one palette entry
+    put(14, 40);
+    put(18, 46340);
+    put(22, 46340);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(46, 1);       // one palette colour
+    long long dataKb = -1;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmData:", 0) == 0) dataKb = std::stoll(line.substr(7));
+    rlimit old{};
+    getrlimit(RLIMIT_DATA, &old);
+    if (dataKb > 0) {
+        rlimit small = old;
+        small.rlim_cur = std::min<rlim_t>(old.rlim_max, rlim_t(dataKb) * 1024 + (rlim_t(512) << 20));
+        setrlimit(RLIMIT_DATA, &small);
+    }
+    TBitmap b(2, 2);
+    String message;
+    try {
+        b.LoadFromBytes(f, "claim.bmp");
+    } catch (const EInvalidGraphic& e) {
+        message = e.Message;
+    }
+    setrlimit(RLIMIT_DATA, &old);
+    EXPECT_NE(message.find("truncated"), String::npos) << message;
+    EXPECT_EQ(b.GetWidth(), 2);
+}
+
+// A picture without columns (or rows) saves and loads back with its size.
+TEST(Bmp, EmptyPicturesSaveAndLoad) {
+    for (auto [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}})
+        for (TPixelFormat fmt : {pf8bit, pf24bit, pf32bit}) {
+            TBitmap empty(w, h, fmt), back;
+            back.LoadFromBytes(empty.SaveToBytes());
+            EXPECT_EQ(back.GetWidth(), w);
+            EXPECT_EQ(back.GetHeight(), h);
+        }
+}
+
+// Saving replaces the file only once the picture is whole: through a link, on a full disk, onto a device.
+TEST(Bmp, SavingFollowsLinksAndKeepsTheEarlierFileOnFailure) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(PX_TEST_TMP) / "bmp_save";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "shared");
+    const String target = (dir / "shared/p.bmp").string(), link = (dir / "p.bmp").string();
+    std::ofstream(target) << "earlier";
+    fs::create_symlink("shared/p.bmp", link);
+    TBitmap b(40, 30, pf24bit);
+    Fill(b);
+    b.SaveToFile(link);
+    EXPECT_TRUE(fs::is_symlink(link));
+    TBitmap back;
+    back.LoadFromFile(target);
+    EXPECT_EQ(back.SaveToBytes(), b.SaveToBytes());
+
+    const auto before = fs::file_size(target);
+    TBitmap big(400, 300, pf24bit);
+    {
+        px::test::FileSizeLimit full(4096);
+        EXPECT_THROW(big.SaveToFile(link), EWriteError);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::file_size(target), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / "shared"), fs::directory_iterator()), 1);
+
+    if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
+    fs::create_symlink("/dev/null", dir / "null.bmp");
+    EXPECT_THROW(b.SaveToFile((dir / "null.bmp").string()), EFCreateError);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST(Bmp, FileErrors) {

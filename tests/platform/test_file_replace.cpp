@@ -1,15 +1,13 @@
 #include "FileReplace.h"
+#include "TestDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -38,19 +36,6 @@ void ExpectOnly(const std::string& dir, std::initializer_list<std::string> names
     }
     EXPECT_EQ(n, names.size());
 }
-
-// Every write beyond `bytes` fails, as on a full disk.
-struct FileSizeLimit {
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit small = old;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old); }
-    rlimit old{};
-};
 
 }  // namespace
 
@@ -91,7 +76,7 @@ TEST(FileReplace, AFailedWriteLeavesTargetAndLinkAsTheyWere) {
     const std::string big(64 * 1024, 'x');
     px::ReplaceStatus s;
     {
-        FileSizeLimit limit(4096);
+        px::test::FileSizeLimit limit(4096);
         s = px::ReplaceFileContents(d + "/link", big);
     }
     EXPECT_EQ(s, px::ReplaceStatus::WriteError);

@@ -1,5 +1,7 @@
 #include "synth/PxvSynth.h"
 
+#include "FileReplace.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -59,11 +61,12 @@ ADD_PRM FrameExtension(const Options& o, int n) {
     return a;
 }
 
-pxv::Status WriteWholeFile(const std::string& path, const char* mode, const void* data, std::size_t n) {
-    std::FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) return pxv::Status::OpenFailed;
-    const bool ok = std::fwrite(data, 1, n, f) == n;
-    return std::fclose(f) == 0 && ok ? pxv::Status::Ok : pxv::Status::WriteError;
+pxv::Status WriteWholeFile(const std::string& path, const void* data, std::size_t n) {
+    switch (px::ReplaceFileContents(path, data, n)) {
+    case px::ReplaceStatus::Ok: return pxv::Status::Ok;
+    case px::ReplaceStatus::WriteError: return pxv::Status::WriteError;
+    default: return pxv::Status::OpenFailed;
+    }
 }
 
 }  // namespace
@@ -167,15 +170,13 @@ std::vector<std::uint8_t> EncodeRecord(const SynthRecord& rec) {
 }
 
 pxv::Status WriteRecordFile(const std::string& path, const SynthRecord& rec) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return pxv::Status::OpenFailed;
-    pxv::Status s = pxv::Status::Ok;
+    px::FileReplacer out;
+    if (out.Open(path) != px::ReplaceStatus::Ok) return pxv::Status::OpenFailed;
     for (const auto& fr : rec.frames) {
-        s = pxv::WriteFrame(f, fr.prm, fr.addPrm, fr.pixels);
-        if (s != pxv::Status::Ok) break;
+        const pxv::Status s = pxv::WriteFrame(out.File(), fr.prm, fr.addPrm, fr.pixels);
+        if (s != pxv::Status::Ok) return s;
     }
-    if (std::fclose(f) != 0 && s == pxv::Status::Ok) s = pxv::Status::WriteError;
-    return s;
+    return out.Commit() == px::ReplaceStatus::Ok ? pxv::Status::Ok : pxv::Status::WriteError;
 }
 
 std::string TruthTable(const SynthRecord& rec) {
@@ -192,7 +193,7 @@ std::string TruthTable(const SynthRecord& rec) {
 
 bool WriteTruthFile(const std::string& path, const SynthRecord& rec) {
     const std::string text = TruthTable(rec);
-    return WriteWholeFile(path, "w", text.data(), text.size()) == pxv::Status::Ok;
+    return WriteWholeFile(path, text.data(), text.size()) == pxv::Status::Ok;
 }
 
 WORD QuirkPixel(int frame, int index, int bitsPix) {
@@ -282,7 +283,7 @@ std::vector<std::uint8_t> QuirkRecordBytes(Quirk q, int frames) {
 
 pxv::Status WriteQuirkRecordFile(const std::string& path, Quirk q, int frames) {
     const std::vector<std::uint8_t> bytes = QuirkRecordBytes(q, frames);
-    return WriteWholeFile(path, "wb", bytes.data(), bytes.size());
+    return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
 }  // namespace pxvsynth
