@@ -6,4 +6,5 @@
 #include "spot.h"
 
 void TMainForm::Area() {}
+void TMainForm::IntensityOverTime() {}
 void TMainForm::BuildAveragedSpot() {}
