@@ -330,6 +330,7 @@ void TMainForm::BuildMenus() {
     Help = bar->AddItem("Help", {}, ShortCut(VK_F1, {}));
 
     WireFilterMenus();
+    WireMouseTools();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;

@@ -126,7 +126,7 @@ public:
     TRect area, line;
     TPoint outline[kOutlinePoints]{};
     TPoint origin, dest;
-    float prof[2500]{};
+    float prof[3][5000]{};   // row 0 point index (distances once the profile window has them), 1 green, 2 red
     int profLen = 0, profWidth = 0;
     double profScaleUmPix = 0;
     int scaleBarX = 0, scaleBarY = 0, paletteX = 0, paletteY = 0, timeLabX = 0, timeLabY = 0;
@@ -459,6 +459,28 @@ public:
     bool PutFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file);
     bool PutWholeFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file, int w, int h);
     bool FinishRecordOutput(px::FileReplacer& out, bool ok);
+
+    // ---- mouse tools on the image, profile line and kymograph (mainMouse.cpp; sampling in profiles/) ----
+    TMenuItem* BuildProfileKymograph = nullptr;   // Edit: "Build Profile Kymograph"
+    int anchorX = 0, anchorY = 0;   // last press; during a pan the last handled position (screen pixels)
+    int refX = 0, refY = 0;         // grab offset of the dragged overlay (image pixels; logo: screen pixels)
+    bool overScaleBar = false, overPalette = false, overTimeLab = false, overLogo = false;
+    bool scBarMove = false, palMove = false, timeLabMove = false, moveLogo = false;
+    void WireMouseTools();          // mouse handlers and the Edit menu's kymograph item (construction)
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    // Image pixel under a screen point of the client area.
+    TPoint ImagePoint(int X, int Y) const { return TPoint((X + shX) / zoom, (Y + shY) / zoom); }
+    // Profile along `line` into prof, profLen, profScaleUmPix; draws the line (or the wide band's
+    // outline) on Dest with the caller's pen and feeds the profile window. False, drawing nothing, for
+    // fewer than 3 points or a pixel size below 1 nm.
+    bool DrawProfile(TCanvas* Dest);
+    // The band of the full width vector (wX, wY) and step (dX, dY), pixels: its mean into prof rows 1
+    // and 2; while saveKymograph is set also into pBuf and (frames below kymoLength) the stack dBuf.
+    bool CalcWideProfile(float wX, float wY, float dX, float dY);
+    void BuildProfileKymographClick(TObject* Sender);
 
 private:
     void BuildMenus();

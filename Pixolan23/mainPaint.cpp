@@ -218,11 +218,12 @@ void TMainForm::FormPaint(TObject* Sender) {
 
     if (ShowPal->Checked) DrawPal(paletteX * zoom - shX, paletteY * zoom - shY);
 
-    if (profLen > 2) {   // the profile line itself is drawn by the profile tools
+    if (profLen > 2) {
         c->Pen->Mode = pmXor;
         c->Pen->Color = clWhite;
         Canvas->Pen->Mode = pmXor;
         Canvas->Pen->Color = clWhite;
+        DrawProfile(c);
     }
 
     if (dr_rect && !tracking) {

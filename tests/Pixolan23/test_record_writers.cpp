@@ -587,7 +587,7 @@ TEST_F(Writers, FuseStopsBetweenRecordsOnEsc) {
 
 // ---- profile writers ------------------------------------------------------------------------------------------
 
-TEST_F(Writers, ProfileStripFromHandSetProfileState) {
+TEST_F(Writers, ProfileStripOfEveryFrame) {
     Start();
     Load(Frames(3, 8, 8, Mixed));
     TMainForm& m = *MainForm;
@@ -595,18 +595,22 @@ TEST_F(Writers, ProfileStripFromHandSetProfileState) {
     m.profWidth = 3;
     m.line = TRect(2, 5, 6, 5);
     m.profScaleUmPix = 0.1;
-    for (int i = 0; i < 12; ++i) m.pBuf[i] = static_cast<WORD>(3 * i);
     const pxv::Record r = Save(m.SaveProfileFile, Out());
     EXPECT_EQ(LastSaveTitle(), "Save Profile as PXV Data File");
     ASSERT_EQ(r.frames.size(), 3u);
-    for (const auto& f : r.frames) {
+    for (int k = 0; k < 3; ++k) {
+        const auto& f = r.frames[k];
         EXPECT_EQ(f.prm.width, 4);
         EXPECT_EQ(f.prm.height, 3);
         EXPECT_EQ(f.prm.left, 2);
         EXPECT_EQ(f.prm.top, 5);
         EXPECT_FLOAT_EQ(f.prm.X_nm_pix, 100.0f);
         EXPECT_FLOAT_EQ(f.prm.Y_nm_pix, 100.0f);
-        EXPECT_EQ(f.pixels, (std::vector<WORD>{0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33}));
+        // Each frame's own band: point i of band row j is pixel (1 + i, 3 + j).
+        std::vector<WORD> band;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 4; ++i) band.push_back(m.greenBuf[k][(3 + j) * 8 + 1 + i]);
+        EXPECT_EQ(f.pixels, band) << k;
     }
     EXPECT_EQ(r.frames[2].prm.frTimeMs, 1080);
     EXPECT_EQ(m.kymoLength, 3);
