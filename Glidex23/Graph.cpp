@@ -465,7 +465,10 @@ void TGraphForm::SaveDataAsTXTClick(TObject*) {
     for (int i = 0; i < len; ++i) {
         text += Gcvt5(data[0][i]);
         for (int c = 1; c <= std::min(g.numOfGraphs, kRows - 1); ++c)
-            if (g.graphAttr[c].show) text += "\t" + Gcvt5(data[c][i]);
+            if (g.graphAttr[c].show) {
+                text += '\t';
+                text += Gcvt5(data[c][i]);
+            }
         text += "\n";
     }
     if (px::ReplaceFileContents(MainForm->SaveDlg->FileName, text) != px::ReplaceStatus::Ok)

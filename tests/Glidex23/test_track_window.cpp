@@ -190,6 +190,23 @@ TEST_F(GlidexTrackWindow, VelocityRowFollowsTheSelection) {
     EXPECT_EQ(g->data[3][0], 100.0f);
 }
 
+TEST_F(GlidexTrackWindow, StopMarksStayInsideTheTrackAndGiveWayToASelection) {
+    SPOT& t = AddTrack(20);
+    t.firstPoint[0] = 2, t.stopTime[0] = 3;
+    t.firstPoint[1] = 18, t.stopTime[1] = 50;   // a run reaching past the track
+    t.firstPoint[2] = 9, t.stopTime[2] = 0;     // no run
+    m->StoppingSpots->Checked = true;
+    g->data[5][25] = 7;
+    Show(0);
+    const float expect[] = {0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0};
+    for (int i = 0; i <= 20; ++i) EXPECT_EQ(g->data[5][i], expect[i]) << i;
+    EXPECT_EQ(g->data[5][25], 7.0f);
+    EXPECT_EQ(g->Pxgraph->numOfGraphs, 5);
+    g->firstSelected = 8, g->lastSelected = 6;   // either direction, both ends included
+    Show(0);
+    for (int i = 0; i <= 20; ++i) EXPECT_EQ(g->data[5][i], i >= 6 && i <= 8 ? 1.0f : 0.0f) << i;
+}
+
 TEST_F(GlidexTrackWindow, CutToTheSelection) {
     SPOT& t = AddTrack(30);
     t.first = 7;
