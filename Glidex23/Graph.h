@@ -5,6 +5,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "PxgraphClass.h"
+#include "tracks/Spot.h"
 
 class TGraphForm : public TForm {
 public:
@@ -30,5 +31,42 @@ public:
     int increase = 0;              // points shown by the dynamic X-Y display
     float data[kRows][kRowLen] = {};   // the graph's matrix: row 0 X, rows 1 .. 9 curves
     double maxY0 = 0, maxY1 = 0, minY0 = 0, minY1 = 0;
+
+    // Builds and draws the checked view for a track of the main window's table.
+    void ShowTrack(const glidex::SPOT& track);
+    // All tracks together (a later view); the window only shows.
+    void ShowFusedTracks() {}
+    // Velocity row and its running SD over points first .. last - 1 (rows 0 .. 4 as given); mean µm/s.
+    float CalcVelocity(float* time, float* x, float* y, float* vel, float* var, int first, int last);
+
+    // ---- window events ----
+    void FormResize(TObject* Sender);
+    void FormPaint(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void GraphTimerTimer(TObject* Sender);
+
+    // ---- menu commands ----
+    void GraphSettingsClick(TObject* Sender);
+    void SaveDataAsTXTClick(TObject* Sender);
+    void RemoveEndsClick(TObject* Sender);
+    void RemoveFirstValClick(TObject* Sender);
+    void RemoveEndValClick(TObject* Sender);
+    void PrintGraphClick(TObject* Sender);
+    void AutoYscaleClick(TObject* Sender);
+    void UseRelativeXYClick(TObject* Sender);
+    void DynamicXYClick(TObject* Sender);
+    void Correct9percentClick(TObject* Sender);
+    void ShowViewClick(TObject* Sender);   // the Show menu's radio items
+    void ShowVelocityClick(TObject* Sender);
+
+private:
+    glidex::SPOT* CurrentTrack();   // the main window's track curSpot; null without one
+    void Redraw();                  // ShowTrack with the current track
+    void IntensityXYView(const glidex::SPOT& t);
+    void SetAxes(bool autoY);       // ranges and ticks of the Intensity+XY view
 };
 extern TGraphForm* GraphForm;

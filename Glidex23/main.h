@@ -206,6 +206,7 @@ public:
     void RemeberRightGraphClick(TObject* Sender);
     void ShowFreqClick(TObject* Sender);
     void SetGraphClick(TObject* Sender);
+    void PrintBmp(TBitmap* bmp);    // prints a graph's picture
     // Browsing and thresholds from the popup menu
     void DecrDlatLimClick(TObject* Sender);
     void IncrDlatLimClick(TObject* Sender);

@@ -1,8 +1,6 @@
 // Commands whose work is not built yet: each does nothing.
 #include "main.h"
 
-void TMainForm::FormKeyDown(TObject*, WORD&, TShiftState) {}
-
 // Graph output
 void TMainForm::PrintZoomClick(TObject*) {}
 void TMainForm::PrintGraphsClick(TObject*) {}
@@ -11,13 +9,7 @@ void TMainForm::SaveDistAsTXTClick(TObject*) {}
 void TMainForm::RemeberLeftGraphClick(TObject*) {}
 void TMainForm::RemeberRightGraphClick(TObject*) {}
 void TMainForm::SetGraphClick(TObject*) {}
-
-// Browsing and thresholds from the popup menu
-void TMainForm::DecrDlatLimClick(TObject*) {}
-void TMainForm::IncrDlatLimClick(TObject*) {}
-void TMainForm::NextSpotClick(TObject*) {}
-void TMainForm::PrevSpotClick(TObject*) {}
-void TMainForm::ShowFusedTracksClick(TObject*) {}
+void TMainForm::PrintBmp(TBitmap*) {}
 
 // Exports of Dlat, MSD, stop times, velocities and binding times
 void TMainForm::SaveMSDdTClick(TObject*) {}
