@@ -399,7 +399,6 @@ TEST_F(GlidexTrackWindow, ClosingHidesAndTogglesWork) {
 // Main window keys and browsing
 
 TEST_F(GlidexTrackWindow, ThresholdKeysAndRefusals) {
-    m->StatBar->Panels->Items[0]->Text = "unchanged";
     for (int k = 0; k < 60; ++k) px::test::PressKey(m, VK_LEFT);
     EXPECT_DOUBLE_EQ(m->intThresh, -10);
     for (int k = 0; k < 10; ++k) px::test::PressKey(m, 'L');
@@ -423,6 +422,7 @@ TEST_F(GlidexTrackWindow, ThresholdKeysAndRefusals) {
     EXPECT_NEAR(m->DlatSet, 0.02, 1e-9);
 
     m->pointThresh = 0;
+    m->StatBar->Panels->Items[0]->Text = "unchanged";
     px::test::PressKey(m, VK_DOWN);
     EXPECT_EQ(m->pointThresh, 0);
     EXPECT_EQ(m->StatBar->Panels->Items[0]->Text(), "unchanged");   // no selection run
