@@ -79,6 +79,7 @@ TStatusBar::~TStatusBar() { delete Panels; }
 
 void TStatusBar::PanelsChanged() {
     // Shown at once: long loops read the bar between frames without handling events.
+    const px::VectorStateGuard clean;
     if (widget_ && widget_->isVisible()) widget_->repaint();
     else if (widget_) widget_->update();
 }

@@ -157,6 +157,7 @@ QWidget* ActiveWindowWidget() {
 class QtHost : public TDialogHost {
 public:
     bool FileDialog(TOpenDialog& dlg) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QFileDialog d(ActiveWindowWidget(), px::QStr(dlg.Title));
         QStringList filters = QtFilters(dlg.Filter);
@@ -190,6 +191,7 @@ public:
     }
 
     bool PrintDialog(TPrintDialog&) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer;
         QPrintDialog d(&printer, ActiveWindowWidget());
@@ -197,6 +199,7 @@ public:
     }
 
     int Message(const TMessageRequest& req) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QMessageBox box(ActiveWindowWidget());
         box.setWindowTitle(px::QStr(req.caption));
@@ -232,6 +235,7 @@ public:
     }
 
     bool Input(const String& caption, const String& prompt, String& value) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         bool ok = false;
         QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
@@ -241,6 +245,7 @@ public:
     }
 
     void RunModal(TForm& form) override {
+        const px::VectorStateGuard clean;
         QEventLoop loop;
         auto* impl = form.impl();
         QEventLoop* outer = impl->modalLoop;
@@ -261,6 +266,7 @@ public:
 
     // Prints the page images; without a printer the pages go to "<title>.pdf" in the working folder.
     void Print(const TPrintJob& job) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinters().isEmpty()) {

@@ -30,6 +30,7 @@ int g_teardown = 0;   // > 0 while a form takes its parts down: events are dropp
 
 void SafeCall(TObject* sender, const std::function<void()>& fn) {
     if (g_teardown > 0) return;
+    px::ClearUpperVectorState();   // the toolkit's work before the handler may leave it in use
     try {
         fn();
     } catch (...) {
@@ -801,6 +802,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
+    const px::VectorStateGuard clean;
     px::EnsureGuiApp();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
