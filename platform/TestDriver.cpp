@@ -32,6 +32,12 @@ TScriptedHost& Host() {
 
 void ProcessMessages() { Application->ProcessMessages(); }
 
+void Post(std::function<void()> fn) {
+    px::EnsureGuiApp();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [fn = std::move(fn)] { SafeCall(nullptr, fn); }, Qt::QueuedConnection);
+}
+
 namespace {
 
 QWidget* KeyTarget(TForm* form) {

@@ -20,6 +20,9 @@ TScriptedHost& InstallScriptedHost(std::function<void(const String&)> onFailure)
 
 // ---- events and time ----
 void ProcessMessages();
+// Runs fn the next time the program lets messages run (Application->ProcessMessages or the event
+// loop), as input that arrives while the program is busy does.
+void Post(std::function<void()> fn);
 // Timers run on a virtual clock while virtual time is on (the test main turns it on): they fire only
 // from AdvanceTime, in deadline order, never by themselves.
 void UseVirtualTime(bool on);
