@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 TApplication* Application = new TApplication;   // lives as long as the process
@@ -946,6 +947,12 @@ void TTimer::Restart() {
 
 void TTimer::Fire() {
     SafeCall(this, [&] { if (OnTimer) OnTimer(this); });
+}
+
+DWORD GetTickCount() {
+    if (g_virtualTime) return DWORD(g_now);
+    static const auto start = std::chrono::steady_clock::now();
+    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 namespace px::test {
