@@ -18,7 +18,6 @@ void TMainForm::OpenClick(TObject* Sender) {
     if (!doManyFiles && !nameGiven) {
         if (!OpenDialog->Execute()) return;
         filename = OpenDialog->FileName;
-        Repaint();   // the window where the dialog was, before the read that handles no messages
     }
     nameGiven = false;
 

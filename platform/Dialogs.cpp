@@ -154,6 +154,15 @@ QWidget* ActiveWindowWidget() {
     return nullptr;
 }
 
+// Takes a closed dialog off the screen and lets the windows under it repaint before the program goes
+// on: a long task right after the dialog would otherwise leave the dialog's image on them.
+void RemoveFromScreen(QDialog& d) {
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)   // e.g. the file name completion
+        QApplication::activePopupWidget()->close();
+    d.hide();
+    QGuiApplication::sync();
+}
+
 class QtHost : public TDialogHost {
 public:
     bool FileDialog(TOpenDialog& dlg) override {
@@ -180,7 +189,9 @@ public:
                           : dlg.Options.Contains(ofFileMustExist)  ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
         }
-        if (d.exec() != QDialog::Accepted) return false;
+        const int result = d.exec();
+        RemoveFromScreen(d);
+        if (result != QDialog::Accepted) return false;
         QStringList files = d.selectedFiles();
         if (files.isEmpty()) return false;
         for (const QString& f : files) dlg.Files->Add(px::Str(f));
@@ -195,7 +206,9 @@ public:
         px::EnsureGuiApp();
         QPrinter printer;
         QPrintDialog d(&printer, ActiveWindowWidget());
-        return d.exec() == QDialog::Accepted;
+        const int result = d.exec();
+        RemoveFromScreen(d);
+        return result == QDialog::Accepted;
     }
 
     int Message(const TMessageRequest& req) override {
@@ -229,6 +242,7 @@ public:
                 if (n++ == defIndex) box.setDefaultButton(b.q);
             }
         auto r = static_cast<QMessageBox::StandardButton>(box.exec());
+        RemoveFromScreen(box);
         for (const B& b : map)
             if (b.q == r) return b.mr;
         return req.buttons.Contains(mbCancel) ? mrCancel : req.buttons.Contains(mbNo) ? mrNo : mrOk;
