@@ -208,6 +208,11 @@ public:
 
     // ---- frame loop, part of the record, keys (mainLoop.cpp) ----
     bool playing = false;   // the frame loop runs; frame moves and further passes are ignored meanwhile
+    // Track-bar walk: the position the user asked for last, whether a walk runs, and whether the
+    // frame reader is showing its frame on the bar (no request).
+    int barTarget = 0;
+    bool barWalking = false;
+    bool readerMovesBar = false;
     void UsePartOfRecordClick(TObject* Sender);
     void SelectFirstFrameClick(TObject* Sender);
     void SelectLastFrameClick(TObject* Sender);

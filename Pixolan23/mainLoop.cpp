@@ -159,23 +159,35 @@ void TMainForm::FirstFrameClick(TObject* Sender) {
 bool TMainForm::RedFrameFollows() const { return UnloadRed->Enabled && !FirstRedFrameOnly->Checked; }
 
 // Every frame between the current one and the bar's position goes through the pipeline in turn, so
-// the temporal filters see an unbroken sequence.
+// the temporal filters see an unbroken sequence. A position the user sets while the walk runs (its
+// frame reads let messages run) becomes the walk's new end; the frames the reader shows on the bar
+// on the way are no requests.
 void TMainForm::FrameTrackBarChange(TObject* Sender) {
+    if (readerMovesBar) return;
     if (!fileLoaded) {
         ShowMessage("Data File is not loaded");
         return;
     }
     if (playing) return;
-    const int p = std::clamp(static_cast<int>(FrameTrackBar->Position), 0, std::max(maxFrNum - 1, 0));
-    while (frNum < p) {
+    barTarget = FrameTrackBar->Position;
+    if (barWalking) return;
+    barWalking = true;
+    struct WalkEnd {
+        bool& walking;
+        ~WalkEnd() { walking = false; }
+    } walkEnd{barWalking};
+    for (;;) {
+        const int p = std::clamp(barTarget, 0, std::max(maxFrNum - 1, 0));
         const int was = frNum;
-        NextFrClick(Sender);
-        if (frNum <= was) return;   // a pass started meanwhile moved the frame
-    }
-    while (frNum > p) {
-        const int was = frNum;
-        PrevFrClick(Sender);
-        if (frNum >= was) return;
+        if (frNum < p) {
+            NextFrClick(Sender);
+            if (frNum <= was) return;   // a pass started meanwhile moved the frame
+        } else if (frNum > p) {
+            PrevFrClick(Sender);
+            if (frNum >= was) return;
+        } else {
+            return;
+        }
     }
 }
 

@@ -38,10 +38,19 @@ void TMainForm::OpenClick(TObject* Sender) {
     }
     const pxv::RecordSlots slots{std::span(greenBuf), std::span(prm), std::span(addPrm),
                                  std::span(greenAver.get(), kFramePixels)};
-    const pxv::LoadResult res = pxv::LoadRecord(file, slots, [this](int n) {
+    // The running frame number, at most every kCountIntervalMs and for the last frame read: painting
+    // it for every frame would cost more than the read.
+    constexpr DWORD kCountIntervalMs = 50;
+    bool countShown = false;
+    DWORD countShownAt = 0;
+    const pxv::LoadResult res = pxv::LoadRecord(file, slots, [&](int n) {
+        const DWORD now = GetTickCount();
+        if (countShown && now - countShownAt < kCountIntervalMs) return;
+        countShown = true;
+        countShownAt = now;
         StBar->Panels->Items[2]->Text = IntToStr(n);
-        StBar->Repaint();
     });
+    if (res.frames > 0) StBar->Panels->Items[2]->Text = IntToStr(res.frames - 1);
     std::fclose(file);
     const std::string readMessage = pxv::LoadMessage(res.status);
     if (!readMessage.empty()) ShowMessage(readMessage);

@@ -71,7 +71,9 @@ bool TMainForm::ReadFrame(WORD* buffer) {
     SpotForm->sizeX = sizeX;
     SpotForm->sizeY = sizeY;
     SpotForm->scaleUm = r.umPerPixel;
+    readerMovesBar = true;
     FrameTrackBar->Position = frNum;
+    readerMovesBar = false;
     return true;
 }
 

@@ -12,17 +12,6 @@ namespace {
 
 constexpr int kMapSpots = 199999;   // entries of the spot map in use at most
 
-// Message handling, painting and library copies run by the frame loop can leave the upper halves
-// of the vector registers in use; the fits and the linking that follow are SSE code, which then
-// runs many times slower on processors that track that state. Cleared before the per-frame work
-// and before the fits of the current-frame commands.
-void ClearUpperVectorState() {
-#if defined(__x86_64__) && defined(__GNUC__)
-    static const bool avx = __builtin_cpu_supports("avx");
-    if (avx) asm volatile("vzeroupper" ::: "memory");
-#endif
-}
-
 // Centre of the spot at whole pixel (x, y) of a frame, pixels: the fitted centre, or (x, y) when the
 // fit found nothing or its 13 x 13 window would leave the frame.
 struct SpotCentre {
@@ -153,7 +142,6 @@ void TSpotForm::LinkCurrentFrame() {
     const int found = DetectGaussSpots(0, sizeX, 0, sizeY, MainForm->greenOutBuf.get());
     const int spots = found < 0 ? 0 : std::clamp(numOFspots, 0, static_cast<int>(spot.size()));
     const pxlink::LinkSettings ls{maxRad, minTrackLen};
-    ClearUpperVectorState();
     const bool smallRadius = maxRad <= pxlink::kFoxMaxRadius;
     const pxlink::FrameLinkResult r =
         pxlink::LinkFrame(passState, TrackTableView(), f, std::span<SPOT>(spot.data(), static_cast<std::size_t>(spots)),
@@ -234,7 +222,6 @@ void TSpotForm::TrackDetectedSpots() {
         img.redSizeX = m.redXsz;
         img.redSizeY = m.redYsz;
     }
-    ClearUpperVectorState();
     pxlink::TrackFrame(passState, TrackTableView(), f, img, TrackingSettingsNow());
     const pxlink::TrackingCounters& c = passState.counters;
     closeToEdge = c.closeToEdge;
@@ -259,7 +246,6 @@ void TSpotForm::RefreshClick(TObject*) {
     std::vector<SPOT>& table = own ? refreshSpots : mSpot;
     const bool arrays = !own && TablesReady();
     const pxfit::FitSettings fit = m.GaussFitSettings();
-    ClearUpperVectorState();
     const float nmX = m.prm[0].X_nm_pix, nmY = m.prm[0].Y_nm_pix;
     for (int i = 0; i < n; ++i) {
         SPOT& s = table[i];
@@ -308,7 +294,6 @@ void TSpotForm::CurrentSpotsClick(TObject*) {
     mSpotNum = g;
     const bool arrays = TablesReady();
     const pxfit::FitSettings fit = m.GaussFitSettings();
-    ClearUpperVectorState();
     const double umX = m.prm[0].X_nm_pix * 0.001, umY = m.prm[0].Y_nm_pix * 0.001;
     for (int i = 0; i < g; ++i) {
         SPOT& s = mSpot[i];

@@ -212,7 +212,7 @@ void TPxgraphDlgForm::BuildLabelsTab() {
 
 // ---------------------------------------------------------------- loading
 
-void TPxgraphDlgForm::ShowField(TEdit* e) {
+void TPxgraphDlgForm::ShowField(TEdit* e, bool unshortened) {
     const bool wasLoading = loading_;
     loading_ = true;
     if (e == FontSzEdit) {
@@ -220,7 +220,7 @@ void TPxgraphDlgForm::ShowField(TEdit* e) {
     } else {
         const AxisEdit& a = axisEdits_.at(e);
         const double v = Graph->*(a.part == AxisPart::First ? a.first : a.part == AxisPart::Last ? a.last : a.tick);
-        e->Text = FloatToStr(a.cutToThreeDecimals && std::abs(v) * 1000 < 9.2e18
+        e->Text = FloatToStr(a.cutToThreeDecimals && !unshortened && std::abs(v) * 1000 < 9.2e18
                                  ? double(static_cast<long long>(v * 1000)) * 0.001
                                  : v);
     }
@@ -288,7 +288,7 @@ void TPxgraphDlgForm::AxisEditKeyDown(TObject* Sender, WORD& Key, TShiftState) {
     if (Key == VK_RETURN) {
         LeaveEdit(e);
     } else if (Key == VK_ESCAPE) {
-        if (Graph) ShowField(e);   // the graph's value again, nothing applied
+        if (Graph) ShowField(e, true);   // the graph's whole value again, nothing applied
     }
 }
 

@@ -115,7 +115,8 @@ private:
     void BuildGraphsTab();
     void BuildLabelsTab();
     TEdit* MakeNumEdit(TWinControl* parent, int left, int top, TNotifyEvent onExit);
-    void ShowField(TEdit* e);         // shows the graph's value in the edit, black
+    // Shows the graph's value in the edit, black; unshortened: without the 3-decimal cut.
+    void ShowField(TEdit* e, bool unshortened = false);
     void LeaveAxisEdit(TEdit* e);
     void LeaveFontSzEdit();
     void LeaveEdit(TEdit* e);

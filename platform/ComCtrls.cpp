@@ -79,8 +79,13 @@ TStatusBar::~TStatusBar() { delete Panels; }
 
 void TStatusBar::PanelsChanged() {
     // Shown at once: long loops read the bar between frames without handling events.
-    if (widget_ && widget_->isVisible()) widget_->repaint();
-    else if (widget_) widget_->update();
+    const px::VectorStateGuard clean;
+    if (widget_ && widget_->isVisible()) {
+        widget_->repaint();
+        ++repaints_;
+    } else if (widget_) {
+        widget_->update();
+    }
 }
 
 String TStatusBar::PanelText(int i) const {

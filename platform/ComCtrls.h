@@ -52,7 +52,9 @@ public:
     bool SizeGrip = true;
     void PanelsChanged();   // repaints now
     String PanelText(int i) const;   // for tests: what panel i shows
+    int RepaintCount() const { return repaints_; }   // for tests: text changes painted at once so far
 private:
+    int repaints_ = 0;
     String simpleText_;
     bool simplePanel_ = false;
 };

@@ -257,6 +257,7 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
+    const px::VectorStateGuard clean;
     if (widget_ && guard_->w) widget_->repaint();
 }
 

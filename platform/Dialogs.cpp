@@ -154,9 +154,19 @@ QWidget* ActiveWindowWidget() {
     return nullptr;
 }
 
+// Takes a closed dialog off the screen and lets the windows under it repaint before the program goes
+// on: a long task right after the dialog would otherwise leave the dialog's image on them.
+void RemoveFromScreen(QDialog& d) {
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i)   // e.g. the file name completion
+        QApplication::activePopupWidget()->close();
+    d.hide();
+    QGuiApplication::sync();
+}
+
 class QtHost : public TDialogHost {
 public:
     bool FileDialog(TOpenDialog& dlg) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QFileDialog d(ActiveWindowWidget(), px::QStr(dlg.Title));
         QStringList filters = QtFilters(dlg.Filter);
@@ -179,7 +189,9 @@ public:
                           : dlg.Options.Contains(ofFileMustExist)  ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
         }
-        if (d.exec() != QDialog::Accepted) return false;
+        const int result = d.exec();
+        RemoveFromScreen(d);
+        if (result != QDialog::Accepted) return false;
         QStringList files = d.selectedFiles();
         if (files.isEmpty()) return false;
         for (const QString& f : files) dlg.Files->Add(px::Str(f));
@@ -190,13 +202,17 @@ public:
     }
 
     bool PrintDialog(TPrintDialog&) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer;
         QPrintDialog d(&printer, ActiveWindowWidget());
-        return d.exec() == QDialog::Accepted;
+        const int result = d.exec();
+        RemoveFromScreen(d);
+        return result == QDialog::Accepted;
     }
 
     int Message(const TMessageRequest& req) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QMessageBox box(ActiveWindowWidget());
         box.setWindowTitle(px::QStr(req.caption));
@@ -226,12 +242,14 @@ public:
                 if (n++ == defIndex) box.setDefaultButton(b.q);
             }
         auto r = static_cast<QMessageBox::StandardButton>(box.exec());
+        RemoveFromScreen(box);
         for (const B& b : map)
             if (b.q == r) return b.mr;
         return req.buttons.Contains(mbCancel) ? mrCancel : req.buttons.Contains(mbNo) ? mrNo : mrOk;
     }
 
     bool Input(const String& caption, const String& prompt, String& value) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         bool ok = false;
         QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
@@ -241,6 +259,7 @@ public:
     }
 
     void RunModal(TForm& form) override {
+        const px::VectorStateGuard clean;
         QEventLoop loop;
         auto* impl = form.impl();
         QEventLoop* outer = impl->modalLoop;
@@ -261,6 +280,7 @@ public:
 
     // Prints the page images; without a printer the pages go to "<title>.pdf" in the working folder.
     void Print(const TPrintJob& job) override {
+        const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer(QPrinter::HighResolution);
         if (QPrinterInfo::availablePrinters().isEmpty()) {

@@ -81,6 +81,9 @@ bool InputQuery(const String& caption, const String& prompt, String& value);
 String InputBox(const String& caption, const String& prompt, const String& defaultValue);
 void Beep();
 void Sleep(unsigned ms);
+// Milliseconds since the program started (wraps after 49 days); while virtual time is on (tests) the
+// virtual clock, which stands still unless the test advances it.
+DWORD GetTickCount();
 void OpenURL(const String& address);   // opens a web address in the browser
 
 // ---- the host ----

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 TApplication* Application = new TApplication;   // lives as long as the process
@@ -30,6 +31,7 @@ int g_teardown = 0;   // > 0 while a form takes its parts down: events are dropp
 
 void SafeCall(TObject* sender, const std::function<void()>& fn) {
     if (g_teardown > 0) return;
+    px::ClearUpperVectorState();   // the toolkit's work before the handler may leave it in use
     try {
         fn();
     } catch (...) {
@@ -801,6 +803,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
+    const px::VectorStateGuard clean;
     px::EnsureGuiApp();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -944,6 +947,12 @@ void TTimer::Restart() {
 
 void TTimer::Fire() {
     SafeCall(this, [&] { if (OnTimer) OnTimer(this); });
+}
+
+DWORD GetTickCount() {
+    if (g_virtualTime) return DWORD(g_now);
+    static const auto start = std::chrono::steady_clock::now();
+    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 namespace px::test {

@@ -166,6 +166,7 @@ struct Mask {
     // Adds what `paint` draws (Qt, antialiasing off, in absolute coordinates) to the mask.
     template <class F> void Paint(F&& paint) {
         if (Empty()) return;
+        const px::VectorStateGuard clean;
         QImage img(W(), box.Bottom - box.Top, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         {

@@ -5,6 +5,7 @@
 #include "QtWindows_p.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 
 // ---------------------------------------------------------------------------------------------
 // Shortcut texts
@@ -93,7 +96,20 @@ TShortCut TextToShortCut(const String& text) {
 struct TMenuItem::Impl {
     QPointer<QAction> leaf;      // the item's action while it has no subitems
     QPointer<QMenu> sub;         // its menu once it has subitems
+    // Exclusive toolkit groups of the radio subitems by GroupIndex: the toolkit draws radio marks
+    // for their actions. Which item is checked stays the items' own state.
+    std::map<int, std::unique_ptr<QActionGroup>> radioGroups;
 };
+
+QActionGroup* TMenuItem::RadioGroup(int groupIndex) {
+    std::unique_ptr<QActionGroup>& g = impl_->radioGroups[groupIndex];
+    if (!g) {
+        g = std::make_unique<QActionGroup>(nullptr);
+        g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    }
+    return g.get();
+}
+
 
 namespace {
 void ScheduleRebuild(TMenu* menu);
@@ -137,20 +153,37 @@ void TMenuItem::SyncAction() {
     if (items_.empty() && !impl_->sub && !impl_->leaf) {
         impl_->leaf = new QAction;
         TMenuItem* self = this;
-        QObject::connect(impl_->leaf.data(), &QAction::triggered, [self] {
-            // The toolkit toggles checkable actions itself: put our state back before the handler.
-            if (self->impl_->leaf) self->impl_->leaf->setChecked(self->checked_);
+        // The toolkit toggles checkable actions itself, and its radio groups uncheck the others: the
+        // items' own states are put back before the handler and after it.
+        auto restore = [self] {
+            if (!self->impl_ || !self->impl_->leaf) return;
+            if (!self->radio_ || !self->parent_) {
+                self->impl_->leaf->setChecked(self->checked_);
+                return;
+            }
+            for (TMenuItem* s : self->parent_->items_)
+                if (s->radio_ && s->impl_->leaf) s->impl_->leaf->setChecked(s->checked_);
+        };
+        QObject::connect(impl_->leaf.data(), &QAction::triggered, [self, restore] {
+            restore();
             self->Click();
-            if (self->impl_ && self->impl_->leaf) self->impl_->leaf->setChecked(self->checked_);
+            restore();
         });
     }
     QAction* a = Action();
     if (!a) return;
     a->setSeparator(IsSeparator());
-    QString text = px::QStr(caption_);
+    QString text = IsSeparator() ? QString() : px::QStr(caption_);   // the toolkit would draw it beside the line
     if (shortCut_ && parent_ && parent_->parent_) text += "\t" + px::QStr(ShortCutToText(shortCut_));
     a->setText(text);
     a->setCheckable(checked_ || radio_);
+    if (impl_->leaf) {   // radio items join their group's toolkit group, which draws radio marks
+        QActionGroup* g = radio_ && parent_ ? parent_->RadioGroup(groupIndex_) : nullptr;
+        if (a->actionGroup() != g) {
+            if (a->actionGroup()) a->actionGroup()->removeAction(a);
+            if (g) g->addAction(a);
+        }
+    }
     a->setChecked(checked_);
     a->setEnabled(enabled_);
     a->setVisible(visible_);
@@ -186,6 +219,7 @@ int TMenuItem::GetGroupIndex() const { return groupIndex_; }
 void TMenuItem::SetGroupIndex(int v) {
     groupIndex_ = v;
     if (radio_ && checked_) TurnSiblingsOff();
+    SyncAction();
 }
 TShortCut TMenuItem::GetShortCut() const { return shortCut_; }
 void TMenuItem::SetShortCut(TShortCut v) { shortCut_ = v; SyncAction(); }
@@ -225,6 +259,7 @@ void TMenuItem::Delete(int index) {
     TMenuItem* item = items_[size_t(index)];
     items_.erase(items_.begin() + index);
     item->parent_ = nullptr;
+    item->SyncAction();   // leaves this item's radio group
     ItemsChanged();
 }
 

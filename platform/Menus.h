@@ -19,6 +19,7 @@
 class TForm;
 class TMenu;
 class QAction;
+class QActionGroup;
 class QMenu;
 
 // "Ctrl+S", "Shift+Ctrl+F1", "Del", "Space", "F4", "Alt+Q" -> shortcut; unknown text gives 0.
@@ -84,6 +85,8 @@ public:
     QAction* Action() const;
     QMenu* SubMenu();            // created when the item gets subitems
     void SyncAction();
+    // The toolkit group of this item's radio subitems with that GroupIndex (created on first use).
+    QActionGroup* RadioGroup(int groupIndex);
     struct Impl;
 
 private:

@@ -18,6 +18,17 @@ namespace {
 int g_argc = 0;
 std::vector<std::string> g_args;
 std::vector<char*> g_argv;
+
+// Every event Qt delivers (input, timers, painting, the window system's requests) ends with the
+// vector state cleared, so program code that runs after it starts clean.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        const VectorStateGuard clean;
+        return QApplication::notify(receiver, event);
+    }
+};
 }  // namespace
 
 void EnsureGuiApp(int argc, char** argv) {
@@ -35,7 +46,7 @@ void EnsureGuiApp(int argc, char** argv) {
     for (auto& a : g_args) g_argv.push_back(a.data());
     g_argv.push_back(nullptr);
     g_argc = int(g_args.size());
-    new QApplication(g_argc, g_argv.data());   // lives until the process ends
+    new Application(g_argc, g_argv.data());   // lives until the process ends
 }
 
 QImage WrapBitmap(TBitmap& bmp) {
@@ -61,6 +72,7 @@ QImage BitmapToImage(const TBitmap& bmp) {
 }
 
 void ImageToBitmap(const QImage& img, TBitmap& bmp) {
+    const VectorStateGuard clean;
     QImage src = img.convertToFormat(QImage::Format_RGB32);
     bmp.SetPixelFormat(pf32bit);
     bmp.SetSize(src.width(), src.height());

@@ -3,6 +3,8 @@
 
 #include <QImage>
 
+#include "VectorState.h"
+
 class TBitmap;
 
 namespace px {

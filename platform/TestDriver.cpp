@@ -9,6 +9,10 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -33,6 +37,12 @@ TScriptedHost& Host() {
 }
 
 void ProcessMessages() { Application->ProcessMessages(); }
+
+void Post(std::function<void()> fn) {
+    px::EnsureGuiApp();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [fn = std::move(fn)] { SafeCall(nullptr, fn); }, Qt::QueuedConnection);
+}
 
 namespace {
 
@@ -218,6 +228,40 @@ TColor ShownPixel(TForm* form, int x, int y) {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return -1;
     QRgb p = img.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+namespace {
+// The application's style, noting every menu item it is asked to draw.
+class MenuItemRecorder : public QProxyStyle {
+public:
+    std::vector<DrawnMenuItem> items;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuItem)
+            if (const auto* m = qstyleoption_cast<const QStyleOptionMenuItem*>(option)) {
+                DrawnMenuItem d;
+                d.text = px::Str(m->text);
+                d.separator = m->menuItemType == QStyleOptionMenuItem::Separator;
+                d.mark = m->checkType == QStyleOptionMenuItem::Exclusive      ? DrawnMenuItem::RadioMark
+                         : m->checkType == QStyleOptionMenuItem::NonExclusive ? DrawnMenuItem::CheckBox
+                                                                              : DrawnMenuItem::NoMark;
+                d.checked = m->checked;
+                const_cast<MenuItemRecorder*>(this)->items.push_back(d);
+            }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+}  // namespace
+
+std::vector<DrawnMenuItem> DrawnMenu(TMenuItem* parent) {
+    Application->ProcessMessages();   // menu rebuilds that are due
+    QMenu* menu = parent->SubMenu();
+    MenuItemRecorder style;
+    menu->setStyle(&style);
+    menu->adjustSize();
+    menu->grab();
+    menu->setStyle(nullptr);
+    return style.items;
 }
 
 }  // namespace px::test

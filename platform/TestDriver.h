@@ -20,6 +20,9 @@ TScriptedHost& InstallScriptedHost(std::function<void(const String&)> onFailure)
 
 // ---- events and time ----
 void ProcessMessages();
+// Runs fn the next time the program lets messages run (Application->ProcessMessages or the event
+// loop), as input that arrives while the program is busy does.
+void Post(std::function<void()> fn);
 // Timers run on a virtual clock while virtual time is on (the test main turns it on): they fire only
 // from AdvanceTime, in deadline order, never by themselves.
 void UseVirtualTime(bool on);
@@ -45,6 +48,17 @@ void DoubleClick(TForm* form, int x, int y);
 void Wheel(TForm* form, int delta, int x = 0, int y = 0, TShiftState shift = {});
 
 // ---- menus and controls ----
+// An item of a menu as the toolkit draws it.
+struct DrawnMenuItem {
+    enum Mark { NoMark, CheckBox, RadioMark };
+    String text;              // shortcut text after a tab
+    bool separator = false;
+    Mark mark = NoMark;       // the indicator drawn for a checkable item
+    bool checked = false;
+};
+// Draws the submenu of `parent` (a main-menu title or any item with subitems) off-screen and returns
+// its visible items as they were drawn, in order.
+std::vector<DrawnMenuItem> DrawnMenu(TMenuItem* parent);
 // Clicks a menu item as the user does; false (nothing run) when it or a parent is disabled or hidden.
 bool ClickMenu(TMenuItem* item);
 // Clicks a control as the user does (buttons, check boxes, radio buttons).

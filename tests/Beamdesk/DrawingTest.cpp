@@ -118,6 +118,8 @@ TEST(Drawing, LensOutlines) {
     EXPECT_EQ(p.At(180, 90), RGB(0, 210, 0));
 }
 
+// Components with huge, infinite and NaN fields (only from a file) draw what they can and stop
+// nothing: the white area, the grid and a sound laser and bar listed after them are all there.
 TEST(Drawing, HugeAndInvalidNumbersArePainted) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     std::vector<OPTICAL_COMPONENT> t;
@@ -128,9 +130,17 @@ TEST(Drawing, HugeAndInvalidNumbersArePainted) {
         t.back().apert = -1e300;
         t.back().beam_num = 100000;
     }
+    OPTICAL_COMPONENT laser = Comp(otLaser, 20, 180, 180, 0);
+    laser.beam_num = 1;
+    laser.wavelength = 532;
+    t.push_back(laser);
+    t.push_back(Comp(otBlackBar, 260, 160, 90, 30));
     Picture p(300, 200);
     p.Paint(t, GridChecks{}, 3);
-    SUCCEED();
+    EXPECT_EQ(p.At(150, 180), RGB(0, 210, 0));            // the sound laser's ray
+    EXPECT_TRUE(p.Any(clBlack, 255, 150, 265, 170));      // the bar
+    EXPECT_EQ(p.At(200, 30), kGrey);                      // the 100 mm grid
+    EXPECT_EQ(p.At(255, 20), clWhite);
 }
 
 TEST(Drawing, Descriptions) {

@@ -94,6 +94,38 @@ TEST_F(Loop, TrackBarReadsEveryFrameOnTheWayInOrder) {
     EXPECT_EQ(bar->Position, 4);
 }
 
+// The user drags on while the walk to the first position runs (the walk's frame reads let the input
+// in): the walk ends where the handle was left, whichever way that lies, and reads each frame on its
+// way once; the frames the reader shows on the bar on the way do not replace the user's position.
+TEST_F(Loop, TrackBarWalkEndsOnThePositionTheUserSetMeanwhile) {
+    struct Case {
+        int first, atFrame, second;
+        std::vector<int> read;
+    };
+    std::vector<int> upTo30 = Frames(1, 31), upTo20Back = Frames(1, 21), upTo8Back = Frames(1, 9);
+    for (int f = 19; f >= 12; --f) upTo20Back.push_back(f);
+    for (int f = 7; f >= 2; --f) upTo8Back.push_back(f);
+    const Case cases[] = {{10, 5, 30, upTo30}, {30, 20, 12, upTo20Back}, {30, 8, 2, upTo8Back}};
+    Open(40);
+    TTrackBar* bar = MainForm->FrameTrackBar;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        bar->UserMove(0);
+        read.clear();
+        // Input that arrives while the frame c.atFrame is read.
+        std::function<void()> moveAt = [&] {
+            if (MainForm->frNum == c.atFrame) bar->UserMove(c.second);
+            else if (MainForm->frNum < 40) px::test::Post(moveAt);
+        };
+        px::test::Post(moveAt);
+        bar->UserMove(c.first);
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(MainForm->frNum, c.second);
+        EXPECT_EQ(bar->Position, c.second);
+        px::test::ProcessMessages();
+    }
+}
+
 TEST_F(Loop, NothingMovesBeforeARecordIsLoaded) {
     Start();
     TMainForm& m = *MainForm;

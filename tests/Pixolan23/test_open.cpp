@@ -53,6 +53,16 @@ TEST_F(Open, ThreeFramesThroughTheDialogWithCaptionTimesAndFrameZeroCurrent) {
     EXPECT_EQ(Host().SleptMs(), 0u);
 }
 
+// A long record: the running frame number is painted for the first frame, then at most every 50 ms
+// (here the clock stands still) and for the last one, not for every frame read.
+TEST_F(Open, TheRunningFrameNumberIsPaintedSparingly) {
+    MainForm->Show();
+    const int before = MainForm->StBar->RepaintCount();
+    OpenNamed(pxtest::WriteRecord("open300.pxv", 300, 16, 16));
+    ASSERT_EQ(MainForm->maxFrNum, 300);
+    EXPECT_LT(MainForm->StBar->RepaintCount() - before, 20);
+}
+
 TEST_F(Open, PathsLongerThan250CharactersAreKeptWhole) {
     std::string dir = pxtest::TmpPath("long_") + std::string(120, 'd');
     dir += "/" + std::string(120, 'e');

@@ -183,7 +183,7 @@ TEST_F(PxgraphDlg, EnterAppliesEscRestores) {
 
     TypeText(dlg->FirstXvalEdit, "0.5");
     Key(dlg->FirstXvalEdit, VK_ESCAPE);
-    EXPECT_EQ(String(dlg->FirstXvalEdit->Text), "0.123");
+    EXPECT_EQ(String(dlg->FirstXvalEdit->Text), "0.12345");   // the whole value, not the 3-decimal display
     EXPECT_EQ(dlg->FirstXvalEdit->Font->Color, clBlack);
     dlg->FirstXvalEdit->OnExit(dlg->FirstXvalEdit);
     EXPECT_EQ(g.firstXaxVal, 0.12345);   // nothing applied, no message

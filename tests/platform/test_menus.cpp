@@ -21,6 +21,52 @@ protected:
     TMainMenu* menu = nullptr;
 };
 
+// As the toolkit draws them: a separator is the line alone, radio items carry radio marks and
+// toggles check boxes; after clicks the marks show the items' own states, for every group.
+TEST_F(MenusTest, SeparatorsAndRadioItemsAsDrawn) {
+    using Drawn = px::test::DrawnMenuItem;
+    TMenuItem* filt = menu->Items->AddItem("SpatFilter");
+    auto check = [](TObject* s) { static_cast<TMenuItem*>(s)->Checked = true; };
+    TMenuItem* m3 = filt->AddItem("Median 3X3", check);
+    TMenuItem* m5 = filt->AddItem("Median 5X5", check);
+    filt->AddSeparator();
+    TMenuItem* smooth = filt->AddItem("Smoothing", [](TObject* s) {
+        auto* i = static_cast<TMenuItem*>(s);
+        i->Checked = !i->Checked;
+    });
+    TMenuItem* other = filt->AddItem("Other group");
+    TMenuItem* late = filt->AddItem("Made radio later");
+    for (TMenuItem* i : {m3, m5, other}) i->RadioItem = true;
+    other->GroupIndex = 1;
+    m5->Checked = true;
+    other->Checked = true;
+    late->GroupIndex = 1;
+    late->RadioItem = true;
+
+    ASSERT_TRUE(px::test::ClickMenu(m3));
+    ASSERT_TRUE(px::test::ClickMenu(smooth));
+    ASSERT_TRUE(px::test::ClickMenu(late));   // no handler: nothing changes
+    const std::vector<Drawn> drawn = px::test::DrawnMenu(filt);
+    ASSERT_EQ(drawn.size(), 6u);
+    EXPECT_TRUE(drawn[2].separator);
+    EXPECT_EQ(drawn[2].text, "");
+    const struct {
+        int row;
+        const char* text;
+        Drawn::Mark mark;
+        bool checked;
+    } rows[] = {{0, "Median 3X3", Drawn::RadioMark, true},     {1, "Median 5X5", Drawn::RadioMark, false},
+                {3, "Smoothing", Drawn::CheckBox, true},       {4, "Other group", Drawn::RadioMark, true},
+                {5, "Made radio later", Drawn::RadioMark, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_FALSE(drawn[r.row].separator);
+        EXPECT_EQ(drawn[r.row].text, r.text);
+        EXPECT_EQ(drawn[r.row].mark, r.mark);
+        EXPECT_EQ(drawn[r.row].checked, r.checked);
+    }
+}
+
 TEST_F(MenusTest, RadioItemsExcludeEachOtherWithinParentAndGroup) {
     TMenuItem* med = menu->Items->AddItem("TempFilter");
     TMenuItem* by3 = med->AddItem("Median 3 frames");
