@@ -63,15 +63,29 @@ double ExpDecayTau(const float* x, const float* y, float* fit, int n) {
     return bestTau;
 }
 
+namespace {
+// ln lag and weight 10000 / lag for lags 0 .. kLags-1, formed once.
+struct LagTable {
+    std::vector<float> ln, weight;
+    LagTable() : ln(kLags, 0.0f), weight(kLags, 0.0f) {
+        for (int i = 1; i < kLags; ++i) {
+            ln[std::size_t(i)] = float(std::log(double(i)));
+            weight[std::size_t(i)] = float(10000.0 / i);
+        }
+    }
+};
+}  // namespace
+
 std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w) {
+    static const LagTable lags;
     const int last = std::min(len / 2 - 1, w - 1);
     float lx[kLags], ly[kLags], wt[kLags], fit[kLags];
     int m = 0;
     for (int i = 3; i <= last && i < kLags; ++i) {
         if (!(msd_um2[i] > 0)) continue;
-        lx[m] = float(std::log(double(i)));
+        lx[m] = lags.ln[std::size_t(i)];
         ly[m] = float(std::log(double(msd_um2[i])));
-        wt[m] = float(10000.0 / i);
+        wt[m] = lags.weight[std::size_t(i)];
         ++m;
     }
     if (m < 2) return std::nullopt;
