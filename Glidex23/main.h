@@ -183,6 +183,8 @@ public:
     void DlatVersTime(SPOT* tracks, TPxgraph* graph);
     void DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph);
     void CalcStepDist(SPOT* tracks, TPxgraph* graph);
+    // Exponential decay of fixed amplitude fitted to y over x (glidex::ExpDecayTau); tau in x's units.
+    double CalcTau(float* x, float* y, float* fit, int n);
 
     // ---- menu commands ----
     // File reading and writing, text import and export

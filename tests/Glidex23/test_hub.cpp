@@ -170,6 +170,7 @@ TEST_F(GlidexHub, SlowMovingOnlyDropsTracksWithAFastRun) {
 
 TEST_F(GlidexHub, AnalysisItemsRouteToTheirGraphAndNameTheirMenu) {
     for (int i = 0; i < 4; ++i) Walk(i, 40, 0.05f, unsigned(i));
+    f->maxTimeSec = 40 * f->dTime;   // as the reader sets it: Dlat over time has a record to divide
     struct Case {
         TMenuItem* item;
         TMenuItem* menu;

@@ -1,0 +1,292 @@
+// Mobility analyses of the main window: Dlat over intensity and length, the MSD slope histogram, Dlat
+// over the time of the record, the farthest-distance histogram and the distance from the first point
+// over time. Glue: the numbers come from stats/.
+#include "main.h"
+
+#include "SysUtils.h"
+#include "measures/KeptMsdOps.h"
+#include "stats/Histogram.h"
+#include "stats/Mobility.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+float* Row(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Mean Dlat per bin of intensity or length
+
+namespace {
+
+struct BinRule {
+    bool byIntensity;   // bin = intens / intBin, else bin = len
+    double intBin;
+    int BinOf(const SPOT& t) const {
+        const double q = byIntensity ? double(t.intens) / intBin : double(t.len);
+        return q >= 0 && q < 10000 ? int(q) : -1;
+    }
+};
+
+}  // namespace
+
+static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensity) {
+    auto& data = f.data;
+    for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + TMainForm::kRowLen, 0.0f);
+    const BinRule rule{byIntensity, f.intBin};
+    float maxIntens = 0;
+    int maxLen = 0;
+    for (int i = 0; i < f.objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        maxIntens = std::max(maxIntens, t.intens);
+        maxLen = std::max(maxLen, t.len);
+        if (const int k = rule.BinOf(t); k >= 0) {
+            data[2][k] += t.Dlat;
+            data[3][k] += 1;
+        }
+    }
+    int lastBin;
+    if (byIntensity) {
+        const double q = maxIntens / f.intBin;
+        lastBin = q >= 0 && q < 9999 ? int(q) : q >= 9999 ? 9999 : 0;
+    } else {
+        lastBin = std::min(maxLen, 9999);
+    }
+    float maxMean = 0, maxCount = 0;
+    for (int k = 0; k <= lastBin; ++k) {
+        data[0][k] = byIntensity ? float(k * f.intBin) : float(k);
+        if (data[3][k] > 0) data[2][k] /= data[3][k];
+        maxMean = std::max(maxMean, data[2][k]);
+        maxCount = std::max(maxCount, data[3][k]);
+    }
+    for (int i = 0; i < f.objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        if (const int k = rule.BinOf(t); k >= 0) data[1][k] += (t.Dlat - data[2][k]) * (t.Dlat - data[2][k]);
+    }
+    for (int k = 0; k <= lastBin; ++k)
+        if (data[3][k] > 0) data[1][k] = std::sqrt(data[1][k] / data[3][k]) / std::sqrt(data[3][k]);
+    for (int r = 0; r < 5; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    graph->firstXval = 0;
+    graph->lastXval = lastBin + 1;
+    if (f.AutoScaling->Checked) {
+        const float xLast = byIntensity ? maxIntens : float(lastBin + 1);
+        f.SetAxis(graph, 0, xLast, 0, 1.2f * maxMean, 0, 1.2f * maxCount, 5);
+    }
+    graph->axY0lab = "Mobility (" + f.DlatUnit + ")";
+    graph->graphAttr[3].useY1 = true;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->axY1lab = "Number of objects";
+    graph->axXlab = byIntensity ? "Spot Intensity (A.U.)" : "Track Length (points)";
+    graph->numOfGraphs = byIntensity ? 3 : 5;
+    graph->Note0 = "Aver. Dlat=" + FloatToStr(TMainForm::Rounding(f.averDlat, 3)) + f.DlatUnit + ", SD=" +
+                   FloatToStr(TMainForm::Rounding(f.DlatSD, byIntensity ? 4 : 3));
+}
+
+void TMainForm::CalcIntMobDist(SPOT* tracks, TPxgraph* graph) { MeanMap(*this, tracks, graph, true); }
+void TMainForm::CalcMobLenDist(SPOT* tracks, TPxgraph* graph) { MeanMap(*this, tracks, graph, false); }
+
+// ---------------------------------------------------------------------------------------------
+// Slope of ln MSD over ln lag time
+
+void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
+    constexpr int kBins = kRowLen;
+    std::unique_ptr<float[]> slopes(new (std::nothrow) float[glidex::kTableRecords]);
+    if (!slopes) {
+        ShowMessage("Memory Allocation ERROR in Mobility Slope Dist");
+        return;
+    }
+    const glidex::GlidexSettings& s = MeasureSettings();
+    int n = 0;
+    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i) {
+        SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        const int L = std::min(t.len, 9999);
+        const float* m = glidex::MsdPerLagOf(t, s, msd, Dlat);
+        if (!m) continue;
+        if (const auto slope = glidex::MsdLogLogSlope(m, L, glidex::MsdWindowPoints(t.len))) {
+            slopes[std::size_t(n++)] = float(*slope);
+            linRegSlope = *slope;
+        }
+    }
+    const bool percent = ShowFreq->Checked;
+    const double mean = Distribution(slopes.get(), data[1], float(DlatBin), 0, kBins, n, percent);
+    int last = 0;
+    float largest = 0;
+    for (int k = 0; k < kBins; ++k) {
+        data[0][k] = float(DlatBin * k);
+        data[2][k] = 0;
+        if (data[1][k] > 0) last = k;
+        largest = std::max(largest, data[1][k]);
+    }
+    float lastX;
+    if (graph->graphAttr[1].grType == gtBar) {
+        graph->lastXval = last + 1;
+        lastX = data[0][last];
+    } else {
+        graph->graphAttr[1].grType = gtLine;
+        const int m = std::min(last + 1, kBins / 2);
+        glidex::BarOutline(data[1], m, 0, DlatBin, data[0], data[1]);
+        graph->lastXval = 2 * m;
+        lastX = data[0][2 * m - 1];
+    }
+    for (int r = 0; r < 2; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    graph->firstXval = 0;
+    graph->numOfGraphs = 3;
+    if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
+    graph->axY0lab = percent ? "Frequency (%)" : "Number of objects";
+    graph->axXlab = "Slope";
+    graph->Note0 = "Aver. Slope=" + FloatToStr(Rounding(mean, 3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mean local mobility over the time of the record
+
+void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
+    if (!(maxTimeSec >= 4 * dTime)) {
+        ShowMessage("Record Time is too short for dTime => Aborting");
+        return;
+    }
+    if (maxTimeSec > 100000 * dTime) {
+        ShowMessage("dTime is too short for Record Time => Aborting");
+        return;
+    }
+    const int T = std::clamp(int(maxTimeSec / dTime), 4, 100000);
+    std::unique_ptr<float[]> mean(new (std::nothrow) float[std::size_t(T) + 5]);
+    std::unique_ptr<float[]> sem(new (std::nothrow) float[std::size_t(T) + 5]);
+    std::unique_ptr<float[]> cnt(new (std::nothrow) float[std::size_t(T) + 5]);
+    if (!mean || !sem || !cnt) {
+        ShowMessage("Can not allocate memory");
+        return;
+    }
+    const glidex::MobilityOverTime r =
+        glidex::MeanMobilityPerInterval(tracks, objNum, dTime, T, mean.get(), sem.get(), cnt.get());
+    const int last = std::min(r.lastBin, kRowLen - 1);
+    for (int row = 0; row < 5; ++row) std::fill(data[row], data[row] + kRowLen, 0.0f);
+    float maxMean = 0, maxCount = 0;
+    for (int t = 0; t <= last; ++t) {
+        data[0][t] = float(dTime * t);
+        data[1][t] = sem[std::size_t(t)];
+        data[2][t] = mean[std::size_t(t)];
+        data[3][t] = cnt[std::size_t(t)];
+        maxMean = std::max(maxMean, data[2][t]);
+        maxCount = std::max(maxCount, data[3][t]);
+    }
+    for (int row = 0; row < 5; ++row) std::memcpy(Row(graph, row), data[row], sizeof data[row]);
+    graph->firstXval = 0;
+    graph->lastXval = last + 1;
+    graph->Note0 = "AverDlat=" + FloatToStr(Rounding(averDlat, 3)) + "µm2/s";
+    graph->Note1 = "";
+    graph->graphAttr[2].grType = gtLine;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->numOfGraphs = 3;
+    graph->graphAttr[1].useY1 = false;
+    graph->graphAttr[2].useY1 = false;
+    graph->graphAttr[3].useY1 = true;
+    graph->axY0lab = "Average Dlat (µm2/s)";
+    graph->axXlab = "Time (s)";
+    graph->axY1lab = "Number of Objects";
+    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * maxMean, 0, 1.2f * maxCount, 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Farthest distance from the first point; distance from the first point over time
+
+double TMainForm::CalcTau(float* x, float* y, float* fit, int n) { return glidex::ExpDecayTau(x, y, fit, n); }
+
+void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
+    constexpr int kBins = kRowLen;
+    std::unique_ptr<float[]> values(new (std::nothrow) float[100020]);
+    if (!values) {
+        ShowMessage("Can not allocate memory");
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < objNum && n < 100020; ++i)
+        if (tracks[i].selected) values[std::size_t(n++)] = glidex::FarthestFromStart_um(tracks[i]);
+    for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    for (int k = 0; k < kBins; ++k) data[0][k] = float(k * velBin);
+    const bool percent = ShowFreq->Checked;
+    const double mean = Distribution(values.get(), data[1], float(velBin), 0, kBins, n, percent);
+    int last = 0;
+    for (int k = 0; k < kBins; ++k)
+        if (data[1][k] > 0) last = k;
+    const float highest = *std::max_element(data[1], data[1] + last + 1);
+    const double tau = CalcTau(data[0], data[1], data[3], last);
+    for (int r = 0; r < 5; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    graph->firstXval = 0;
+    graph->lastXval = last + 1;
+    graph->numOfGraphs = 3;
+    graph->graphAttr[1].grType = gtBar;
+    graph->graphAttr[2].grType = gtLine;
+    for (int c = 1; c <= 3; ++c) graph->graphAttr[c].useY1 = false;
+    graph->axXlab = "Absolute Distance (µm)";
+    graph->axY0lab = percent ? "Frequency (%)" : "Number of Objects";
+    String note = "AverDist=" + FloatToStr(Rounding(mean, 3)) + "µm, Tau=" + FloatToStr(Rounding(tau, 3)) + "µm";
+    if (tau > 0) note += ", offRate=" + FloatToStr(Rounding(1 / tau, 3)) + "/µm";
+    graph->Note0 = note;
+    graph->Note1 = "";
+    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * highest, 0, 1, 5);
+}
+
+void TMainForm::DistanceFromOrigin(SPOT* tracks, TPxgraph* graph) {
+    constexpr std::size_t kLen = 10005;
+    std::unique_ptr<float[]> mean(new (std::nothrow) float[kLen]);
+    std::unique_ptr<float[]> sd(new (std::nothrow) float[kLen]);
+    std::unique_ptr<float[]> cnt(new (std::nothrow) float[kLen + 1]);
+    if (!mean || !sd || !cnt) {
+        ShowMessage("Can not allocate memory for MSD data");
+        Close();
+        return;
+    }
+    const int K = glidex::MeanDistanceFromStart_um(tracks, objNum, mean.get(), sd.get(), cnt.get()).K;
+    const double lagTime = dTime * timeMult;
+    const double D = glidex::FitDlatToDistance(mean.get(), cnt.get(), K, lagTime, averDlat);
+    for (int r = 0; r < 6; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    float mMax = 0;
+    for (int k = 1; k < K; ++k) {
+        data[0][k] = float(k * lagTime);
+        data[1][k] = float(sd[k] / std::sqrt(double(cnt[k])));
+        data[2][k] = mean[k];
+        data[3][k] = float(std::sqrt(4 * D * k * lagTime));
+        data[4][k] = cnt[k];
+        mMax = std::max(mMax, mean[k]);
+    }
+    const bool percent = ShowFreq->Checked;
+    if (percent && K > 0)
+        for (int k = 0; k < K; ++k) data[4][k] = float(cnt[k] * 100.0 / cnt[1]);
+    const double tau = CalcTau(data[0], data[4], data[5], K);
+    for (int r = 0; r < 6; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    graph->firstXval = 0;
+    graph->lastXval = K;
+    graph->numOfGraphs = 5;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->graphAttr[2].grType = gtLineDot;
+    for (int c = 1; c <= 3; ++c) graph->graphAttr[c].useY1 = false;
+    graph->graphAttr[4].grType = gtDot;
+    graph->graphAttr[5].grType = gtLine;
+    for (int c = 4; c <= 5; ++c) {
+        graph->graphAttr[c].useY1 = true;
+        graph->graphAttr[c].show = true;
+    }
+    graph->axXlab = "Time (" + timeUnit + ")";
+    graph->axY0lab = "Aver. Displacement (µm)";
+    graph->axY1lab = percent ? "Number of objects (%)" : "Number of objects";
+    graph->Note0 = "AverDlat=" + FloatToStr(Rounding(averDlat, 4)) + "µm2/s" + ",Fitted Dlat=" +
+                   FloatToStr(Rounding(D, 4)) + "µm2/s";
+    String note1 = "Tau=" + FloatToStr(Rounding(tau, 3)) + "s";
+    if (tau > 0) note1 += ", offRate=" + FloatToStr(Rounding(1 / tau, 3)) + "/s";
+    graph->Note1 = note1;
+    if (AutoScaling->Checked) {
+        // Right axis on the count at lag 3; at lag 1 when fewer lags exist, 0 .. 1 without any lag.
+        const float countTop = K >= 4 ? data[4][3] : K >= 2 ? data[4][1] : 0.75f;
+        SetAxis(graph, 0, float(K * lagTime), 0, 1.2f * mMax, 0, countTop * 4 / 3, 5);
+    }
+}

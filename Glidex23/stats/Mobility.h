@@ -1,0 +1,54 @@
+// Mobility statistics of the selected tracks on plain data: the exponential fit of fixed amplitude, the
+// slope of ln MSD over ln lag time of one track, the farthest distance of a track from its first point,
+// the mean distance from the first point per lag with its diffusion fit, and the mean local mobility
+// per time interval of the record.
+// Units: positions µm, MSD µm², times s (or the displayed time unit where named), Dlat µm² per time unit.
+#pragma once
+
+#include "tracks/Spot.h"
+
+#include <optional>
+
+namespace glidex {
+
+// Fits y ≈ A·exp(-(x - x0)/tau) over points p .. n-1, A and x0 = x[p] at the last peak of y[0 .. n-2];
+// tau is searched on the grid 0.2·xh, 0.2·xh + 0.01·xh, … ≤ 3·xh (single precision, the grid ends where
+// a step leaves its value unchanged), xh = the x of the first point nearest half of (peak - minimum).
+// The first tau of least mean squared error wins. Writes fit[0 .. n-1] (A before p) and returns tau in
+// x's units; returns 0 and leaves fit alone when fewer than 7 points run from the peak or xh <= 0.
+double ExpDecayTau(const float* x, const float* y, float* fit, int n);
+
+// Slope of ln MSD over ln lag (weights 10000 / lag) over lags 3 .. min(len/2 - 1, w - 1) whose MSD is
+// above 0, msd_um2 indexed by lag with w = MsdWindowPoints(len); nothing for fewer than 2 such lags.
+// The slope does not depend on the frame interval, which only shifts ln lag.
+std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w);
+
+// Largest distance of points 1 .. len-1 from point 0, µm; 0 for one point.
+float FarthestFromStart_um(const SPOT& t);
+
+// Mean distance from the first point per lag k = 1 .. 9999 over the selected tracks.
+struct DistanceFromStart {
+    int K = 0;   // last lag reached by any selected track (0 when none)
+};
+// Fills mean[k] (µm), sd[k] (population SD, for k < K) and count[k] (tracks reaching lag k) for
+// k = 1 .. K; index 0 and entries past K are 0. Arrays of at least 10000 floats.
+DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mean, float* sd, float* count);
+
+// Fitted Dlat of mean distances: D from 0 by 0.02·averDlat while D < 2·averDlat (single precision; the
+// grid ends where a step leaves D unchanged) minimising Σ count[k]·(sqrt(4·D·t_k) - mean[k])² over
+// k = 3 .. K-1 with t_k = k·lagTime; the first least wins. 0 when averDlat <= 0. Units: averDlat and the
+// result µm² per unit of lagTime.
+double FitDlatToDistance(const float* mean, const float* count, int K, double lagTime, double averDlat);
+
+// Mean local mobility per time interval [t·dTime, (t+1)·dTime), t = 0 .. T-1, T = maxTimeSec / dTime
+// truncated, from each point's own time (s). sum, dev and cnt receive, per interval, the mean (where
+// at least two points fell), the standard error of the mean and the number of points.
+struct MobilityOverTime {
+    int T = 0;
+    int lastBin = 0;   // highest interval with at least two points; 0 when none
+};
+// Arrays of at least T + 5 floats; T = trunc(maxTimeSec / dTime) must lie in 4 .. 100000.
+MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
+                                         float* sem, float* cnt);
+
+}  // namespace glidex

@@ -1,0 +1,359 @@
+// Mobility analyses: the exponential fit, MSD slopes, Dlat over intensity, length and time, the
+// farthest-distance histogram and the distance from the first point over time.
+#include "Program.h"
+#include "ScriptedHost.h"
+#include "TestDriver.h"
+#include "main.h"
+#include "measures/Measures.h"
+#include "stats/Mobility.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// ---- numerics ----
+
+TEST(ExpDecayTau, RecoversTheDecayAndKeepsTheAmplitudeBeforeThePeak) {
+    std::vector<float> x(30), y(30), fit(30, -1.0f);
+    for (int i = 0; i < 30; ++i) {
+        x[std::size_t(i)] = 0.5f * float(i);
+        y[std::size_t(i)] = i < 2 ? 100.0f : float(100 * std::exp(-(x[std::size_t(i)] - 1.0) / 2.0));
+    }
+    y[0] = 100;   // equal peaks at 0 .. 2: the last one is the peak (x0 = 1)
+    const double tau = glidex::ExpDecayTau(x.data(), y.data(), fit.data(), 30);
+    EXPECT_NEAR(tau, 2.0, 0.011);
+    EXPECT_EQ(fit[0], 100.0f);
+    EXPECT_EQ(fit[1], 100.0f);
+    EXPECT_EQ(fit[2], 100.0f);
+    EXPECT_NEAR(fit[6], 100 * std::exp(-2.0 / tau), 1e-3);
+}
+
+TEST(ExpDecayTau, TakesTheFirstPointNearestTheHalfLevel) {
+    // Half level 50: points 1 and 7 lie 3 from it; the first gives xh = 1 and a grid ending at 3,
+    // far below the decay of 10 the later one would allow.
+    std::vector<float> x(30), y(30), fit(30);
+    for (int i = 0; i < 30; ++i) {
+        x[std::size_t(i)] = float(i);
+        y[std::size_t(i)] = float(100 * std::exp(-i / 10.0));
+    }
+    y[1] = 53;
+    y[7] = 47;
+    y[28] = 0;
+    const double tau = glidex::ExpDecayTau(x.data(), y.data(), fit.data(), 30);
+    EXPECT_GT(tau, 2.9);
+    EXPECT_LE(tau, 3.0001);
+}
+
+TEST(ExpDecayTau, EqualErrorsGiveTheSmallestTau) {
+    // Every x equal: each trial curve is flat at A, so all errors tie; the grid starts at 0.2 · xh.
+    std::vector<float> x(10, 5.0f), y = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, fit(10);
+    EXPECT_FLOAT_EQ(float(glidex::ExpDecayTau(x.data(), y.data(), fit.data(), 10)), 1.0f);
+}
+
+TEST(ExpDecayTau, NoFitLeavesTheCurveAlone) {
+    struct Case {
+        const char* what;
+        std::vector<float> x, y;
+    };
+    const std::vector<Case> cases = {
+        {"fewer than 7 points from the peak", {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}},
+        {"empty", {}, {}},
+        {"half level at x 0", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {10, 5, 0, -5, -10, -10, -10, -10, -10, -10}},
+        {"half level at negative x", {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}, {10, 5, 0, -5, -10, -10, -10, -10, -10, -10}},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> fit(c.x.size() + 1, -7.0f);
+        EXPECT_EQ(glidex::ExpDecayTau(c.x.data(), c.y.data(), fit.data(), int(c.x.size())), 0.0) << c.what;
+        for (float v : fit) EXPECT_EQ(v, -7.0f) << c.what;
+    }
+}
+
+TEST(ExpDecayTau, AGridThatCannotAdvanceEnds) {
+    // Steps of 0.01 · xh underflow to 0 in single precision.
+    std::vector<float> x(12), y(12), fit(12);
+    for (int i = 0; i < 12; ++i) {
+        x[std::size_t(i)] = 1e-45f * float(i);
+        y[std::size_t(i)] = float(12 - i);
+    }
+    EXPECT_TRUE(std::isfinite(glidex::ExpDecayTau(x.data(), y.data(), fit.data(), 12)));
+    const float mean[5] = {0, 1, 2, 3, 4}, count[5] = {0, 1, 1, 1, 1};
+    EXPECT_EQ(glidex::FitDlatToDistance(mean, count, 5, 1.0, 1e-44), 0.0);
+}
+
+TEST(MsdLogLogSlope, ScalingOfConstructedMsd) {
+    std::vector<float> ballistic(40), diffusive(40), still(40, 0.0f);
+    for (int i = 1; i < 40; ++i) {
+        ballistic[std::size_t(i)] = 0.04f * float(i * i);
+        diffusive[std::size_t(i)] = 0.3f * float(i);
+    }
+    const int w = glidex::MsdWindowPoints(40);
+    ASSERT_TRUE(glidex::MsdLogLogSlope(ballistic.data(), 40, w).has_value());
+    EXPECT_NEAR(*glidex::MsdLogLogSlope(ballistic.data(), 40, w), 2.0, 1e-4);
+    EXPECT_NEAR(*glidex::MsdLogLogSlope(diffusive.data(), 40, w), 1.0, 1e-4);
+    EXPECT_FALSE(glidex::MsdLogLogSlope(still.data(), 40, w).has_value());
+    EXPECT_FALSE(glidex::MsdLogLogSlope(ballistic.data(), 6, glidex::MsdWindowPoints(6)).has_value());
+    // A zero MSD is left out, the rest still fit.
+    ballistic[5] = 0;
+    EXPECT_NEAR(*glidex::MsdLogLogSlope(ballistic.data(), 40, w), 2.0, 1e-4);
+}
+
+// ---- the analyses in the main window ----
+
+class GlidexMobilityViews : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->Initialize();
+        CreateGlidexForms();
+        f = MainForm;
+        f->Timer->Enabled = false;
+        f->dTime = 1;
+    }
+    void TearDown() override { DestroyGlidexForms(); }
+
+    // Track i moving `perFrame` µm along X per frame, measured as the reader does.
+    SPOT& Line(int i, int len, float perFrame) {
+        SPOT& t = f->spot[i];
+        t.good = true;
+        t.len = len;
+        t.AllocatePoints(len);
+        for (int p = 0; p < len; ++p) {
+            t.X[p] = perFrame * float(p);
+            t.time[p] = float(p);
+        }
+        f->MeasureTrack(t, true);
+        f->objNum = std::max(f->objNum, i + 1);
+        return t;
+    }
+    float L(int r, int k) const { return f->leftData[r][k]; }
+    float R(int r, int k) const { return f->rightData[r][k]; }
+
+    TScriptedHost& host = px::test::Host();
+    TMainForm* f = nullptr;
+};
+
+TEST_F(GlidexMobilityViews, IntensityMapAveragesDlatPerBin) {
+    const float intens[] = {10, 12, 25}, dlat[] = {1, 3, 5};
+    for (int i = 0; i < 3; ++i) {
+        SPOT& t = Line(i, 20, 0.1f);
+        t.intens = intens[i];
+        t.Dlat = dlat[i];
+    }
+    f->intBin = 10;
+    f->L_ShowIntMobDistrClick(f);
+    TPxgraph* g = f->LeftGraph;
+    EXPECT_EQ(g->lastXval, 3);   // the brightest track's bin is drawn
+    EXPECT_FLOAT_EQ(L(0, 2), 20);
+    EXPECT_FLOAT_EQ(L(2, 1), 2);
+    EXPECT_FLOAT_EQ(L(1, 1), float(1 / std::sqrt(2.0)));
+    EXPECT_FLOAT_EQ(L(3, 1), 2);
+    EXPECT_FLOAT_EQ(L(2, 2), 5);   // a bin of one track: error 0, count 1
+    EXPECT_FLOAT_EQ(L(1, 2), 0);
+    EXPECT_FLOAT_EQ(L(3, 2), 1);
+    EXPECT_EQ(g->numOfGraphs, 3);
+    EXPECT_EQ(g->graphAttr[1].grType, gtVarVal);
+    EXPECT_TRUE(g->graphAttr[3].useY1);
+    EXPECT_EQ(g->axXlab, "Spot Intensity (A.U.)");
+    EXPECT_EQ(g->axY0lab, "Mobility (µm2/s)");
+    EXPECT_FLOAT_EQ(g->lastXaxVal, 25);
+    EXPECT_FLOAT_EQ(g->lastY0axVal, 6);
+
+    std::vector<float> before(&f->leftData[0][0], &f->leftData[0][0] + 5 * TMainForm::kRowLen);
+    f->ShowFreqClick(f);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), &f->leftData[0][0]));
+}
+
+TEST_F(GlidexMobilityViews, LengthMapHasOneBinPerLength) {
+    const int lens[] = {20, 20, 30};
+    for (int i = 0; i < 3; ++i) Line(i, lens[i], 0.1f).Dlat = float(i + 1);
+    f->averDlat = 0.5;
+    f->DlatSD = 0.12345;
+    f->L_ShowDlatLenDistrClick(f);
+    TPxgraph* g = f->LeftGraph;
+    EXPECT_EQ(g->lastXval, 31);
+    EXPECT_FLOAT_EQ(L(0, 30), 30);
+    EXPECT_FLOAT_EQ(L(2, 20), 1.5f);
+    EXPECT_FLOAT_EQ(L(3, 20), 2);
+    EXPECT_FLOAT_EQ(L(2, 30), 3);
+    EXPECT_EQ(g->numOfGraphs, 5);
+    EXPECT_EQ(g->axXlab, "Track Length (points)");
+    EXPECT_FLOAT_EQ(g->lastXaxVal, 31);
+    EXPECT_EQ(g->Note0, "Aver. Dlat=0.5µm2/s, SD=0.123");
+}
+
+TEST_F(GlidexMobilityViews, SlopeHistogramOfUniformMotion) {
+    for (int i = 0; i < 3; ++i) Line(i, 40, 0.2f * float(i + 1));
+    Line(3, 40, 0);   // static: no slope
+    Line(4, 6, 1);    // too short: no slope
+    f->DlatBin = 0.3;
+    f->L_MobilitySlopeDistClick(f);
+    TPxgraph* g = f->LeftGraph;
+    EXPECT_EQ(f->numOFgood, 5);
+    // Outline of bins 0 .. 6: 14 points, the last two at the height of bin 6 (slope 2).
+    EXPECT_EQ(g->graphAttr[1].grType, gtLine);
+    EXPECT_EQ(g->lastXval, 14);
+    EXPECT_FLOAT_EQ(L(0, 12), 1.8f);
+    EXPECT_FLOAT_EQ(L(0, 13), 2.1f);
+    EXPECT_FLOAT_EQ(L(1, 12), 3);
+    EXPECT_FLOAT_EQ(L(1, 11), 0);
+    EXPECT_EQ(g->Note0, "Aver. Slope=2");
+    EXPECT_EQ(g->axXlab, "Slope");
+
+    g->graphAttr[1].grType = gtBar;
+    f->ShowFreqClick(f);
+    EXPECT_EQ(g->lastXval, 7);
+    EXPECT_FLOAT_EQ(L(1, 6), 100);
+    EXPECT_EQ(g->axY0lab, "Frequency (%)");
+    f->ShowFreqClick(f);
+
+    struct Case {
+        double bin;
+        int bars, outline;
+    } cases[] = {{10, 1, 2}, {0.0003, 6667, 10000}};   // all in bin 0; beyond 5,000 bins
+    for (const Case& c : cases) {
+        f->DlatBin = c.bin;
+        g->graphAttr[1].grType = gtBar;
+        f->CalcDist(f->spot);
+        EXPECT_EQ(g->lastXval, c.bars) << c.bin;
+        g->graphAttr[1].grType = gtDot;
+        f->CalcDist(f->spot);
+        EXPECT_EQ(g->lastXval, c.outline) << c.bin;
+    }
+}
+
+TEST_F(GlidexMobilityViews, DlatOverTimeUsesThePointsOwnTimes) {
+    struct Pts {
+        std::vector<float> time, mob;
+    };
+    const Pts tracks[] = {
+        {{0, 1, 2}, {1, 2, 3}},
+        {{0, 2, 5}, {3, 4, 100}},   // time 5 lies in the incomplete interval T = 5
+        {{1.5f, 3.2f}, {6, 8}},     // interval 3 holds one point only
+        {{4, 4.5f}, {1, 3}},
+    };
+    for (int i = 0; i < 4; ++i) {
+        SPOT& t = Line(i, int(tracks[i].time.size()), 0.1f);
+        for (int j = 0; j < t.len; ++j) {
+            t.time[j] = tracks[i].time[std::size_t(j)];
+            t.mob[j] = tracks[i].mob[std::size_t(j)];
+        }
+    }
+    f->maxTimeSec = 5.5;
+    f->R_ShowDlatVerTimeClick(f);
+    TPxgraph* g = f->RightGraph;
+    EXPECT_EQ(g->lastXval, 5);
+    const float mean[] = {2, 4, 3.5f, 8, 2}, count[] = {2, 2, 2, 1, 2};
+    for (int t = 0; t < 5; ++t) {
+        EXPECT_FLOAT_EQ(R(0, t), float(t)) << t;
+        EXPECT_FLOAT_EQ(R(2, t), mean[t]) << t;
+        EXPECT_FLOAT_EQ(R(3, t), count[t]) << t;
+    }
+    EXPECT_FLOAT_EQ(R(1, 0), float(1 / std::sqrt(2.0)));   // points 1 and 3: SD 1 over sqrt 2
+    EXPECT_FLOAT_EQ(R(1, 3), 0);
+    EXPECT_EQ(g->axXlab, "Time (s)");
+    EXPECT_TRUE(g->graphAttr[3].useY1);
+}
+
+TEST_F(GlidexMobilityViews, DlatOverTimeRefusesRecordsOutOfRange) {
+    for (int i = 0; i < 3; ++i) Line(i, 5, 0.1f);
+    f->dTime = 0.5;
+    f->maxTimeSec = 2;
+    f->R_ShowDlatVerTimeClick(f);   // the view with an accepted record first
+    struct Case {
+        double maxTime;
+        const char* message;
+    } cases[] = {{2.0, nullptr}, {1.99, "Record Time is too short for dTime => Aborting"},
+                 {50000.0, nullptr}, {50000.5, "dTime is too short for Record Time => Aborting"}};
+    for (const Case& c : cases) {
+        f->maxTimeSec = c.maxTime;
+        f->RightGraph->Note0 = "before";
+        if (c.message) host.ExpectMessage(c.message);
+        f->CalcDist(f->spot);
+        EXPECT_EQ(host.Pending(), 0u) << c.maxTime;
+        EXPECT_EQ(f->RightGraph->Note0 == "before", c.message != nullptr) << c.maxTime;
+    }
+}
+
+TEST_F(GlidexMobilityViews, FarthestDistanceOfOnePointTracks) {
+    for (int i = 0; i < 3; ++i) Line(i, 1, 0);
+    for (int k = 0; k < TMainForm::kRowLen; ++k) f->leftData[2][k] = f->leftData[3][k] = f->leftData[4][k] = 7;
+    f->L_ShowAbsTrackLenDistrClick(f);
+    TPxgraph* g = f->LeftGraph;
+    EXPECT_FLOAT_EQ(L(1, 0), 3);
+    EXPECT_EQ(g->lastXval, 1);
+    EXPECT_EQ(g->Note0, "AverDist=0µm, Tau=0µm");
+    EXPECT_EQ(g->Note1, "");
+    for (int r : {2, 3, 4}) EXPECT_EQ(L(r, 5), 0) << r;   // nothing of an earlier curve is drawn
+    EXPECT_EQ(g->graphAttr[1].grType, gtBar);
+    f->ShowFreqClick(f);
+    EXPECT_FLOAT_EQ(L(1, 0), 100);
+    EXPECT_EQ(g->axY0lab, "Frequency (%)");
+}
+
+TEST_F(GlidexMobilityViews, FarthestDistanceHistogramAndItsTail) {
+    // Bin b of 0.1 µm holds 20 - b tracks; a distance beyond the 10,000 bins counts in N only.
+    int n = 0;
+    for (int b = 0; b < 20; ++b)
+        for (int c = 0; c < 20 - b; ++c) Line(n++, 2, 0.1f * float(b) + 0.05f);
+    Line(n++, 2, 2000);
+    f->L_ShowAbsTrackLenDistrClick(f);
+    TPxgraph* g = f->LeftGraph;
+    EXPECT_EQ(g->lastXval, 20);
+    EXPECT_FLOAT_EQ(L(1, 0), 20);
+    EXPECT_FLOAT_EQ(L(1, 19), 1);
+    double sum = 0;
+    for (int k = 0; k < TMainForm::kRowLen; ++k) sum += L(1, k);
+    EXPECT_EQ(sum, n - 1);
+    EXPECT_NE(g->Note0.find(", offRate="), std::string::npos) << g->Note0;
+    EXPECT_GT(L(3, 0), 0);
+    EXPECT_EQ(L(3, 19), 0);   // the fit ends before the last bin
+}
+
+TEST_F(GlidexMobilityViews, DistanceFromOriginOfUniformMotionByHand) {
+    Line(0, 5, 1);
+    Line(1, 5, 1);
+    Line(2, 3, 1);
+    f->L_ShowDlatLenDistrClick(f);   // a left view that leaves averDlat alone
+    f->averDlat = 0.5;
+    for (int k = 0; k < TMainForm::kRowLen; ++k) f->rightData[5][k] = 7;
+    f->R_ShowRMSDClick(f);
+    TPxgraph* g = f->RightGraph;
+    EXPECT_EQ(g->lastXval, 4);   // lags 0 .. 3 drawn; lag 4 is the last reached
+    const float count[] = {0, 3, 3, 2};
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(R(0, k), float(k));
+        EXPECT_FLOAT_EQ(R(2, k), float(k));
+        EXPECT_FLOAT_EQ(R(1, k), 0);
+        EXPECT_FLOAT_EQ(R(4, k), count[k]);
+    }
+    // sqrt(4 D · 3) = 3 at the one fitted lag: D = 0.75.
+    EXPECT_NEAR(R(3, 3), 3, 0.05);
+    EXPECT_EQ(g->Note0.rfind("AverDlat=0.5µm2/s,Fitted Dlat=0.7", 0), 0u) << g->Note0;
+    EXPECT_EQ(g->Note1, "Tau=0s");
+    EXPECT_EQ(R(5, 2), 0);   // no fit: no earlier curve left
+    EXPECT_FLOAT_EQ(g->lastY1axVal, 8.0f / 3);   // 4/3 of the count at lag 3
+
+    f->averDlat = 0;
+    f->CalcDist(f->spot);
+    EXPECT_EQ(g->Note0, "AverDlat=0µm2/s,Fitted Dlat=0µm2/s");
+    EXPECT_EQ(R(3, 3), 0);
+}
+
+TEST_F(GlidexMobilityViews, DistanceFromOriginCountDecayKeepsItsTauInPercent) {
+    for (int i = 0; i < 30; ++i) Line(i, 2 + (i * i) / 30, 0.1f);
+    f->L_ShowDlatLenDistrClick(f);
+    f->R_ShowRMSDClick(f);
+    TPxgraph* g = f->RightGraph;
+    const String tauNote = g->Note1;
+    EXPECT_NE(tauNote.find(", offRate="), std::string::npos) << tauNote;
+    for (int k = 2; k < g->lastXval; ++k) EXPECT_LE(R(4, k), R(4, k - 1)) << k;
+    EXPECT_TRUE(g->graphAttr[4].useY1 && g->graphAttr[4].show && g->graphAttr[5].show);
+    f->ShowFreqClick(f);
+    EXPECT_FLOAT_EQ(R(4, 1), 100);
+    EXPECT_EQ(g->Note1, tauNote);
+    EXPECT_EQ(g->axY1lab, "Number of objects (%)");
+}
+
+}  // namespace
