@@ -183,6 +183,9 @@ public:
     void DlatVersTime(SPOT* tracks, TPxgraph* graph);
     void DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph);
     void CalcStepDist(SPOT* tracks, TPxgraph* graph);
+    // Gaussian of width intSD and the histogram's area (num values) fitted to rows 0 and 1 of `data` up to
+    // the graph's lastXval: the curve goes to row 2, its centre to gaussMax.
+    void GaussFit(TPxgraph* graph, long long num);
 
     // ---- menu commands ----
     // File reading and writing, text import and export
