@@ -222,8 +222,8 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
             });
         }
     };
-    float smallest = 0;
-    forEachSpeed([&](const SPOT&, float v) { smallest = std::min(smallest, v); });
+    float smallest = 0;   // speeds are only negative with signed X speeds
+    if (signedX) forEachSpeed([&](const SPOT&, float v) { smallest = std::min(smallest, v); });
     const float bin = float(velBin);
     const float origin = glidex::FloatingOrigin(smallest, bin);
     glidex::HistogramAccumulator acc(bin, origin, kRowLen);

@@ -17,15 +17,6 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
 HistogramAccumulator::HistogramAccumulator(float binSize, float origin, int nBins)
     : binSize_(binSize), origin_(origin), nBins_(nBins < 0 ? 0 : nBins), counts_(std::size_t(nBins_), 0) {}
 
-void HistogramAccumulator::Add(float v) {
-    ++n_;
-    const float q = (v - origin_) / binSize_;
-    const auto k = BinIndex(q, nBins_);
-    if (!k) return;
-    ++counts_[std::size_t(*k)];
-    sum_ += v;
-}
-
 double HistogramAccumulator::Finish(float* hist, bool percent) const {
     for (int k = 0; k < nBins_; ++k) {
         const double c = double(counts_[std::size_t(k)]);

@@ -1,6 +1,8 @@
 // Histograms and axis ranges shared by every distribution of the track-statistics program.
 #pragma once
 
+#include "tracks/Checked.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -28,7 +30,14 @@ class HistogramAccumulator {
 public:
     HistogramAccumulator(float binSize, float origin, int nBins);
     // Counts v in n; bins it when it falls inside the bins (the rule of Histogram()).
-    void Add(float v);
+    void Add(float v) {
+        ++n_;
+        const float q = (v - origin_) / binSize_;
+        const auto k = BinIndex(q, nBins_);
+        if (!k) return;
+        ++counts_[std::size_t(*k)];
+        sum_ += v;
+    }
     long long Count() const { return n_; }
     // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.
     double Finish(float* hist, bool percent) const;
