@@ -185,6 +185,9 @@ public:
     void CalcStepDist(SPOT* tracks, TPxgraph* graph);
     // Exponential decay of fixed amplitude fitted to y over x (glidex::ExpDecayTau); tau in x's units.
     double CalcTau(float* x, float* y, float* fit, int n);
+    // Gaussian of width intSD and the histogram's area (num values) fitted to rows 0 and 1 of `data` up to
+    // the graph's lastXval: the curve goes to row 2, its centre to gaussMax.
+    void GaussFit(TPxgraph* graph, long long num);
 
     // ---- menu commands ----
     // File reading and writing, text import and export

@@ -16,7 +16,6 @@ void TMainForm::SaveMSDdTClick(TObject*) {}
 void TMainForm::SaveDlatVersIntClick(TObject*) {}
 void TMainForm::SaveDlatVerLenClick(TObject*) {}
 void TMainForm::SaveStopTimesClick(TObject*) {}
-void TMainForm::SaveDlatInstVelDataClick(TObject*) {}
 void TMainForm::SaveTimeBeforeBindingClick(TObject*) {}
 void TMainForm::SaveBoundTimeClick(TObject*) {}
 void TMainForm::SaveGreenBindingSpotsClick(TObject*) {}
@@ -71,14 +70,5 @@ void TMainForm::RunningMed5Click(TObject*) {}
 void TMainForm::CorrectBleachingClick(TObject*) {}
 
 // Analyses whose work is not built yet: each leaves its graph as it is.
-void TMainForm::CalcIntensityDist(SPOT*, TPxgraph*) {}
-void TMainForm::CalcIntVelDist(SPOT*, TPxgraph*) {}
-void TMainForm::AngleDist(SPOT*, TPxgraph*) {}
-void TMainForm::InstVelocityDist(SPOT*, TPxgraph*) {}
-void TMainForm::CalcInstantIntensDist(SPOT*, TPxgraph*) {}
-void TMainForm::AverVelDist(SPOT*, TPxgraph*) {}
-void TMainForm::CalcIntInstVelDist(SPOT*, TPxgraph*) {}
-void TMainForm::IntensVersTime(SPOT*, TPxgraph*) {}
-void TMainForm::VelocityTime(SPOT*, TPxgraph*) {}
 void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
 void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}

@@ -9,21 +9,20 @@ namespace glidex {
 
 double Histogram(const float* values, int n, float* hist, float binSize, float origin, int nBins, bool percent) {
     if (nBins <= 0) return 0;
-    std::vector<std::int64_t> counts(std::size_t(nBins), 0);
-    double sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const float v = values[i];
-        const float q = (v - origin) / binSize;
-        const auto k = BinIndex(q, nBins);
-        if (!k) continue;
-        ++counts[std::size_t(*k)];
-        sum += v;
+    HistogramAccumulator acc(binSize, origin, nBins);
+    for (int i = 0; i < n; ++i) acc.Add(values[i]);
+    return acc.Finish(hist, percent);
+}
+
+HistogramAccumulator::HistogramAccumulator(float binSize, float origin, int nBins)
+    : binSize_(binSize), origin_(origin), nBins_(nBins < 0 ? 0 : nBins), counts_(std::size_t(nBins_), 0) {}
+
+double HistogramAccumulator::Finish(float* hist, bool percent) const {
+    for (int k = 0; k < nBins_; ++k) {
+        const double c = double(counts_[std::size_t(k)]);
+        hist[k] = float(percent && n_ > 0 ? c * 100.0 / double(n_) : c);
     }
-    for (int k = 0; k < nBins; ++k) {
-        const double c = double(counts[std::size_t(k)]);
-        hist[k] = float(percent && n > 0 ? c * 100.0 / n : c);
-    }
-    return n > 0 ? sum / n : 0.0;
+    return n_ > 0 ? sum_ / double(n_) : 0.0;
 }
 
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y) {

@@ -1,6 +1,11 @@
 // Histograms and axis ranges shared by every distribution of the track-statistics program.
 #pragma once
 
+#include "tracks/Checked.h"
+
+#include <cstdint>
+#include <vector>
+
 namespace glidex {
 
 // Histogram of values[0 .. n-1] into hist[0 .. nBins-1] (bins of binSize from origin, in the values'
@@ -15,5 +20,34 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
 // points: point 2k = (left edge of bin k, hist[k]), point 2k + 1 = (right edge, hist[k]). Reads hist and
 // writes x and y (2m entries each); y may be hist itself.
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y);
+
+}  // namespace glidex
+
+namespace glidex {
+
+// The histogram of Histogram() built one value at a time, so values need not be held in a buffer.
+class HistogramAccumulator {
+public:
+    HistogramAccumulator(float binSize, float origin, int nBins);
+    // Counts v in n; bins it when it falls inside the bins (the rule of Histogram()).
+    void Add(float v) {
+        ++n_;
+        const float q = (v - origin_) / binSize_;
+        const auto k = BinIndex(q, nBins_);
+        if (!k) return;
+        ++counts_[std::size_t(*k)];
+        sum_ += v;
+    }
+    long long Count() const { return n_; }
+    // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.
+    double Finish(float* hist, bool percent) const;
+
+private:
+    float binSize_, origin_;
+    int nBins_;
+    std::vector<std::int64_t> counts_;
+    double sum_ = 0;
+    long long n_ = 0;
+};
 
 }  // namespace glidex

@@ -1,0 +1,487 @@
+// Intensity, speed and angle distributions of the selected tracks, and the export of step speeds.
+// Glue: the numbers come from stats/. Each histogram takes two passes over the tracks instead of
+// holding every value.
+#include "main.h"
+
+#include "FileReplace.h"
+#include "SysUtils.h"
+#include "stats/Histogram.h"
+#include "stats/IntensVel.h"
+#include "tracks/Checked.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+float* GraphRow(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
+
+String Num(double v) { return FloatToStr(v); }
+String Whole(long long v) { return IntToStr(v); }
+
+// Frame k of point j of a track starting at `start`; negative or past `limit` frames are outside.
+bool InTable(long long k, int limit) { return k >= 0 && k < limit; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Intensity histograms
+
+// Steps 5 to 8 shared by both intensity histograms: X values, last bin, graph fields, axes and the fit.
+static void IntensityHistogramCurves(TMainForm* f, TPxgraph* graph, long long n, const char* countTitle) {
+    const int nBins = TMainForm::kRowLen;
+    float highest = 0;
+    int last = 0;
+    for (int j = 0; j < nBins; ++j) {
+        f->data[0][j] = float(f->intBin * j);
+        highest = std::max(highest, f->data[1][j]);
+        if (f->data[1][j] > 0) last = j;
+    }
+    f->lastBin = last;
+    graph->axXlab = "Intensity (A.U.)";
+    graph->axY0lab = f->ShowFreq->Checked ? "Frequency (%)" : countTitle;
+    graph->graphAttr[1].grType = gtBar;
+    graph->numOfGraphs = 3;
+    graph->lastXval = last + 1;
+    if (f->AutoScaling->Checked) f->SetAxis(graph, 0, float(f->intBin * last), 0, 1.2f * highest, 0, 1, 5);
+    f->GaussFit(graph, n);
+}
+
+void TMainForm::CalcIntensityDist(SPOT* tracks, TPxgraph* graph) {
+    std::unique_ptr<float[]> values(new (std::nothrow) float[glidex::kTableRecords]);
+    if (!values) {
+        ShowMessage("Memory Allocation ERROR in CalcIntensDist");
+        return;
+    }
+    int n = 0;
+    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i)
+        if (tracks[i].selected) values[std::size_t(n++)] = tracks[i].intens;
+    averInt = Distribution(values.get(), data[1], float(intBin), 0, kRowLen, n, ShowFreq->Checked);
+    double dev = 0;
+    for (int i = 0; i < n; ++i) dev += (averInt - values[std::size_t(i)]) * (averInt - values[std::size_t(i)]);
+    intSD = n > 0 ? std::sqrt(dev / n) : 0.0;
+    IntensityHistogramCurves(this, graph, n, "Number of objects");
+    graph->Note0 = "Aver. Intens=" + Num(Rounding(averInt, 2)) + "cnts,SD=" + Num(Rounding(intSD, 2)) + ", (" +
+                   Whole(numOFgood) + " objects) " + " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
+    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+}
+
+void TMainForm::CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph) {
+    const bool window = UseTimeWindow->Checked;
+    const long long from = startFrame, to = (long long)startFrame + minNumDataPoints;
+    auto forEachPoint = [&](auto&& use) {
+        for (int i = 0; i < objNum; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected || !t.I) continue;
+            for (int j = 0; j < t.len; ++j) {
+                const long long frame = (long long)t.first + j;
+                if (window && (frame < from || frame > to)) continue;
+                use(t.I[j]);
+            }
+        }
+    };
+    glidex::HistogramAccumulator acc(float(intBin), 0, kRowLen);
+    forEachPoint([&](float v) { acc.Add(v); });
+    const long long n = acc.Count();
+    averInt = acc.Finish(data[1], ShowFreq->Checked);
+    double dev = 0;
+    forEachPoint([&](float v) { dev += (averInt - v) * (averInt - v); });
+    intSD = n > 0 ? std::sqrt(dev / double(n)) : 0.0;
+    IntensityHistogramCurves(this, graph, n, "Number of measurements");
+    graph->Note0 = "Aver. Intens=" + Num(std::trunc(averInt * 10) / 10) + "cnts,SD=" + Num(std::trunc(intSD * 10) / 10) +
+                   ", (" + Whole(numOFgood) + " objects, " + Whole(n) + " dataPoints) ";
+    graph->Note1 = " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
+    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+}
+
+void TMainForm::GaussFit(TPxgraph* graph, long long num) {
+    const double area = ShowFreq->Checked ? 100 * intBin : double(num) * intBin;
+    const int bins = graph->lastXval;
+    gaussMax = glidex::FitGaussCentre(data[0], data[1], bins, bins, area, intSD, intBin, data[2], bins, kRowLen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intensity over time
+
+void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
+    std::vector<double> sum(kRowLen, 0.0), dev(kRowLen, 0.0), cnt(kRowLen, 0.0);
+    const bool atZero = Time0->Checked;
+    auto forEachPoint = [&](auto&& use) {
+        for (int i = 0; i < objNum; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected || !t.I) continue;
+            const long long s = atZero ? 0 : t.first;
+            for (int j = 0; j < t.len; ++j)
+                if (InTable(s + j, kRowLen)) use(int(s + j), t.I[j]);
+        }
+    };
+    forEachPoint([&](int k, float v) {
+        sum[std::size_t(k)] += v;
+        cnt[std::size_t(k)] += 1;
+    });
+    int last = 0;
+    for (int k = 0; k < kRowLen; ++k) {
+        if (cnt[std::size_t(k)] > 1) last = k;
+        if (cnt[std::size_t(k)] > 0) sum[std::size_t(k)] /= cnt[std::size_t(k)];   // now the mean
+    }
+    lastBin = last;
+    forEachPoint([&](int k, float v) { dev[std::size_t(k)] += (sum[std::size_t(k)] - v) * (sum[std::size_t(k)] - v); });
+    for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    float topMean = 0, topCount = 0;
+    for (int k = 0; k <= last; ++k) {
+        const double c = cnt[std::size_t(k)];
+        data[0][k] = float(dTime * k);
+        data[2][k] = float(sum[std::size_t(k)]);
+        data[1][k] = c > 0 ? float(std::sqrt(dev[std::size_t(k)] / c) / std::sqrt(c)) : 0.0f;
+        data[3][k] = float(c);
+        topMean = std::max(topMean, data[2][k]);
+        topCount = std::max(topCount, data[3][k]);
+    }
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    graph->Note0 = "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s";
+    graph->Note1 = "";
+    graph->graphAttr[2].grType = gtLine;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->numOfGraphs = 3;
+    graph->graphAttr[1].useY1 = false;
+    graph->graphAttr[2].useY1 = false;
+    graph->graphAttr[3].useY1 = true;
+    graph->axY0lab = "Average Intensity (c/p)";
+    graph->axXlab = "Time (s)";
+    graph->axY1lab = "Number of Objects";
+    if (AutoScaling->Checked) SetAxis(graph, 0, float(dTime * last), 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speed histograms
+
+void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
+    std::unique_ptr<float[]> values(new (std::nothrow) float[100020]);
+    if (!values) {
+        ShowMessage("Can not allocated memory");
+        return;
+    }
+    int n = 0;
+    float smallest = 0;
+    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i)
+        if (tracks[i].selected) {
+            values[std::size_t(n++)] = tracks[i].vel;
+            smallest = std::min(smallest, tracks[i].vel);
+        }
+    const float bin = float(velBin);
+    const float origin = glidex::FloatingOrigin(smallest, bin);
+    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
+    const bool percent = ShowFreq->Checked;
+    const double m = Distribution(values.get(), data[1], bin, origin, kRowLen, n, percent);
+    int last = 0;
+    for (int j = 0; j < kRowLen; ++j)
+        if (data[1][j] > 0) last = j;
+    float highest = 0;
+    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    float dev = 0;
+    for (int i = 0; i < n; ++i) dev += float((values[std::size_t(i)] - m) * (values[std::size_t(i)] - m));
+    const float s = n > 0 ? std::sqrt(dev / float(n)) : 0.0f;
+    const double area = percent ? 100 * velBin : n * velBin;
+    const double best = glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    graph->Note0 = "AverVel=" + Num(Rounding(m, 3)) + "µm (SD=" + Num(Rounding(s, 3)) + ")" + ", bestFit=" +
+                   Num(Rounding(best, 3)) + "um" + ", VelStep=" + Whole(velStep);
+    graph->Note1 = "";
+    graph->graphAttr[2].grType = gtLine;
+    graph->graphAttr[1].grType = gtBar;
+    graph->graphAttr[4].useY1 = true;
+    graph->numOfGraphs = 2;
+    for (int c = 1; c <= 3; ++c) graph->graphAttr[c].useY1 = false;
+    graph->axY0lab = percent ? "Frequency (%)" : "Number of Objects";
+    graph->axXlab = "Velocity (µm/" + timeUnit + ")";
+    if (AutoScaling->Checked) SetAxis(graph, origin, data[0][last], 0, 1.2f * highest, 0, 1, 5);
+}
+
+void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
+    const double dt = dTime * velStep * timeMult;
+    const int stride = IndependentPairs->Checked ? velStep : 1;
+    const bool signedX = AbsoluteXspeed->Checked;
+    auto forEachSpeed = [&](auto&& use) {
+        for (int i = 0; i < objNum; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected) continue;
+            glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
+                float v = glidex::StepSpeed(dX, dY, dt);
+                if (signedX && dX < 0) v = -v;
+                use(t, v);
+            });
+        }
+    };
+    float smallest = 0;   // speeds are only negative with signed X speeds
+    if (signedX) forEachSpeed([&](const SPOT&, float v) { smallest = std::min(smallest, v); });
+    const float bin = float(velBin);
+    const float origin = glidex::FloatingOrigin(smallest, bin);
+    glidex::HistogramAccumulator acc(bin, origin, kRowLen);
+    FILE* out = save_InstVel_Dlat_data ? outfile : nullptr;
+    const bool cut = IndependentPairs->Checked;
+    forEachSpeed([&](const SPOT& t, float v) {
+        acc.Add(v);
+        if (!out) return;
+        const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
+        const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
+        std::fprintf(out, "%.15g\t%.15g\n", d, s);
+    });
+    averVel = acc.Finish(data[1], ShowFreq->Checked);
+    int last = 1;
+    bool any = false;
+    float highest = 0;
+    for (int j = 0; j < kRowLen; ++j)
+        if (data[1][j] > 0) {
+            last = j;
+            any = true;
+        }
+    if (!any) last = 1;
+    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
+    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    save_InstVel_Dlat_data = false;
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    const String unit = TimeMinutes->Checked ? "µm/min" : "µm/s";
+    graph->Note0 = "AverVel=" + Num(Rounding(averVel, 3)) + unit + ", VelStep=" + Whole(velStep);
+    graph->axXlab = "Velocity(" + unit + ")";
+    graph->Note1 = "";
+    graph->graphAttr[1].grType = gtBar;
+    graph->graphAttr[2].grType = gtVarVal;
+    graph->axY0lab = ShowFreq->Checked ? "Frequency (%)" : "Frequency ";
+    graph->numOfGraphs = 1;
+    for (int c = 1; c <= 3; ++c) graph->graphAttr[c].useY1 = false;
+    if (AutoScaling->Checked) SetAxis(graph, origin, data[0][last], 0, 1.2f * highest, 0, 1, 5);
+}
+
+void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
+    const int stride = IndependentPairs->Checked ? velStep : 1;
+    const float bin = float(velBin);
+    glidex::HistogramAccumulator acc(bin, 0, kRowLen);
+    for (int i = 0; i < objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected || velStep < 1 || !t.X || !t.Y) continue;
+        const long long end = (long long)t.len - 2LL * velStep - 1;
+        for (long long j = 0; j < end; j += stride) {
+            const long long a = j + velStep, b = j + 2LL * velStep;
+            const float m1 = glidex::StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]);
+            const float m2 = glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a]);
+            acc.Add(glidex::AngleChange(m1, m2));
+        }
+    }
+    acc.Finish(data[1], ShowFreq->Checked);
+    int last = 1;
+    for (int j = 0; j < 9995; ++j)
+        if (data[1][j] > 0) last = j;
+    bool any = false;
+    for (int j = 0; j < 9995 && !any; ++j) any = data[1][j] > 0;
+    if (!any) last = 1;
+    float highest = 0;
+    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j);
+    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    graph->Note0 = "AverVel=" + Num(Rounding(averVel, 3)) + "µm/s";
+    graph->Note1 = "";
+    graph->axXlab = "AngleChange(rad)";
+    graph->axY0lab = "Frequency ";
+    graph->graphAttr[1].grType = gtBar;
+    graph->graphAttr[2].grType = gtVarVal;
+    graph->numOfGraphs = 5;
+    for (int c = 1; c <= 3; ++c) graph->graphAttr[c].useY1 = false;
+    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * highest, 0, 1, 5);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Speed over time and the two maps
+
+void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
+    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0);
+    const double dt = dTime * velStep * timeMult;
+    const bool atZero = Time0->Checked;
+    glidex::RunningStats all;
+    for (int i = 0; i < objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        const long long s = atZero ? 0 : t.first;
+        glidex::ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
+            if (!InTable(s + j, kRowLen)) return;
+            const float v = glidex::StepSpeed(dX, dY, dt);
+            sum[std::size_t(s + j)] += v;
+            cnt[std::size_t(s + j)] += 1;
+            all.Add(v);
+        });
+    }
+    int last = 1;
+    bool any = false;
+    for (int k = 0; k < kRowLen; ++k)
+        if (cnt[std::size_t(k)] > 0) {
+            last = k;
+            any = true;
+        }
+    if (!any) last = 1;
+    for (int r = 0; r < 3; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    float topMean = 0, topCount = 0;
+    for (int k = 0; k <= last; ++k) {
+        const double c = cnt[std::size_t(k)];
+        data[1][k] = c > 0 ? float(sum[std::size_t(k)] / c) : 0.0f;
+        data[2][k] = float(c);
+        data[0][k] = float(dTime * timeMult * k);
+        topMean = std::max(topMean, data[1][k]);
+        topCount = std::max(topCount, data[2][k]);
+    }
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    graph->Note0 = "AverVel=" + Num(Rounding(all.Mean(), 3)) + "µm/" + timeUnit + ", VelStep=" + Whole(velStep);
+    graph->Note1 = "";
+    graph->graphAttr[1].grType = gtLine;
+    graph->graphAttr[2].grType = gtLine;
+    graph->numOfGraphs = 2;
+    graph->graphAttr[1].useY1 = false;
+    graph->graphAttr[2].useY1 = true;
+    graph->graphAttr[3].useY1 = false;
+    graph->axY0lab = "Velocity (µm/" + timeUnit + ")";
+    graph->axXlab = "Time (" + timeUnit + ")";
+    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
+}
+
+void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
+    for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    float topInt = 0;
+    for (int i = 0; i < objNum; ++i)
+        if (tracks[i].selected) topInt = std::max(topInt, tracks[i].intens);
+    const double range = std::trunc(double(topInt) / intBin);
+    const int last = range >= 0 && range < kRowLen ? int(range) : range >= kRowLen ? kRowLen - 1 : 0;
+    auto binOf = [&](const SPOT& t) { return glidex::BinIndex(double(t.intens) / intBin, kRowLen); };
+    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0), dev(kRowLen, 0.0);
+    glidex::RunningStats speeds;
+    for (int i = 0; i < objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        const auto k = binOf(t);
+        if (!k) continue;
+        sum[std::size_t(*k)] += t.vel;
+        cnt[std::size_t(*k)] += 1;
+        speeds.Add(t.vel);
+    }
+    for (int k = 0; k < kRowLen; ++k)
+        if (cnt[std::size_t(k)] > 0) sum[std::size_t(k)] /= cnt[std::size_t(k)];
+    for (int i = 0; i < objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        const auto k = binOf(t);
+        if (k) dev[std::size_t(*k)] += (t.vel - sum[std::size_t(*k)]) * (t.vel - sum[std::size_t(*k)]);
+    }
+    float topMeanErr = 0, topCount = 0;
+    for (int k = 0; k <= last; ++k) {
+        const double c = cnt[std::size_t(k)];
+        data[0][k] = float(k * intBin);
+        data[2][k] = float(sum[std::size_t(k)]);
+        data[1][k] = c > 0 ? float(std::sqrt(dev[std::size_t(k)] / c) / std::sqrt(c)) : 0.0f;
+        data[3][k] = float(c);
+        topMeanErr = std::max(topMeanErr, data[2][k] + data[1][k]);
+        topCount = std::max(topCount, data[3][k]);
+    }
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    if (AutoScaling->Checked) SetAxis(graph, 0, topInt, 0, 1.2f * topMeanErr, 0, 1.2f * topCount, 5);
+    graph->axY0lab = "Velocity (µm/" + timeUnit + ")";
+    graph->graphAttr[3].useY1 = true;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->axY1lab = "Number of objects";
+    graph->axXlab = "Spot Intensity (A.U.)";
+    graph->numOfGraphs = 3;
+    graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 4));
+}
+
+void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
+    for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
+    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0);
+    long long N = 0;
+    glidex::RunningStats speeds;
+    const double dt = dTime * velStep;   // µm/s whatever the time unit
+    for (int i = 0; i < objNum; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected || !t.iRed) continue;
+        glidex::ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
+            const float v = glidex::StepSpeed(dX, dY, dt);
+            float r = 0;
+            for (int p = j; p < j + velStep; ++p) {
+                if (t.iRed[p] < -10) return;
+                r += t.iRed[p];
+            }
+            r /= float(velStep);
+            if (v > 0.5f) return;
+            const auto k = glidex::BinIndex(double(v) / velBin, kRowLen);
+            if (!k) return;
+            sum[std::size_t(*k)] += r;
+            cnt[std::size_t(*k)] += 1;
+            ++N;
+            speeds.Add(v);
+        });
+    }
+    int last = 0;
+    for (int k = 0; k < kRowLen; ++k)
+        if (cnt[std::size_t(k)] > 0) last = k;
+    float topMean = 0, topCount = 0;
+    for (int k = 0; k <= last; ++k) {
+        const double c = cnt[std::size_t(k)];
+        data[0][k] = float(k * velBin);
+        data[2][k] = c > 0 ? float(sum[std::size_t(k)] / c) : 0.0f;
+        data[3][k] = float(c);
+        topMean = std::max(topMean, data[2][k] + data[1][k]);
+        topCount = std::max(topCount, data[3][k]);
+    }
+    lastBin = last;
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->lastXval = last + 1;
+    graph->firstXval = 0;
+    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
+    graph->axXlab = "Velocity (µm/s)";
+    graph->graphAttr[3].useY1 = true;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->axY1lab = "Number of measurments";
+    graph->axY0lab = "Intensity Ratio (A.U.)";
+    graph->numOfGraphs = 3;
+    graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 3)) +
+                   ", N=" + Whole(N);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Export of Dlat and step speeds
+
+// The file is written under a temporary name and replaces the target only when complete.
+void TMainForm::SaveDlatInstVelDataClick(TObject*) {
+    SaveDlg->Title = "Save Distributions as TXT";
+    SaveDlg->Filter = "Data as TXT (for Excel) |*.txt";
+    SaveDlg->DefaultExt = "txt";
+    if (!SaveDlg->Execute()) return;
+    px::FileReplacer out;
+    if (out.Open(SaveDlg->FileName) != px::ReplaceStatus::Ok) {
+        ShowMessage("File Writing Error");
+        return;
+    }
+    outfile = out.File();
+    save_InstVel_Dlat_data = true;
+    R_ShowInstantVelClick(this);
+    save_InstVel_Dlat_data = false;
+    outfile = nullptr;
+    if (out.Commit() != px::ReplaceStatus::Ok) ShowMessage("File Writing Error");
+}

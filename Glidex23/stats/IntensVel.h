@@ -1,0 +1,65 @@
+// Numbers of the intensity, speed and angle distributions: steps of a track, the floating origin of
+// a speed histogram, the angle between two steps and the Gaussian of fixed width and area fitted to a
+// histogram.
+#pragma once
+
+#include "tracks/Spot.h"
+
+#include <cmath>
+
+namespace glidex {
+
+// Calls f(j, dX, dY) for every step of `velStep` frames of track t, from point j to j + velStep (dX, dY
+// in µm). Steps start at j = 0 while j < len - velStep - 1 (the last point never ends a step), advancing
+// by `stride` (1, or velStep for independent pairs). Nothing for velStep < 1 or stride < 1.
+template <class F>
+void ForEachStep(const SPOT& t, int velStep, int stride, F&& f) {
+    if (velStep < 1 || stride < 1 || !t.X || !t.Y) return;
+    const long long end = (long long)t.len - velStep - 1;
+    for (long long j = 0; j < end; j += stride)
+        f(int(j), t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
+}
+
+// Speed of a step, µm per unit of dt (dt: the step's duration).
+inline float StepSpeed(float dX, float dY, double dt) { return float(std::sqrt(double(dX * dX + dY * dY)) / dt); }
+
+// Origin of a speed histogram: the smallest value, but not above 0, brought down to a multiple of
+// binSize (a negative quotient goes one bin further down: -0.25 with bins of 0.1 gives -0.3).
+float FloatingOrigin(float smallest, float binSize);
+
+// Slope dY / dX of a step, 1e32 for a vertical step.
+float StepSlope(float dX, float dY);
+// Change of direction between steps of slopes m1 and m2, rad: atan((m1 - m2) / (1 + m1 m2)), and
+// π/2 when m1 m2 is exactly -1.
+float AngleChange(float m1, float m2);
+
+// Value cut to 3 decimals (truncated toward zero).
+double CutTo3(double v);
+
+// Fits area · Gauss(x - centre, sigma) to hist over the bins x[i]: the peak is the first greatest bin
+// of 0 .. peakBins - 1 (none above 0: x 0); centres from xPeak/2 in steps of binSize/2 while below
+// 1.5 xPeak, each scored by 1000 / R with R the single-precision residual sum over bins 0 .. sumLast;
+// the first best score wins and a zero residual never does. Writes the fitted curve into
+// curve[0 .. nBins-1] for bins below curveBins and 0 above. Returns the centre (0 when nothing scored).
+double FitGaussCentre(const float* x, const float* hist, int peakBins, int sumLast, double area, double sigma,
+                      double binSize, float* curve, int curveBins, int nBins);
+
+// Mean and population standard deviation of values added one by one.
+class RunningStats {
+public:
+    void Add(double v) {
+        ++n_;
+        const double d = v - mean_;
+        mean_ += d / double(n_);
+        m2_ += d * (v - mean_);
+    }
+    long long Count() const { return n_; }
+    double Mean() const { return mean_; }
+    double SD() const { return n_ > 0 ? std::sqrt(m2_ / double(n_)) : 0.0; }
+
+private:
+    long long n_ = 0;
+    double mean_ = 0, m2_ = 0;
+};
+
+}  // namespace glidex

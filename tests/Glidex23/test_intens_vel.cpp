@@ -1,0 +1,310 @@
+// Intensity, speed and angle distributions and the export of step speeds: the numbers on small
+// tracks, then the analyses in the running main window.
+#include "Program.h"
+#include "ScriptedHost.h"
+#include "TestDriver.h"
+#include "main.h"
+#include "stats/IntensVel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+TEST(IntensVelNumbers, FloatingOrigin) {
+    struct Case { float smallest, bin, origin; } cases[] = {
+        {-0.25f, 0.1f, -0.3f}, {-0.2f, 0.1f, -0.3f}, {0.7f, 0.1f, 0}, {-0.05f, 0.1f, 0}, {-1.0f, 0.5f, -1.5f},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(glidex::FloatingOrigin(c.smallest, c.bin), c.origin, 1e-6) << c.smallest;
+}
+
+TEST(IntensVelNumbers, AngleBetweenSteps) {
+    EXPECT_EQ(glidex::AngleChange(0.5f, 0.5f), 0);                       // parallel
+    EXPECT_EQ(glidex::AngleChange(2.0f, -0.5f), 1.5707964f);             // product exactly -1
+    const float vertical = glidex::StepSlope(0, 1), horizontal = glidex::StepSlope(1, 0);
+    EXPECT_EQ(vertical, 1e32f);
+    EXPECT_NEAR(glidex::AngleChange(vertical, horizontal), M_PI / 2, 1e-6);
+}
+
+TEST(IntensVelNumbers, StepStartsWithAndWithoutIndependentPairs) {
+    SPOT t;
+    t.len = 10;
+    t.AllocatePoints(10);
+    for (int p = 0; p < 10; ++p) t.X[p] = float(p * p);
+    for (const auto& [stride, starts] : {std::pair<int, std::vector<int>>{1, {0, 1, 2, 3, 4, 5}}, {3, {0, 3}}}) {
+        std::vector<int> seen;
+        glidex::ForEachStep(t, 3, stride, [&](int j, float dX, float) {
+            seen.push_back(j);
+            EXPECT_EQ(dX, float((j + 3) * (j + 3) - j * j));
+        });
+        EXPECT_EQ(seen, starts) << stride;
+    }
+    int calls = 0;
+    glidex::ForEachStep(t, 0, 0, [&](int, float, float) { ++calls; });
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(IntensVelNumbers, GaussFitPeakAndCandidates) {
+    std::vector<float> x(20), h(20, 0), curve(20);
+    for (int i = 0; i < 20; ++i) x[size_t(i)] = float(i);
+    // Peak in bin 0: no candidate, the curve is centred at 0.
+    h[0] = 5;
+    EXPECT_EQ(glidex::FitGaussCentre(x.data(), h.data(), 2, 2, 5, 1, 1, curve.data(), 2, 20), 0);
+    EXPECT_NEAR(curve[0], 5 * std::exp(0.0) / std::sqrt(2 * M_PI), 1e-5);
+    // Width 0: every candidate scores the same, the first (half the peak's X) wins; the lower of two
+    // equal highest bins is the peak.
+    h = std::vector<float>(20, 0);
+    h[8] = 3;
+    h[12] = 3;
+    EXPECT_EQ(glidex::FitGaussCentre(x.data(), h.data(), 13, 13, 6, 0, 1, curve.data(), 13, 20), 4);
+    for (float c : curve) EXPECT_EQ(c, 0);
+    // A real peak is found within half a bin.
+    for (int i = 0; i < 20; ++i) h[size_t(i)] = float(100 * std::exp(-(i - 9.0) * (i - 9.0) / 8) / std::sqrt(8 * M_PI));
+    EXPECT_NEAR(glidex::FitGaussCentre(x.data(), h.data(), 20, 19, 100, 2, 1, curve.data(), 20, 20), 9, 0.5);
+}
+
+class GlidexIntensVel : public testing::Test {
+protected:
+    void SetUp() override {
+        Application->Initialize();
+        CreateGlidexForms();
+        f = MainForm;
+        f->Timer->Enabled = false;
+        f->dTime = 0.1;
+        f->intBin = 10;
+        f->velBin = 0.1;
+        f->velStep = 1;
+    }
+    void TearDown() override { DestroyGlidexForms(); }
+
+    // Selected track i of len points from frame `first`: X = dx · p, intensity I[p] = intens.
+    SPOT& Track(int i, int len, int first = 0, float dx = 0, float intens = 100) {
+        SPOT& t = f->spot[i];
+        t.good = t.selected = true;
+        t.len = len;
+        t.first = first;
+        t.AllocatePoints(len);
+        for (int p = 0; p < len; ++p) {
+            t.X[p] = dx * float(p);
+            t.I[p] = intens;
+        }
+        t.intens = intens;
+        f->objNum = std::max(f->objNum, i + 1);
+        f->numOFgood = 0;
+        for (int k = 0; k < f->objNum; ++k) f->numOFgood += f->spot[k].selected;
+        return t;
+    }
+    float L(int r, int k) const { return f->leftData[r][k]; }
+    float R(int r, int k) const { return f->rightData[r][k]; }
+
+    TMainForm* f = nullptr;
+};
+
+TEST_F(GlidexIntensVel, TrackIntensityHistogramNoteAndOutsideValue) {
+    Track(0, 5, 0, 0, 15);
+    Track(1, 5, 0, 0, 25);
+    Track(2, 5, 0, 0, 25);
+    Track(3, 5, 0, 0, 1e9f);   // beyond the last bin: no bar, but counted in n
+    f->CalcIntensityDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 1), 1);
+    EXPECT_EQ(L(1, 2), 2);
+    EXPECT_EQ(f->LeftGraph->lastXval, 3);
+    EXPECT_EQ(f->averInt, (15.0 + 25 + 25) / 4);
+    EXPECT_EQ(f->LeftGraph->axY0lab, "Number of objects");
+    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Intens=16.25cnts,SD=" + FloatToStr(f->Rounding(f->intSD, 2)) +
+                                       ", (4 objects)  (GaussMax=" + FloatToStr(f->Rounding(f->gaussMax, 2)) + ")");
+
+    f->ShowFreq->Checked = true;
+    f->CalcIntensityDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 2), 50);
+    EXPECT_EQ(f->LeftGraph->axY0lab, "Frequency (%)");
+}
+
+TEST_F(GlidexIntensVel, PointHistogramTimeWindowAndEmptyWindow) {
+    Track(0, 10, 0, 0, 15);   // frames 0 .. 9
+    Track(1, 10, 20, 0, 35);  // frames 20 .. 29
+    Track(2, 3, 5, 0, 55);    // frames 5 .. 7
+    f->UseTimeWindow->Checked = true;
+    f->startFrame = 7;
+    f->minNumDataPoints = 13;   // frames 7 .. 20
+    f->CalcInstantIntensDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 1), 3);   // frames 7, 8, 9
+    EXPECT_EQ(L(1, 3), 1);   // frame 20
+    EXPECT_EQ(L(1, 5), 1);   // frame 7
+    EXPECT_EQ(f->LeftGraph->axY0lab, "Number of measurements");
+    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Intens=27cnts,SD=16, (3 objects, 5 dataPoints) ");
+    EXPECT_EQ(f->LeftGraph->Note1, " (GaussMax=" + FloatToStr(f->Rounding(f->gaussMax, 2)) + ")");
+
+    f->startFrame = 1000;
+    f->CalcInstantIntensDist(f->spot, f->LeftGraph);
+    for (int k = 0; k < 10; ++k) EXPECT_EQ(L(1, k), 0);
+    EXPECT_EQ(f->averInt, 0);
+    EXPECT_EQ(f->intSD, 0);
+    EXPECT_EQ(f->gaussMax, 0);
+    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Intens=0cnts,SD=0, (3 objects, 0 dataPoints) ");
+}
+
+TEST_F(GlidexIntensVel, IntensityOverTime) {
+    Track(0, 3, 100, 0, 10);   // frames 100 .. 102
+    Track(1, 2, 100, 0, 20);   // frames 100 .. 101
+    Track(2, 5, -3, 0, 30);    // a negative start: frames -3 .. 1, only 0 and 1 are counted
+    f->AutoScaling->Checked = false;
+    f->RightGraph->lastXaxVal = 123;
+    f->IntensVersTime(f->spot, f->RightGraph);
+    EXPECT_EQ(f->RightGraph->lastXval, 102);   // frame 102 has one track only
+    EXPECT_FLOAT_EQ(R(0, 100), 10);            // 100 · dTime
+    EXPECT_EQ(R(2, 100), 15);
+    EXPECT_FLOAT_EQ(R(1, 100), float(5 / std::sqrt(2.0)));   // SD 5 / √2
+    EXPECT_EQ(R(3, 100), 2);
+    EXPECT_EQ(R(3, 0), 1);
+    EXPECT_EQ(R(2, 0), 30);
+    EXPECT_EQ(f->RightGraph->lastXaxVal, 123);
+    EXPECT_EQ(f->RightGraph->axY0lab, "Average Intensity (c/p)");
+    EXPECT_EQ(f->RightGraph->Note0, "AverDlat=0µm2/s");
+
+    f->Time0->Checked = true;
+    f->IntensVersTime(f->spot, f->RightGraph);
+    EXPECT_EQ(f->RightGraph->lastXval, 3);
+    EXPECT_EQ(R(3, 1), 3);
+    EXPECT_EQ(R(3, 3), 0);   // beyond the last index reached by two tracks
+}
+
+TEST_F(GlidexIntensVel, StepSpeedHistogramSignsUnitsAndLastBar) {
+    f->dTime = 0.5;
+    f->velBin = 0.25;
+    Track(0, 6, 0, 0.25f);     // 0.5 µm/s, 4 steps
+    Track(1, 6, 0, -0.125f);   // 0.25 µm/s, towards smaller X
+    Track(2, 6, 0, 0.25f);
+    f->InstVelocityDist(f->spot, f->RightGraph);
+    EXPECT_EQ(R(1, 2), 8);
+    EXPECT_EQ(R(1, 1), 4);
+    EXPECT_EQ(f->RightGraph->lastXval, 3);   // the highest bar is drawn
+    EXPECT_EQ(f->RightGraph->Note0, "AverVel=0.417µm/s, VelStep=1");
+
+    f->AbsoluteXspeed->Checked = true;
+    f->InstVelocityDist(f->spot, f->RightGraph);
+    EXPECT_EQ(R(0, 0), -0.5f);   // -0.25 lies on a negative multiple: one bin lower
+    EXPECT_EQ(R(1, 1), 4);
+    EXPECT_EQ(R(1, 4), 8);
+
+    f->AbsoluteXspeed->Checked = false;
+    f->TimeMinutes->Checked = true;
+    f->timeMult = 1.0 / 60;
+    f->timeUnit = "min";
+    f->InstVelocityDist(f->spot, f->RightGraph);
+    EXPECT_EQ(f->RightGraph->axXlab, "Velocity(µm/min)");
+    EXPECT_EQ(f->RightGraph->Note0, "AverVel=25µm/min, VelStep=1");
+    f->CalcIntInstVelDist(f->spot, f->RightGraph);
+    EXPECT_EQ(f->RightGraph->axXlab, "Velocity (µm/s)");
+
+    // Every speed in bin 0: one bar drawn.
+    for (int i = 0; i < 3; ++i) Track(i, 6, 0, 0.001f);
+    f->timeMult = 1;
+    f->InstVelocityDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(f->LeftGraph->lastXval, 1);
+    EXPECT_EQ(L(1, 0), 12);
+}
+
+TEST_F(GlidexIntensVel, EveryStepIsCounted) {
+    // 25,000 tracks of 102 points: 2,500,000 steps, past any fixed buffer.
+    for (int i = 0; i < 25000; ++i) Track(i, 102);
+    f->InstVelocityDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 0), 2500000);
+    f->AngleDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 0), 25000 * 99);   // vertical steps of length 0: slopes 1e32, no change
+}
+
+TEST_F(GlidexIntensVel, AngleHistogram) {
+    for (int i = 0; i < 3; ++i) {
+        SPOT& t = Track(i, 5);
+        const float xs[] = {0, 1, 2, 3, 4}, ys[] = {0, 1, 0, 1, 0};   // slopes 1, -1, 1, -1: each π/2
+        for (int p = 0; p < 5; ++p) t.X[p] = xs[p], t.Y[p] = ys[p];
+    }
+    f->velBin = 0.5;
+    f->AngleDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(L(1, 3), 6);   // j = 0, 1 per track (j < 5 - 2 - 1)
+    EXPECT_EQ(f->LeftGraph->lastXval, 4);
+    EXPECT_EQ(f->LeftGraph->axXlab, "AngleChange(rad)");
+}
+
+TEST_F(GlidexIntensVel, SpeedOverTime) {
+    Track(0, 20, 9990, 0.05f);   // steps start at 9990 .. 10008: those below 10,000 count
+    Track(1, 4, 0, 0.1f);        // 1 µm/s, steps at 0, 1
+    Track(2, 4, -1, 0.05f);      // steps at -1 (left out), 0
+    f->VelocityTime(f->spot, f->RightGraph);
+    EXPECT_EQ(f->RightGraph->lastXval, 10000);
+    EXPECT_EQ(R(2, 9999), 1);
+    EXPECT_EQ(R(2, 0), 2);
+    EXPECT_NEAR(R(1, 0), 0.75, 1e-5);
+    EXPECT_EQ(R(2, 1), 1);
+    EXPECT_EQ(f->RightGraph->axXlab, "Time (s)");
+    // 11 steps at 0.5 µm/s and 2 at 1 µm/s
+    EXPECT_EQ(f->RightGraph->Note0, "AverVel=0.577µm/s, VelStep=1");
+}
+
+TEST_F(GlidexIntensVel, SpeedMaps) {
+    Track(0, 4, 0, 0, 15).vel = 1;
+    Track(1, 4, 0, 0, 18).vel = 3;
+    Track(2, 4, 0, 0, 45).vel = 2;
+    f->averVel = 0.1234;
+    f->CalcIntVelDist(f->spot, f->LeftGraph);
+    EXPECT_EQ(f->LeftGraph->lastXval, 5);
+    EXPECT_EQ(L(2, 1), 2);
+    EXPECT_FLOAT_EQ(L(1, 1), float(1 / std::sqrt(2.0)));   // SD 1 / √2
+    EXPECT_EQ(L(3, 4), 1);
+    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Velocity=0.123µm/s, SD=0.8165");
+
+    // Ratio over step speed: a point without red and a step above 0.5 µm/s are left out.
+    for (int i = 0; i < 3; ++i) {
+        SPOT& t = Track(i, 5, 0, i == 2 ? 0.1f : 0.015f);
+        for (int p = 0; p < 5; ++p) t.iRed[p] = float(p);
+    }
+    f->spot[1].iRed[2] = -1000;
+    f->CalcIntInstVelDist(f->spot, f->RightGraph);
+    EXPECT_EQ(R(3, 1), 5);   // track 0: 3 steps; track 1: the step at 2 lacks red; track 2: 1 µm/s
+    EXPECT_EQ(f->RightGraph->axY1lab, "Number of measurments");
+    EXPECT_EQ(f->RightGraph->Note0, "Aver. Vel=0.123µm/s, SD=0, N=5");
+}
+
+TEST_F(GlidexIntensVel, SaveStepSpeeds) {
+    const std::string dir = testing::TempDir() + "glidex_intens_vel";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/steps.txt";
+    auto read = [&] {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    for (int i = 0; i < 3; ++i) Track(i, 3, 0, 0.01234f).Dlat = 0.0456789f;
+    auto& host = px::test::Host();
+    host.ExpectSave(path);
+    f->SaveDlatInstVelDataClick(nullptr);
+    EXPECT_EQ(read(), "0.046\t0.123\n0.046\t0.123\n0.046\t0.123\n");
+    EXPECT_FALSE(f->save_InstVel_Dlat_data);
+    EXPECT_TRUE(f->R_ShowInstantVel->Checked);
+
+    f->IndependentPairs->Checked = true;
+    host.ExpectSave(path);
+    f->SaveDlatInstVelDataClick(nullptr);
+    EXPECT_EQ(read(), "0.045\t0.123\n0.045\t0.123\n0.045\t0.123\n");
+
+    f->spot[2].good = false;   // fewer than three: no analysis, the file is empty
+    host.ExpectSave(path);
+    f->SaveDlatInstVelDataClick(nullptr);
+    EXPECT_EQ(read(), "");
+    EXPECT_FALSE(f->save_InstVel_Dlat_data);
+
+    host.ExpectSave(dir + "/no/such/dir/x.txt").ExpectMessage("File Writing Error");
+    f->SaveDlatInstVelDataClick(nullptr);
+    host.ExpectSaveCancel();
+    f->SaveDlatInstVelDataClick(nullptr);
+    EXPECT_EQ(host.Pending(), 0u);
+}
+
+}  // namespace
