@@ -5,15 +5,7 @@
 // track's points and forms the per-track Dlat and the per-lag sums from it.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <random>
-#include <vector>
-
-#include "../Glidex23/Program.h"
-#include "../Glidex23/main.h"
-#include "Forms.h"
-#include "SysUtils.h"
-#include "tracksynth/TrackSynth.h"
+#include "GlidexBench.h"
 
 namespace {
 
@@ -21,33 +13,11 @@ constexpr int kTracks = 100000;
 constexpr int kPoints = 100;
 
 void StartProgram() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char prog[] = "Glidex23";
-    static char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    CreateGlidexForms();
-    TMainForm& f = *MainForm;
-    f.Timer->Enabled = false;
-    f.FormResize(nullptr);
-    // Brownian tracks with D from 0.01 to 0.5 µm²/s, every third also directed, every fifth with a stop,
-    // measured as the reader does.
-    std::mt19937 rng(7);
-    glidex::synth::TrackSpec spec;
-    spec.len = kPoints;
-    for (int i = 0; i < kTracks; ++i) {
-        spec.D_um2PerS = 0.01 + 0.49 * (i % 1000) / 1000.0;
-        spec.speed_umPerS = i % 3 == 0 ? 1.5 : 0.0;
-        spec.angle_rad = 0.01 * (i % 628);
-        spec.stops = i % 5 == 0 ? std::vector<glidex::synth::Run>{{20, 15}} : std::vector<glidex::synth::Run>{};
-        SPOT& t = f.spot[i];
-        glidex::synth::FillSpot(t, glidex::synth::MakeTrack(spec, rng), f.dTime);
-        f.MeasureTrack(t, true);
-    }
-    f.objNum = kTracks;
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    TMainForm& f = glidexbench::StartGlidex();
+    glidexbench::FillSyntheticTracks(f, kTracks, kPoints, 5);
     f.CalcDist(f.spot);
 }
 

@@ -3,14 +3,7 @@
 // The slopes use each track's MSD per lag kept from its measure pass.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <random>
-
-#include "../Glidex23/Program.h"
-#include "../Glidex23/main.h"
-#include "Forms.h"
-#include "SysUtils.h"
-#include "tracksynth/TrackSynth.h"
+#include "GlidexBench.h"
 
 namespace {
 
@@ -18,29 +11,11 @@ constexpr int kTracks = 100000;
 constexpr int kPoints = 100;
 
 void StartProgram() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char prog[] = "Glidex23";
-    static char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    CreateGlidexForms();
-    TMainForm& f = *MainForm;
-    f.Timer->Enabled = false;
-    std::mt19937 rng(7);
-    glidex::synth::TrackSpec spec;
-    spec.len = kPoints;
-    for (int i = 0; i < kTracks; ++i) {
-        spec.D_um2PerS = 0.01 + 0.49 * (i % 1000) / 1000.0;
-        spec.speed_umPerS = i % 3 == 0 ? 1.5 : 0.0;
-        spec.angle_rad = 0.01 * (i % 628);
-        SPOT& t = f.spot[i];
-        glidex::synth::FillSpot(t, glidex::synth::MakeTrack(spec, rng), f.dTime);
-        f.MeasureTrack(t, true);
-    }
-    f.objNum = kTracks;
+    static bool filled = false;
+    if (filled) return;
+    filled = true;
+    TMainForm& f = glidexbench::StartGlidex();
+    glidexbench::FillSyntheticTracks(f, kTracks, kPoints, 0);
     f.CalcDist(f.spot);   // selection and averDlat
 }
 

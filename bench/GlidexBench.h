@@ -1,0 +1,53 @@
+// The track-statistics program started offscreen in a benchmark, with a table of synthetic tracks.
+#pragma once
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "../Glidex23/Program.h"
+#include "../Glidex23/main.h"
+#include "Forms.h"
+#include "SysUtils.h"
+#include "tracksynth/TrackSynth.h"
+
+namespace glidexbench {
+
+// Starts the program once (start-up timer off, graph pictures sized) and returns its main window.
+inline TMainForm& StartGlidex() {
+    static bool started = false;
+    if (!started) {
+        started = true;
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static char prog[] = "Glidex23";
+        static char* argv[] = {prog};
+        SetCommandLine(1, argv);
+        Application->Initialize();
+        CreateGlidexForms();
+        MainForm->Timer->Enabled = false;
+        MainForm->FormResize(nullptr);
+    }
+    return *MainForm;
+}
+
+// n Brownian tracks of `points` points with D from 0.01 to 0.5 µm²/s, every third also directed at
+// 1.5 µm/s, every stopEvery-th (0: none) with a stop of 15 points from point 20; each measured as the
+// reader does, and objNum set. Fixed seed, so every run fills the same table.
+inline void FillSyntheticTracks(TMainForm& f, int n, int points, int stopEvery) {
+    std::mt19937 rng(7);
+    glidex::synth::TrackSpec spec;
+    spec.len = points;
+    for (int i = 0; i < n; ++i) {
+        spec.D_um2PerS = 0.01 + 0.49 * (i % 1000) / 1000.0;
+        spec.speed_umPerS = i % 3 == 0 ? 1.5 : 0.0;
+        spec.angle_rad = 0.01 * (i % 628);
+        spec.stops = stopEvery > 0 && i % stopEvery == 0 ? std::vector<glidex::synth::Run>{{20, 15}}
+                                                         : std::vector<glidex::synth::Run>{};
+        SPOT& t = f.spot[i];
+        glidex::synth::FillSpot(t, glidex::synth::MakeTrack(spec, rng), f.dTime);
+        f.MeasureTrack(t, true);
+    }
+    f.objNum = n;
+}
+
+}  // namespace glidexbench
