@@ -89,6 +89,25 @@ TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
     EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
 }
 
+TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
+    MainForm->ShowScaleBar->Checked = true;
+    MainForm->ShowPal->Checked = false;
+    MainForm->ShowTime->Checked = false;
+    const struct { double size; const char* label; } cases[] = {{1, "1X1 um"}, {5, "5X5 um"}, {10, "10X10 um"}, {2, ""}};
+    for (const auto& c : cases) {
+        MainForm->scaleBarSize = c.size;
+        log.clear();
+        ASSERT_TRUE(D().PolygonPaint());
+        std::string texts;
+        for (const auto& l : log)
+            if (l.rfind("TextOut", 0) == 0) texts += l;
+        if (*c.label)
+            EXPECT_NE(texts.find(c.label), std::string::npos) << c.size;
+        else
+            EXPECT_EQ(texts, "") << c.size;
+    }
+}
+
 TEST_F(ReliefWindow, RefusedPictureKeepsThePreviousOne) {
     ASSERT_TRUE(D().PolygonPaint());
     const int w = D().Bmp->Width;
