@@ -492,6 +492,8 @@ void TMainForm::ImportClick(TObject*) {
     Import->Enabled = true;
 }
 
+void TMainForm::PrintBmp(TBitmap*) {}
+
 void CreatePixolanForms() {
     Application->CreateForm(MainForm);
     Application->CreateForm(AreaForm);

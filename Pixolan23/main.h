@@ -219,6 +219,9 @@ public:
     void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
     void WireFrameLoop();          // Record menu handlers and the key handler (construction)
     bool RedFrameFollows() const;
+
+    // Prints a picture of an analysis window, scaled to the page (built with the print commands).
+    void PrintBmp(TBitmap* bmp);
     bool passFlagsAtStart[4]{};    // detecting, spoting, trackSpots, intTracing as the running loop began
 
     // ---- track, spot and cross overlays (mainOverlays.cpp) ----

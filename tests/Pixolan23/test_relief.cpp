@@ -1,0 +1,166 @@
+// The 3-D relief: picture size and its limits, region clipping, back-to-front order, and the window's
+// rendering of relief and blocks, settings boxes and picture sequence, with a recording canvas.
+#include <string>
+#include <vector>
+
+#include "DDDout.h"
+#include "Graphics.h"
+#include "PixolanTestSupport.h"
+#include "display/Relief.h"
+
+using pxtest::Program;
+
+namespace {
+
+TEST(Relief, PictureSizeAndLimits) {
+    struct Case {
+        int szX, szY, zoom;
+        float ang;
+        int vShift;
+        bool tir;
+        long long w, h;
+        bool fits;
+    };
+    const Case cases[] = {
+        {10, 5, 1, 0.5f, 50, false, 30, 65, true},
+        {10, 5, 2, 0.5f, 50, false, 60, 80, true},
+        {10, 5, 1, 0.5f, 50, true, 90, 80, true},      // 3 W wide, H + vShift + W/2 high
+        {2, 2, 1, 0.5f, -200, false, 8, -196, false},  // offset -200 on a 3 x 3 region
+        {10, 5, 1, 0.0f, 0, false, 30, 0, false},      // tilt 0
+        {512, 512, 1, 100.0f, 50, false, 2048, 204850, false},
+        {512, 512, 16, 0.5f, 50, true, 98304, 32818, false},
+    };
+    for (const auto& c : cases) {
+        const auto p = pxrelief::PictureOf({0, 0, c.szX, c.szY}, c.zoom, c.ang, c.vShift, c.tir);
+        EXPECT_EQ(p.width, c.w) << c.szX << " " << c.zoom;
+        EXPECT_EQ(p.height, c.h) << c.szX << " " << c.zoom;
+        EXPECT_EQ(p.Fits(), c.fits) << c.szX << " " << c.zoom;
+    }
+}
+
+TEST(Relief, RegionIsClippedAndVisitedBackToFront) {
+    const auto r = pxrelief::RegionOf(20, 10, true, TRect(15, 5, 40, 30));
+    EXPECT_EQ(r.bX, 15);
+    EXPECT_EQ(r.szX, 4);
+    EXPECT_EQ(r.szY, 4);
+    EXPECT_EQ(pxrelief::RegionOf(20, 10, true, TRect(3, 3, 4, 8)).szX, 0);   // 1 pixel wide
+    std::vector<std::pair<int, int>> seen;
+    pxrelief::BackToFront(3, 2, [&](int x, int y) { seen.push_back({x, y}); });
+    const std::vector<std::pair<int, int>> want{{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {2, 1}};
+    EXPECT_EQ(seen, want);
+}
+
+class ReliefWindow : public Program {
+protected:
+    std::vector<String> log;
+    void SetUp() override {
+        Start();
+        pxtest::SetCurrentFrame(6, 5, 0, 3);
+        TMainForm& m = *MainForm;
+        for (int i = 0; i < 66000; ++i) m.lut[i] = i;
+        for (int i = 0; i < 30; ++i) m.greenOutBuf[i] = WORD(i < 18 ? 2 : 50);   // rows 0-2 low, 3-4 high
+        D().Bmp->Canvas->SetRecorder(&log, false);
+    }
+    void TearDown() override {
+        if (DDDform) DDDform->Bmp->Canvas->SetRecorder(nullptr);
+        Program::TearDown();
+    }
+    TDDDform& D() { return *DDDform; }
+    int Polygons() {
+        int n = 0;
+        for (const auto& l : log) n += l.rfind("Polygon", 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
+    ASSERT_TRUE(D().PolygonPaint());
+    EXPECT_TRUE(D().painted);
+    // 6 x 5 frame: 30 pixels; rows 0 and 1 average 5 or less (row 2's lower corners are bright).
+    EXPECT_EQ(Polygons(), 30 - 12);
+    log.clear();
+    D().ShowBlocksClick(nullptr);
+    EXPECT_TRUE(D().ShowAsBlocks->Checked);
+    EXPECT_EQ(Polygons(), 3 * 30);
+    log.clear();
+    MainForm->dr_rect = true;
+    MainForm->area = TRect(1, 1, 4, 4);
+    D().UpdateClick(nullptr);
+    EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
+}
+
+TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
+    MainForm->ShowScaleBar->Checked = true;
+    MainForm->ShowPal->Checked = false;
+    MainForm->ShowTime->Checked = false;
+    const struct { double size; const char* label; } cases[] = {{1, "1X1 um"}, {5, "5X5 um"}, {10, "10X10 um"}, {2, ""}};
+    for (const auto& c : cases) {
+        MainForm->scaleBarSize = c.size;
+        log.clear();
+        ASSERT_TRUE(D().PolygonPaint());
+        std::string texts;
+        for (const auto& l : log)
+            if (l.rfind("TextOut", 0) == 0) texts += l;
+        if (*c.label)
+            EXPECT_NE(texts.find(c.label), std::string::npos) << c.size;
+        else
+            EXPECT_EQ(texts, "") << c.size;
+    }
+}
+
+TEST_F(ReliefWindow, RefusedPictureKeepsThePreviousOne) {
+    ASSERT_TRUE(D().PolygonPaint());
+    const int w = D().Bmp->Width;
+    MainForm->dr_rect = true;
+    MainForm->area = TRect(0, 0, 3, 3);
+    D().vShift = -200;
+    Host().ExpectMessage("too large");
+    EXPECT_FALSE(D().PolygonPaint());
+    EXPECT_EQ(D().Bmp->Width, w);
+}
+
+TEST_F(ReliefWindow, SettingsBoxes) {
+    struct Case {
+        void (TDDDform::*cmd)(TObject*);
+        const char* answer;
+        const char* message;   // empty: accepted
+        float zScale, ang;
+        int vShift;
+    };
+    const Case cases[] = {
+        {&TDDDform::ZscaleClick, "abc", "", 0.01f, 0.5f, 50},
+        {&TDDDform::ZscaleClick, "1001", " Z scale Out of Range", 0.5f, 0.5f, 50},
+        {&TDDDform::ImageTiltClick, "x", "", 0.5f, 1.0f, 50},
+        {&TDDDform::ImageTiltClick, "5000", "", 0.5f, 50.0f, 50},
+        {&TDDDform::ImageTiltClick, "-1", " Wrong Tilt", 0.5f, 1.0f, 50},
+        {&TDDDform::VertShiftClick, "?", "", 0.5f, 0.5f, 100},
+        {&TDDDform::VertShiftClick, "1001", "Image Shift Out of Order", 0.5f, 0.5f, 100},
+        {&TDDDform::VertShiftClick, "-200", "", 0.5f, 0.5f, -200},
+    };
+    for (const auto& c : cases) {
+        D().zScale = 0.5f;
+        D().ang = 0.5f;
+        D().vShift = 50;
+        Host().AutoAnswerMessages = true;
+        Host().ExpectInput(c.answer);
+        (D().*c.cmd)(nullptr);
+        EXPECT_FLOAT_EQ(D().zScale, c.zScale) << c.answer;
+        EXPECT_FLOAT_EQ(D().ang, c.ang) << c.answer;
+        EXPECT_EQ(D().vShift, c.vShift) << c.answer;
+        if (*c.message) {
+            ASSERT_FALSE(Messages().empty());
+            EXPECT_EQ(Messages().back(), c.message);
+        }
+    }
+}
+
+TEST_F(ReliefWindow, PictureSequenceNamesEveryFrame) {
+    const std::string base = pxtest::TmpPath("seq");
+    Host().ExpectMessage("Are you ready").ExpectSave(base + ".bmp");
+    D().SaveAsBmpSeqClick(nullptr);
+    EXPECT_EQ(MainForm->frNum, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(pxtest::ReadBytes(base + std::to_string(i) + ".bmp").empty()) << i;
+    EXPECT_FALSE(MainForm->playing);
+}
+
+}  // namespace
