@@ -238,7 +238,10 @@ void TProfForm::SaveTxtClick(TObject*) {
     for (int i = 0; i < m.profLen; ++i) {
         text += pxprof::TruncText(m.prof[0][i], 3);
         for (int j = 1; j <= g.numOfGraphs && j < 3; ++j)
-            if (g.graphAttr[j].show) text += "\t" + pxprof::TruncText(m.prof[j][i], 1);
+            if (g.graphAttr[j].show) {
+                text += '\t';
+                text += pxprof::TruncText(m.prof[j][i], 1);
+            }
         text += "\n";
     }
     WriteText(text);
