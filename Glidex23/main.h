@@ -165,6 +165,16 @@ public:
                  float y1Last, int nTicks);
     // ---- analyses: each fills one graph from the selected tracks ----
     void CalcDlatDist(SPOT* tracks, TPxgraph* graph);
+    // Row r of a graph's data matrix.
+    static float* GraphRow(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
+    // Rows 0 and 1 of `data` (bin starts, values of bin size `bin`) as bars, or as their staircase outline
+    // (at most kRowLen / 2 bins), up to the highest occupied bin `last`; sets the graph's lastXval and
+    // returns the X value at the drawn end.
+    float BarsOrOutline(TPxgraph* graph, int last, double bin);
+    // Rows 0–4 of `data` (time, mean, its error, count; up to bin `last`) into the graph as a mean over
+    // time with the count on the right axis; the X axis ends at xLast when autoscaling.
+    void ShowMeanOverTime(TPxgraph* graph, int last, float xLast, float topMean, float topCount,
+                          const String& note0, const String& yLabel);
     void CalcAverMSD(SPOT* tracks, TPxgraph* graph);
     void CalcIntensityDist(SPOT* tracks, TPxgraph* graph);
     void CalcMobLenDist(SPOT* tracks, TPxgraph* graph);

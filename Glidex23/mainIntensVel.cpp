@@ -19,8 +19,6 @@
 
 namespace {
 
-float* GraphRow(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
-
 String Num(double v) { return FloatToStr(v); }
 String Whole(long long v) { return IntToStr(v); }
 
@@ -142,21 +140,8 @@ void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
         topMean = std::max(topMean, data[2][k]);
         topCount = std::max(topCount, data[3][k]);
     }
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
-    graph->lastXval = last + 1;
-    graph->firstXval = 0;
-    graph->Note0 = "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s";
-    graph->Note1 = "";
-    graph->graphAttr[2].grType = gtLine;
-    graph->graphAttr[1].grType = gtVarVal;
-    graph->numOfGraphs = 3;
-    graph->graphAttr[1].useY1 = false;
-    graph->graphAttr[2].useY1 = false;
-    graph->graphAttr[3].useY1 = true;
-    graph->axY0lab = "Average Intensity (c/p)";
-    graph->axXlab = "Time (s)";
-    graph->axY1lab = "Number of Objects";
-    if (AutoScaling->Checked) SetAxis(graph, 0, float(dTime * last), 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
+    ShowMeanOverTime(graph, last, float(dTime * last), topMean, topCount,
+                     "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s", "Average Intensity (c/p)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,4 +469,23 @@ void TMainForm::SaveDlatInstVelDataClick(TObject*) {
     save_InstVel_Dlat_data = false;
     outfile = nullptr;
     if (out.Commit() != px::ReplaceStatus::Ok) ShowMessage("File Writing Error");
+}
+
+void TMainForm::ShowMeanOverTime(TPxgraph* graph, int last, float xLast, float topMean, float topCount,
+                                 const String& note0, const String& yLabel) {
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    graph->firstXval = 0;
+    graph->lastXval = last + 1;
+    graph->Note0 = note0;
+    graph->Note1 = "";
+    graph->graphAttr[2].grType = gtLine;
+    graph->graphAttr[1].grType = gtVarVal;
+    graph->numOfGraphs = 3;
+    graph->graphAttr[1].useY1 = false;
+    graph->graphAttr[2].useY1 = false;
+    graph->graphAttr[3].useY1 = true;
+    graph->axY0lab = yLabel;
+    graph->axXlab = "Time (s)";
+    graph->axY1lab = "Number of Objects";
+    if (AutoScaling->Checked) SetAxis(graph, 0, xLast, 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
 }

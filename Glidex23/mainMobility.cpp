@@ -14,11 +14,6 @@
 #include <memory>
 #include <new>
 
-namespace {
-
-float* Row(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Mean Dlat per bin of intensity or length
@@ -73,7 +68,7 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     }
     for (int k = 0; k <= lastBin; ++k)
         if (data[3][k] > 0) data[1][k] = std::sqrt(data[1][k] / data[3][k]) / std::sqrt(data[3][k]);
-    for (int r = 0; r < 5; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    for (int r = 0; r < 5; ++r) std::memcpy(TMainForm::GraphRow(graph, r), data[r], sizeof data[r]);
     graph->firstXval = 0;
     graph->lastXval = lastBin + 1;
     if (f.AutoScaling->Checked) {
@@ -126,18 +121,8 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
         if (data[1][k] > 0) last = k;
         largest = std::max(largest, data[1][k]);
     }
-    float lastX;
-    if (graph->graphAttr[1].grType == gtBar) {
-        graph->lastXval = last + 1;
-        lastX = data[0][last];
-    } else {
-        graph->graphAttr[1].grType = gtLine;
-        const int m = std::min(last + 1, kBins / 2);
-        glidex::BarOutline(data[1], m, 0, DlatBin, data[0], data[1]);
-        graph->lastXval = 2 * m;
-        lastX = data[0][2 * m - 1];
-    }
-    for (int r = 0; r < 2; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    const float lastX = BarsOrOutline(graph, last, DlatBin);
+    for (int r = 0; r < 2; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
     graph->firstXval = 0;
     graph->numOfGraphs = 3;
     if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
@@ -179,21 +164,8 @@ void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
         maxMean = std::max(maxMean, data[2][t]);
         maxCount = std::max(maxCount, data[3][t]);
     }
-    for (int row = 0; row < 5; ++row) std::memcpy(Row(graph, row), data[row], sizeof data[row]);
-    graph->firstXval = 0;
-    graph->lastXval = last + 1;
-    graph->Note0 = "AverDlat=" + FloatToStr(Rounding(averDlat, 3)) + "µm2/s";
-    graph->Note1 = "";
-    graph->graphAttr[2].grType = gtLine;
-    graph->graphAttr[1].grType = gtVarVal;
-    graph->numOfGraphs = 3;
-    graph->graphAttr[1].useY1 = false;
-    graph->graphAttr[2].useY1 = false;
-    graph->graphAttr[3].useY1 = true;
-    graph->axY0lab = "Average Dlat (µm2/s)";
-    graph->axXlab = "Time (s)";
-    graph->axY1lab = "Number of Objects";
-    if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * maxMean, 0, 1.2f * maxCount, 5);
+    ShowMeanOverTime(graph, last, data[0][last], maxMean, maxCount,
+                     "AverDlat=" + FloatToStr(Rounding(averDlat, 3)) + "µm2/s", "Average Dlat (µm2/s)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,7 +192,7 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
         if (data[1][k] > 0) last = k;
     const float highest = *std::max_element(data[1], data[1] + last + 1);
     const double tau = CalcTau(data[0], data[1], data[3], last);
-    for (int r = 0; r < 5; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
     graph->firstXval = 0;
     graph->lastXval = last + 1;
     graph->numOfGraphs = 3;
@@ -263,7 +235,7 @@ void TMainForm::DistanceFromOrigin(SPOT* tracks, TPxgraph* graph) {
     if (percent && K > 0)
         for (int k = 0; k < K; ++k) data[4][k] = float(cnt[k] * 100.0 / cnt[1]);
     const double tau = CalcTau(data[0], data[4], data[5], K);
-    for (int r = 0; r < 6; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    for (int r = 0; r < 6; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
     graph->firstXval = 0;
     graph->lastXval = K;
     graph->numOfGraphs = 5;

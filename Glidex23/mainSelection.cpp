@@ -80,8 +80,6 @@ const FilterRow kFilterGroups[] = {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-float* Row(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -210,21 +208,11 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
         if (data[1][k] > 0) last = k;
         largest = std::max(largest, data[1][k]);
     }
-    float lastX;
-    if (graph->graphAttr[1].grType == gtBar) {
-        graph->lastXval = last + 1;
-        lastX = data[0][last];
-    } else {
-        graph->graphAttr[1].grType = gtLine;
-        const int m = std::min(last + 1, kBins / 2);
-        glidex::BarOutline(data[1], m, 0, DlatBin, data[0], data[1]);
-        graph->lastXval = 2 * m;
-        lastX = data[0][2 * m - 1];
-    }
+    const float lastX = BarsOrOutline(graph, last, DlatBin);
     // Curve 2 lies on 0; curve 3 keeps a remembered curve on the left graph and lies on 0 on the right.
     std::fill(data[2], data[2] + kRowLen, 0.0f);
-    for (int r = 0; r < 3; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
-    if (graph == RightGraph) std::fill(Row(graph, 3), Row(graph, 3) + kRowLen, 0.0f);
+    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    if (graph == RightGraph) std::fill(GraphRow(graph, 3), GraphRow(graph, 3) + kRowLen, 0.0f);
     graph->numOfGraphs = 3;
     graph->firstXval = 0;
     if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
@@ -263,7 +251,7 @@ void TMainForm::CalcAverMSD(SPOT* tracks, TPxgraph* graph) {
     }
     const int fitTo = std::min(fitMSDupTo, maxMSDlen);
     const float noise = LinRegWeight(&data[0][1], &data[2][1], &count[1], &data[3][1], std::max(fitTo - 2, 0));
-    for (int r = 0; r < 5; ++r) std::memcpy(Row(graph, r), data[r], sizeof data[r]);
+    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
 
     graph->numOfGraphs = 5;
     graph->firstXval = 1;
@@ -412,4 +400,16 @@ void TMainForm::NonStopSpotsClick(TObject*) {
     CheckForFastSpots();
     CalcDist(spot);
     FilterCaps();
+}
+
+float TMainForm::BarsOrOutline(TPxgraph* graph, int last, double bin) {
+    if (graph->graphAttr[1].grType == gtBar) {
+        graph->lastXval = last + 1;
+        return data[0][last];
+    }
+    graph->graphAttr[1].grType = gtLine;
+    const int m = std::min(last + 1, kRowLen / 2);
+    glidex::BarOutline(data[1], m, 0, bin, data[0], data[1]);
+    graph->lastXval = 2 * m;
+    return data[0][2 * m - 1];
 }
