@@ -44,7 +44,6 @@ void TMainForm::WireFilterMenus() {
     Equalizer->OnClick = H(&TMainForm::EqualizerClick);
     SubtractRunAv->OnClick = H(&TMainForm::SubtractRunAvClick);
     RatioMask->OnClick = H(&TMainForm::RatioMaskClick);
-    SubtractGreen->OnClick = H(&TMainForm::SubtractGreenClick);
     AddBlankFrame->OnClick = H(&TMainForm::AddBlankFrameClick);
     ThinTracks->OnClick = H(&TMainForm::ThinTracksClick);
     BlindScaleBar->OnClick = H(&TMainForm::BlindScaleBarClick);
