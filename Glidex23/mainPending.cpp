@@ -16,20 +16,9 @@ void TMainForm::SaveMSDdTClick(TObject*) {}
 void TMainForm::SaveDlatVersIntClick(TObject*) {}
 void TMainForm::SaveDlatVerLenClick(TObject*) {}
 void TMainForm::SaveStopTimesClick(TObject*) {}
-void TMainForm::SaveTimeBeforeBindingClick(TObject*) {}
-void TMainForm::SaveBoundTimeClick(TObject*) {}
-void TMainForm::SaveGreenBindingSpotsClick(TObject*) {}
-void TMainForm::SaveGreenSplittingSpotsClick(TObject*) {}
 
 // Multi-Gaussian fit
 void TMainForm::MGaussFitClick(TObject*) {}
-
-// Pairs and binding
-void TMainForm::FindDualTracksClick(TObject*) {}
-void TMainForm::LeaveDualsPartsOnlyClick(TObject*) {}
-void TMainForm::DynamicBindingClick(TObject*) {}
-void TMainForm::ShiftDownClick(TObject*) {}
-void TMainForm::MatchTracksClick(TObject*) {}
 
 // Settings
 void TMainForm::IntStepClick(TObject*) {}
@@ -70,5 +59,4 @@ void TMainForm::RunningMed5Click(TObject*) {}
 void TMainForm::CorrectBleachingClick(TObject*) {}
 
 // Analyses whose work is not built yet: each leaves its graph as it is.
-void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
 void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}
