@@ -117,6 +117,13 @@ String TraceLine(const glidex::Trace& cells) {
 
 }  // namespace
 
+// Whether "Find Dual Tracks" has run; says so when not.
+static bool DualsFound(bool dualsDone) {
+    if (dualsDone) return true;
+    ShowMessage("Click 'dual tracks' in 'Actions' first");
+    return false;
+}
+
 // Asks for the file and writes the empty first line and the given lines; false (with "File Writing
 // Error" when the file could not be written) unless the file is complete.
 static bool WriteBindingFile(TSaveDialog* dlg, const std::vector<String>& lines) {
@@ -135,10 +142,7 @@ static bool WriteBindingFile(TSaveDialog* dlg, const std::vector<String>& lines)
 }
 
 void TMainForm::SaveTimeBeforeBindingClick(TObject*) {
-    if (!dualsDone) {
-        ShowMessage("Click 'dual tracks' in 'Actions' first");
-        return;
-    }
+    if (!DualsFound(dualsDone)) return;
     const glidex::BindingTable table = glidex::TimeBeforeBinding(spot, objNum, dTime);
     std::vector<String> lines;
     for (const glidex::BindingLine& l : table.lines) lines.push_back(ElevenFields(l));
@@ -148,10 +152,7 @@ void TMainForm::SaveTimeBeforeBindingClick(TObject*) {
 }
 
 void TMainForm::SaveBoundTimeClick(TObject*) {
-    if (!dualsDone) {
-        ShowMessage("Click 'dual tracks' in 'Actions' first");
-        return;
-    }
+    if (!DualsFound(dualsDone)) return;
     const glidex::BindingTable table = glidex::BoundTime(spot, objNum);
     std::vector<String> lines;
     for (const glidex::BindingLine& l : table.lines) lines.push_back(ElevenFields(l));
@@ -161,20 +162,14 @@ void TMainForm::SaveBoundTimeClick(TObject*) {
 }
 
 void TMainForm::SaveGreenBindingSpotsClick(TObject*) {
-    if (!dualsDone) {
-        ShowMessage("Click 'dual tracks' in 'Actions' first");
-        return;
-    }
+    if (!DualsFound(dualsDone)) return;
     std::vector<String> lines;
     for (const glidex::Trace& t : glidex::BindingTraces(spot, objNum)) lines.push_back(TraceLine(t));
     if (WriteBindingFile(SaveDlg, lines)) Beep();
 }
 
 void TMainForm::SaveGreenSplittingSpotsClick(TObject*) {
-    if (!dualsDone) {
-        ShowMessage("Click 'dual tracks' in 'Actions' first");
-        return;
-    }
+    if (!DualsFound(dualsDone)) return;
     std::vector<String> lines;
     for (const glidex::Trace& t : glidex::SplittingTraces(spot, objNum)) lines.push_back(TraceLine(t));
     if (WriteBindingFile(SaveDlg, lines)) Beep();

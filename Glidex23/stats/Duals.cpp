@@ -124,6 +124,24 @@ struct Grid {
     }
 };
 
+// Walks the candidates js (in table order) of track i until one qualifies; 1 when it became the partner.
+int PairWithFirst(SPOT* t, int i, const std::vector<int>& js, double distLimit_um, int minRunFrames) {
+    for (int j : js) {
+        if (j == i || t[j].doubleInd >= 0 || !t[j].selected) continue;
+        if (ExamineCandidate(t[i], t[j], distLimit_um, minRunFrames)) {
+            t[i].doubleInd = j;
+            t[j].doubleInd = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void DropUnpaired(SPOT* t, int n) {
+    for (int i = 0; i < n; ++i)
+        if (t[i].doubleInd < 0) t[i].good = false;
+}
+
 // Cell lists in one array: the entries of cell c are items[start[c] .. start[c+1]-1].
 struct CellLists {
     std::vector<int> start, items;
@@ -132,24 +150,17 @@ struct CellLists {
 }  // namespace
 
 int FindDualTracksAll(SPOT* t, int n, double distLimit_um, int minRunFrames) {
+    std::vector<int> all(std::size_t(std::max(n, 0)));
+    for (int j = 0; j < n; ++j) all[std::size_t(j)] = j;
     for (int i = 0; i < n; ++i) t[i].doubleInd = -1;
     int pairs = 0;
     for (int i = 0; i < n; ++i) {
         SPOT& a = t[i];
         ClearPairFields(a);
         if (a.doubleInd >= 0 || !a.selected) continue;
-        for (int j = 0; j < n; ++j) {
-            if (j == i || t[j].doubleInd >= 0 || !t[j].selected) continue;
-            if (ExamineCandidate(a, t[j], distLimit_um, minRunFrames)) {
-                a.doubleInd = j;
-                t[j].doubleInd = i;
-                ++pairs;
-                break;
-            }
-        }
+        pairs += PairWithFirst(t, i, all, distLimit_um, minRunFrames);
     }
-    for (int i = 0; i < n; ++i)
-        if (t[i].doubleInd < 0) t[i].good = false;
+    DropUnpaired(t, n);
     return pairs;
 }
 
@@ -238,18 +249,9 @@ int FindDualTracks(SPOT* t, int n, double distLimit_um, int minRunFrames) {
             for (int j : big) consider(j);
         }
         std::sort(cand.begin(), cand.end());
-        for (int j : cand) {
-            if (t[j].doubleInd >= 0 || !t[j].selected) continue;
-            if (ExamineCandidate(a, t[j], distLimit_um, minRunFrames)) {
-                a.doubleInd = j;
-                t[j].doubleInd = i;
-                ++pairs;
-                break;
-            }
-        }
+        pairs += PairWithFirst(t, i, cand, distLimit_um, minRunFrames);
     }
-    for (int i = 0; i < n; ++i)
-        if (t[i].doubleInd < 0) t[i].good = false;
+    DropUnpaired(t, n);
     return pairs;
 }
 
@@ -337,17 +339,40 @@ void FitTracksTogether(SPOT* t, int n) {
 // ---- nearest neighbours ----
 
 void MeanPositions(const SPOT* t, int n, float* meanX, float* meanY) {
-    for (int i = 0; i < n; ++i) {
-        const SPOT& s = t[i];
-        float sx = 0, sy = 0;
-        if (s.X && s.Y)
-            for (int k = 0; k < s.len; ++k) {
-                sx += s.X[k];
-                sy += s.Y[k];
+    // Four tracks at a time, each summed in its own order: the sums of different tracks overlap in time.
+    constexpr int kGroup = 4;
+    auto lenOf = [&](int i) { return t[i].X && t[i].Y ? std::max(t[i].len, 0) : 0; };
+    int i = 0;
+    for (; i < n; i += kGroup) {
+        const int g = std::min(kGroup, n - i);
+        float sx[kGroup] = {}, sy[kGroup] = {};
+        const float* X[kGroup] = {};
+        const float* Y[kGroup] = {};
+        int len[kGroup] = {};
+        int common = std::numeric_limits<int>::max();
+        for (int q = 0; q < g; ++q) {
+            len[q] = lenOf(i + q);
+            X[q] = t[i + q].X;
+            Y[q] = t[i + q].Y;
+            common = std::min(common, len[q]);
+        }
+        if (g == kGroup)
+            for (int k = 0; k < common; ++k)
+                for (int q = 0; q < kGroup; ++q) {
+                    sx[q] += X[q][k];
+                    sy[q] += Y[q][k];
+                }
+        else
+            common = 0;
+        for (int q = 0; q < g; ++q) {
+            for (int k = common; k < len[q]; ++k) {
+                sx[q] += X[q][k];
+                sy[q] += Y[q][k];
             }
-        const float len = float(std::max(s.len, 0));
-        meanX[i] = sx / len;
-        meanY[i] = sy / len;
+            const float l = float(std::max(t[i + q].len, 0));
+            meanX[i + q] = sx[q] / l;
+            meanY[i + q] = sy[q] / l;
+        }
     }
 }
 
@@ -394,55 +419,67 @@ int NearestNeighbourDistances(const SPOT* t, int n, const float* meanX, const fl
     }
     const Grid g = Grid::Over(x0, x1, y0, y1, double(pts.size()), 0);
     const std::size_t cells = std::size_t(g.nx) * std::size_t(g.ny);
-    CellLists lists;
-    lists.start.assign(cells + 1, 0);
-    auto cellOf = [&](int i) { return std::size_t(g.Cy(meanY[i])) * std::size_t(g.nx) + std::size_t(g.Cx(meanX[i])); };
-    for (int i : pts) ++lists.start[cellOf(i) + 1];
-    for (std::size_t c = 0; c < cells; ++c) lists.start[c + 1] += lists.start[c];
-    lists.items.resize(pts.size());
+    // The positions in cell order, each cell's entries together.
+    struct Entry {
+        float x, y;
+        int index;
+    };
+    std::vector<int> start(cells + 1, 0);
+    std::vector<std::uint32_t> cellOf(pts.size());
+    for (std::size_t k = 0; k < pts.size(); ++k) {
+        const int i = pts[k];
+        cellOf[k] = std::uint32_t(std::size_t(g.Cy(meanY[i])) * std::size_t(g.nx) + std::size_t(g.Cx(meanX[i])));
+        ++start[cellOf[k] + 1];
+    }
+    for (std::size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+    std::vector<Entry> entries(pts.size());
     {
-        std::vector<int> fill(lists.start.begin(), lists.start.end() - 1);
-        for (int i : pts) lists.items[std::size_t(fill[cellOf(i)]++)] = i;
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < pts.size(); ++k)
+            entries[std::size_t(fill[cellOf[k]]++)] = {meanX[pts[k]], meanY[pts[k]], pts[k]};
     }
 
-    int count = 0;
-    for (int i = 0; i < n; ++i) {
-        if (!t[i].selected) continue;
-        float best = kNoNeighbour2;
-        const float ax = meanX[i], ay = meanY[i];
-        if (std::isfinite(ax) && std::isfinite(ay)) {
-            const int cx = g.Cx(ax), cy = g.Cy(ay);
-            auto scanCell = [&](int x, int y) {
-                if (x < 0 || y < 0 || x >= g.nx || y >= g.ny) return;
-                const std::size_t c = std::size_t(y) * std::size_t(g.nx) + std::size_t(x);
-                for (int k = lists.start[c]; k < lists.start[c + 1]; ++k) {
-                    const int j = lists.items[std::size_t(k)];
-                    if (j == i) continue;
-                    const float d2 = Dist2(ax, ay, meanX[j], meanY[j]);
-                    if (d2 < best) best = d2;
-                }
-            };
-            const int maxR = std::max(g.nx, g.ny);
-            for (int r = 0; r <= maxR; ++r) {
-                if (r == 0) {
-                    scanCell(cx, cy);
-                } else {
-                    for (int x = cx - r; x <= cx + r; ++x) {
-                        scanCell(x, cy - r);
-                        scanCell(x, cy + r);
+    std::vector<float> best2(std::size_t(std::max(n, 0)), kNoNeighbour2);   // per track, µm²
+    const int maxR = std::max(g.nx, g.ny);
+    for (int cy = 0; cy < g.ny; ++cy)
+        for (int cx = 0; cx < g.nx; ++cx) {
+            const std::size_t c0 = std::size_t(cy) * std::size_t(g.nx) + std::size_t(cx);
+            for (int e = start[c0]; e < start[c0 + 1]; ++e) {
+                const Entry a = entries[std::size_t(e)];
+                float best = kNoNeighbour2;
+                auto scanCell = [&](int x, int y) {
+                    if (x < 0 || y < 0 || x >= g.nx || y >= g.ny) return;
+                    const std::size_t c = std::size_t(y) * std::size_t(g.nx) + std::size_t(x);
+                    for (int k = start[c]; k < start[c + 1]; ++k) {
+                        const Entry& b = entries[std::size_t(k)];
+                        if (b.index == a.index) continue;
+                        const float d2 = Dist2(a.x, a.y, b.x, b.y);
+                        if (d2 < best) best = d2;
                     }
-                    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
-                        scanCell(cx - r, y);
-                        scanCell(cx + r, y);
+                };
+                for (int r = 0; r <= maxR; ++r) {
+                    if (r == 0) {
+                        scanCell(cx, cy);
+                    } else {
+                        for (int x = cx - r; x <= cx + r; ++x) {
+                            scanCell(x, cy - r);
+                            scanCell(x, cy + r);
+                        }
+                        for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
+                            scanCell(cx - r, y);
+                            scanCell(cx + r, y);
+                        }
                     }
+                    // Every track not scanned yet lies at least r cells away in X or in Y.
+                    const double reach = double(r) * g.cell * (1 - 1e-6);
+                    if (double(best) < reach * reach * (1 - 1e-5)) break;
                 }
-                // Every track not scanned yet lies at least r cells away in X or in Y.
-                const double reach = double(r) * g.cell * (1 - 1e-6);
-                if (double(best) < reach * reach * (1 - 1e-5)) break;
+                best2[std::size_t(a.index)] = best;
             }
         }
-        dist[count++] = std::sqrt(best);
-    }
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (t[i].selected) dist[count++] = std::sqrt(best2[std::size_t(i)]);
     return count;
 }
 

@@ -288,6 +288,19 @@ TEST(Duals, NearestNeighbourDistances) {
     ASSERT_EQ(glidex::NearestNeighbourDistancesAll(tb.t.get(), 5, mx, my, all), 4);
     EXPECT_EQ(0, std::memcmp(dist, all, sizeof(float) * 4));
 
+    // Means of tracks of many lengths (taken four at a time) are each track's own float sums.
+    Table walks(11);
+    std::mt19937 wr(5);
+    RandomWalks(walks, wr, 0, 60);
+    float wx[11], wy[11];
+    glidex::MeanPositions(walks.t.get(), 11, wx, wy);
+    for (int i = 0; i < 11; ++i) {
+        float sx = 0, sy = 0;
+        for (int p = 0; p < walks[i].len; ++p) sx += walks[i].X[p], sy += walks[i].Y[p];
+        EXPECT_EQ(std::memcmp(&wx[i], &(sx /= float(walks[i].len)), 4), 0) << i;
+        EXPECT_EQ(std::memcmp(&wy[i], &(sy /= float(walks[i].len)), 4), 0) << i;
+    }
+
     // Clustered, spread and repeated positions, far outliers: the grid gives the same bits.
     for (unsigned seed = 1; seed <= 6; ++seed) {
         std::mt19937 rng(seed);
