@@ -52,23 +52,6 @@ void TMainForm::SetIntThreshClick(TObject*) {}
 void TMainForm::SetDlatThreshClick(TObject*) {}
 void TMainForm::SetVelThreshClick(TObject*) {}
 
-// Track editing and running filters
-void TMainForm::CorrectForDriftClick(TObject*) {}
-void TMainForm::RemoveEndsClick(TObject*) {}
-void TMainForm::RemoveDupicatesClick(TObject*) {}
-void TMainForm::RemoveLandingsClick(TObject*) {}
-void TMainForm::RemoveStaticSpotsClick(TObject*) {}
-void TMainForm::ShiftOneTimeStepClick(TObject*) {}
-void TMainForm::LeftRightTracksClick(TObject*) {}
-void TMainForm::NormIntensityClick(TObject*) {}
-void TMainForm::NormIntenThreshClick(TObject*) {}
-void TMainForm::RunningMed3Click(TObject*) {}
-void TMainForm::RunningAverage3Click(TObject*) {}
-void TMainForm::RunningAverage5Click(TObject*) {}
-void TMainForm::RunningAverage7Click(TObject*) {}
-void TMainForm::RunningMed5Click(TObject*) {}
-void TMainForm::CorrectBleachingClick(TObject*) {}
-
 // Analyses whose work is not built yet: each leaves its graph as it is.
 void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
 void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}
