@@ -31,27 +31,6 @@ void TMainForm::DynamicBindingClick(TObject*) {}
 void TMainForm::ShiftDownClick(TObject*) {}
 void TMainForm::MatchTracksClick(TObject*) {}
 
-// Settings
-void TMainForm::IntStepClick(TObject*) {}
-void TMainForm::SetDlatBinClick(TObject*) {}
-void TMainForm::DistBinSetClick(TObject*) {}
-void TMainForm::VelocityBinSetClick(TObject*) {}
-void TMainForm::SetVelocityStepClick(TObject*) {}
-void TMainForm::TimeMinutesClick(TObject*) {}
-void TMainForm::SetStestThreshClick(TObject*) {}
-void TMainForm::Time0Click(TObject*) {}
-void TMainForm::UseMSDslopeClick(TObject*) {}
-void TMainForm::SetMSDfittingLimitClick(TObject*) {}
-void TMainForm::VelocityLimitClick(TObject*) {}
-void TMainForm::HighVelocityThreshClick(TObject*) {}
-void TMainForm::MinNumDataPointsSetClick(TObject*) {}
-void TMainForm::SetDistanceLimitClick(TObject*) {}
-void TMainForm::UseTimeWindowClick(TObject*) {}
-void TMainForm::StartFrameClick(TObject*) {}
-void TMainForm::SetIntThreshClick(TObject*) {}
-void TMainForm::SetDlatThreshClick(TObject*) {}
-void TMainForm::SetVelThreshClick(TObject*) {}
-
 // Analyses whose work is not built yet: each leaves its graph as it is.
 void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
 void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}
