@@ -2,20 +2,11 @@
 // stats/Editing.h; the measures and the hub follow as each command needs.
 #include "main.h"
 
-#include "measures/KeptMsdOps.h"
 #include "stats/Editing.h"
 
 #include <vector>
 
-void TMainForm::RemeasureDlatAndVel() {
-    const glidex::GlidexSettings& s = MeasureSettings();
-    for (int i = 0; i < objNum; ++i) {
-        SPOT& t = spot[i];
-        t.Dlat = float(SpotMSD_Dlat(&t, msd, Dlat, s.MsdInterval()));
-        glidex::KeepMsd(t, msd, s);
-        t.vel = CalcVelocity(&t);
-    }
-}
+void TMainForm::RemeasureDlatAndVel() { glidex::RemeasureDlatAndSpeed(spot, objNum, MeasureSettings(), msd, Dlat); }
 
 // The drift tables stay for the track window's drift view; nothing is recomputed or redrawn.
 void TMainForm::CorrectForDriftClick(TObject*) { glidex::CorrectForDrift(spot, objNum, driftX, driftY, count); }
@@ -45,9 +36,7 @@ void TMainForm::RemoveStaticSpotsClick(TObject*) {
 void TMainForm::ShiftOneTimeStepClick(TObject*) { glidex::ShiftOneFrame(spot, objNum); }
 
 void TMainForm::LeftRightTracksClick(TObject*) {
-    std::vector<float> bufX(glidex::kMaxPoints), bufY(glidex::kMaxPoints);
-    for (int i = 0; i < objNum; ++i) glidex::RotateLeftToRight(spot[i], bufX.data(), bufY.data());
-    for (int i = 0; i < objNum; ++i) spot[i].vel = CalcVelocity(&spot[i]);
+    glidex::RotateAllLeftToRight(spot, objNum, MeasureSettings());
     CalcDist(spot);
 }
 

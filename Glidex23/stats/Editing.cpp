@@ -1,11 +1,15 @@
 #include "stats/Editing.h"
 
+#include "measures/KeptMsdOps.h"
 #include "measures/Measures.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <memory>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -16,12 +20,17 @@ void CorrectForDrift(SPOT* tracks, int n, double* driftX_um, double* driftY_um, 
     std::fill(driftX_um, driftX_um + kDriftSteps, 0.0);
     std::fill(driftY_um, driftY_um + kDriftSteps, 0.0);
     std::fill(count, count + kDriftSteps, 0.0f);
+    // Points j of a track that lie at frames from .. to - 1: j from max(0, from - first) to
+    // min(len, to - first).
+    auto within = [](const SPOT& t, std::int64_t from, std::int64_t to, std::int64_t len) {
+        const std::int64_t f = t.first;
+        return std::pair<std::int64_t, std::int64_t>(std::max<std::int64_t>(0, from - f), std::min(len, to - f));
+    };
     for (int i = 0; i < n; ++i) {
         const SPOT& t = tracks[i];
-        for (int j = 0; j + 1 < t.len; ++j) {
-            const std::int64_t f = std::int64_t(t.first) + j;
-            if (f >= kDriftSteps) break;
-            if (f < 0) continue;
+        const auto [j0, j1] = within(t, 0, kDriftSteps, std::int64_t(t.len) - 1);   // step j: j -> j + 1
+        for (std::int64_t j = j0; j < j1; ++j) {
+            const std::int64_t f = t.first + j;
             driftX_um[f] += double(float(t.X[j + 1] - t.X[j]));
             driftY_um[f] += double(float(t.Y[j + 1] - t.Y[j]));
             count[f] += 1;
@@ -45,12 +54,10 @@ void CorrectForDrift(SPOT* tracks, int n, double* driftX_um, double* driftY_um, 
 
     for (int i = 0; i < n; ++i) {
         SPOT& t = tracks[i];
-        for (int j = 0; j < t.len; ++j) {
-            const std::int64_t f = std::int64_t(t.first) + j;
-            if (f < 0) continue;
-            if (f >= kDriftFrames) break;
-            t.X[j] = float(double(t.X[j]) - driftX_um[f]);
-            t.Y[j] = float(double(t.Y[j]) - driftY_um[f]);
+        const auto [j0, j1] = within(t, 0, kDriftFrames, t.len);
+        for (std::int64_t j = j0; j < j1; ++j) {
+            t.X[j] = float(double(t.X[j]) - driftX_um[t.first + j]);
+            t.Y[j] = float(double(t.Y[j]) - driftY_um[t.first + j]);
         }
     }
 }
@@ -65,6 +72,54 @@ bool RemoveEnds(SPOT& t) {
         t.I[j] = t.I[j + 1];
     }
     return true;
+}
+
+namespace {
+
+// work(begin, end) over tracks 0 .. n-1, shared out over up to 8 threads (one for small tables).
+template <class Work>
+void SharedOut(int n, Work work) {
+    const int threads = n < 256 ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads == 1) {
+        work(0, n);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const int per = (n + threads - 1) / threads;
+    int begin = 0;
+    try {
+        for (; begin < n; begin += per) pool.emplace_back(work, begin, std::min(n, begin + per));
+    } catch (const std::exception&) {
+        work(begin, n);   // no more threads: the rest here
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace
+
+void RemeasureDlatAndSpeed(SPOT* tracks, int n, const GlidexSettings& s, float* msd_um2, float* dl_um2PerT) {
+    if (n <= 0) return;
+    auto measure = [](SPOT& t, const GlidexSettings& st, float* msd, float* dl) {
+        t.Dlat = float(SpotMsdDlat_um2PerT(t, msd, dl, st.MsdInterval(), st));
+        KeepMsd(t, msd, st);
+        t.vel = MeanSpeed_umPerT(t, st);
+    };
+    SharedOut(n - 1, [&](int begin, int end) {
+        auto own = std::make_unique<GlidexSettings>(s);
+        std::vector<float> msd(kTimeTable), dl(kTimeTable);
+        for (int i = begin; i < end; ++i) measure(tracks[i], *own, msd.data(), dl.data());
+    });
+    measure(tracks[n - 1], s, msd_um2, dl_um2PerT);
+}
+
+void RotateAllLeftToRight(SPOT* tracks, int n, const GlidexSettings& s) {
+    SharedOut(n, [&](int begin, int end) {
+        std::vector<float> bufX(kMaxPoints), bufY(kMaxPoints);
+        for (int i = begin; i < end; ++i) {
+            RotateLeftToRight(tracks[i], bufX.data(), bufY.data());
+            tracks[i].vel = MeanSpeed_umPerT(tracks[i], s);
+        }
+    });
 }
 
 namespace {
@@ -159,78 +214,107 @@ std::int64_t CellOf(float v) {
     return std::int64_t(std::clamp(std::floor(double(v)), -kLimit, kLimit));
 }
 
-inline bool FirstPointsClose(const SPOT& a, const SPOT& b) {
-    const float dx = a.X[0] - b.X[0];
-    const float dy = a.Y[0] - b.Y[0];
+inline bool FirstPointsClose(float xa, float ya, float xb, float yb) {
+    const float dx = xa - xb;
+    const float dy = ya - yb;
     return std::fabs(dx) < 1.0f && std::fabs(dy) < 1.0f;   // false for a difference that is not a number
 }
 
 }  // namespace
 
 int RemoveDuplicates(SPOT* tracks, int n) {
+    if (n <= 0) return 0;
     // Tracks with a finite first point, sorted by cell (column, row) and then table order: the tracks
-    // of one column of three neighbouring rows then lie together.
+    // of three neighbouring rows of one column then lie together. Each entry carries its first point.
     struct Entry {
         std::int64_t cx, cy;
         int index;
+        float x, y;
     };
     std::vector<Entry> grid;
-    grid.reserve(std::size_t(std::max(n, 0)));
+    grid.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         const SPOT& t = tracks[i];
         if (t.len <= 0 || !std::isfinite(t.X[0]) || !std::isfinite(t.Y[0])) continue;
-        grid.push_back({CellOf(t.X[0]), CellOf(t.Y[0]), i});
+        grid.push_back({CellOf(t.X[0]), CellOf(t.Y[0]), i, t.X[0], t.Y[0]});
     }
     auto before = [](const Entry& a, const Entry& b) {
         return std::tie(a.cx, a.cy, a.index) < std::tie(b.cx, b.cy, b.index);
     };
     std::sort(grid.begin(), grid.end(), before);
-    std::vector<int> slot(std::size_t(std::max(n, 0)), -1);   // track -> its place in grid
+    std::vector<int> slot(std::size_t(n), -1);   // track -> its place in grid
     for (std::size_t k = 0; k < grid.size(); ++k) slot[std::size_t(grid[k].index)] = int(k);
 
-    // The cells around a track as runs of grid entries, each run in table order; merged in table order.
-    struct Run {
-        std::size_t at, end;
-    };
-    auto runsAround = [&](const Entry& e, Run* runs) {
-        int r = 0;
-        for (std::int64_t dx = -1; dx <= 1; ++dx)
-            for (std::int64_t dy = -1; dy <= 1; ++dy) {
-                const Entry lo{e.cx + dx, e.cy + dy, INT_MIN}, hi{e.cx + dx, e.cy + dy, INT_MAX};
-                const auto b = std::lower_bound(grid.begin(), grid.end(), lo, before);
-                const auto en = std::upper_bound(b, grid.end(), hi, before);
-                if (b != en) runs[r++] = {std::size_t(b - grid.begin()), std::size_t(en - grid.begin())};
-            }
-        return r;
+    // The duplicates of track a (whatever their flags), in table order.
+    auto duplicatesOf = [&](int a, std::vector<int>& out) {
+        out.clear();
+        const Entry& e = grid[std::size_t(slot[std::size_t(a)])];
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+            const Entry lo{e.cx + dx, e.cy - 1, INT_MIN, 0, 0}, hi{e.cx + dx, e.cy + 1, INT_MAX, 0, 0};
+            const auto b = std::lower_bound(grid.begin(), grid.end(), lo, before);
+            const auto en = std::upper_bound(b, grid.end(), hi, before);
+            for (auto it = b; it != en; ++it)
+                if (it->index != a && FirstPointsClose(e.x, e.y, it->x, it->y)) out.push_back(it->index);
+        }
+        std::sort(out.begin(), out.end());
     };
 
+    // The duplicate lists do not change between passes: kept from the first pass unless they grow too
+    // large (tracks crowded into a few cells), then found again in every pass.
+    constexpr std::size_t kKeptLimit = std::size_t(16) << 20;
+    std::vector<int> kept;
+    std::vector<std::int64_t> keptAt(std::size_t(n), -1);
+    bool keeping = true;
+    std::vector<int> found;
+    const std::size_t records = std::size_t(n);
+    std::vector<char> good(records);
+    std::vector<float> intens(records);
+    for (int i = 0; i < n; ++i) {
+        good[std::size_t(i)] = tracks[i].good;
+        intens[std::size_t(i)] = tracks[i].intens;
+    }
+
     int removed = 0;
-    for (bool changed = true; changed;) {
+    bool first = true;
+    for (bool changed = true; changed; first = false) {
         changed = false;
         for (int a = 0; a < n; ++a) {
-            SPOT& ta = tracks[a];
-            if (!ta.good || slot[std::size_t(a)] < 0) continue;
-            Run runs[9];
-            const int nRuns = runsAround(grid[std::size_t(slot[std::size_t(a)])], runs);
-            for (;;) {
-                int pick = -1;
-                for (int r = 0; r < nRuns; ++r)
-                    if (runs[r].at < runs[r].end &&
-                        (pick < 0 || grid[runs[r].at].index < grid[runs[pick].at].index))
-                        pick = r;
-                if (pick < 0) break;
-                const int b = grid[runs[pick].at++].index;
-                SPOT& tb = tracks[b];
-                if (b == a || !tb.good || !FirstPointsClose(ta, tb)) continue;
-                SPOT& loser = ta.intens > tb.intens ? tb : ta;
-                if (loser.good) {
-                    loser.good = false;
+            if (!good[std::size_t(a)] || slot[std::size_t(a)] < 0) continue;
+            const int* dup;
+            std::size_t count;
+            if (keeping && !first) {
+                const std::int64_t at = keptAt[std::size_t(a)];
+                dup = kept.data() + at;
+                count = std::size_t(kept[std::size_t(at) - 1]);
+            } else {
+                duplicatesOf(a, found);
+                dup = found.data();
+                count = found.size();
+                if (keeping && first) {
+                    if (kept.size() + found.size() + 1 > kKeptLimit) {
+                        keeping = false;
+                        std::vector<int>().swap(kept);
+                    } else {
+                        kept.push_back(int(found.size()));
+                        keptAt[std::size_t(a)] = std::int64_t(kept.size());
+                        kept.insert(kept.end(), found.begin(), found.end());
+                    }
+                }
+            }
+            const float ia = intens[std::size_t(a)];
+            for (std::size_t k = 0; k < count; ++k) {
+                const int b = dup[k];
+                if (!good[std::size_t(b)]) continue;
+                const int loser = ia > intens[std::size_t(b)] ? b : a;
+                if (good[std::size_t(loser)]) {
+                    good[std::size_t(loser)] = 0;
                     changed = true;
                     ++removed;
                 }
             }
         }
     }
+    for (int i = 0; i < n; ++i) tracks[i].good = good[std::size_t(i)] != 0;
     return removed;
 }
 

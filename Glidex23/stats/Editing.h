@@ -6,6 +6,7 @@
 // Units: positions µm, intensities counts per pixel, frames from 0.
 #pragma once
 
+#include "tracks/Settings.h"
 #include "tracks/Spot.h"
 
 namespace glidex {
@@ -24,6 +25,11 @@ void CorrectForDrift(SPOT* tracks, int n, double* driftX_um, double* driftY_um, 
 // Drops the first and the last point of a track of 3 or more points (I, X, Y move down by one) and
 // starts it one frame later; shorter tracks stay unchanged. True when the track changed.
 bool RemoveEnds(SPOT& t);
+
+// Dlat (its MSD per lag kept, measures/KeptMsdOps.h) and vel of tracks[0 .. n-1] measured again under
+// s, shared out over threads with their own work arrays; the last track is measured on msd_um2 and
+// dl_um2PerT (at least kTimeTable floats each), which then hold its values.
+void RemeasureDlatAndSpeed(SPOT* tracks, int n, const GlidexSettings& s, float* msd_um2, float* dl_um2PerT);
 
 // Running mean of I, X and Y over a centred window of n points (w = n / 2): point j = w .. len-w-1
 // becomes the single-precision sum of points j-w .. j+w before the pass, divided by n. The first and
@@ -64,6 +70,8 @@ void ShiftOneFrame(SPOT* tracks, int n);
 // of Y - a (double precision, stored as float): the fitted line becomes the X axis.
 // bufX, bufY: scratch of at least len floats each.
 void RotateLeftToRight(SPOT& t, float* bufX, float* bufY);
+// RotateLeftToRight of every track (on several threads), each with its mean speed under s measured again.
+void RotateAllLeftToRight(SPOT* tracks, int n, const GlidexSettings& s);
 
 // Scales every track to 100 at startFrame: I[j] · 100 / I[k] with k = startFrame - first (double
 // precision, stored as float); a track without a point at startFrame or with I[k] = 0 loses `good`

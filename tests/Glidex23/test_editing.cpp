@@ -412,6 +412,43 @@ TEST(NormIntensity, ByThresholdSetsTheNewMean) {
     EXPECT_EQ(tab[1].intens, 0.0f);
 }
 
+TEST(SharedOut, ThreadsGiveTheNumbersOfOneTrackAtATime) {
+    // Enough tracks to be shared out over threads.
+    const int n = 700;
+    Table shared(n), alone(n);
+    std::mt19937 rng(2);
+    std::normal_distribution<float> step(0, 0.1f);
+    for (int i = 0; i < n; ++i) {
+        const int len = 5 + i % 60;
+        V x(static_cast<size_t>(len)), y(static_cast<size_t>(len));
+        for (int p = 1; p < len; ++p) {
+            x[size_t(p)] = x[size_t(p - 1)] + step(rng) - (i % 3 ? 0.1f : 0.0f);
+            y[size_t(p)] = y[size_t(p - 1)] + step(rng);
+        }
+        Fill(shared[i], 0, V(size_t(len), 1), x, y);
+        Fill(alone[i], 0, V(size_t(len), 1), x, y);
+    }
+    glidex::GlidexSettings s;
+    float msd[glidex::kTimeTable], dl[glidex::kTimeTable], msd1[glidex::kTimeTable], dl1[glidex::kTimeTable];
+    glidex::RemeasureDlatAndSpeed(shared.spot.get(), n, s, msd, dl);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(shared[i].Dlat, float(glidex::SpotMsdDlat_um2PerT(alone[i], msd1, dl1, s.MsdInterval(), s))) << i;
+        EXPECT_EQ(shared[i].vel, glidex::MeanSpeed_umPerT(alone[i], s)) << i;
+    }
+    // The window's work arrays hold the last track's values.
+    const int w = glidex::MsdWindowPoints(shared[n - 1].len);
+    EXPECT_EQ(V(msd, msd + w), V(msd1, msd1 + w));
+
+    glidex::RotateAllLeftToRight(shared.spot.get(), n, s);
+    float bx[100], by[100];
+    for (int i = 0; i < n; ++i) {
+        glidex::RotateLeftToRight(alone[i], bx, by);
+        EXPECT_EQ(Points(shared[i].X, shared[i].len), Points(alone[i].X, alone[i].len)) << i;
+        EXPECT_EQ(Points(shared[i].Y, shared[i].len), Points(alone[i].Y, alone[i].len)) << i;
+        EXPECT_EQ(shared[i].vel, glidex::MeanSpeed_umPerT(alone[i], s)) << i;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The commands in the running main window
 
