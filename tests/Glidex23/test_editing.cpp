@@ -1,6 +1,6 @@
 // Track editing and the running filters: the edits on plain records, and the commands in the running
 // main window (what each recomputes, redraws or leaves alone).
-#include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDriver.h"
 #include "main.h"
@@ -452,36 +452,10 @@ TEST(SharedOut, ThreadsGiveTheNumbersOfOneTrackAtATime) {
 // ---------------------------------------------------------------------------------------------
 // The commands in the running main window
 
-class GlidexEditing : public testing::Test {
+class GlidexEditing : public RunningGlidex {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
-    // Tracks 0 .. n-1: random walks of `len` points from frame 0, measured as the reader does.
-    void Walks(int n, int len) {
-        std::mt19937 rng(5);
-        std::normal_distribution<float> step(0, 0.1f);
-        for (int i = 0; i < n; ++i) {
-            SPOT& t = f->spot[i];
-            const size_t sz = static_cast<size_t>(len);
-            V x(sz), y(sz), in(sz, 60);
-            for (int p = 1; p < len; ++p) {
-                x[size_t(p)] = x[size_t(p - 1)] + step(rng) + 0.05f;
-                y[size_t(p)] = y[size_t(p - 1)] + step(rng);
-            }
-            Fill(t, 0, in, x, y);
-            t.intens = 60;
-            f->MeasureTrack(t, true);
-        }
-        f->objNum = n;
-    }
-
-    TMainForm* f = nullptr;
+    // Walks drifting +0.05 µm per frame along X.
+    void Walks(int n, int len) { RunningGlidex::Walks(n, len, {0.1f, 0.05f, false, 0, 0}); }
 };
 
 TEST_F(GlidexEditing, RemoveEndsMeasuresEveryTrackAgainAndRunsTheHub) {

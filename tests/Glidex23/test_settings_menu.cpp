@@ -1,7 +1,7 @@
 // The Settings menu and the threshold items of the selection menus in the running main window: the
 // value dialogs (reading, cutting, range, refusal, caption) and what follows an accepted value, and the
 // switches.
-#include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "SysUtils.h"
 #include "TestDriver.h"
@@ -20,38 +20,10 @@ namespace {
 using px::test::ClickMenu;
 using px::test::Host;
 
-class GlidexSettingsMenu : public testing::Test {
+class GlidexSettingsMenu : public RunningGlidex {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
-    // n tracks of len points: random walks, every other one directed along X, with one still stretch.
-    void Tracks(int n, int len) {
-        std::mt19937 rng(9);
-        std::normal_distribution<float> step(0, 0.05f);
-        for (int i = 0; i < n; ++i) {
-            SPOT& t = f->spot[i];
-            t.good = true;
-            t.len = len;
-            t.AllocatePoints(len);
-            for (int p = 0; p < len; ++p) t.I[p] = 60;
-            for (int p = 1; p < len; ++p) {
-                const bool still = p > 20 && p < 40;
-                t.X[p] = t.X[p - 1] + (still ? 0 : step(rng) + (i % 2 ? 0.2f : 0));
-                t.Y[p] = t.Y[p - 1] + (still ? 0 : step(rng));
-            }
-            t.intens = 60;
-            f->MeasureTrack(t, true);
-        }
-        f->objNum = n;
-    }
-
-    TMainForm* f = nullptr;
+    // Walks, every other one directed along X, each standing still over points 21 .. 39.
+    void Tracks(int n, int len) { Walks(n, len, {0.05f, 0.2f, true, 21, 40}); }
 };
 
 struct Item {
