@@ -328,6 +328,12 @@ public:
     void RunningAverage7Click(TObject* Sender);
     void RunningMed5Click(TObject* Sender);
     void CorrectBleachingClick(TObject* Sender);
+    // Running mean of I, X and Y of every track over a centred window of n points.
+    void RunningAverage(int n);
+    // Running median of n values over a centred window of m points (at most 10) from input into output.
+    void MedianFilter(float* input, float* output, int n, int m);
+    // Dlat and vel of every track measured again (after its points or the time unit changed).
+    void RemeasureDlatAndVel();
 
 private:
     void ChooseAnalysis(TMenuItem* item);
