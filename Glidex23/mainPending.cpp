@@ -21,9 +21,6 @@ void TMainForm::SaveBoundTimeClick(TObject*) {}
 void TMainForm::SaveGreenBindingSpotsClick(TObject*) {}
 void TMainForm::SaveGreenSplittingSpotsClick(TObject*) {}
 
-// Multi-Gaussian fit
-void TMainForm::MGaussFitClick(TObject*) {}
-
 // Pairs and binding
 void TMainForm::FindDualTracksClick(TObject*) {}
 void TMainForm::LeaveDualsPartsOnlyClick(TObject*) {}
@@ -71,4 +68,3 @@ void TMainForm::CorrectBleachingClick(TObject*) {}
 
 // Analyses whose work is not built yet: each leaves its graph as it is.
 void TMainForm::DistanceToNeighbDist(SPOT*, TPxgraph*) {}
-void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}
