@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -29,16 +30,44 @@ void RunWorkers(int workers, Fn fn) {
     for (std::thread& t : pool) t.join();
 }
 
-// Pairs a < b with a = first, first + stride, …; counts into counts.
-long long CountRows(const float* d, int n, double bin, int lowestBin, std::int64_t* counts, int first, int stride) {
+// Counts of one worker in four lanes (neighbouring pairs often share a bin; separate lanes keep their
+// increments independent), 32 bits wide and flushed into the 64-bit counts before they could overflow.
+struct Lanes {
+    std::uint32_t c[4][kStepBins] = {};
+    long long pending = 0;   // pairs counted since the last flush
+    void Flush(std::int64_t* counts) {
+        for (auto& lane : c)
+            for (int k = 0; k < kStepBins; ++k) {
+                counts[k] += lane[k];
+                lane[k] = 0;
+            }
+        pending = 0;
+    }
+    // Makes room for `more` pairs.
+    void Reserve(long long more, std::int64_t* counts) {
+        if (pending + more > 0x7fffffffLL) Flush(counts);
+        pending += more;
+    }
+};
+
+// Bin of one difference, or −1.
+inline int PairBin(float diff, double bin, int lowestBin) {
+    const double v = double(diff) / bin + 1000.0;
+    if (!(v < 2000.0) || (lowestBin > 0 ? v < double(lowestBin) : v <= -1.0)) return -1;   // also NaN
+    return int(v);
+}
+
+// Pairs a < b with a = first, first + stride, …; counts into the lanes (flushed into counts when full).
+long long CountRows(const float* d, int n, double bin, int lowestBin, Lanes& lanes, std::int64_t* counts, int first,
+                    int stride) {
     long long pairs = 0;
     for (int a = first; a < n - 1; a += stride) {
+        lanes.Reserve(n - 1 - a, counts);
         const float da = d[a];
         for (int b = a + 1; b < n; ++b) {
-            const double v = double(d[b] - da) / bin + 1000.0;
-            if (!(v < 2000.0)) continue;                       // also NaN
-            if (lowestBin > 0 ? v < double(lowestBin) : v <= -1.0) continue;
-            ++counts[int(v)];
+            const int k = PairBin(d[b] - da, bin, lowestBin);
+            if (k < 0) continue;
+            ++lanes.c[b & 3][k];
             ++pairs;
         }
     }
@@ -54,11 +83,13 @@ long long CountPairDifferences(const float* d, int n, double bin, int lowestBin,
     lowestBin = std::clamp(lowestBin, 0, kStepBins);
     const long long work = (long long)n * (n - 1) / 2;
     const int workers = int(std::clamp<long long>(work / kPairsPerThread, 1, Workers(threads)));
-    if (workers == 1) return CountRows(d, n, bin, lowestBin, counts, 0, 1);
     std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(workers), std::vector<std::int64_t>(kStepBins));
     std::vector<long long> pairs(static_cast<std::size_t>(workers));
     RunWorkers(workers, [&](int w) {
-        pairs[std::size_t(w)] = CountRows(d, n, bin, lowestBin, part[std::size_t(w)].data(), w, workers);
+        auto lanes = std::make_unique<Lanes>();
+        std::int64_t* out = part[std::size_t(w)].data();
+        pairs[std::size_t(w)] = CountRows(d, n, bin, lowestBin, *lanes, out, w, workers);
+        lanes->Flush(out);
     });
     long long total = 0;
     for (int w = 0; w < workers; ++w) {
@@ -84,6 +115,7 @@ void StepDistanceHistograms(const SPOT* tracks, int num, double bin, StepHistogr
     RunWorkers(workers, [&](int w) {
         std::vector<float> ax(kStepPoints), ay(kStepPoints);
         StepHistograms& out = part[std::size_t(w)];
+        auto px = std::make_unique<Lanes>(), qx = std::make_unique<Lanes>();
         for (int i = w; i < num; i += workers) {
             const SPOT& t = tracks[i];
             if (!t.selected || !t.X || !t.Y || t.len < 2) continue;
@@ -93,9 +125,11 @@ void StepDistanceHistograms(const SPOT* tracks, int num, double bin, StepHistogr
                 ax[std::size_t(k)] = std::fabs(t.X[k] - x0) * 1000.0f;
                 ay[std::size_t(k)] = std::fabs(t.Y[k] - y0) * 1000.0f;
             }
-            out.pairs += CountRows(ax.data(), n, bin, 1, out.p, 0, 1);
-            CountRows(ay.data(), n, bin, 0, out.q, 0, 1);
+            out.pairs += CountRows(ax.data(), n, bin, 1, *px, out.p, 0, 1);
+            CountRows(ay.data(), n, bin, 0, *qx, out.q, 0, 1);
         }
+        px->Flush(out.p);
+        qx->Flush(out.q);
     });
     for (const StepHistograms& s : part) {
         h.pairs += s.pairs;
