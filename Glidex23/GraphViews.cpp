@@ -25,6 +25,12 @@ constexpr double kNoData = NAN;   // MendRange: no data value, 0 … 1
 // Points of a track the window can hold (0 without arrays).
 int Points(const SPOT& t, int rowLen) { return (t.I && t.X && t.Y) ? std::clamp(t.len, 0, rowLen - 1) : 0; }
 
+// The pair view's per-curve index windows and its cut at big negatives mean nothing to the other views.
+void ClearPairLimits(TPxgraph& g) {
+    for (auto& a : g.graphAttr) a.first = a.last = 0;
+    g.noBigNegative = false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -99,6 +105,7 @@ double TGraphForm::CalcMSDandDlatOverDeltaT(float* x, float* y, float* MSD, floa
 void TGraphForm::Calc_MSD_dT(const SPOT& t) {
     TMainForm& m = *MainForm;
     TPxgraph& g = *Pxgraph;
+    ClearPairLimits(g);
     const int n = Points(t, kRowLen);
     const int h = n / 2;
     CalcMSDandDlatOverDeltaT(t.X, t.Y, data[1], data[2], float(m.dTime), n);
@@ -147,6 +154,7 @@ void TGraphForm::Calc_MSD_dT(const SPOT& t) {
 void TGraphForm::CalcDistAutoCorr(const SPOT& t) {
     TMainForm& m = *MainForm;
     TPxgraph& g = *Pxgraph;
+    ClearPairLimits(g);
     const double bin = m.distanceBin;
     const int n = std::min(Points(t, kRowLen), glidex::kStepPoints);
     std::vector<float> d(std::size_t(std::max(n, 1)));
@@ -194,6 +202,7 @@ void TGraphForm::CalcDistAutoCorr(const SPOT& t) {
 double TGraphForm::LineView(const SPOT& t, bool intensity) {
     TMainForm& m = *MainForm;
     TPxgraph& g = *Pxgraph;
+    ClearPairLimits(g);
     const int len = Points(t, kRowLen);
     const bool rel = !intensity && UseRelativeXY->Checked && len > 0;
     const float x0 = rel ? t.X[0] : 0.0f, y0 = rel ? t.Y[0] : 0.0f;
@@ -244,6 +253,7 @@ void TGraphForm::MakeYverIntGraph(const SPOT& t) {
 void TGraphForm::DrawDrift() {
     TMainForm& m = *MainForm;
     TPxgraph& g = *Pxgraph;
+    ClearPairLimits(g);
     constexpr int kFrames = 10000;
     for (int f = 0; f < kFrames; ++f) {
         data[0][f] = float(f * m.dTime);
@@ -292,6 +302,7 @@ void TGraphForm::ShowFusedTracks() {
         ShowMessage("Too short XY track");
         return;
     }
+    ClearPairLimits(g);
     g.sizeX = kRowLen;
     g.firstXval = 0;
     g.lastXval = n;

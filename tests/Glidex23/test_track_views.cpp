@@ -195,6 +195,16 @@ TEST_F(GlidexTrackViews, PairWithALaterPartner) {
                             FloatToStr(m->dTime * 4) + ", IntRatio=0.59, points=5");
     EXPECT_FLOAT_EQ(t.intRatio, 0.59f);
     EXPECT_FLOAT_EQ(q.intRatio, 85.0f);
+
+    // The other views draw whole rows again.
+    for (TMenuItem* view : {g->Show_MSD_dT, g->ShowDistAutoCorr, g->ShowXverYgraph, g->ShowDrift}) {
+        ASSERT_TRUE(px::test::ClickMenu(view));
+        EXPECT_FALSE(p->noBigNegative);
+        for (int c = 1; c <= 7; ++c) EXPECT_EQ(p->graphAttr[c].first + p->graphAttr[c].last, 0) << c;
+        ASSERT_TRUE(px::test::ClickMenu(g->IntensityXY));
+    }
+    ASSERT_TRUE(px::test::ClickMenu(m->ShowFusedTracks));
+    EXPECT_EQ(p->graphAttr[1].last, 0);
 }
 
 TEST_F(GlidexTrackViews, CrosstalkCorrectionOfTheRatio) {
