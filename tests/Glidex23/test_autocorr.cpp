@@ -302,6 +302,10 @@ TEST_F(GlidexStepView, ViewRowsNotesAndCaption) {
     EXPECT_EQ(R(1, 2), 0);
     EXPECT_EQ(R(2, 1), 3 * 190);                 // Y never changes: every pair at 0
     EXPECT_EQ(g.Note0, "3 objects, " + IntToStr(3 * 190) + " dataPoints");
+    std::vector<float> P(2000), Q(2000);
+    EXPECT_EQ(f->CalcPDF(f->spot, P.data(), Q.data()), 3 * 190);
+    EXPECT_EQ(P[1000], R(1, 1));
+    EXPECT_EQ(Q[1000], R(2, 1));
     EXPECT_EQ(g.Note1, "StepSize=0nm, stepS=0, NoiseS=0 (a0=0, a1=0, a2=0, a3=0) BestFit=0");
     EXPECT_EQ(g.numOfGraphs, 6);
     EXPECT_EQ(g.graphAttr[1].grType, gtBar);
