@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 using glidex::CutDecimals;
 
@@ -111,15 +112,14 @@ namespace {
 // Cut to k decimals and written in the general format.
 String Cut(double v, int k) { return FloatToStr(CutDecimals(v, k)); }
 
-// Axis range and tick distance for n intervals; a range the graph cannot draw is mended first.
-// `tickArg` is the value the tick distance is taken from, used while it is a positive part of the span.
-void SetRange(double& lo, double& hi, double& tick, double n, double value, double tickArg) {
+}  // namespace
+
+void TGraphForm::SetRange(double& lo, double& hi, double& tick, double n, double value, double tickArg) {
     const bool mended = glidex::MendRange(lo, hi, value);
     const double span = hi - lo;
     if (mended || !(tickArg > 0) || !std::isfinite(tickArg) || tickArg < span * 1e-3) tickArg = span;
     tick = TPxgraph::RoundTickDist(tickArg, n);
 }
-}  // namespace
 
 glidex::SPOT* TGraphForm::CurrentTrack() {
     if (!MainForm || !MainForm->spot) return nullptr;
@@ -158,8 +158,12 @@ void TGraphForm::ShowTrack(const glidex::SPOT& t) {
         data[4][i] = data[5][i] = 0;
     }
     Pxgraph->bad = !t.good;
-    // The other views of the Show menu are built by their own builders; until then this view shows.
-    IntensityXYView(t);
+    if (Show_MSD_dT->Checked) Calc_MSD_dT(t);
+    else if (ShowDistAutoCorr->Checked) CalcDistAutoCorr(t);
+    else if (ShowXverYgraph->Checked) DrawXverYgraph(t);
+    else if (ShowYverIntens->Checked) MakeYverIntGraph(t);
+    else if (ShowDrift->Checked) DrawDrift();
+    else IntensityXYView(t);
 }
 
 void TGraphForm::IntensityXYView(const glidex::SPOT& t) {
@@ -208,10 +212,13 @@ void TGraphForm::IntensityXYView(const glidex::SPOT& t) {
     maxY0 = std::max({double(glidex::FindMax(len, data[1], -1e9)), double(glidex::FindMax(len, data[2], -1e9)),
                       double(glidex::FindMax(len, data[4], -1e9))});
     minY0 = std::min(double(glidex::FindMin(len, data[1], 1e9)), double(glidex::FindMin(len, data[2], 1e9)));
-    maxY1 = glidex::FindMax(len, data[3], -1e9);
-    minY1 = glidex::FindMin(len, data[3], 1e9);
+    if (t.doubleInd < 0) {
+        maxY1 = glidex::FindMax(len, data[3], -1e9);
+        minY1 = glidex::FindMin(len, data[3], 1e9);
+    }
     // The marks are a background curve, drawn only within the curve count.
     g.numOfGraphs = g.graphAttr[5].show ? 5 : 4;
+    if (t.doubleInd >= 0 && !ShowDualTrack(t)) return Beep();
 
     g.graphAttr[1].useY1 = false;
     g.axXlab = "Time (s)";
@@ -444,7 +451,21 @@ void TGraphForm::DynamicXYClick(TObject*) {
 }
 
 void TGraphForm::ShowViewClick(TObject* Sender) {
-    static_cast<TMenuItem*>(Sender)->Checked = true;
+    auto* item = static_cast<TMenuItem*>(Sender);
+    item->Checked = true;
+    const std::pair<TMenuItem*, const char*> captions[] = {
+        {IntensityXY, "Show_(Int+XY)"},      {Show_MSD_dT, "Show_(MSD-dT)"},
+        {ShowDistAutoCorr, "Show_(AutoCorr)"}, {ShowXverYgraph, "Show_(X-ver-Y)"},
+        {ShowYverIntens, "Show_(Y-ver-Int)"},
+    };
+    for (const auto& [view, caption] : captions)
+        if (view == item) ShowMenu->Caption = caption;
+    if (item == ShowXverYgraph) {
+        TPxgraph& g = *Pxgraph;
+        g.firstXaxVal = g.firstY0axVal = -1.2;
+        g.lastXaxVal = g.lastY0axVal = 1.2;
+        g.tickDistXax = g.tickDistY0ax = 0.2;
+    }
     Redraw();
 }
 

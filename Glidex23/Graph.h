@@ -34,8 +34,16 @@ public:
 
     // Builds and draws the checked view for a track of the main window's table.
     void ShowTrack(const glidex::SPOT& track);
-    // All tracks together (a later view); the window only shows.
-    void ShowFusedTracks() {}
+    // ---- analysis views (the track is a record of the main window's table) ----
+    bool ShowDualTrack(const glidex::SPOT& track);   // pair view; false when never co-localised
+    void Calc_MSD_dT(const glidex::SPOT& track);     // ln MSD over ln lag with a weighted line fit
+    // MSD (µm²) and Dlat (µm²/s) per lag 1 … len/2 − 1; the mean Dlat over lags from 2.
+    double CalcMSDandDlatOverDeltaT(float* x, float* y, float* MSD, float* Dlat, float dT, int len);
+    void CalcDistAutoCorr(const glidex::SPOT& track);   // histogram of pairwise distance differences
+    void DrawXverYgraph(const glidex::SPOT& track);
+    void MakeYverIntGraph(const glidex::SPOT& track);
+    void DrawDrift();                                  // the main window's recorded drift
+    void ShowFusedTracks();                            // all selected tracks as one path
     // Velocity row and its running SD over points first .. last - 1 (rows 0 .. 4 as given); mean µm/s.
     float CalcVelocity(float* time, float* x, float* y, float* vel, float* var, int first, int last);
 
@@ -68,5 +76,10 @@ private:
     void Redraw();                  // ShowTrack with the current track
     void IntensityXYView(const glidex::SPOT& t);
     void SetAxes(bool autoY);       // ranges and ticks of the Intensity+XY view
+    // Axis range and tick distance for n intervals; a range the graph cannot draw is mended first
+    // (glidex::MendRange around value); the tick comes from tickArg while it is a usable part of the span.
+    static void SetRange(double& lo, double& hi, double& tick, double n, double value, double tickArg);
+    // X-Y and intensity-Y views: rows 0 .. 3, the fit, the dynamic limit; returns the fit's offset.
+    double LineView(const glidex::SPOT& t, bool intensity);
 };
 extern TGraphForm* GraphForm;

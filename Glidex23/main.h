@@ -193,6 +193,11 @@ public:
     void DlatVersTime(SPOT* tracks, TPxgraph* graph);
     void DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph);
     void CalcStepDist(SPOT* tracks, TPxgraph* graph);
+    // Pair-difference histograms of the selected tracks (X into P bins 1 .. 1999, Y into Q bins 0 .. 1999, nm
+    // differences in bins of distanceBin); returns the pairs counted in P.
+    long long CalcPDF(SPOT* tracks, float* P, float* Q);
+    void FFT(float* a, int nn, int isign);          // glidex::FFT
+    void MultiGaussFit(float* y, float* x, int n);   // four-Gaussian step fit into the fit members
     // Exponential decay of fixed amplitude fitted to y over x (glidex::ExpDecayTau); tau in x's units.
     double CalcTau(float* x, float* y, float* fit, int n);
     // Gaussian of width intSD and the histogram's area (num values) fitted to rows 0 and 1 of `data` up to

@@ -16,10 +16,3 @@ void TMainForm::SaveMSDdTClick(TObject*) {}
 void TMainForm::SaveDlatVersIntClick(TObject*) {}
 void TMainForm::SaveDlatVerLenClick(TObject*) {}
 void TMainForm::SaveStopTimesClick(TObject*) {}
-
-// Multi-Gaussian fit
-void TMainForm::MGaussFitClick(TObject*) {}
-
-
-// Analyses whose work is not built yet: each leaves its graph as it is.
-void TMainForm::CalcStepDist(SPOT*, TPxgraph*) {}

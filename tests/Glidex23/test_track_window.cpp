@@ -391,8 +391,9 @@ TEST_F(GlidexTrackWindow, ClosingHidesAndTogglesWork) {
     EXPECT_EQ(g->increase, 2);
     px::test::ClickMenu(g->DynamicXY);
     EXPECT_FALSE(g->GraphTimer->Enabled());
-    px::test::ClickMenu(g->UseRelativeXY);
-    EXPECT_FLOAT_EQ(g->data[1][0], 5.0f);
+    px::test::ClickMenu(g->UseRelativeXY);   // the X-Y view in absolute positions
+    EXPECT_FLOAT_EQ(g->data[0][0], 5.0f);
+    EXPECT_FLOAT_EQ(g->data[1][0], 2.0f);
 }
 
 // ---------------------------------------------------------------------------------------------
