@@ -305,3 +305,39 @@ TEST_F(ViewActions, LogoLoadedOnceWithItsMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// The red average covers the red frame's own pixels; the page of frames reads the red frames from memory.
+TEST_F(ViewActions, RedAverageOverTheRedFramesOwnPixelsAndPageOfFramesWithRed) {
+    Load("va_green.pxv", 3, 6, 4, [](int k, int) { return WORD(20 + k); });
+    std::vector<pxv::Frame> red;
+    for (int k = 0; k < 3; ++k) {
+        pxv::Frame f;
+        f.prm = CountsHeader(4, 3, 12, 40 * k);
+        f.pixels.assign(12, static_cast<WORD>(100 + 3 * k));
+        red.push_back(std::move(f));
+    }
+    const std::string redPath = TmpPath("va_red.pxv");
+    pxtest::WriteBytes(redPath, pxtest::EncodeFrames(red));
+    Host().ExpectOpen(redPath);
+    ASSERT_TRUE(px::test::ClickMenu(M().LoadNewRed));
+    ASSERT_TRUE(M().redLoaded);
+    ASSERT_TRUE(M().doRed);
+    std::fill_n(M().redOutBuf.get(), 24, WORD(7));
+
+    ASSERT_TRUE(px::test::ClickMenu(M().AverSeq));
+    EXPECT_EQ(Out(), std::vector<WORD>(24, 21));
+    EXPECT_EQ(M().redXYsz, 12);
+    EXPECT_EQ(std::vector<WORD>(M().redOutBuf.get(), M().redOutBuf.get() + 12), std::vector<WORD>(12, 103));
+
+    const std::string page = TmpPath("va_red_page.bmp");
+    std::filesystem::remove(page);
+    Host().ExpectSave(page);
+    ASSERT_TRUE(px::test::ClickMenu(M().SeqOnPage));
+    EXPECT_TRUE(std::filesystem::exists(page));
+    EXPECT_EQ(M().frNum, 2);
+    EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
