@@ -5,14 +5,8 @@
 #include "ComCtrls.h"
 #include "Forms.h"
 #include "Menus.h"
+#include "detection/ImageHelpers.h"
 
-// An image with a rectangle (pixels; first corner inclusive, end corner exclusive).
-struct ROI {
-    WORD* image = nullptr;
-    int sizeX = 0, sizeY = 0;
-    int bX = 0, bY = 0;
-    int eX = 0, eY = 0;
-};
 
 // One detected pixel or spot.
 struct PIX {

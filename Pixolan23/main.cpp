@@ -331,6 +331,7 @@ void TMainForm::BuildMenus() {
 
     WireFilterMenus();
     WireMouseTools();
+    WireViewActions();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;
@@ -491,8 +492,6 @@ void TMainForm::ImportClick(TObject*) {
     ComForm->ShowModal();
     Import->Enabled = true;
 }
-
-void TMainForm::PrintBmp(TBitmap*) {}
 
 void CreatePixolanForms() {
     Application->CreateForm(MainForm);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -220,8 +221,10 @@ public:
     void WireFrameLoop();          // Record menu handlers and the key handler (construction)
     bool RedFrameFollows() const;
 
-    // Prints a picture of an analysis window, scaled to the page (built with the print commands).
-    void PrintBmp(TBitmap* bmp);
+    // Prints a picture on the printer chosen in the print dialog, printZoom device pixels a picture
+    // pixel, with the record name under it; nothing on cancel. The picture is 25 rows higher during
+    // the call only; on return its content is unchanged and its font and pen colours are white.
+    void PrintBmp(TBitmap* PrintBmp);
     bool passFlagsAtStart[4]{};    // detecting, spoting, trackSpots, intTracing as the running loop began
 
     // ---- track, spot and cross overlays (mainOverlays.cpp) ----
@@ -489,6 +492,45 @@ public:
     // and 2; while saveKymograph is set also into pBuf and (frames below kymoLength) the stack dBuf.
     bool CalcWideProfile(float wX, float wY, float dX, float dY);
     void BuildProfileKymographClick(TObject* Sender);
+
+    // ---- view and edit actions (mainView.cpp; the pixel work in filtering/FrameEdits, display/ViewSteps) ----
+    TMenuItem *AverSeq = nullptr, *MakeSDimage = nullptr, *InversIntensity = nullptr, *Rotate = nullptr,
+              *Enralge = nullptr, *ConvertToPerscent = nullptr, *ZoomIn = nullptr, *ZoomOut = nullptr;
+    bool logoLoaded = false;   // "Logo.bmp" was looked for (once)
+    // Stored headers of frames whose header an edit rewrote (enlargement, centre averaging) for the
+    // edited image in greenOutBuf; ReadFrame puts a frame's back when it takes that frame again.
+    std::map<int, PRM> storedPrm;
+    // The header that describes the stored pixels of frame f.
+    const PRM& StoredHeader(int f) const;
+    void WireViewActions();   // Edit and View items of the view actions (construction)
+    void AverSeqClick(TObject* Sender);
+    void MakeSDimageClick(TObject* Sender);
+    void InversIntensityClick(TObject* Sender);
+    void RotateClick(TObject* Sender);
+    void EnralgeClick(TObject* Sender);
+    void AverageAroundCentreClick(TObject* Sender);
+    void ConvertToPerscentClick(TObject* Sender);
+    void ZoomInClick(TObject* Sender);
+    void ZoomOutClick(TObject* Sender);
+    void ShowLogoClick(TObject* Sender);
+    void GridClick(TObject* Sender);
+    void FileInfoClick(TObject* Sender);
+    void ShowPalClick(TObject* Sender);
+    void ShowTimeClick(TObject* Sender);
+    void ShowScaleBarClick(TObject* Sender);
+    void ShowFocusClick(TObject* Sender);
+    void ShowOutlineClick(TObject* Sender);
+    void SummurySpotClick(TObject* Sender);
+    void ShowBeadsClick(TObject* Sender);
+    void ShowDynamicsClick(TObject* Sender);
+
+    // ---- printing, page of frames, offset and help (mainPrint.cpp) ----
+    TPrintDialog* PrintDialog = nullptr;
+    TMenuItem *SeqOnPage = nullptr, *Shiftdown = nullptr;
+    void PrintClick(TObject* Sender);
+    void SeqOnPageClick(TObject* Sender);
+    void ShiftdownClick(TObject* Sender);
+    void HelpClick(TObject* Sender);
 
 private:
     void BuildMenus();

@@ -139,7 +139,7 @@ void TMainForm::IntensityOverTime() {
     s.current = greenOutBuf.get();
     if (maskLoaded && BooleanMask->Checked && maskBuf && maskSize == sizeXY) s.mask = maskBuf.get();
     const int nGreen = std::clamp(maxFrNum, 0, kRecordSlots);
-    auto green = [&](int i) { return FrameOfSize(greenBuf[i], prm[i], sizeX, sizeY); };
+    auto green = [&](int i) { return FrameOfSize(greenBuf[i], StoredHeader(i), sizeX, sizeY); };
     if (!pxregion::RegionTimeCourse(green, nGreen, s, true, true, Carea[1], Carea[2])) return;
     if (redLoaded && !FirstRedFrameOnly->Checked) {
         const int nRed = std::clamp(maxRedNum, 0, kRecordSlots);

@@ -61,6 +61,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     }
     EnableRecordMenus(true);
 
+    storedPrm.clear();   // the headers are the new record's
     maxFrNum = res.frames;
     for (int n = 0; n < maxFrNum; ++n) {
         const float t = pxv::FrameTimeS(prm[n]);

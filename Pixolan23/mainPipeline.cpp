@@ -38,6 +38,11 @@ bool TMainForm::ReadFrame(WORD* buffer) {
     if (!buffer) buffer = greenOutBuf.get();
     if (!buffer || !pipe || frNum < 0 || frNum >= maxFrNum || !greenBuf[frNum]) return false;
 
+    // An edit's header gives way to the stored one: the frame is read as it is stored.
+    if (const auto it = storedPrm.find(frNum); it != storedPrm.end()) {
+        prm[frNum] = it->second;
+        storedPrm.erase(it);
+    }
     pxfilt::FrameInputs in;
     in.frNum = frNum;
     in.maskLoaded = maskLoaded;

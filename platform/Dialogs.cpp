@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 std::unique_ptr<TDialogHost>& HostSlot() {
@@ -208,7 +209,11 @@ public:
         QPrintDialog d(&printer, ActiveWindowWidget());
         const int result = d.exec();
         RemoveFromScreen(d);
-        return result == QDialog::Accepted;
+        if (result != QDialog::Accepted) return false;
+        // The next job goes where the user chose: a printer, or a PDF file ("Print to File").
+        chosenPrinter_ = printer.printerName();
+        chosenFile_ = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        return true;
     }
 
     int Message(const TMessageRequest& req) override {
@@ -283,7 +288,14 @@ public:
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer(QPrinter::HighResolution);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const QString chosenPrinter = std::exchange(chosenPrinter_, QString());
+        const QString chosenFile = std::exchange(chosenFile_, QString());
+        if (!chosenFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(chosenFile);
+        } else if (!chosenPrinter.isEmpty() && !QPrinterInfo::printerInfo(chosenPrinter).isNull()) {
+            printer.setPrinterName(chosenPrinter);
+        } else if (QPrinterInfo::availablePrinters().isEmpty()) {
             QString name = px::QStr(job.title.empty() ? String("print") : job.title);
             name.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -310,6 +322,9 @@ public:
     void Help(const String& helpFile, int context) override {
         std::fprintf(stderr, "help requested: %s, context %d\n", helpFile.c_str(), context);
     }
+
+private:
+    QString chosenPrinter_, chosenFile_;   // of the last confirmed print dialog, for the next job
 };
 
 }  // namespace
