@@ -107,10 +107,9 @@ bool TDDDform::PolygonPaint() {
     Screen->Cursor = crHourGlass;
     const int W = int(pic.W), H = int(pic.H), shiftX = int(pic.shiftX);
     Bmp->SetSize(int(pic.width), int(pic.height));
-    if (IsBuildL()) {
-        Label1->Left = Bmp->Width - 2;
-        Label1->Top = Bmp->Height - 10;
-    }
+    if (IsBuildL())   // the scroll range reaches the picture's far corner (Left/Top are scrolled)
+        Label1->SetBounds(Bmp->Width - 2 - HorzScrollBar->Position, Bmp->Height - 10 - VertScrollBar->Position,
+                          Label1->Width, Label1->Height);
     TCanvas& c = *Bmp->Canvas;
     const TColor bkgr = BlackBkgr->Checked ? clBlack : clWhite;
     c.Pen->Width = 1;
@@ -290,7 +289,7 @@ bool TDDDform::PolygonPaint() {
 
 void TDDDform::FormPaint(TObject*) {
     if (!painted) PolygonPaint();
-    Canvas->Draw(0, 0, Bmp);
+    Canvas->Draw(-HorzScrollBar->Position, -VertScrollBar->Position, Bmp);
 }
 
 void TDDDform::Rerender() {
@@ -404,8 +403,8 @@ void TDDDform::SaveAsBmpSeqClick(TObject*) {
 
 void TDDDform::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != mbMiddle || !MainForm->ShowScaleBar->Checked) return;
-    scBarX = X;
-    scBarY = Y;
+    scBarX = X + HorzScrollBar->Position;
+    scBarY = Y + VertScrollBar->Position;
     Rerender();
 }
 
