@@ -187,7 +187,18 @@ bool TDDDform::PolygonPaint() {
         h[2] = lutAt(buf, table, x + 1, y + 1);
         h[3] = lutAt(buf, table, x + 1, y);
     };
+    // A quadrilateral wholly outside the picture (lifted above its top, or beyond an edge) would
+    // draw nothing: it is left out.
+    const int bw = Bmp->Width, bh = Bmp->Height;
     auto fill = [&](const std::array<TPoint, 4>& q, TColor col, TColor pen) {
+        int x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (int k = 1; k < 4; ++k) {
+            x0 = std::min(x0, q[k].x);
+            x1 = std::max(x1, q[k].x);
+            y0 = std::min(y0, q[k].y);
+            y1 = std::max(y1, q[k].y);
+        }
+        if (x1 < 0 || y1 < 0 || x0 >= bw || y0 >= bh) return;
         c.Brush->Color = col;
         c.Pen->Color = pen;
         c.Polygon(q.data(), 4);

@@ -90,6 +90,19 @@ TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
     EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
 }
 
+TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
+    for (int i = 0; i < 30; ++i) MainForm->greenOutBuf[i] = 50;   // every pixel drawn, 25 high
+    D().ShowBlocksClick(nullptr);
+    D().ang = 50;        // rows 100 pixels apart
+    D().vShift = -200;   // the back corner 200 pixels above the top
+    log.clear();
+    ASSERT_TRUE(D().PolygonPaint());
+    // yy = 100 (x + y) - 200: the top face of the block at (0, 0) ends at yy + 200 - 25 = -25, wholly
+    // above the picture; its side faces reach row 0 and are drawn.
+    EXPECT_EQ(Polygons(), 3 * 30 - 1);
+    for (const auto& l : log) EXPECT_NE(l.rfind("Polygon 10,-225 ", 0), 0u) << l;
+}
+
 TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
     MainForm->ShowScaleBar->Checked = true;
     MainForm->ShowPal->Checked = false;
