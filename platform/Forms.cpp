@@ -459,6 +459,7 @@ int TControlScrollBar::Range() const {
 
 void TForm::UpdateScrollBars() {
     if (!impl_ || !impl_->client || scrolling_) return;
+    if (!autoScroll_ && !impl_->bar[0] && !impl_->bar[1]) return;   // never scrolled
     const TPoint cs = ClientSize();
     const int range[2] = {HorzScrollBar->Range(), VertScrollBar->Range()};
     const int thick = impl_->client->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
