@@ -107,10 +107,9 @@ bool TDDDform::PolygonPaint() {
     Screen->Cursor = crHourGlass;
     const int W = int(pic.W), H = int(pic.H), shiftX = int(pic.shiftX);
     Bmp->SetSize(int(pic.width), int(pic.height));
-    if (IsBuildL()) {
-        Label1->Left = Bmp->Width - 2;
-        Label1->Top = Bmp->Height - 10;
-    }
+    if (IsBuildL())   // the scroll range reaches the picture's far corner (Left/Top are scrolled)
+        Label1->SetBounds(Bmp->Width - 2 - HorzScrollBar->Position, Bmp->Height - 10 - VertScrollBar->Position,
+                          Label1->Width, Label1->Height);
     TCanvas& c = *Bmp->Canvas;
     const TColor bkgr = BlackBkgr->Checked ? clBlack : clWhite;
     c.Pen->Width = 1;
@@ -188,7 +187,18 @@ bool TDDDform::PolygonPaint() {
         h[2] = lutAt(buf, table, x + 1, y + 1);
         h[3] = lutAt(buf, table, x + 1, y);
     };
+    // A quadrilateral wholly outside the picture (lifted above its top, or beyond an edge) would
+    // draw nothing: it is left out.
+    const int bw = Bmp->Width, bh = Bmp->Height;
     auto fill = [&](const std::array<TPoint, 4>& q, TColor col, TColor pen) {
+        int x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+        for (int k = 1; k < 4; ++k) {
+            x0 = std::min(x0, q[k].x);
+            x1 = std::max(x1, q[k].x);
+            y0 = std::min(y0, q[k].y);
+            y1 = std::max(y1, q[k].y);
+        }
+        if (x1 < 0 || y1 < 0 || x0 >= bw || y0 >= bh) return;
         c.Brush->Color = col;
         c.Pen->Color = pen;
         c.Polygon(q.data(), 4);
@@ -290,7 +300,7 @@ bool TDDDform::PolygonPaint() {
 
 void TDDDform::FormPaint(TObject*) {
     if (!painted) PolygonPaint();
-    Canvas->Draw(0, 0, Bmp);
+    Canvas->Draw(-HorzScrollBar->Position, -VertScrollBar->Position, Bmp);
 }
 
 void TDDDform::Rerender() {
@@ -404,8 +414,8 @@ void TDDDform::SaveAsBmpSeqClick(TObject*) {
 
 void TDDDform::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
     if (Button != mbMiddle || !MainForm->ShowScaleBar->Checked) return;
-    scBarX = X;
-    scBarY = Y;
+    scBarX = X + HorzScrollBar->Position;
+    scBarY = Y + VertScrollBar->Position;
     Rerender();
 }
 

@@ -58,6 +58,39 @@ double StepTicks(double goal, double t, int dir, Cond cond) {
     return p;
 }
 
+// Tick labels and grid lines as drawn, leaving out a repeat of the one drawn just before: ticks finer
+// than a pixel land on the same position again and again, and drawing the same opaque label or the
+// same copy-mode line twice changes no pixel.
+class TickPainter {
+public:
+    explicit TickPainter(TCanvas* c) : c_(c) {}
+    void Label(int x, int y, const String& s) {
+        if (haveLabel_ && x == lx_ && y == ly_ && s == ltext_) return;
+        c_->TextOut(x, y, s);
+        haveLabel_ = true;
+        lx_ = x;
+        ly_ = y;
+        ltext_ = s;
+    }
+    void Line(int x0, int y0, int x1, int y1) {
+        const bool same = haveLine_ && x0 == a_.x && y0 == a_.y && x1 == b_.x && y1 == b_.y;
+        if (same && c_->Pen->Mode == pmCopy) return;
+        c_->MoveTo(x0, y0);
+        c_->LineTo(x1, y1);
+        haveLine_ = true;
+        a_ = TPoint(x0, y0);
+        b_ = TPoint(x1, y1);
+    }
+    void NewSeries() { haveLabel_ = haveLine_ = false; }
+
+private:
+    TCanvas* c_;
+    bool haveLabel_ = false, haveLine_ = false;
+    int lx_ = 0, ly_ = 0;
+    String ltext_;
+    TPoint a_, b_;
+};
+
 TPenStyle PenStyleOf(TTicksType t) {
     switch (t) {
     case ttDashed: return psDash;
@@ -188,16 +221,20 @@ void TPxgraph::SetTicksLabelsScales() {
     c->Font->Style = c->Font->Style << fsBold;
     textH = c->TextHeight("HJyyp{") + 3;
 
-    int n = 0;
-    for (double v = firstY0tickPos; v <= lastY0tickPos && n < kMaxTicks; v += tickDistY0ax, ++n)
-        leftXpos = std::max(leftXpos, c->TextWidth(FvalToStr(v)));
-    leftXpos += textH + 4;
-    if (showY1ax) {
-        n = 0;
-        for (double v = firstY1tickPos; v <= lastY1tickPos && n < kMaxTicks; v += tickDistY1ax, ++n)
-            widthY1 = std::max(widthY1, c->TextWidth(FvalToStr(v)));
-        widthY1 += textH;
-    }
+    // Widest label of an axis; a text like the one before has its width.
+    auto widest = [c](double first, double last, double dist) {
+        int w = 0, n = 0;
+        String prev;
+        for (double v = first; v <= last && n < kMaxTicks; v += dist, ++n) {
+            String s = FvalToStr(v);
+            if (n > 0 && s == prev) continue;
+            w = std::max(w, c->TextWidth(s));
+            prev = std::move(s);
+        }
+        return w;
+    };
+    leftXpos = widest(firstY0tickPos, lastY0tickPos, tickDistY0ax) + textH + 4;
+    if (showY1ax) widthY1 = widest(firstY1tickPos, lastY1tickPos, tickDistY1ax) + textH;
 
     lenX = Bmp->Width - widthY1;
     lenY = Bmp->Height - 2 * textH;
@@ -286,11 +323,12 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     // X labels
     c->Font->Color = axXcolor;
     c->Pen->Color = axXcolor;
+    TickPainter tp(c);
     double tickPos = (firstXtickPos - firstXaxVal) * stepX;
     double tickVal = firstXtickPos;
     for (int n = 0; lenX - leftXpos > tickPos && n < kMaxTicks; ++n) {
         if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, 4);
-        c->TextOut(Pix(tickPos + leftXpos - 3), lenY + 1, FvalToStr(tickVal));
+        tp.Label(Pix(tickPos + leftXpos - 3), lenY + 1, FvalToStr(tickVal));
         tickPos += stepX * tickDistXax;
         tickVal += tickDistXax;
     }
@@ -299,19 +337,24 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right) {
         double pos = lenY - (firstTick - firstVal) * step;
         double val = firstTick;
+        tp.NewSeries();
+        String prev;
+        int prevWidth = 0;
         for (int n = 0; pos > 5 && n < kMaxTicks; ++n) {
             if (absF(val) < 0.1) val = Rounding(val, 4);
-            const String s = FvalToStr(val);
-            c->TextOut(right ? lenX + 2 : leftXpos - c->TextWidth(s) - 2, Pix(pos - 5), s);
+            String s = FvalToStr(val);
+            if (!right && (n == 0 || s != prev)) prevWidth = c->TextWidth(s);
+            tp.Label(right ? lenX + 2 : leftXpos - prevWidth - 2, Pix(pos - 5), s);
+            prev = std::move(s);
             pos -= step * dist;
             val += dist;
         }
     };
     auto yGrid = [&](double firstTick, double firstVal, double step, double dist) {
         double y = lenY - (firstTick - firstVal) * step;
+        tp.NewSeries();
         for (int n = 0; y > 0 && n < kMaxTicks; ++n) {
-            c->MoveTo(leftXpos, Pix(y));
-            c->LineTo(lenX, Pix(y));
+            tp.Line(leftXpos, Pix(y), lenX, Pix(y));
             y -= step * dist;
         }
     };
@@ -346,9 +389,9 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
         c->Pen->Style = PenStyleOf(tickTypeXax);
         c->Pen->Color = axXcolor;
         double x = (firstXtickPos - firstXaxVal) * stepX + leftXpos;
+        tp.NewSeries();
         for (int n = 0; x < lenX && n < kMaxTicks; ++n) {
-            c->MoveTo(Pix(x), 1);
-            c->LineTo(Pix(x), lenY);
+            tp.Line(Pix(x), 1, Pix(x), lenY);
             x += stepX * tickDistXax;
         }
     }

@@ -52,6 +52,7 @@ void SetUpProfile() {
     TMainForm& m = Program();
     m.profLen = 5000;
     m.profWidth = 1;
+    m.profScaleUmPix = 0.1;   // a line of 500 µm at 0.1 µm per point
     for (int i = 0; i < 5000; ++i) m.prof[1][i] = float(1000 + 500 * std::sin(i / 300.0));
     ProfForm->FindEdges->Checked = true;
     ProfForm->BeadEdges->Checked = true;

@@ -142,11 +142,13 @@ void TControl::AttachWidget(QWidget* w) {
 void TControl::BoundsChanged() {
     if (widget_ && guard_->w) widget_->setGeometry(left_, top_, std::max(0, width_), std::max(0, height_));
     if (auto* wc = dynamic_cast<TWinControl*>(this)) wc->Realign();
+    if (auto* f = dynamic_cast<TForm*>(parent_); f && f->AutoScroll) f->UpdateScrollBars();
 }
 
 void TControl::VisibleChanged() {
     if (widget_ && guard_->w) widget_->setVisible(visible_);
     RequestParentRealign();
+    if (auto* f = dynamic_cast<TForm*>(parent_); f && f->AutoScroll) f->UpdateScrollBars();
 }
 
 void TControl::EnabledChanged() {

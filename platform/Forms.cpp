@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -317,7 +319,9 @@ void TForm::Impl::SetFocused(TForm* form, TWinControl* c) {
 // ---------------------------------------------------------------------------------------------
 // TForm
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), Canvas(backing_->Canvas), impl_(std::make_unique<Impl>()) {
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner), Canvas(backing_->Canvas), HorzScrollBar(new TControlScrollBar(this, false)),
+      VertScrollBar(new TControlScrollBar(this, true)), impl_(std::make_unique<Impl>()) {
     if (TWinControl* p = GetParent()) {   // forms are top-level windows whatever their owner
         (void)p;
         parent_ = nullptr;
@@ -363,6 +367,8 @@ TForm::~TForm() {
     impl_->client = nullptr;
     widget_ = nullptr;
     delete w;
+    delete HorzScrollBar;
+    delete VertScrollBar;
     --g_teardown;
 }
 
@@ -413,6 +419,7 @@ void TForm::ClientAreaChanged() {
         }
     }
     Realign();
+    UpdateScrollBars();
     if (created_ && (cs.x != notifiedW_ || cs.y != notifiedH_)) {
         notifiedW_ = cs.x;
         notifiedH_ = cs.y;
@@ -420,6 +427,96 @@ void TForm::ClientAreaChanged() {
         if (visible_) SchedulePaint();
     }
     if (impl_->client) impl_->client->update();
+}
+
+// ---- AutoScroll ----
+
+bool TForm::GetAutoScroll() const { return autoScroll_; }
+void TForm::SetAutoScroll(bool v) {
+    autoScroll_ = v;
+    UpdateScrollBars();
+}
+
+int TControlScrollBar::GetPosition() const { return pos_; }
+void TControlScrollBar::SetPosition(int v) { form_->ScrollTo(vertical_, v); }
+void TControlScrollBar::UserScroll(int position) {
+    if (QScrollBar* b = form_->impl()->bar[vertical_]; b && b->isVisibleTo(b->parentWidget())) b->setValue(position);
+}
+bool TControlScrollBar::IsScrollBarVisible() const {
+    const QScrollBar* b = form_->impl()->bar[vertical_];
+    return b && b->isVisibleTo(b->parentWidget());
+}
+int TControlScrollBar::Range() const {
+    if (!form_->GetAutoScroll()) return 0;
+    int r = 0;
+    for (int i = 0; i < form_->ControlCount(); ++i) {
+        const TControl* c = form_->Controls(i);
+        if (c->Align() != alNone || !c->Visible()) continue;
+        r = std::max(r, vertical_ ? c->Top() + c->Height() + pos_ : c->Left() + c->Width() + pos_);
+    }
+    return r;
+}
+
+void TForm::UpdateScrollBars() {
+    if (!impl_ || !impl_->client || scrolling_) return;
+    if (!autoScroll_ && !impl_->bar[0] && !impl_->bar[1]) return;   // never scrolled
+    const TPoint cs = ClientSize();
+    const int range[2] = {HorzScrollBar->Range(), VertScrollBar->Range()};
+    const int thick = impl_->client->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // A bar that shows takes room from the other direction.
+    bool show[2] = {range[0] > cs.x, range[1] > cs.y};
+    int extent[2] = {cs.x - (show[1] ? thick : 0), cs.y - (show[0] ? thick : 0)};
+    show[0] = range[0] > extent[0];
+    show[1] = range[1] > extent[1];
+    extent[0] = cs.x - (show[1] ? thick : 0);
+    extent[1] = cs.y - (show[0] ? thick : 0);
+    for (int k = 0; k < 2; ++k) {
+        QScrollBar*& b = impl_->bar[k];
+        if (!b && show[k]) {
+            b = new QScrollBar(k ? Qt::Vertical : Qt::Horizontal, impl_->client);
+            b->setFocusPolicy(Qt::NoFocus);
+            QObject::connect(b, &QScrollBar::valueChanged, b, [this, k](int v) {
+                if (!impl_->syncingBars) ScrollTo(k == 1, v);
+            });
+        }
+        impl_->maxPos[k] = show[k] ? std::max(0, range[k] - extent[k]) : 0;
+        if (!b) continue;
+        impl_->syncingBars = true;
+        b->setRange(0, impl_->maxPos[k]);
+        b->setPageStep(std::max(1, extent[k]));
+        b->setSingleStep(8);
+        if (k == 0) b->setGeometry(0, cs.y - thick, std::max(0, extent[0]), thick);
+        else b->setGeometry(cs.x - thick, 0, thick, std::max(0, extent[1]));
+        b->setVisible(show[k]);
+        impl_->syncingBars = false;
+    }
+    // A shrunken range pulls the positions back.
+    ScrollTo(false, HorzScrollBar->pos_);
+    ScrollTo(true, VertScrollBar->pos_);
+}
+
+void TForm::ScrollTo(bool vertical, int position) {
+    if (!impl_ || !impl_->client) return;
+    TControlScrollBar* sb = vertical ? VertScrollBar : HorzScrollBar;
+    const int p = std::clamp(position, 0, impl_->maxPos[vertical]);
+    const int delta = p - sb->pos_;
+    if (delta != 0) {
+        sb->pos_ = p;
+        scrolling_ = true;
+        for (int i = 0; i < ControlCount(); ++i) {
+            TControl* c = Controls(i);
+            if (c->Align() != alNone) continue;
+            if (vertical) c->SetBounds(c->Left(), c->Top() - delta, c->Width(), c->Height());
+            else c->SetBounds(c->Left() - delta, c->Top(), c->Width(), c->Height());
+        }
+        scrolling_ = false;
+        if (visible_) SchedulePaint();
+    }
+    if (QScrollBar* b = impl_->bar[vertical]; b && b->value() != p) {
+        impl_->syncingBars = true;
+        b->setValue(p);
+        impl_->syncingBars = false;
+    }
 }
 
 void TForm::SchedulePaint() {

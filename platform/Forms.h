@@ -40,6 +40,29 @@ using TBorderIcons = TSet<TBorderIcon, biSystemMenu | biMinimize | biMaximize>;
 // requests from program code show the backing image again: Invalidate at the next event loop turn, Repaint/Update/Refresh at once.
 // Width/Height are the window's outer size (client area plus menu bar); ClientHeight includes
 // bottom- or top-aligned controls such as a status bar, as in the original.
+// One of a form's own scroll bars (`HorzScrollBar`, `VertScrollBar`). While the form's AutoScroll is
+// set, Range is the far edge of its visible unaligned controls in scrolled-content coordinates (their
+// Left/Top stay client coordinates, as in the original: scrolling moves them) and the bar shows when
+// Range exceeds the client area. Position runs from 0 to Range minus the visible extent (the client
+// size less the other bar when that one shows); a change from the user or from code moves the
+// unaligned controls and repaints the form (OnPaint, deferred as after a resize), whose drawing code
+// offsets its picture by the positions. The bars lie over the right and bottom edge of the client area.
+class TControlScrollBar {
+public:
+    TControlScrollBar(TForm* form, bool vertical) : form_(form), vertical_(vertical) {}
+    PX_PROPERTY(TControlScrollBar, int, Position)
+    int Range() const;
+    bool IsScrollBarVisible() const;
+    // The user drags the thumb (test path).
+    void UserScroll(int position);
+
+private:
+    friend class TForm;
+    TForm* form_;
+    bool vertical_;
+    int pos_ = 0;
+};
+
 namespace px { struct FormBacking { FormBacking(); ~FormBacking(); std::unique_ptr<TBitmap> backing_; }; }
 class TForm : private px::FormBacking, public TWinControl {
 public:
@@ -58,8 +81,10 @@ public:
     TPosition Position = poDesigned;
     bool KeyPreview = false;
     bool Scaled = true;
-    bool AutoScroll = false;
+    PX_PROPERTY(TForm, bool, AutoScroll)
     TCanvas* const Canvas;   // drawing surface of the client area (backing image)
+    TControlScrollBar* const HorzScrollBar;
+    TControlScrollBar* const VertScrollBar;
     TBitmap* BackingBitmap() const { return backing_.get(); }
 
     void Show();
@@ -111,6 +136,8 @@ public:
     void ActivationChanged(bool active);
     int MenuBarHeight() const;
     void ClientAreaChanged();   // client size changed: resize backing, realign, OnResize, repaint
+    void UpdateScrollBars();    // AutoScroll ranges after a change of the controls or the client size
+    void ScrollTo(bool vertical, int position);
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
@@ -128,6 +155,8 @@ private:
     TMainMenu* menu_ = nullptr;
     TColor color_ = clBtnFace;
     TWindowState windowState_ = wsNormal;
+    bool autoScroll_ = false;
+    bool scrolling_ = false;   // the form moves its own controls
     bool created_ = false;
     bool destroyNotified_ = false;
     bool modal_ = false;

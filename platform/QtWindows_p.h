@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class QEventLoop;
+class QScrollBar;
 
 namespace px {
 
@@ -60,6 +61,9 @@ void ApplyFont(QWidget* w, const TFont& f);
 struct TForm::Impl {
     px::FormWindow* window = nullptr;
     px::ClientWidget* client = nullptr;
+    QScrollBar* bar[2] = {nullptr, nullptr};   // AutoScroll bars: horizontal, vertical
+    int maxPos[2] = {0, 0};
+    bool syncingBars = false;
     QEventLoop* modalLoop = nullptr;
     TWinControl* focused = nullptr;
     bool paintPending = false;

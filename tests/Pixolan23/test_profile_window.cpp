@@ -1,5 +1,7 @@
 // The profile window over a profile filled by hand: axis set-up, statistics note, edge and bead passes
 // with the stepped model, the line fit, and the text exports byte for byte.
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,74 @@ TEST_F(ProfWindow, ExportsByteForByte) {
     P().SaveTxtClick(nullptr);
     Host().ExpectSaveCancel();
     P().SaveTxtClick(nullptr);
+}
+
+TEST_F(ProfWindow, MouseReadOutAndHint) {
+    // With show_um and no pixel size the axis is in pixels while the read-out says µm.
+    M().prm[0].X_nm_pix = 0;
+    Load({100.456f, 200.789f, 300.123f, 150, 120, 110, 100, 100, 100, 100});
+    P().SetData();
+    P().FormPaint(nullptr);
+    TPxgraph& g = G();
+    ASSERT_EQ(g.axXlab, "Distance (pixels)");
+    const double shX = std::trunc(g.firstXaxVal * g.stepX - g.leftXpos);
+    const int x2 = int(2 * g.stepX - shX) - 1;   // just left of point 2
+    const int shY0 = int(std::trunc(g.lenY + g.firstY0axVal * g.stepY0));
+    const int y2 = int(shY0 - 300.123 * g.stepY0);
+    auto panel = [&] { return String(P().StBar->Panels->Items[0]->Text()); };
+
+    px::test::MouseMove(ProfForm, x2 + g.bmpLeft, y2 + g.bmpTop);
+    EXPECT_EQ(panel(), "Position=2µm, Counts=300.12");
+    EXPECT_EQ(g.mouseInd, 1);
+    EXPECT_TRUE(P().ShowHint);
+    EXPECT_EQ(P().Hint, "2, 300");
+
+    px::test::MouseMove(ProfForm, x2 + g.bmpLeft, 5 + g.bmpTop);   // far above the curve
+    EXPECT_EQ(panel(), "Position=2µm, Counts=300.12");
+    EXPECT_FALSE(P().ShowHint);
+    EXPECT_EQ(P().Hint, "2, 300");   // kept, not shown
+
+    P().show_um = false;
+    px::test::MouseMove(ProfForm, x2 + g.bmpLeft, y2 + g.bmpTop);
+    EXPECT_EQ(panel(), "Position=2pix, Counts=300.12");
+    px::test::MouseMove(ProfForm, 1, y2);   // left of the plot: the panel is cleared
+    EXPECT_EQ(panel(), "");
+
+    M().profLen = 2;   // no profile: nothing changes
+    P().StBar->Panels->Items[0]->Text = "kept";
+    px::test::MouseMove(ProfForm, x2 + g.bmpLeft, y2 + g.bmpTop);
+    EXPECT_EQ(panel(), "kept");
+}
+
+TEST_F(ProfWindow, KeysGoToTheMainWindow) {
+    M().line = TRect(5, 5, 10, 10);
+    P().Show();
+    px::test::PressKey(ProfForm, VK_LEFT);
+    EXPECT_EQ(M().line.Left, 4);
+    EXPECT_EQ(M().line.Right, 9);
+    px::test::PressKey(ProfForm, VK_UP);
+    EXPECT_EQ(M().line.Top, 4);
+    M().cancel = false;
+    px::test::PressKey(ProfForm, VK_ESCAPE);
+    EXPECT_TRUE(M().cancel);
+}
+
+TEST_F(ProfWindow, GraphSavedAsBmp) {
+    Load(Plateau());
+    P().SetData();
+    P().FormPaint(nullptr);
+    const std::string path = pxtest::TmpPath("graph.bmp");
+    std::remove(path.c_str());
+    Host().ExpectSave(path);
+    P().SaveBmpClick(nullptr);
+    TBitmap back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Width, G().Bmp->Width);
+    EXPECT_EQ(back.Height, G().Bmp->Height);
+    for (const TPoint& q : {TPoint(0, 0), TPoint(back.Width / 2, back.Height / 2), TPoint(back.Width - 1, 40)})
+        EXPECT_EQ(TColor(back.Canvas->Pixels[q.x][q.y]), TColor(G().Bmp->Canvas->Pixels[q.x][q.y]));
+    Host().ExpectSaveCancel();
+    P().SaveBmpClick(nullptr);
 }
 
 TEST_F(ProfWindow, MenuScaleAndClose) {

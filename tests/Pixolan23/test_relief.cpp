@@ -53,8 +53,9 @@ TEST(Relief, RegionIsClippedAndVisitedBackToFront) {
 class ReliefWindow : public Program {
 protected:
     std::vector<String> log;
-    void SetUp() override {
-        Start();
+    void SetUp() override { Begin(0); }
+    void Begin(int variant) {
+        Start({}, variant);
         pxtest::SetCurrentFrame(6, 5, 0, 3);
         TMainForm& m = *MainForm;
         for (int i = 0; i < 66000; ++i) m.lut[i] = i;
@@ -87,6 +88,19 @@ TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
     MainForm->area = TRect(1, 1, 4, 4);
     D().UpdateClick(nullptr);
     EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
+}
+
+TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
+    for (int i = 0; i < 30; ++i) MainForm->greenOutBuf[i] = 50;   // every pixel drawn, 25 high
+    D().ShowBlocksClick(nullptr);
+    D().ang = 50;        // rows 100 pixels apart
+    D().vShift = -200;   // the back corner 200 pixels above the top
+    log.clear();
+    ASSERT_TRUE(D().PolygonPaint());
+    // yy = 100 (x + y) - 200: the top face of the block at (0, 0) ends at yy + 200 - 25 = -25, wholly
+    // above the picture; its side faces reach row 0 and are drawn.
+    EXPECT_EQ(Polygons(), 3 * 30 - 1);
+    for (const auto& l : log) EXPECT_NE(l.rfind("Polygon 10,-225 ", 0), 0u) << l;
 }
 
 TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
@@ -154,6 +168,20 @@ TEST_F(ReliefWindow, SettingsBoxes) {
     }
 }
 
+TEST_F(ReliefWindow, PictureSavedAsBmp) {
+    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    ASSERT_TRUE(D().PolygonPaint());
+    const std::string path = pxtest::TmpPath("relief.bmp");
+    Host().ExpectSave(path);
+    D().SaveClick(nullptr);
+    EXPECT_EQ(Host().Log().back().title, "Save Image as '*.bmp' file");
+    TBitmap back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.Width, D().Bmp->Width);
+    EXPECT_EQ(back.Height, D().Bmp->Height);
+    EXPECT_EQ(TColor(back.Canvas->Pixels[0][0]), clBlack);
+}
+
 TEST_F(ReliefWindow, PictureSequenceNamesEveryFrame) {
     const std::string base = pxtest::TmpPath("seq");
     Host().ExpectMessage("Are you ready").ExpectSave(base + ".bmp");
@@ -161,6 +189,52 @@ TEST_F(ReliefWindow, PictureSequenceNamesEveryFrame) {
     EXPECT_EQ(MainForm->frNum, 3);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(pxtest::ReadBytes(base + std::to_string(i) + ".bmp").empty()) << i;
     EXPECT_FALSE(MainForm->playing);
+}
+
+TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
+    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    D().vShift = 1000;   // a picture taller than the window: 22 x 1011
+    D().Show();
+    px::test::ProcessMessages();
+    ASSERT_TRUE(D().painted);
+    // The label just below the client area (top 377) sets the range; the picture's size does not.
+    EXPECT_EQ(D().VertScrollBar->Range(), 377 + D().Label1->Height);
+    EXPECT_FALSE(D().HorzScrollBar->IsScrollBarVisible());
+    D().Bmp->Canvas->Pixels[3][345] = clRed;
+    D().VertScrollBar->Position = 1000;
+    const int pos = D().VertScrollBar->Position;
+    EXPECT_EQ(pos, D().VertScrollBar->Range() - D().ClientHeight);
+    px::test::ProcessMessages();
+    EXPECT_EQ(px::test::BackingPixel(DDDform, 3, 345 - pos), clRed);   // drawn at minus the position
+    EXPECT_TRUE(D().painted);   // scrolling only copies the picture
+
+    // The middle click places the scale bar in picture coordinates.
+    MainForm->ShowScaleBar->Checked = true;
+    px::test::MouseDown(DDDform, 10, 20, mbMiddle);
+    EXPECT_EQ(D().scBarX, 10);
+    EXPECT_EQ(D().scBarY, 20 + pos);
+}
+
+class ReliefWindowL : public ReliefWindow {
+protected:
+    void SetUp() override { Begin(1); }
+};
+
+TEST_F(ReliefWindowL, LabelAtThePicturesCornerScrollsOverTheWholePicture) {
+    pxtest::SetCurrentFrame(200, 150, 100, 1);   // W = 700, H = 350: a 700 x 400 picture
+    D().Show();
+    px::test::ProcessMessages();
+    ASSERT_EQ(D().Bmp->Width, 700);
+    EXPECT_EQ(D().Label1->Left, 698);
+    EXPECT_EQ(D().HorzScrollBar->Range(), 698 + D().Label1->Width);
+    EXPECT_TRUE(D().HorzScrollBar->IsScrollBarVisible());
+    D().HorzScrollBar->Position = 1000;
+    const int pos = D().HorzScrollBar->Position;
+    EXPECT_GT(pos, 0);
+    D().UpdateClick(nullptr);   // a render while scrolled keeps the label at the picture's corner
+    EXPECT_EQ(D().Label1->Left, 698 - pos);
+    EXPECT_EQ(D().HorzScrollBar->Position, pos);
+    EXPECT_EQ(D().HorzScrollBar->Range(), 698 + D().Label1->Width);
 }
 
 }  // namespace

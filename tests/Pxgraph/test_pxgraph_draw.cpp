@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -447,6 +448,25 @@ TEST_F(PxgraphDraw, LoopsEndOnDegenerateLayouts) {
     g.firstXaxVal = 1e17;
     g.lastXaxVal = 1e17 + 64;
     Record();
+}
+
+// Ticks finer than a pixel land on the same position again and again: each label and grid line is
+// drawn once there, which leaves the same picture as drawing it every time.
+TEST_F(PxgraphDraw, SubPixelTicksDrawEachPositionOnce) {
+    g.tickDistXax = TPxgraph::RoundTickDist(0, 5);   // 5e-17 on the range 0..4
+    g.tickDistY0ax = 1e-12;
+    const auto ops = Record();
+    auto count = [&](const String& prefix) {
+        return std::count_if(ops.begin(), ops.end(), [&](const String& o) { return o.rfind(prefix, 0) == 0; });
+    };
+    // Only "0" labels: leftXpos 7 + 16 + 4 = 27.
+    EXPECT_EQ(count("TextOut 24,401 \"0\""), 1);   // X label at 27 - 3
+    EXPECT_EQ(count("TextOut 18,395 \"0\""), 1);   // left labels at 400 - 5 and, a hair higher, 394
+    EXPECT_EQ(count("TextOut 18,394 \"0\""), 1);
+    EXPECT_EQ(count("LineTo 27,1 27,400"), 1);       // the X grid line
+    EXPECT_EQ(count("LineTo 27,400 434,400"), 1);    // the left grid lines at y 400 and 399
+    EXPECT_EQ(count("LineTo 27,399 434,399"), 1);
+    EXPECT_LT(ops.size(), 20u);
 }
 
 TEST_F(PxgraphDraw, RasterProbes) {

@@ -163,6 +163,53 @@ TEST_F(FormsTest, BackingCanvasKeepsDrawingAcrossResizeAndIsShown) {
     EXPECT_EQ(px::test::ShownPixel(FirstForm, 15, 15), clRed);
 }
 
+TEST_F(FormsTest, AutoScrollRangeFollowsControlsAndScrollingMovesThemAndRepaints) {
+    Application->CreateForm(FirstForm);
+    FirstForm->ClientWidth = 200;
+    FirstForm->ClientHeight = 100;
+    auto* far = new TLabel(FirstForm);
+    far->Parent = FirstForm;
+    far->SetBounds(150, 300, 10, 20);   // bottom edge 320, right edge 160
+    auto* bar = new TStatusBar(FirstForm);   // aligned: not part of the range, never moved
+    bar->Parent = FirstForm;
+    EXPECT_EQ(FirstForm->VertScrollBar->Range(), 0);   // AutoScroll off
+    FirstForm->AutoScroll = true;
+    EXPECT_EQ(FirstForm->VertScrollBar->Range(), 320);
+    EXPECT_TRUE(FirstForm->VertScrollBar->IsScrollBarVisible());
+    EXPECT_FALSE(FirstForm->HorzScrollBar->IsScrollBarVisible());   // 160 fits beside the vertical bar
+
+    int paints = 0;
+    FirstForm->OnPaint = [&](TObject*) { ++paints; };
+    FirstForm->Show();
+    px::test::ProcessMessages();
+    paints = 0;
+    FirstForm->VertScrollBar->Position = 1000;   // clamped to 320 - 100
+    EXPECT_EQ(FirstForm->VertScrollBar->Position, 220);
+    EXPECT_EQ(far->Top, 80);                      // controls move, the range stays
+    EXPECT_EQ(bar->Top, 100 - bar->Height);
+    EXPECT_EQ(FirstForm->VertScrollBar->Range(), 320);
+    px::test::ProcessMessages();
+    EXPECT_EQ(paints, 1);
+
+    FirstForm->VertScrollBar->UserScroll(20);   // the user drags the thumb
+    EXPECT_EQ(FirstForm->VertScrollBar->Position, 20);
+    EXPECT_EQ(far->Top, 280);
+    px::test::ProcessMessages();
+    EXPECT_EQ(paints, 2);
+
+    // A control moved in client coordinates counts with the position; a smaller range pulls it back.
+    far->Top = 50;   // content 70
+    EXPECT_EQ(FirstForm->VertScrollBar->Range(), 90);
+    EXPECT_FALSE(FirstForm->VertScrollBar->IsScrollBarVisible());
+    EXPECT_EQ(FirstForm->VertScrollBar->Position, 0);
+    EXPECT_EQ(far->Top, 70);
+    far->SetBounds(400, 10, 10, 20);   // now the horizontal bar alone: 410 - 200
+    EXPECT_TRUE(FirstForm->HorzScrollBar->IsScrollBarVisible());
+    FirstForm->HorzScrollBar->Position = 500;
+    EXPECT_EQ(FirstForm->HorzScrollBar->Position, 210);
+    EXPECT_EQ(far->Left, 190);
+}
+
 TEST_F(FormsTest, ModalFormEndsWithButtonModalResult) {
     Application->CreateForm(FirstForm);
     auto* dlg = new TForm(Application);
