@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -26,7 +28,9 @@ std::vector<R> MapRanges(int from, int to, int minPerRange, const R& start, Work
     auto range = [&](int p) {
         try {
             const int begin = int(from + n * p / parts), end = int(from + n * (p + 1) / parts);
-            work(begin, end, results[std::size_t(p)]);
+            R own = start;   // worked on apart from the other ranges' results (no shared cache lines)
+            work(begin, end, own);
+            results[std::size_t(p)] = std::move(own);
         } catch (...) {
             errors[std::size_t(p)] = std::current_exception();
         }
@@ -45,6 +49,99 @@ std::vector<R> MapRanges(int from, int to, int minPerRange, const R& start, Work
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return results;
+}
+
+// Blocks 0 .. nBlocks-1 made over worker threads and taken in order on the caller: worker w runs
+// produce(b, w, buffer) for blocks b = w, w + W, ... (W workers), and consume(b, buffer) runs on the
+// caller for b = 0, 1, ... as each block is ready. At most two blocks per worker wait, so the buffers
+// stay bounded however many blocks there are. W is at most `workers` (fewer when threads cannot be
+// had; without any, everything runs on the caller with W = 1); produce's worker index is below W, and
+// W is returned. An exception from either side is thrown again once every worker has stopped.
+template <class Buf, class Produce, class Consume>
+int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume) {
+    if (nBlocks <= 0) return 1;
+    const int most = std::clamp(workers, 1, nBlocks);
+    struct alignas(64) Slot {   // one cache line or more each: workers fill them side by side
+        Buf buf{};
+        bool full = false;
+    };
+    std::vector<Slot> slot(std::size_t(2 * most));
+    std::mutex m;
+    std::condition_variable cv;
+    int W = 0;   // set once every thread that could be started runs
+    bool go = false, stop = false;
+    std::exception_ptr error;
+    auto fail = [&](std::exception_ptr e) {
+        std::lock_guard<std::mutex> lock(m);
+        if (!error) error = e;
+        stop = true;
+        cv.notify_all();
+    };
+    auto work = [&](int w) {
+        try {
+            int n;
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return go; });
+                n = W;
+            }
+            for (int b = w; b < nBlocks; b += n) {
+                Slot& s = slot[std::size_t(b % (2 * n))];
+                {
+                    std::unique_lock<std::mutex> lock(m);
+                    cv.wait(lock, [&] { return stop || !s.full; });
+                    if (stop) return;
+                }
+                produce(b, w, s.buf);
+                std::lock_guard<std::mutex> lock(m);
+                s.full = true;
+                cv.notify_all();
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(std::size_t(most));
+    for (int w = 0; w < most; ++w) {
+        try {
+            pool.emplace_back(work, w);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pool.empty()) {
+        for (int b = 0; b < nBlocks; ++b) {
+            produce(b, 0, slot[0].buf);
+            consume(b, slot[0].buf);
+        }
+        return 1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        W = int(pool.size());
+        go = true;
+        cv.notify_all();
+    }
+    try {
+        for (int b = 0; b < nBlocks; ++b) {
+            Slot& s = slot[std::size_t(b % (2 * W))];
+            {
+                std::unique_lock<std::mutex> lock(m);
+                cv.wait(lock, [&] { return stop || s.full; });
+                if (stop) break;
+            }
+            consume(b, s.buf);
+            std::lock_guard<std::mutex> lock(m);
+            s.full = false;
+            cv.notify_all();
+        }
+    } catch (...) {
+        fail(std::current_exception());
+    }
+    for (std::thread& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
+    return W;
 }
 
 }  // namespace glidex
