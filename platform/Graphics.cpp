@@ -495,6 +495,52 @@ struct TCanvas::Impl {
             s.Span(i64(r.x0) + dx, i64(r.x1) + dx, i64(r.y) + dy, r.pen ? pp : bp, mode);
     }
 
+    // A small polygon with a solid 1-pixel outline and a brush (the relief draws hundreds of thousands):
+    // the outline stepped as Polygon steps it, the fill by scan lines straight into the rows. A pixel
+    // is filled when its corner point (the toolkit samples pixel centres of the polygon moved by half a
+    // pixel) lies inside by the odd-even rule; points exactly on an edge are outline pixels, so the
+    // toolkit's rule for them never shows. Each pixel is written once: outline with the pen, else fill.
+    static void SmallPolygon(TCanvas& c, Surface& s, const TPoint* pts, int count, i64 l, i64 t, i64 r, i64 b) {
+        const TRect box = ClipBox(l, t, r + 1, b + 1, s.clip);
+        if (box.Width() <= 0 || box.Height() <= 0) return;
+        const int bw = box.Width();
+        thread_local std::vector<BYTE> outline;
+        outline.assign(size_t(bw) * size_t(box.Height()), 0);
+        for (int i = 0; i < count; ++i) {
+            const TPoint& a = pts[i];
+            const TPoint& z = pts[(i + 1) % count];
+            Bresenham(a.x, a.y, z.x, z.y, box, [&](i64 x, i64 y, i64) {   // clips the major axis only
+                if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom)
+                    outline[size_t(y - box.Top) * size_t(bw) + size_t(x - box.Left)] = 1;
+            });
+        }
+        const DWORD pp = s.Phys(c.pen_.Color), bp = s.Phys(c.brush_.Color);
+        const TPenMode mode = c.pen_.Mode;
+        i64 cross[16];
+        for (int y = box.Top; y < box.Bottom; ++y) {
+            // edges crossing row y, half-open in y; x of each crossing rounded up: pixel x lies left of
+            // the crossing when x < that value
+            int m = 0;
+            for (int i = 0; i < count; ++i) {
+                const TPoint& a = pts[i];
+                const TPoint& z = pts[(i + 1) % count];
+                if ((a.y <= y) == (z.y <= y)) continue;
+                const i64 dy = i64(z.y) - a.y, dx = i64(z.x) - a.x;
+                i64 num = i64(a.x) * dy + (i64(y) - a.y) * dx, den = dy;
+                if (den < 0) { num = -num; den = -den; }
+                cross[m++] = num >= 0 ? (num + den - 1) / den : -((-num) / den);   // ceil(num / den)
+            }
+            std::sort(cross, cross + m);
+            const BYTE* row = &outline[size_t(y - box.Top) * size_t(bw)];
+            int k = 0;   // fill spans [cross[k], cross[k+1]), k even
+            for (int x = box.Left; x < box.Right; ++x) {
+                while (k + 1 < m && cross[k + 1] <= x) k += 2;
+                if (row[x - box.Left]) s.Plot(x, y, pp, mode);
+                else if (k + 1 < m && cross[k] <= x) s.Plot(x, y, bp, mode);
+            }
+        }
+    }
+
     // Outline and fill of a curved or general shape. `bounds` is the shape's box before the pen width.
     template <class OutlineF, class FillF>
     static void Shape(TCanvas& c, i64 l, i64 t, i64 r, i64 b, OutlineF&& outline, FillF&& fill) {
@@ -880,6 +926,13 @@ void TCanvas::Polygon(const TPoint* points, int count) {
         t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
     }
     const int w = Impl::PenWidth(*this);
+    if (count >= 3 && count <= 16 && r - l <= 256 && b - t <= 256 && Impl::ThinPen(*this) && pen_.Style == psSolid &&
+        Impl::BrushVisible(*this) && std::abs(l) < (i64(1) << 30) && std::abs(t) < (i64(1) << 30) &&
+        r - l >= 0) {
+        Impl::SmallPolygon(*this, s, points, count, l, t, r, b);
+        Changed();
+        return;
+    }
     Mask pen, brush;
     if (Impl::PenVisible(*this)) {
         pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));

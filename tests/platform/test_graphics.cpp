@@ -461,6 +461,39 @@ TEST(Shapes, DirectCopiesSetThePixelsOfTheRasterOperations) {
                 }
 }
 
+// Small polygons with a solid outline are filled by scan lines; the toolkit fills the rest. Both give
+// the same picture: the toolkit's fill (outline off) with the outline drawn over it as a closed chain of
+// lines. Random triangles, quadrilaterals (crossed ones too) and concave shapes, some clipped.
+TEST(Shapes, SmallPolygonsMatchTheToolkitFillUnderTheirOutline) {
+    unsigned seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = 3 + next(4), span = 2 + next(round % 5 == 0 ? 40 : 8);
+        std::vector<TPoint> pts;
+        for (int i = 0; i < count; ++i) pts.push_back(TPoint(next(span) - 3, next(span) - 3));
+        const TPixelFormat format = round % 2 ? pf24bit : pf32bit;
+        TBitmap fast(40, 40, format), slow(40, 40, format);
+        for (TBitmap* b : {&fast, &slow}) {
+            Clear(*b, clWhite);
+            b->Canvas->Pen->Color = clBlack;
+            b->Canvas->Brush->Color = clRed;
+            if (round % 3 == 0) b->Canvas->ClipRect = Rect(0, 0, 6, 40);
+        }
+        fast.Canvas->Polygon(pts);
+        slow.Canvas->Pen->Style = psClear;
+        slow.Canvas->Polygon(pts);
+        slow.Canvas->Pen->Style = psSolid;
+        std::vector<TPoint> closed = pts;
+        closed.push_back(pts[0]);
+        closed.push_back(pts[1]);   // the chain leaves out its last point: end on the first again
+        slow.Canvas->Polyline(closed);
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << "round " << round;
+    }
+}
+
 TEST(Copies, DrawStretchAndMirroredCopy) {
     TBitmap src(2, 2, pf8bit);   // through the palette
     src.SetPaletteColor(1, 0x00FF0000);   // red
