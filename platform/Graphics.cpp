@@ -486,9 +486,23 @@ struct TCanvas::Impl {
     static void ApplyStamp(Surface& s, const Stamp& st, DWORD pp, DWORD bp, TPenMode mode, int dx, int dy) {
         const bool inside = i64(st.box.Left) + dx >= s.clip.Left && i64(st.box.Right) + dx <= s.clip.Right &&
                             i64(st.box.Top) + dy >= s.clip.Top && i64(st.box.Bottom) + dy <= s.clip.Bottom;
-        if (inside && mode == pmCopy && s.bpp != 8) {   // the common case: straight into the rows
-            for (const Stamp::Run& r : st.runs)
-                Surface::CopyPixels(s.At(r.x0 + dx, r.y + dy), r.x1 - r.x0, s.bpp / 8, r.pen ? pp : bp);
+        if (inside && mode == pmCopy && s.bpp == 24) {   // the common cases: straight into the rows
+            const BYTE pen[3] = {BYTE(pp), BYTE(pp >> 8), BYTE(pp >> 16)}, fill[3] = {BYTE(bp), BYTE(bp >> 8), BYTE(bp >> 16)};
+            BYTE* origin = s.At(dx, dy);
+            for (const Stamp::Run& r : st.runs) {
+                BYTE* p = origin + i64(r.y) * s.stride + i64(r.x0) * 3;
+                const BYTE* v = r.pen ? pen : fill;
+                for (int x = r.x0; x < r.x1; ++x, p += 3) std::memcpy(p, v, 3);
+            }
+            return;
+        }
+        if (inside && mode == pmCopy && s.bpp == 32) {
+            BYTE* origin = s.At(dx, dy);
+            for (const Stamp::Run& r : st.runs) {
+                BYTE* p = origin + i64(r.y) * s.stride + i64(r.x0) * 4;
+                const DWORD v = r.pen ? pp : bp;
+                for (int x = r.x0; x < r.x1; ++x, p += 4) std::memcpy(p, &v, 4);
+            }
             return;
         }
         for (const Stamp::Run& r : st.runs)
@@ -685,7 +699,15 @@ struct TCanvas::Impl {
                     if (sy < 0 || sy >= src->GetHeight()) continue;
                     BYTE* dst = d.At(box.Left, y);
                     const BYTE* from = sbits + size_t(sy) * size_t(sstride) + size_t(sxFirst) * size_t(sb);
-                    for (int x = 0; x < box.Width(); ++x, dst += db, from += sb) {
+                    int x = 0;
+                    if (sb == 3 && db == 4)   // four bytes read, the fourth (the next pixel's) masked off
+                        for (; x + 1 < box.Width(); ++x, dst += 4, from += 3) {
+                            DWORD v;
+                            std::memcpy(&v, from, 4);
+                            v &= 0xFFFFFFu;
+                            std::memcpy(dst, &v, 4);
+                        }
+                    for (; x < box.Width(); ++x, dst += db, from += sb) {
                         dst[0] = from[0];
                         dst[1] = from[1];
                         dst[2] = from[2];
@@ -805,9 +827,50 @@ struct TCanvas::Impl {
                 else keys.push_back((std::uint64_t(std::uint32_t(py)) << 32) | std::uint32_t(px));
             }
         };
-        for (int i = 0; i + 1 < count; ++i)
-            Bresenham(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, reach,
-                      [&](i64 x, i64 y, i64) { stamp(x, y); });
+        // Vertical lines (dense tracks draw one per pixel column) as the union of their tips, row by
+        // row: the tip rows all share a column, so the rows a pixel row gets from several tips join.
+        int maxDx0 = INT_MIN, minDx1 = INT_MAX;
+        for (int k = 0; k < nRows; ++k) {
+            maxDx0 = std::max(maxDx0, rows[k].dx0);
+            minDx1 = std::min(minDx1, rows[k].dx1);
+        }
+        const bool joinRows = copy24or32 && nRows > 0 && maxDx0 < minDx1;
+        int unionDx0 = INT_MAX, unionDx1 = INT_MIN;
+        for (int k = 0; k < nRows; ++k) {
+            unionDx0 = std::min(unionDx0, rows[k].dx0);
+            unionDx1 = std::max(unionDx1, rows[k].dx1);
+        }
+        auto vertical = [&](i64 x, i64 y0, i64 y1) {   // the steps of (x, y0)-(x, y1), end left out
+            const i64 sy = y1 > y0 ? 1 : -1, n = y1 > y0 ? y1 - y0 : y0 - y1;
+            i64 i0 = sy > 0 ? reach.Top - y0 : y0 - reach.Bottom + 1, i1 = sy > 0 ? reach.Bottom - y0 : y0 - reach.Top + 1;
+            i0 = std::max<i64>(i0, 0);
+            i1 = std::min<i64>(i1, n);
+            if (i0 >= i1) return;
+            const i64 ya = y0 + sy * i0, yb = y0 + sy * (i1 - 1);
+            const i64 lo = std::min(ya, yb), hi = std::max(ya, yb);   // tip centres lo .. hi
+            const int t0 = rows[0].dy, t1 = rows[nRows - 1].dy;
+            const i64 yFirst = std::max<i64>(lo + t0, s.clip.Top), yEnd = std::min<i64>(hi + t1 + 1, s.clip.Bottom);
+            const int bytes = s.bpp / 8;
+            for (i64 y = yFirst; y < yEnd; ++y) {
+                int u0 = unionDx0, u1 = unionDx1;   // every tip row reaches rows away from the ends
+                if (y - hi > t0 || y - lo < t1) {
+                    u0 = INT_MAX;
+                    u1 = INT_MIN;
+                    for (i64 dy = std::max<i64>(t0, y - hi); dy <= std::min<i64>(t1, y - lo); ++dy) {
+                        u0 = std::min(u0, rows[dy - t0].dx0);
+                        u1 = std::max(u1, rows[dy - t0].dx1);
+                    }
+                }
+                const i64 xa = std::max<i64>(x + u0, s.clip.Left), xb = std::min<i64>(x + u1, s.clip.Right);
+                if (xa < xb) Surface::CopyPixels(s.At(int(xa), int(y)), xb - xa, bytes, pp);
+            }
+        };
+        for (int i = 0; i + 1 < count; ++i) {
+            const TPoint& a = points[i];
+            const TPoint& z = points[i + 1];
+            if (joinRows && a.x == z.x && a.y != z.y) vertical(a.x, a.y, z.y);
+            else Bresenham(a.x, a.y, z.x, z.y, reach, [&](i64 x, i64 y, i64) { stamp(x, y); });
+        }
         const TPoint& e = points[count - 1];
         if (e.x >= reach.Left && e.x < reach.Right && e.y >= reach.Top && e.y < reach.Bottom) stamp(e.x, e.y);
         if (keys.empty()) return;
@@ -1103,7 +1166,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
             stamp = &it->second;
             last = {key, stamp};
         }
-        Impl::ApplyStamp(s, *stamp, s.Phys(pen_.Color), s.Phys(brush_.Color), pen_.Mode, x1, y1);
+        Impl::ApplyStamp(s, *stamp, pv ? s.Phys(pen_.Color) : 0, bv ? s.Phys(brush_.Color) : 0, pen_.Mode, x1, y1);
         Changed();
         return;
     }

@@ -425,8 +425,9 @@ TEST(Shapes, DirectCopiesSetThePixelsOfTheRasterOperations) {
     const Figure figures[] = {
         {"ellipse", [](TCanvas* c, int k) { c->Ellipse(10 + k, 9, 10 + k + 2 * k + 3, 9 + 2 * k + 4); }},
         {"polyline", [](TCanvas* c, int k) {
-             const TPoint pts[] = {{3, 4}, {30, 4 + k}, {34, 30}, {20, 36}, {5, 25 - k}};   // no crossing
-             c->Polyline(pts, 5);
+             // no crossing; a vertical run up and down, and one leaving the clip
+             const TPoint pts[] = {{3, 4}, {30, 4 + k}, {34, 30}, {20, 36}, {5, 25 - k}, {5, 12}, {9, 11}, {9, 18 + k}};
+             c->Polyline(pts, 8);
          }},
     };
     for (TPixelFormat format : {pf24bit, pf32bit})
