@@ -196,18 +196,7 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
     const double dt = dTime * velStep * timeMult;
     const int stride = IndependentPairs->Checked ? velStep : 1;
     const bool signedX = AbsoluteXspeed->Checked;
-    auto forEachSpeed = [&](auto&& use) {
-        for (int i = 0; i < objNum; ++i) {
-            const SPOT& t = tracks[i];
-            if (!t.selected) continue;
-            glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
-                float v = glidex::StepSpeed(dX, dY, dt);
-                if (signedX && dX < 0) v = -v;
-                use(t, v);
-            });
-        }
-    };
-    // Each track's speeds, as forEachSpeed gives them (for the threads below).
+    // The speeds of one track's steps (the analysis shares tracks out over threads).
     auto speedsOf = [&](const SPOT& t, auto&& use) {
         glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
             float v = glidex::StepSpeed(dX, dY, dt);
@@ -228,13 +217,17 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
     FILE* out = save_InstVel_Dlat_data ? outfile : nullptr;
     const bool cut = IndependentPairs->Checked;
     glidex::HistogramAccumulator acc(bin, origin, kRowLen);
-    if (out) {
-        forEachSpeed([&](const SPOT& t, float v) {
-            acc.Add(v);
-            const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
-            const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
-            std::fprintf(out, "%.15g\t%.15g\n", d, s);
-        });
+    if (out) {   // the export writes every step in track order: one pass here
+        for (int i = 0; i < objNum; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected) continue;
+            speedsOf(t, [&](float v) {
+                acc.Add(v);
+                const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
+                const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
+                std::fprintf(out, "%.15g\t%.15g\n", d, s);
+            });
+        }
     } else {
         acc = glidex::HistogramInTrackOrder(bin, origin, kRowLen, tracks, objNum, speedsOf);
     }

@@ -56,7 +56,8 @@ std::vector<R> MapRanges(int from, int to, int minPerRange, const R& start, Work
 // caller for b = 0, 1, ... as each block is ready. At most two blocks per worker wait, so the buffers
 // stay bounded however many blocks there are. W is at most `workers` (fewer when threads cannot be
 // had; without any, everything runs on the caller with W = 1); produce's worker index is below W, and
-// W is returned. An exception from either side is thrown again once every worker has stopped.
+// W is returned. A single block runs on the caller. An exception from either side is thrown again once
+// every worker has stopped.
 template <class Buf, class Produce, class Consume>
 int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume) {
     if (nBlocks <= 0) return 1;
@@ -103,7 +104,7 @@ int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume
     };
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(most));
-    for (int w = 0; w < most; ++w) {
+    for (int w = 0; w < most && nBlocks > 1; ++w) {   // one block: no thread
         try {
             pool.emplace_back(work, w);
         } catch (const std::system_error&) {
