@@ -51,13 +51,13 @@ std::vector<R> MapRanges(int from, int to, int minPerRange, const R& start, Work
     return results;
 }
 
-// Blocks 0 .. nBlocks-1 made over worker threads and taken in order on the caller: worker w runs
-// produce(b, w, buffer) for blocks b = w, w + W, ... (W workers), and consume(b, buffer) runs on the
-// caller for b = 0, 1, ... as each block is ready. At most two blocks per worker wait, so the buffers
-// stay bounded however many blocks there are. W is at most `workers` (fewer when threads cannot be
-// had; without any, everything runs on the caller with W = 1); produce's worker index is below W, and
-// W is returned. A single block runs on the caller. An exception from either side is thrown again once
-// every worker has stopped.
+// Blocks 0 .. nBlocks-1 made over worker threads and taken in order: worker w runs produce(b, w, buffer)
+// for blocks b = w, w + W, ... (W workers, the caller being worker 0), and consume(b, buffer) runs for
+// b = 0, 1, ... one at a time, in order, on whichever worker has just finished the block next in line
+// (so no thread has to be woken to take blocks). At most two blocks per worker wait, so the buffers
+// stay bounded however many blocks there are. W is at most `workers`, fewer when threads cannot be had
+// (1: everything on the caller); it is returned, and produce's worker index is below it. An exception
+// from either side stops the work and is thrown again once every worker has stopped.
 template <class Buf, class Produce, class Consume>
 int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume) {
     if (nBlocks <= 0) return 1;
@@ -69,15 +69,9 @@ int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume
     std::vector<Slot> slot(std::size_t(2 * most));
     std::mutex m;
     std::condition_variable cv;
-    int W = 0;   // set once every thread that could be started runs
-    bool go = false, stop = false;
+    int W = 1, next = 0;   // W set once every thread that could be started runs
+    bool go = false, stop = false, draining = false;
     std::exception_ptr error;
-    auto fail = [&](std::exception_ptr e) {
-        std::lock_guard<std::mutex> lock(m);
-        if (!error) error = e;
-        stop = true;
-        cv.notify_all();
-    };
     auto work = [&](int w) {
         try {
             int n;
@@ -94,52 +88,44 @@ int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume
                     if (stop) return;
                 }
                 produce(b, w, s.buf);
-                std::lock_guard<std::mutex> lock(m);
+                std::unique_lock<std::mutex> lock(m);
                 s.full = true;
-                cv.notify_all();
+                if (draining || b != next) continue;
+                draining = true;   // this worker takes every block ready in line
+                while (!stop && slot[std::size_t(next % (2 * n))].full) {
+                    Slot& t = slot[std::size_t(next % (2 * n))];
+                    lock.unlock();
+                    consume(next, t.buf);
+                    lock.lock();
+                    t.full = false;
+                    ++next;
+                    cv.notify_all();
+                }
+                draining = false;
             }
         } catch (...) {
-            fail(std::current_exception());
+            std::lock_guard<std::mutex> lock(m);
+            if (!error) error = std::current_exception();
+            stop = true;
+            cv.notify_all();
         }
     };
     std::vector<std::thread> pool;
     pool.reserve(std::size_t(most));
-    for (int w = 0; w < most && nBlocks > 1; ++w) {   // one block: no thread
+    for (int w = 1; w < most; ++w) {
         try {
             pool.emplace_back(work, w);
         } catch (const std::system_error&) {
             break;
         }
     }
-    if (pool.empty()) {
-        for (int b = 0; b < nBlocks; ++b) {
-            produce(b, 0, slot[0].buf);
-            consume(b, slot[0].buf);
-        }
-        return 1;
-    }
     {
         std::lock_guard<std::mutex> lock(m);
-        W = int(pool.size());
+        W = int(pool.size()) + 1;
         go = true;
         cv.notify_all();
     }
-    try {
-        for (int b = 0; b < nBlocks; ++b) {
-            Slot& s = slot[std::size_t(b % (2 * W))];
-            {
-                std::unique_lock<std::mutex> lock(m);
-                cv.wait(lock, [&] { return stop || s.full; });
-                if (stop) break;
-            }
-            consume(b, s.buf);
-            std::lock_guard<std::mutex> lock(m);
-            s.full = false;
-            cv.notify_all();
-        }
-    } catch (...) {
-        fail(std::current_exception());
-    }
+    work(0);
     for (std::thread& t : pool) t.join();
     if (error) std::rethrow_exception(error);
     return W;
