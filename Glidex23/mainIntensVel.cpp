@@ -196,31 +196,41 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
     const double dt = dTime * velStep * timeMult;
     const int stride = IndependentPairs->Checked ? velStep : 1;
     const bool signedX = AbsoluteXspeed->Checked;
-    auto forEachSpeed = [&](auto&& use) {
+    // The speeds of one track's steps (the analysis shares tracks out over threads).
+    auto speedsOf = [&](const SPOT& t, auto&& use) {
+        glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
+            float v = glidex::StepSpeed(dX, dY, dt);
+            if (signedX && dX < 0) v = -v;
+            use(v);
+        });
+    };
+    float smallest = 0;   // speeds are only negative with signed X speeds
+    if (signedX) {
+        const auto mins = glidex::MapRanges(0, objNum, 1024, 0.0f, [&](int from, int to, float& least) {
+            for (int i = from; i < to; ++i)
+                if (tracks[i].selected) speedsOf(tracks[i], [&](float v) { least = std::min(least, v); });
+        });
+        for (float m : mins) smallest = std::min(smallest, m);
+    }
+    const float bin = float(velBin);
+    const float origin = glidex::FloatingOrigin(smallest, bin);
+    FILE* out = save_InstVel_Dlat_data ? outfile : nullptr;
+    const bool cut = IndependentPairs->Checked;
+    glidex::HistogramAccumulator acc(bin, origin, kRowLen);
+    if (out) {   // the export writes every step in track order: one pass here
         for (int i = 0; i < objNum; ++i) {
             const SPOT& t = tracks[i];
             if (!t.selected) continue;
-            glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
-                float v = glidex::StepSpeed(dX, dY, dt);
-                if (signedX && dX < 0) v = -v;
-                use(t, v);
+            speedsOf(t, [&](float v) {
+                acc.Add(v);
+                const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
+                const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
+                std::fprintf(out, "%.15g\t%.15g\n", d, s);
             });
         }
-    };
-    float smallest = 0;   // speeds are only negative with signed X speeds
-    if (signedX) forEachSpeed([&](const SPOT&, float v) { smallest = std::min(smallest, v); });
-    const float bin = float(velBin);
-    const float origin = glidex::FloatingOrigin(smallest, bin);
-    glidex::HistogramAccumulator acc(bin, origin, kRowLen);
-    FILE* out = save_InstVel_Dlat_data ? outfile : nullptr;
-    const bool cut = IndependentPairs->Checked;
-    forEachSpeed([&](const SPOT& t, float v) {
-        acc.Add(v);
-        if (!out) return;
-        const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
-        const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
-        std::fprintf(out, "%.15g\t%.15g\n", d, s);
-    });
+    } else {
+        acc = glidex::HistogramInTrackOrder(bin, origin, kRowLen, tracks, objNum, speedsOf);
+    }
     averVel = acc.Finish(data[1], ShowFreq->Checked);
     int last = 1;
     bool any = false;
@@ -253,18 +263,17 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
 void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
     const int stride = IndependentPairs->Checked ? velStep : 1;
     const float bin = float(velBin);
-    glidex::HistogramAccumulator acc(bin, 0, kRowLen);
-    for (int i = 0; i < objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected || velStep < 1 || !t.X || !t.Y) continue;
-        const long long end = (long long)t.len - 2LL * velStep - 1;
-        for (long long j = 0; j < end; j += stride) {
-            const long long a = j + velStep, b = j + 2LL * velStep;
-            const float m1 = glidex::StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]);
-            const float m2 = glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a]);
-            acc.Add(glidex::AngleChange(m1, m2));
-        }
-    }
+    const glidex::HistogramAccumulator acc =
+        glidex::HistogramInTrackOrder(bin, 0, kRowLen, tracks, objNum, [&](const SPOT& t, auto&& add) {
+            if (velStep < 1 || !t.X || !t.Y) return;
+            const long long end = (long long)t.len - 2LL * velStep - 1;
+            for (long long j = 0; j < end; j += stride) {
+                const long long a = j + velStep, b = j + 2LL * velStep;
+                const float m1 = glidex::StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]);
+                const float m2 = glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a]);
+                add(glidex::AngleChange(m1, m2));
+            }
+        });
     acc.Finish(data[1], ShowFreq->Checked);
     int last = 1;
     for (int j = 0; j < 9995; ++j)

@@ -7,12 +7,14 @@
 #include "measures/KeptMsdOps.h"
 #include "stats/Histogram.h"
 #include "stats/Mobility.h"
+#include "stats/TrackThreads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 
 // ---------------------------------------------------------------------------------------------
@@ -99,18 +101,27 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
         return;
     }
     const glidex::GlidexSettings& s = MeasureSettings();
+    // Tracks are independent: their slopes are found over threads and listed in table order.
+    const std::vector<std::vector<double>> parts = glidex::MapRanges(
+        0, std::min(objNum, glidex::kTableRecords), 2048, std::vector<double>(),
+        [&](int begin, int end, std::vector<double>& out) {
+            std::vector<float> scratchMsd(glidex::kTimeTable), scratchDl(glidex::kTimeTable);
+            for (int i = begin; i < end; ++i) {
+                SPOT& t = tracks[i];
+                if (!t.selected) continue;
+                const int L = std::min(t.len, 9999);
+                const float* m = glidex::MsdPerLagOf(t, s, scratchMsd.data(), scratchDl.data());
+                if (!m) continue;
+                if (const auto slope = glidex::MsdLogLogSlope(m, L, glidex::MsdWindowPoints(t.len)))
+                    out.push_back(*slope);
+            }
+        });
     int n = 0;
-    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i) {
-        SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        const int L = std::min(t.len, 9999);
-        const float* m = glidex::MsdPerLagOf(t, s, msd, Dlat);
-        if (!m) continue;
-        if (const auto slope = glidex::MsdLogLogSlope(m, L, glidex::MsdWindowPoints(t.len))) {
-            slopes[std::size_t(n++)] = float(*slope);
-            linRegSlope = *slope;
+    for (const std::vector<double>& part : parts)
+        for (double slope : part) {
+            slopes[std::size_t(n++)] = float(slope);
+            linRegSlope = slope;
         }
-    }
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(slopes.get(), data[1], float(DlatBin), 0, kBins, n, percent);
     int last = 0;

@@ -185,6 +185,31 @@ struct Mask {
     }
 };
 
+// A figure's pen and brush masks as runs of pixels per row, for figures drawn many times at other
+// places: pen runs where the pen mask is set, brush runs where only the brush mask is.
+struct Stamp {
+    struct Run { int y, x0, x1; bool pen; };   // [x0, x1) of row y, relative to the placement
+    std::vector<Run> runs;
+    TRect box;   // holds every run
+    Stamp(const Mask* pen, const Mask* brush) {
+        box = pen && !pen->Empty() ? pen->box : TRect();
+        if (brush && !brush->Empty())
+            box = box.Width() <= 0 ? brush->box
+                                   : TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
+                                           std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
+        for (int y = box.Top; y < box.Bottom; ++y) {
+            int kind = 0, from = box.Left;   // 0 none, 1 pen, 2 brush
+            for (int x = box.Left; x <= box.Right; ++x) {
+                const int k = x == box.Right ? 0 : pen && pen->At(x, y) ? 1 : brush && brush->At(x, y) ? 2 : 0;
+                if (k == kind) continue;
+                if (kind) runs.push_back(Run{y, from, x, kind == 1});
+                kind = k;
+                from = x;
+            }
+        }
+    }
+};
+
 TRect Intersect(const TRect& a, const TRect& b) {
     TRect r(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom));
     if (r.Right < r.Left) r.Right = r.Left;
@@ -286,6 +311,19 @@ struct TCanvas::Impl {
             p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16);
             if (bpp == 32) p[3] = 0;
         }
+        // n pixels of value v (24 bits: B, G, R; 32 bits: the top byte 0) from p on.
+        static void CopyPixels(BYTE* p, i64 n, int bytes, DWORD v) {
+            if (bytes == 4) {
+                for (i64 i = 0; i < n; ++i, p += 4) std::memcpy(p, &v, 4);
+                return;
+            }
+            const BYTE b = BYTE(v), g = BYTE(v >> 8), r = BYTE(v >> 16);
+            for (i64 i = 0; i < n; ++i, p += 3) {
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+            }
+        }
         void Plot(i64 x, i64 y, DWORD pen, TPenMode m) {
             if (!In(x, y)) return;
             Put(int(x), int(y), Rop2(m, pen, Get(int(x), int(y))) & Mask());
@@ -294,9 +332,18 @@ struct TCanvas::Impl {
             if (y < clip.Top || y >= clip.Bottom) return;
             x0 = std::max<i64>(x0, clip.Left);
             x1 = std::min<i64>(x1, clip.Right);
-            if (m == pmCopy && bpp == 32) {
-                auto* row = reinterpret_cast<BYTE*>(At(0, int(y)));
-                for (i64 x = x0; x < x1; ++x) std::memcpy(row + 4 * x, &pen, 4);
+            if (m == pmCopy && bpp != 8) {
+                if (x1 <= x0) return;
+                const int bytes = bpp / 8;
+                BYTE* p = At(int(x0), int(y));
+                if (x1 - x0 <= 16) {
+                    CopyPixels(p, x1 - x0, bytes, pen);
+                    return;
+                }
+                BYTE chunk[64 * 4];   // long spans in blocks of 64 pixels
+                CopyPixels(chunk, 64, bytes, pen);
+                for (i64 x = x0; x < x1; x += 64, p += 64 * bytes)
+                    std::memcpy(p, chunk, size_t(std::min<i64>(64, x1 - x)) * size_t(bytes));
                 return;
             }
             for (i64 x = x0; x < x1; ++x) Put(int(x), int(y), Rop2(m, pen, Get(int(x), int(y))) & Mask());
@@ -377,11 +424,23 @@ struct TCanvas::Impl {
         i0 = std::max<i64>(i0, 0);
         i1 = std::min<i64>(i1, n);
         const i64 major = n, minorD = xMajor ? ady : adx;
+        if (i0 >= i1) return;
+        // m = floor((2·i·minorD + major - 1) / (2·major)), stepped: the remainder grows by 2·minorD
+        // (at most 2·major) a pixel, so m grows by 0 or 1. Everything below 2^34 except the first
+        // quotient, formed once in 128 bits.
+        const i128 first = i128(2) * i0 * minorD + major - 1;
+        i64 m = i64(first / (i128(2) * major));
+        i64 rem = i64(first % (i128(2) * major));
+        const i64 den = 2 * major, grow = 2 * minorD;
         for (i64 i = i0; i < i1; ++i) {
-            i64 m = i64((i128(2) * i * minorD + major - 1) / (i128(2) * major));
             i64 x = xMajor ? x0 + sx * i : x0 + sx * m;
             i64 y = xMajor ? y0 + sy * m : y0 + sy * i;
             visit(x, y, i);
+            rem += grow;
+            if (rem >= den) {
+                rem -= den;
+                ++m;
+            }
         }
     }
 
@@ -420,6 +479,80 @@ struct TCanvas::Impl {
                 if (pen && pen->At(x - dx, y - dy)) s.Plot(x, y, pp, mode);
                 else if (brush && brush->At(x - dx, y - dy)) s.Plot(x, y, bp, mode);
             }
+    }
+
+    // A stamp placed (dx, dy) away from where it was made: its pen runs with the pen, its brush runs
+    // with the brush (as ApplyMasks with the masks it was made from).
+    static void ApplyStamp(Surface& s, const Stamp& st, DWORD pp, DWORD bp, TPenMode mode, int dx, int dy) {
+        const bool inside = i64(st.box.Left) + dx >= s.clip.Left && i64(st.box.Right) + dx <= s.clip.Right &&
+                            i64(st.box.Top) + dy >= s.clip.Top && i64(st.box.Bottom) + dy <= s.clip.Bottom;
+        if (inside && mode == pmCopy && s.bpp == 24) {   // the common cases: straight into the rows
+            const BYTE pen[3] = {BYTE(pp), BYTE(pp >> 8), BYTE(pp >> 16)}, fill[3] = {BYTE(bp), BYTE(bp >> 8), BYTE(bp >> 16)};
+            BYTE* origin = s.At(dx, dy);
+            for (const Stamp::Run& r : st.runs) {
+                BYTE* p = origin + i64(r.y) * s.stride + i64(r.x0) * 3;
+                const BYTE* v = r.pen ? pen : fill;
+                for (int x = r.x0; x < r.x1; ++x, p += 3) std::memcpy(p, v, 3);
+            }
+            return;
+        }
+        if (inside && mode == pmCopy && s.bpp == 32) {
+            BYTE* origin = s.At(dx, dy);
+            for (const Stamp::Run& r : st.runs) {
+                BYTE* p = origin + i64(r.y) * s.stride + i64(r.x0) * 4;
+                const DWORD v = r.pen ? pp : bp;
+                for (int x = r.x0; x < r.x1; ++x, p += 4) std::memcpy(p, &v, 4);
+            }
+            return;
+        }
+        for (const Stamp::Run& r : st.runs)
+            s.Span(i64(r.x0) + dx, i64(r.x1) + dx, i64(r.y) + dy, r.pen ? pp : bp, mode);
+    }
+
+    // A small polygon with a solid 1-pixel outline and a brush (the relief draws hundreds of thousands):
+    // the outline stepped as Polygon steps it, the fill by scan lines straight into the rows. A pixel
+    // is filled when its corner point (the toolkit samples pixel centres of the polygon moved by half a
+    // pixel) lies inside by the odd-even rule; points exactly on an edge are outline pixels, so the
+    // toolkit's rule for them never shows. Each pixel is written once: outline with the pen, else fill.
+    static void SmallPolygon(TCanvas& c, Surface& s, const TPoint* pts, int count, i64 l, i64 t, i64 r, i64 b) {
+        const TRect box = ClipBox(l, t, r + 1, b + 1, s.clip);
+        if (box.Width() <= 0 || box.Height() <= 0) return;
+        const int bw = box.Width();
+        thread_local std::vector<BYTE> outline;
+        outline.assign(size_t(bw) * size_t(box.Height()), 0);
+        for (int i = 0; i < count; ++i) {
+            const TPoint& a = pts[i];
+            const TPoint& z = pts[(i + 1) % count];
+            Bresenham(a.x, a.y, z.x, z.y, box, [&](i64 x, i64 y, i64) {   // clips the major axis only
+                if (x >= box.Left && x < box.Right && y >= box.Top && y < box.Bottom)
+                    outline[size_t(y - box.Top) * size_t(bw) + size_t(x - box.Left)] = 1;
+            });
+        }
+        const DWORD pp = s.Phys(c.pen_.Color), bp = s.Phys(c.brush_.Color);
+        const TPenMode mode = c.pen_.Mode;
+        i64 cross[16];
+        for (int y = box.Top; y < box.Bottom; ++y) {
+            // edges crossing row y, half-open in y; x of each crossing rounded up: pixel x lies left of
+            // the crossing when x < that value
+            int m = 0;
+            for (int i = 0; i < count; ++i) {
+                const TPoint& a = pts[i];
+                const TPoint& z = pts[(i + 1) % count];
+                if ((a.y <= y) == (z.y <= y)) continue;
+                const i64 dy = i64(z.y) - a.y, dx = i64(z.x) - a.x;
+                i64 num = i64(a.x) * dy + (i64(y) - a.y) * dx, den = dy;
+                if (den < 0) { num = -num; den = -den; }
+                cross[m++] = num >= 0 ? (num + den - 1) / den : -((-num) / den);   // ceil(num / den)
+            }
+            std::sort(cross, cross + m);
+            const BYTE* row = &outline[size_t(y - box.Top) * size_t(bw)];
+            int k = 0;   // fill spans [cross[k], cross[k+1]), k even
+            for (int x = box.Left; x < box.Right; ++x) {
+                while (k + 1 < m && cross[k + 1] <= x) k += 2;
+                if (row[x - box.Left]) s.Plot(x, y, pp, mode);
+                else if (k + 1 < m && cross[k] <= x) s.Plot(x, y, bp, mode);
+            }
+        }
     }
 
     // Outline and fill of a curved or general shape. `bounds` is the shape's box before the pen width.
@@ -556,6 +689,34 @@ struct TCanvas::Impl {
                 return;
             }
         }
+        if (adw == asw && adh == ash && !flipX && !flipY && c.CopyMode == cmSrcCopy && sbpp != 8 && d.bpp != 8) {
+            // unscaled copy between 24- and 32-bit formats: pixel by pixel along whole rows
+            const i64 sxFirst = sx0 + (box.Left - dxl);
+            if (sxFirst >= 0 && sxFirst + box.Width() <= src->GetWidth()) {
+                const int sb = sbpp / 8, db = d.bpp / 8;
+                for (int y = box.Top; y < box.Bottom; ++y) {
+                    const i64 sy = sy0 + (y - dyt);
+                    if (sy < 0 || sy >= src->GetHeight()) continue;
+                    BYTE* dst = d.At(box.Left, y);
+                    const BYTE* from = sbits + size_t(sy) * size_t(sstride) + size_t(sxFirst) * size_t(sb);
+                    int x = 0;
+                    if (sb == 3 && db == 4)   // four bytes read, the fourth (the next pixel's) masked off
+                        for (; x + 1 < box.Width(); ++x, dst += 4, from += 3) {
+                            DWORD v;
+                            std::memcpy(&v, from, 4);
+                            v &= 0xFFFFFFu;
+                            std::memcpy(dst, &v, 4);
+                        }
+                    for (; x < box.Width(); ++x, dst += db, from += sb) {
+                        dst[0] = from[0];
+                        dst[1] = from[1];
+                        dst[2] = from[2];
+                        if (db == 4) dst[3] = 0;
+                    }
+                }
+                return;
+            }
+        }
         if (adw == asw && adh == ash && !flipX && !flipY) {   // unscaled copy: no index arithmetic
             for (int y = box.Top; y < box.Bottom; ++y) {
                 const i64 sy = sy0 + (y - dyt);
@@ -637,7 +798,28 @@ struct TCanvas::Impl {
         const TPenMode mode = c.pen_.Mode;
         const TRect reach(s.clip.Left - w, s.clip.Top - w, s.clip.Right + w, s.clip.Bottom + w);
         std::vector<std::uint64_t> keys;
+        // The tip as one run per row (it is round, so each row is one run) and its box, for pmCopy.
+        struct TipRun { int dy, dx0, dx1; };
+        TipRun rows[17];
+        int nRows = 0, tl = 0, tt = 0, tr = 0, tb = 0;
+        for (const TPoint& o : tip) {
+            if (nRows == 0 || rows[nRows - 1].dy != o.y) rows[nRows++] = TipRun{o.y, o.x, o.x + 1};
+            else rows[nRows - 1].dx1 = std::max(rows[nRows - 1].dx1, o.x + 1);
+            rows[nRows - 1].dx0 = std::min(rows[nRows - 1].dx0, o.x);
+            tl = std::min(tl, o.x); tr = std::max(tr, o.x + 1); tt = std::min(tt, o.y); tb = std::max(tb, o.y + 1);
+        }
+        const bool copy24or32 = mode == pmCopy && s.bpp != 8;
         auto stamp = [&](i64 x, i64 y) {
+            if (copy24or32) {
+                if (x + tl >= s.clip.Left && x + tr <= s.clip.Right && y + tt >= s.clip.Top && y + tb <= s.clip.Bottom) {
+                    for (int k = 0; k < nRows; ++k)
+                        Surface::CopyPixels(s.At(int(x + rows[k].dx0), int(y + rows[k].dy)), rows[k].dx1 - rows[k].dx0,
+                                            s.bpp / 8, pp);
+                } else {
+                    for (int k = 0; k < nRows; ++k) s.Span(x + rows[k].dx0, x + rows[k].dx1, y + rows[k].dy, pp, mode);
+                }
+                return;
+            }
             for (const TPoint& o : tip) {
                 const i64 px = x + o.x, py = y + o.y;
                 if (!s.In(px, py)) continue;
@@ -645,9 +827,50 @@ struct TCanvas::Impl {
                 else keys.push_back((std::uint64_t(std::uint32_t(py)) << 32) | std::uint32_t(px));
             }
         };
-        for (int i = 0; i + 1 < count; ++i)
-            Bresenham(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, reach,
-                      [&](i64 x, i64 y, i64) { stamp(x, y); });
+        // Vertical lines (dense tracks draw one per pixel column) as the union of their tips, row by
+        // row: the tip rows all share a column, so the rows a pixel row gets from several tips join.
+        int maxDx0 = INT_MIN, minDx1 = INT_MAX;
+        for (int k = 0; k < nRows; ++k) {
+            maxDx0 = std::max(maxDx0, rows[k].dx0);
+            minDx1 = std::min(minDx1, rows[k].dx1);
+        }
+        const bool joinRows = copy24or32 && nRows > 0 && maxDx0 < minDx1;
+        int unionDx0 = INT_MAX, unionDx1 = INT_MIN;
+        for (int k = 0; k < nRows; ++k) {
+            unionDx0 = std::min(unionDx0, rows[k].dx0);
+            unionDx1 = std::max(unionDx1, rows[k].dx1);
+        }
+        auto vertical = [&](i64 x, i64 y0, i64 y1) {   // the steps of (x, y0)-(x, y1), end left out
+            const i64 sy = y1 > y0 ? 1 : -1, n = y1 > y0 ? y1 - y0 : y0 - y1;
+            i64 i0 = sy > 0 ? reach.Top - y0 : y0 - reach.Bottom + 1, i1 = sy > 0 ? reach.Bottom - y0 : y0 - reach.Top + 1;
+            i0 = std::max<i64>(i0, 0);
+            i1 = std::min<i64>(i1, n);
+            if (i0 >= i1) return;
+            const i64 ya = y0 + sy * i0, yb = y0 + sy * (i1 - 1);
+            const i64 lo = std::min(ya, yb), hi = std::max(ya, yb);   // tip centres lo .. hi
+            const int t0 = rows[0].dy, t1 = rows[nRows - 1].dy;
+            const i64 yFirst = std::max<i64>(lo + t0, s.clip.Top), yEnd = std::min<i64>(hi + t1 + 1, s.clip.Bottom);
+            const int bytes = s.bpp / 8;
+            for (i64 y = yFirst; y < yEnd; ++y) {
+                int u0 = unionDx0, u1 = unionDx1;   // every tip row reaches rows away from the ends
+                if (y - hi > t0 || y - lo < t1) {
+                    u0 = INT_MAX;
+                    u1 = INT_MIN;
+                    for (i64 dy = std::max<i64>(t0, y - hi); dy <= std::min<i64>(t1, y - lo); ++dy) {
+                        u0 = std::min(u0, rows[dy - t0].dx0);
+                        u1 = std::max(u1, rows[dy - t0].dx1);
+                    }
+                }
+                const i64 xa = std::max<i64>(x + u0, s.clip.Left), xb = std::min<i64>(x + u1, s.clip.Right);
+                if (xa < xb) Surface::CopyPixels(s.At(int(xa), int(y)), xb - xa, bytes, pp);
+            }
+        };
+        for (int i = 0; i + 1 < count; ++i) {
+            const TPoint& a = points[i];
+            const TPoint& z = points[i + 1];
+            if (joinRows && a.x == z.x && a.y != z.y) vertical(a.x, a.y, z.y);
+            else Bresenham(a.x, a.y, z.x, z.y, reach, [&](i64 x, i64 y, i64) { stamp(x, y); });
+        }
         const TPoint& e = points[count - 1];
         if (e.x >= reach.Left && e.x < reach.Right && e.y >= reach.Top && e.y < reach.Bottom) stamp(e.x, e.y);
         if (keys.empty()) return;
@@ -766,6 +989,13 @@ void TCanvas::Polygon(const TPoint* points, int count) {
         t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
     }
     const int w = Impl::PenWidth(*this);
+    if (count >= 3 && count <= 16 && r - l <= 256 && b - t <= 256 && Impl::ThinPen(*this) && pen_.Style == psSolid &&
+        Impl::BrushVisible(*this) && std::abs(l) < (i64(1) << 30) && std::abs(t) < (i64(1) << 30) &&
+        r - l >= 0) {
+        Impl::SmallPolygon(*this, s, points, count, l, t, r, b);
+        Changed();
+        return;
+    }
     Mask pen, brush;
     if (Impl::PenVisible(*this)) {
         pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 2, b + w + 2, s.clip));
@@ -899,36 +1129,44 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     constexpr i64 kNear = i64(1) << 30;   // placed masks keep their corners within int
     if (i64(x2) - x1 <= 64 && i64(y2) - y1 <= 64 && std::abs(i64(x1)) < kNear && std::abs(i64(y1)) < kNear) {
         // Small ellipses (marks on graphs, thousands per picture): the masks of each size are made
-        // once at the origin and moved into place.
+        // once at the origin, kept as runs of pixels per row (outline runs, then fill runs where the
+        // outline is not), and moved into place; the same pixels as applying the masks.
         Impl::Surface s = Impl::Surf(*this);
         if (!s.Valid()) return;
         const int pw = Impl::PenWidth(*this), w = x2 - x1, h = y2 - y1;
         const bool pv = Impl::PenVisible(*this), bv = Impl::BrushVisible(*this);
         struct Key { int w, h, pw; bool pv, bv; auto operator<=>(const Key&) const = default; };
-        static thread_local std::map<Key, std::pair<Mask, Mask>> cache;
-        auto it = cache.find(Key{w, h, pw, pv, bv});
-        if (it == cache.end()) {
-            if (cache.size() > 4096) cache.clear();
-            Mask pen, brush;
-            if (pv) {
-                pen.Init(TRect(-pw - 1, -pw - 1, w + pw + 1, h + pw + 1));
-                pen.Paint([&](QPainter& p) {
-                    p.setPen(Impl::QtPen(*this));
-                    p.setBrush(Qt::NoBrush);
-                    p.drawEllipse(QRectF(0, 0, w - 1, h - 1));
-                });
+        static thread_local std::map<Key, Stamp> cache;
+        static thread_local std::pair<Key, const Stamp*> last{Key{}, nullptr};   // marks come in series
+        const Key key{w, h, pw, pv, bv};
+        const Stamp* stamp = last.second && last.first == key ? last.second : nullptr;
+        if (!stamp) {
+            auto it = cache.find(key);
+            if (it == cache.end()) {
+                if (cache.size() > 4096) cache.clear();
+                Mask pen, brush;
+                if (pv) {
+                    pen.Init(TRect(-pw - 1, -pw - 1, w + pw + 1, h + pw + 1));
+                    pen.Paint([&](QPainter& p) {
+                        p.setPen(Impl::QtPen(*this));
+                        p.setBrush(Qt::NoBrush);
+                        p.drawEllipse(QRectF(0, 0, w - 1, h - 1));
+                    });
+                }
+                if (bv) {
+                    brush.Init(TRect(-1, -1, w + 1, h + 1));
+                    brush.Paint([&](QPainter& p) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(Qt::black);
+                        p.drawEllipse(QRectF(0, 0, w - shrink, h - shrink));
+                    });
+                }
+                it = cache.emplace(key, Stamp(pv ? &pen : nullptr, bv ? &brush : nullptr)).first;
             }
-            if (bv) {
-                brush.Init(TRect(-1, -1, w + 1, h + 1));
-                brush.Paint([&](QPainter& p) {
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(Qt::black);
-                    p.drawEllipse(QRectF(0, 0, w - shrink, h - shrink));
-                });
-            }
-            it = cache.emplace(Key{w, h, pw, pv, bv}, std::make_pair(std::move(pen), std::move(brush))).first;
+            stamp = &it->second;
+            last = {key, stamp};
         }
-        Impl::ApplyMasks(*this, s, pv ? &it->second.first : nullptr, bv ? &it->second.second : nullptr, x1, y1);
+        Impl::ApplyStamp(s, *stamp, pv ? s.Phys(pen_.Color) : 0, bv ? s.Phys(brush_.Color) : 0, pen_.Mode, x1, y1);
         Changed();
         return;
     }

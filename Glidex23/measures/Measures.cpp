@@ -2,7 +2,10 @@
 
 #include "measures/KeptMsdOps.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace glidex {
 
@@ -174,40 +177,92 @@ namespace {
 constexpr double kMaxRepeats = 1 << 20;   // beyond this a product stands in for the repeated sum
 }
 
-Line LinRegWeight(const float* x, const float* y, const float* w, float* fit, int n) {
-    Line r;
+double RepeatedSum(double s, double d, long long times) {
+    // While |s| stays in one binade [lo, hi) and the exact |s| ± d does too, every addition rounds to the
+    // grid of that binade's ulp u, so it moves s by d rounded to a whole number of ulps (ties excluded:
+    // they depend on the last bit of s). Such runs are taken at once, with whole-number arithmetic on
+    // the bits of |s|; additions that leave the binade, ties, zero and non-finite values go one at a time.
+    auto pow2 = [](int biased) { return std::bit_cast<double>(std::uint64_t(biased) << 52); };
+    constexpr long long kUlpsPerBinade = 1LL << 52;
+    while (times > 0) {
+        const std::uint64_t abits = std::bit_cast<std::uint64_t>(std::fabs(s));
+        const int ex = int(abits >> 52);   // |s| = lo + A·u, lo = pow2(ex), u = pow2(ex - 52)
+        const double b = s > 0 ? d : -d;   // d as it moves |s|
+        if (s != 0 && b != 0 && ex > 64 && ex < 1980 && std::fabs(b) < pow2(ex - 1)) {
+            const double r = b * pow2(2098 - ex);   // b in ulps (times 1/u, a power of two: exact)
+            // r to the nearest whole number, ties to even (|r| < 2^51), and r's floor, without calls
+            const double rn = (r + 0x1.8p52) - 0x1.8p52;
+            const double ri = rn > r ? rn - 1 : rn;
+            if (std::fabs(r - rn) != 0.5) {
+                const long long A = (long long)(abits & std::uint64_t(kUlpsPerBinade - 1));
+                const long long S = (long long)rn;   // ulps each addition moves |s|
+                // additions j = 0, 1, ... inside the binade: A + j·S + r < 2^52 (b > 0), >= 0 (b < 0)
+                const long long room = b > 0 ? kUlpsPerBinade - A - (long long)ri - 1 : A + (long long)ri;
+                if (room >= 0) {
+                    if (S == 0) return s;   // no addition moves s any more
+                    const long long step = S > 0 ? S : -S;
+                    const long long k = __int128(times - 1) * step <= room ? times : room / step + 1;
+                    const double moved = std::bit_cast<double>(abits + std::uint64_t(k * S));
+                    s = s > 0 ? moved : -moved;
+                    times -= k;
+                    continue;
+                }
+            }
+        }
+        s += d;
+        --times;
+    }
+    return s;
+}
+
+WeightedX LinRegWeightX(const float* x, const float* w, int n) {
+    WeightedX r;
     if (n < 1) return r;
-    double ws = 0, sx = 0, sy = 0;
+    double ws = 0, sx = 0;
     for (int i = 0; i < n; ++i) {
         ws += w[i];
         sx += x[i] * w[i];
-        sy += y[i] * w[i];
     }
-    if (ws != 0 && std::isfinite(ws)) {
-        const double mx = sx / ws, my = sy / ws;
-        double sxy = 0, sxx = 0;
-        for (int i = 0; i < n; ++i) {
-            if (!(w[i] > 0)) continue;
-            const double dxy = (x[i] - mx) * (y[i] - my), dxx = (x[i] - mx) * (x[i] - mx);
-            if (w[i] > kMaxRepeats) {
-                const double c = std::ceil(w[i]);
-                sxy += c * dxy;
-                sxx += c * dxx;
-                continue;
-            }
-            for (int k = 0; k < w[i]; ++k) {
-                sxy += dxy;
-                sxx += dxx;
-            }
-        }
-        r.slope = sxx != 0 ? sxy / sxx : 0.0;
-        const double b = my - r.slope * mx;
-        r.intercept = float(b);
-        for (int i = 0; i < n; ++i) fit[i] = float(b + r.slope * x[i]);
+    if (!(ws != 0 && std::isfinite(ws))) return r;
+    r.usable = true;
+    r.ws = ws;
+    r.mx = sx / ws;
+    for (int i = 0; i < n; ++i) {
+        if (!(w[i] > 0)) continue;
+        const double dxx = (x[i] - r.mx) * (x[i] - r.mx);
+        if (w[i] > kMaxRepeats) r.sxx += std::ceil(w[i]) * dxx;
+        else r.sxx = RepeatedSum(r.sxx, dxx, (long long)std::ceil(w[i]));
+    }
+    return r;
+}
+
+Line LinRegWeightY(const WeightedX& wx, const float* x, const float* y, const float* w, float* fit, int n) {
+    Line r;
+    if (n < 1) return r;
+    if (!wx.usable) {
+        if (fit) std::fill(fit, fit + n, 0.0f);
         return r;
     }
-    for (int i = 0; i < n; ++i) fit[i] = 0;
+    double sy = 0;
+    for (int i = 0; i < n; ++i) sy += y[i] * w[i];
+    const double mx = wx.mx, my = sy / wx.ws;
+    double sxy = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!(w[i] > 0)) continue;
+        const double dxy = (x[i] - mx) * (y[i] - my);
+        if (w[i] > kMaxRepeats) sxy += std::ceil(w[i]) * dxy;
+        else sxy = RepeatedSum(sxy, dxy, (long long)std::ceil(w[i]));
+    }
+    r.slope = wx.sxx != 0 ? sxy / wx.sxx : 0.0;
+    const double b = my - r.slope * mx;
+    r.intercept = float(b);
+    if (fit)
+        for (int i = 0; i < n; ++i) fit[i] = float(b + r.slope * x[i]);
     return r;
+}
+
+Line LinRegWeight(const float* x, const float* y, const float* w, float* fit, int n) {
+    return LinRegWeightY(LinRegWeightX(x, w, n), x, y, w, fit, n);
 }
 
 double LeastSq(const float* a, const float* b, int from, int to) {

@@ -71,6 +71,18 @@ Line LinReg(const float* x, const float* y, int n);
 // for w <= 0). fit[i] = intercept + slope · x[i] for i < n. No spread: slope 0, intercept the weighted
 // mean of y; no weight at all: slope 0 and intercept 0.
 Line LinRegWeight(const float* x, const float* y, const float* w, float* fit, int n);
+// LinRegWeight in two halves, for fits whose x and w stay while y changes: the x side (weight sum,
+// weighted mean of x, Sxx) formed once, then each y's line from it, bit for bit LinRegWeight's; fit may
+// be null.
+struct WeightedX {
+    double ws = 0, mx = 0, sxx = 0;
+    bool usable = false;   // weights with a finite, non-zero sum
+};
+WeightedX LinRegWeightX(const float* x, const float* w, int n);
+Line LinRegWeightY(const WeightedX& wx, const float* x, const float* y, const float* w, float* fit, int n);
+// s after `times` additions of d in double precision, each rounded: the result of
+// for (k = 0; k < times; ++k) s += d; bit for bit, in far fewer steps.
+double RepeatedSum(double s, double d, long long times);
 
 // Mean of (a[i] - b[i])² over i = from .. to-1; 0 for an empty range.
 double LeastSq(const float* a, const float* b, int from, int to);

@@ -2,6 +2,7 @@
 
 #include "tracks/Checked.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,12 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
 
 HistogramAccumulator::HistogramAccumulator(float binSize, float origin, int nBins)
     : binSize_(binSize), origin_(origin), nBins_(nBins < 0 ? 0 : nBins), counts_(std::size_t(nBins_), 0) {}
+
+void HistogramAccumulator::Merge(const HistogramAccumulator& other) {
+    n_ += other.n_;
+    const std::size_t k = std::min(counts_.size(), other.counts_.size());
+    for (std::size_t i = 0; i < k; ++i) counts_[i] += other.counts_[i];
+}
 
 double HistogramAccumulator::Finish(float* hist, bool percent) const {
     for (int k = 0; k < nBins_; ++k) {

@@ -31,13 +31,21 @@ public:
     HistogramAccumulator(float binSize, float origin, int nBins);
     // Counts v in n; bins it when it falls inside the bins (the rule of Histogram()).
     void Add(float v) {
+        if (Count(v)) sum_ += v;
+    }
+    // Add in two halves, for values shared out over threads: Count counts v in n and in its bin and
+    // says whether it was binned, Merge takes another accumulator's counts and n, and AddToSum adds
+    // the binned values to the sum in their order (so the sum is Add's bit for bit).
+    bool Count(float v) {
         ++n_;
         const float q = (v - origin_) / binSize_;
         const auto k = BinIndex(q, nBins_);
-        if (!k) return;
+        if (!k) return false;
         ++counts_[std::size_t(*k)];
-        sum_ += v;
+        return true;
     }
+    void Merge(const HistogramAccumulator& other);
+    void AddToSum(float binned) { sum_ += binned; }
     long long Count() const { return n_; }
     // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.
     double Finish(float* hist, bool percent) const;

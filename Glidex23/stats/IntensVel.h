@@ -3,9 +3,13 @@
 // histogram.
 #pragma once
 
+#include "stats/Histogram.h"
+#include "stats/TrackThreads.h"
 #include "tracks/Spot.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace glidex {
 
@@ -18,6 +22,45 @@ void ForEachStep(const SPOT& t, int velStep, int stride, F&& f) {
     const long long end = (long long)t.len - velStep - 1;
     for (long long j = 0; j < end; j += stride)
         f(int(j), t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
+}
+
+// The histogram of the values each(t, add) gives, by add(v), for the selected tracks among
+// tracks[0 .. n-1], as HistogramAccumulator::Add takes them one by one in track order, bit for bit.
+// Blocks of tracks are made over threads, each counting into its own bins and keeping the block's
+// binned values, which are then summed in track order; no buffer of every value.
+template <class Each>
+HistogramAccumulator HistogramInTrackOrder(float binSize, float origin, int nBins, const SPOT* tracks, int n,
+                                           Each&& each) {
+    constexpr long long kBlockPoints = 1 << 16;
+    std::vector<int> starts;   // first track of each block
+    for (int i = 0; i < n;) {
+        starts.push_back(i);
+        for (long long points = 0; i < n && points < kBlockPoints; ++i)
+            if (tracks[i].selected) points += std::max(tracks[i].len, 0);
+    }
+    starts.push_back(n);
+    const int workers = WorkerThreads();
+    HistogramAccumulator all(binSize, origin, nBins);
+    struct alignas(64) Counted {   // apart from the other workers' counts (no shared cache lines)
+        HistogramAccumulator acc;
+    };
+    std::vector<Counted> counted(std::size_t(workers), Counted{all});
+    OrderedBlocks<std::vector<float>>(
+        int(starts.size()) - 1, workers,
+        [&](int b, int w, std::vector<float>& binned) {
+            binned.clear();
+            HistogramAccumulator& acc = counted[std::size_t(w)].acc;
+            for (int i = starts[std::size_t(b)]; i < starts[std::size_t(b) + 1]; ++i)
+                if (tracks[i].selected)
+                    each(tracks[i], [&](float v) {
+                        if (acc.Count(v)) binned.push_back(v);
+                    });
+        },
+        [&](int, const std::vector<float>& binned) {
+            for (float v : binned) all.AddToSum(v);
+        });
+    for (const Counted& c : counted) all.Merge(c.acc);
+    return all;
 }
 
 // Speed of a step, µm per unit of dt (dt: the step's duration).

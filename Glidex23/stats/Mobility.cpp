@@ -78,8 +78,11 @@ struct LagTable {
 
 std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w) {
     static const LagTable lags;
+    // The x side of the fit over every lag 3 .. last, by last: the same for every track with all its
+    // MSD above 0, so each thread forms it once per last.
+    thread_local std::vector<std::optional<WeightedX>> allLags;
     const int last = std::min(len / 2 - 1, w - 1);
-    float lx[kLags], ly[kLags], wt[kLags], fit[kLags];
+    float lx[kLags], ly[kLags], wt[kLags];
     int m = 0;
     for (int i = 3; i <= last && i < kLags; ++i) {
         if (!(msd_um2[i] > 0)) continue;
@@ -89,7 +92,11 @@ std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w) {
         ++m;
     }
     if (m < 2) return std::nullopt;
-    return LinRegWeight(lx, ly, wt, fit, m).slope;
+    if (m != last - 2) return LinRegWeightY(LinRegWeightX(lx, wt, m), lx, ly, wt, nullptr, m).slope;
+    if (allLags.size() <= std::size_t(last)) allLags.resize(std::size_t(last) + 1);
+    std::optional<WeightedX>& wx = allLags[std::size_t(last)];
+    if (!wx) wx = LinRegWeightX(lx, wt, m);
+    return LinRegWeightY(*wx, lx, ly, wt, nullptr, m).slope;
 }
 
 float FarthestFromStart_um(const SPOT& t) {

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -47,6 +49,36 @@ TEST(IntensVelNumbers, StepStartsWithAndWithoutIndependentPairs) {
     int calls = 0;
     glidex::ForEachStep(t, 0, 0, [&](int, float, float) { ++calls; });
     EXPECT_EQ(calls, 0);
+}
+
+// Shared out over threads in blocks, the histogram still takes the values as one pass in track order
+// would: the same counts, n and sum bit for bit (the sum's rounding depends on the order), over many
+// blocks, with unselected tracks, values outside the bins and NaN.
+TEST(IntensVelNumbers, HistogramInTrackOrderIsTheSinglePassBitForBit) {
+    const int n = 12000;   // about 500,000 points: more blocks than threads
+    std::vector<SPOT> tracks(n);
+    std::mt19937 rng(3);
+    std::normal_distribution<float> value(2, 3);
+    for (int i = 0; i < n; ++i) {
+        SPOT& t = tracks[std::size_t(i)];
+        t.len = 1 + i % 97;
+        t.selected = i % 7 != 3;
+        ASSERT_TRUE(t.AllocatePoints(t.len));
+        for (int p = 0; p < t.len; ++p) t.I[p] = p == 5 && i % 11 == 0 ? std::nanf("") : value(rng);
+    }
+    auto each = [](const SPOT& t, auto&& add) {
+        for (int p = 0; p < t.len; ++p) add(t.I[p]);
+    };
+    glidex::HistogramAccumulator one(0.37f, -1.1f, 20);
+    for (const SPOT& t : tracks)
+        if (t.selected) each(t, [&](float v) { one.Add(v); });
+    const glidex::HistogramAccumulator shared =
+        glidex::HistogramInTrackOrder(0.37f, -1.1f, 20, tracks.data(), n, each);
+    std::vector<float> h1(20), h2(20);
+    const double mean1 = one.Finish(h1.data(), false), mean2 = shared.Finish(h2.data(), false);
+    EXPECT_EQ(one.Count(), shared.Count());
+    EXPECT_EQ(h1, h2);
+    EXPECT_EQ(std::memcmp(&mean1, &mean2, sizeof mean1), 0) << mean1 << " vs " << mean2;
 }
 
 TEST(IntensVelNumbers, GaussFitPeakAndCandidates) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 using namespace glidex;
@@ -279,6 +281,42 @@ TEST(GlidexFits, WeightedFitCountsAPointCeilOfItsWeightTimes) {
     EXPECT_NEAR(l.slope, sxy / sxx, 1e-6);
     EXPECT_NEAR(l.intercept, my - sxy / sxx * mx, 1e-5);
     EXPECT_NEAR(fit[2], my + sxy / sxx * (2 - mx), 1e-5);
+}
+
+// The shortcut for repeated additions must give the plain loop's double bit for bit: random starts
+// and steps of every sign and scale, whole and dyadic numbers (rounding ties), steps far below the
+// start's ulp, starts of 0, and sums that cross 0.
+TEST(GlidexFits, RepeatedSumIsThePlainLoopBitForBit) {
+    auto plain = [](double s, double d, long long n) {
+        for (long long k = 0; k < n; ++k) s += d;
+        return s;
+    };
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> scale(-30, 30), count(0, 5000), pick(0, 5);
+    auto value = [&]() -> double {
+        switch (pick(rng)) {
+        case 0: return 0.0;
+        case 1: return double(int(unit(rng) * 64));                      // whole numbers
+        case 2: return std::ldexp(double(int(unit(rng) * 1000)), -9);    // few-bit dyadic values: ties
+        case 3: return double(float(unit(rng))) * std::ldexp(1.0, scale(rng));
+        default: return unit(rng) * std::ldexp(1.0, scale(rng));
+        }
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double s = value(), d = value();
+        const long long n = count(rng);
+        const double want = plain(s, d, n), got = RepeatedSum(s, d, n);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << std::hexfloat << s << " + " << d << " x " << n;
+    }
+    const double odd[][2] = {{1.0, 0x1p-53}, {1.0, 0x1p-54}, {0x1p53, 1.0}, {0x1p53 + 2, 1.0}, {-0x1p53, -1.0},
+                             {1.0, -0x1p-54}, {1.0, -0x1p-55}, {3.0, -1e-300}, {1e300, 1e290}, {1e-300, -1e-310},
+                             {-0.0, 0.0}, {5.0, std::numeric_limits<double>::infinity()}};
+    for (const auto& c : odd) {
+        const double want = plain(c[0], c[1], 3000), got = RepeatedSum(c[0], c[1], 3000);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << std::hexfloat << c[0] << " + " << c[1];
+    }
+    EXPECT_TRUE(std::isnan(RepeatedSum(std::nan(""), 1.0, 5)));
 }
 
 TEST(GlidexSmallFunctions, LeastSqAndGauss) {

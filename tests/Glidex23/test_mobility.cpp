@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <random>
 #include <vector>
 
 namespace {
@@ -81,6 +84,51 @@ TEST(ExpDecayTau, AGridThatCannotAdvanceEnds) {
     EXPECT_TRUE(std::isfinite(glidex::ExpDecayTau(x.data(), y.data(), fit.data(), 12)));
     const float mean[5] = {0, 1, 2, 3, 4}, count[5] = {0, 1, 1, 1, 1};
     EXPECT_EQ(glidex::FitDlatToDistance(mean, count, 5, 1.0, 1e-44), 0.0);
+}
+
+// The slope is the weighted fit of ln MSD over ln lag with each lag counted ceil(10000 / lag) times
+// by repeated addition: the plain loops, written out here, give the same double bit for bit, for
+// tracks with every lag and with lags left out, first and repeated lengths alike.
+TEST(MsdLogLogSlope, IsThePlainWeightedFitBitForBit) {
+    auto plain = [](const float* msd, int len, int w) -> std::optional<double> {
+        std::vector<float> x, y, wt;
+        for (int i = 3; i <= std::min(len / 2 - 1, w - 1) && i < 10000; ++i)
+            if (msd[i] > 0) {
+                x.push_back(float(std::log(double(i))));
+                y.push_back(float(std::log(double(msd[i]))));
+                wt.push_back(float(10000.0 / i));
+            }
+        if (x.size() < 2) return std::nullopt;
+        double ws = 0, sx = 0, sy = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            ws += wt[i];
+            sx += x[i] * wt[i];
+            sy += y[i] * wt[i];
+        }
+        const double mx = sx / ws, my = sy / ws;
+        double sxy = 0, sxx = 0;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            for (int k = 0; k < wt[i]; ++k) {
+                sxy += (x[i] - mx) * (y[i] - my);
+                sxx += (x[i] - mx) * (x[i] - mx);
+            }
+        return sxx != 0 ? sxy / sxx : 0.0;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> noise(0.5f, 1.5f);
+    for (int round = 0; round < 120; ++round) {
+        const int len = round % 3 == 0 ? 100 : 12 + round * 3;
+        const int w = glidex::MsdWindowPoints(len);
+        std::vector<float> msd(std::size_t(w), 0.0f);
+        for (int i = 1; i < w; ++i)
+            msd[std::size_t(i)] = 0.01f * std::pow(float(i), 0.3f + 0.01f * float(round)) * noise(rng);
+        if (round % 4 == 1) msd[std::size_t(3 + round % 5)] = 0;   // a lag left out
+        const auto want = plain(msd.data(), len, w), got = glidex::MsdLogLogSlope(msd.data(), len, w);
+        ASSERT_EQ(want.has_value(), got.has_value()) << round;
+        if (want) {
+            EXPECT_EQ(std::memcmp(&*want, &*got, sizeof(double)), 0) << round << ": " << *want << " vs " << *got;
+        }
+    }
 }
 
 TEST(MsdLogLogSlope, ScalingOfConstructedMsd) {

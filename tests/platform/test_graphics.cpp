@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <set>
 #include <utility>
 
@@ -413,6 +415,84 @@ TEST(Shapes, EllipsePieAndPolygonFill) {
     EXPECT_EQ(c->Pixels[2][27], clBlack);
     EXPECT_EQ(c->Pixels[8][8], clRed);
     EXPECT_EQ(c->Pixels[20][20], clWhite);
+}
+
+// Marks and wide lines take direct paths for copies into 24- and 32-bit bitmaps and pixel-by-pixel
+// raster operations otherwise: both must set the same pixels. With XOR over white, a pixel changes
+// exactly where the copy painted it, to white XOR its colour; a clip keeps exactly the clipped part.
+TEST(Shapes, DirectCopiesSetThePixelsOfTheRasterOperations) {
+    struct Figure { const char* name; std::function<void(TCanvas*, int)> draw; };
+    const Figure figures[] = {
+        {"ellipse", [](TCanvas* c, int k) { c->Ellipse(10 + k, 9, 10 + k + 2 * k + 3, 9 + 2 * k + 4); }},
+        {"polyline", [](TCanvas* c, int k) {
+             // no crossing; a vertical run up and down, and one leaving the clip
+             const TPoint pts[] = {{3, 4}, {30, 4 + k}, {34, 30}, {20, 36}, {5, 25 - k}, {5, 12}, {9, 11}, {9, 18 + k}};
+             c->Polyline(pts, 8);
+         }},
+    };
+    for (TPixelFormat format : {pf24bit, pf32bit})
+        for (const Figure& f : figures)
+            for (int k = 0; k < 6; ++k)
+                for (bool brush : {false, true}) {
+                    SCOPED_TRACE(std::string(f.name) + " k=" + std::to_string(k) + " bpp=" +
+                                 std::to_string(format == pf24bit ? 24 : 32) + (brush ? " brush" : ""));
+                    TBitmap copy(40, 40, format), xored(40, 40, format), clipped(40, 40, format);
+                    for (TBitmap* b : {&copy, &xored, &clipped}) {
+                        Clear(*b, clWhite);
+                        b->Canvas->Pen->Color = TColor(0x2040C0);
+                        b->Canvas->Pen->Width = 1 + k % 4;
+                        b->Canvas->Brush->Color = TColor(0x30A050);
+                        b->Canvas->Brush->Style = brush ? bsSolid : bsClear;
+                    }
+                    xored.Canvas->Pen->Mode = pmXor;
+                    clipped.Canvas->ClipRect = Rect(0, 0, 16, 13);
+                    f.draw(copy.Canvas, k);
+                    f.draw(xored.Canvas, k);
+                    f.draw(clipped.Canvas, k);
+                    ASSERT_FALSE(Painted(copy, clWhite).empty());
+                    for (int y = 0; y < 40; ++y)
+                        for (int x = 0; x < 40; ++x) {
+                            const TColor was = copy.Canvas->Pixels[x][y];
+                            const TColor want = was == clWhite ? clWhite : TColor(was ^ 0xFFFFFF);
+                            ASSERT_EQ(xored.Canvas->Pixels[x][y], want) << x << "," << y;
+                            const bool in = x < 16 && y < 13;
+                            clipped.Canvas->ClipRect = Rect(0, 0, 40, 40);
+                            ASSERT_EQ(clipped.Canvas->Pixels[x][y], in ? was : clWhite) << x << "," << y;
+                        }
+                }
+}
+
+// Small polygons with a solid outline are filled by scan lines; the toolkit fills the rest. Both give
+// the same picture: the toolkit's fill (outline off) with the outline drawn over it as a closed chain of
+// lines. Random triangles, quadrilaterals (crossed ones too) and concave shapes, some clipped.
+TEST(Shapes, SmallPolygonsMatchTheToolkitFillUnderTheirOutline) {
+    unsigned seed = 7;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % unsigned(n));
+    };
+    for (int round = 0; round < 400; ++round) {
+        const int count = 3 + next(4), span = 2 + next(round % 5 == 0 ? 40 : 8);
+        std::vector<TPoint> pts;
+        for (int i = 0; i < count; ++i) pts.push_back(TPoint(next(span) - 3, next(span) - 3));
+        const TPixelFormat format = round % 2 ? pf24bit : pf32bit;
+        TBitmap fast(40, 40, format), slow(40, 40, format);
+        for (TBitmap* b : {&fast, &slow}) {
+            Clear(*b, clWhite);
+            b->Canvas->Pen->Color = clBlack;
+            b->Canvas->Brush->Color = clRed;
+            if (round % 3 == 0) b->Canvas->ClipRect = Rect(0, 0, 6, 40);
+        }
+        fast.Canvas->Polygon(pts);
+        slow.Canvas->Pen->Style = psClear;
+        slow.Canvas->Polygon(pts);
+        slow.Canvas->Pen->Style = psSolid;
+        std::vector<TPoint> closed = pts;
+        closed.push_back(pts[0]);
+        closed.push_back(pts[1]);   // the chain leaves out its last point: end on the first again
+        slow.Canvas->Polyline(closed);
+        ASSERT_EQ(Bytes(fast), Bytes(slow)) << "round " << round;
+    }
 }
 
 TEST(Copies, DrawStretchAndMirroredCopy) {
