@@ -209,6 +209,7 @@ public:
     void SaveXYIntDataClick(TObject* Sender);
     void SaveXYdataClick(TObject* Sender);
     void SaveIntensityDataClick(TObject* Sender);
+    void SaveTXTdata(int mode);     // points of the good tracks: 0 X, Y and I; 1 X and Y; 2 I
     void OpenXYtxtClick(TObject* Sender);
     void SaveXYIntColumnsClick(TObject* Sender);
     void PutTimeInTXTfileClick(TObject* Sender);
