@@ -13,6 +13,7 @@
 #include "tracks/Spot.h"
 
 #include <cstdio>
+#include <memory>
 
 using glidex::SPOT;
 
@@ -223,6 +224,7 @@ public:
     void ShowFreqClick(TObject* Sender);
     void SetGraphClick(TObject* Sender);
     void PrintBmp(TBitmap* bmp);    // prints a graph's picture
+    std::unique_ptr<TBitmap> ComposeGraphs();   // both graph pictures as one, the window's size
     // Browsing and thresholds from the popup menu
     void DecrDlatLimClick(TObject* Sender);
     void IncrDlatLimClick(TObject* Sender);

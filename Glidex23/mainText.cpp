@@ -65,3 +65,8 @@ void TMainForm::SaveIntensityDataClick(TObject*) { SaveTXTdata(2); }
 
 void TMainForm::SaveXYIntColumnsClick(TObject*) { SaveXYIntColumns->Checked = !SaveXYIntColumns->Checked; }
 void TMainForm::PutTimeInTXTfileClick(TObject*) { PutTimeInTXTfile->Checked = !PutTimeInTXTfile->Checked; }
+
+void TMainForm::SaveMSDdTClick(TObject*) {}
+void TMainForm::SaveDlatVersIntClick(TObject*) {}
+void TMainForm::SaveDlatVerLenClick(TObject*) {}
+void TMainForm::SaveStopTimesClick(TObject*) {}
