@@ -1,7 +1,9 @@
-// Text commands: the one-track text import and the point tables of the good tracks.
+// Text commands: the one-track text import, the point tables of the good tracks and the per-track
+// tables of Dlat, MSD and stops.
 #include "main.h"
 
 #include "SysUtils.h"
+#include "stats/TrackTables.h"
 #include "tracks/TextTracks.h"
 
 #include <cstdio>
@@ -66,7 +68,46 @@ void TMainForm::SaveIntensityDataClick(TObject*) { SaveTXTdata(2); }
 void TMainForm::SaveXYIntColumnsClick(TObject*) { SaveXYIntColumns->Checked = !SaveXYIntColumns->Checked; }
 void TMainForm::PutTimeInTXTfileClick(TObject*) { PutTimeInTXTfile->Checked = !PutTimeInTXTfile->Checked; }
 
-void TMainForm::SaveMSDdTClick(TObject*) {}
-void TMainForm::SaveDlatVersIntClick(TObject*) {}
-void TMainForm::SaveDlatVerLenClick(TObject*) {}
-void TMainForm::SaveStopTimesClick(TObject*) {}
+// ---------------------------------------------------------------------------------------------
+// Per-track tables. Each failure to create or write its file says "File Writing Error".
+
+namespace {
+
+// The save dialog (cancel: nothing), then the table written by `write`.
+template <class Write>
+void WriteTable(TSaveDialog* dlg, Write write) {
+    if (!dlg->Execute()) return;
+    glidex::TextTable out;
+    if (out.Open(dlg->FileName)) {
+        write(out);
+        if (out.Commit()) return;
+    }
+    ShowMessage("File Writing Error");
+}
+
+}  // namespace
+
+void TMainForm::SaveDlatVersIntClick(TObject*) {
+    if (!L_ShowDlat->Checked) return;
+    const auto rows = glidex::IntensityPerDlatClass(spot, objNum, DlatBin);
+    WriteTable(SaveDlg, [&](glidex::TextTable& out) { glidex::WriteIntensityPerDlat(out, rows, DlatBin); });
+}
+
+void TMainForm::SaveDlatVerLenClick(TObject*) {
+    if (!L_ShowDlat->Checked) return;
+    const auto rows = glidex::DlatPerLengthClass(spot, objNum);
+    WriteTable(SaveDlg, [&](glidex::TextTable& out) { glidex::WriteDlatPerLength(out, rows); });
+}
+
+void TMainForm::SaveMSDdTClick(TObject*) {
+    const bool independent = IndependentPairs->Checked;
+    WriteTable(SaveDlg, [&](glidex::TextTable& out) { glidex::WriteMsdTable(out, spot, objNum, dTime, independent); });
+}
+
+void TMainForm::SaveStopTimesClick(TObject*) {
+    if (!StoppingSpots->Checked && !dualsDone) {
+        ShowMessage("Select 'Stopping Spots' in 'Settings' first or do dual tracks");
+        return;
+    }
+    WriteTable(SaveDlg, [&](glidex::TextTable& out) { glidex::WriteStopTimes(out, spot, objNum, dTime); });
+}
