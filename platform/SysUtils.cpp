@@ -169,7 +169,10 @@ void AppendFloatToStr(String& out, double value) {
         const char* p = buf[0] == '-' ? buf + 1 : buf;
         for (; p < end && *p != 'e'; ++p)
             if (*p != '.') digits[n++] = *p;
-        std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
+        const bool negative = p[1] == '-';
+        exponent = 0;
+        for (const char* q = p + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
+        if (negative) exponent = -exponent;
     };
     parse(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr);
     if (n == 16 && digits[15] == '5') {

@@ -1,6 +1,5 @@
 #include "stats/GraphTable.h"
 
-#include "PxgraphClass.h"
 
 #include <algorithm>
 
@@ -13,10 +12,10 @@ void WriteGraphColumns(TextTable& out, const GraphColumns& g) {
     const int first = std::max(g.firstIndex, 0);
     const int end = std::min(g.endIndex, g.rowLen);
     for (int r = first; r < end; ++r) {
-        out.Num(TPxgraph::Rounding(g.data[r], 5));
+        out.Rounded(g.data[r], 5);
         for (const float* row : curves) {
             out.Tab();
-            out.Num(TPxgraph::Rounding(row[r], 5));
+            out.Rounded(row[r], 5);
         }
         out.Line();
     }

@@ -1,7 +1,7 @@
 // Tab-separated text tables of the track-statistics program: lines are built in memory and written in
 // large blocks to a file that replaces its target only when every write and the close succeeded (a
 // failed export keeps the earlier file). Numbers are written as FloatToStr does (up to 15 significant
-// digits, no trailing zeros), after the rounding or truncation the caller applies.
+// digits, no trailing zeros), after the rounding or truncation the caller applies (Rounded does both).
 #pragma once
 
 #include "FileReplace.h"
@@ -16,6 +16,8 @@ public:
     // False when the file cannot be created.
     bool Open(const std::string& path);
     void Num(double value);          // the number's text
+    // The text of TPxgraph::Rounding(value, decimals), written from its whole number of units.
+    void Rounded(double value, int decimals);
     void Int(long long value);       // a whole number
     void Text(const char* text) { buf_ += text; }
     void Tab() { buf_.push_back('\t'); }

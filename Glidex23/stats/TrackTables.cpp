@@ -43,6 +43,11 @@ void Cell(TextTable& out, double v) {
     out.Tab();
 }
 
+void Rounded(TextTable& out, double v, int decimals) {
+    out.Rounded(v, decimals);
+    out.Tab();
+}
+
 }  // namespace
 
 std::vector<ClassRow> IntensityPerDlatClass(const SPOT* table, int objNum, double DlatBin) {
@@ -59,9 +64,9 @@ std::vector<ClassRow> DlatPerLengthClass(const SPOT* table, int objNum) {
 
 void WriteIntensityPerDlat(TextTable& out, const std::vector<ClassRow>& rows, double DlatBin) {
     for (const ClassRow& r : rows) {
-        Cell(out, TPxgraph::Rounding(r.k * DlatBin, 3));
-        Cell(out, TPxgraph::Rounding(r.mean, 2));
-        Cell(out, TPxgraph::Rounding(r.sd, 2));
+        Rounded(out, r.k * DlatBin, 3);
+        Rounded(out, r.mean, 2);
+        Rounded(out, r.sd, 2);
         out.Int(r.count);
         out.Line();
     }
@@ -71,8 +76,8 @@ void WriteDlatPerLength(TextTable& out, const std::vector<ClassRow>& rows) {
     for (const ClassRow& r : rows) {
         out.Int(r.k);
         out.Tab();
-        Cell(out, TPxgraph::Rounding(r.mean, 3));
-        Cell(out, TPxgraph::Rounding(r.sd, 3));
+        Rounded(out, r.mean, 3);
+        Rounded(out, r.sd, 3);
         out.Int(r.count);
         out.Line();
     }

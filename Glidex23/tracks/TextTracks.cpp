@@ -1,6 +1,5 @@
 #include "tracks/TextTracks.h"
 
-#include "PxgraphClass.h"
 #include "stats/TrackFile.h"
 #include "SysUtils.h"
 
@@ -117,7 +116,7 @@ double PointTime_s(const SPOT& s, int k, long long firstFrame, const TextExportO
 }
 
 void Value(TextTable& out, double v, int decimals) {
-    out.Num(TPxgraph::Rounding(v, decimals));
+    out.Rounded(v, decimals);
     out.Tab();
 }
 
@@ -132,7 +131,7 @@ void WriteTextRows(TextTable& out, const SPOT* table, int objNum, const TextExpo
             out.Text(head);
             for (int k = 0; k < n; ++k) {
                 out.Tab();
-                out.Num(TPxgraph::Rounding(value(k), decimals));
+                out.Rounded(value(k), decimals);
             }
             out.Line();
         };
