@@ -208,7 +208,12 @@ public:
         QPrintDialog d(&printer, ActiveWindowWidget());
         const int result = d.exec();
         RemoveFromScreen(d);
-        return result == QDialog::Accepted;
+        if (result != QDialog::Accepted) return false;
+        choice_.set = true;
+        choice_.pdf = printer.outputFormat() == QPrinter::PdfFormat;
+        choice_.printerName = printer.printerName();
+        choice_.outputFile = printer.outputFileName();
+        return true;
     }
 
     int Message(const TMessageRequest& req) override {
@@ -283,7 +288,14 @@ public:
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QPrinter printer(QPrinter::HighResolution);
-        if (QPrinterInfo::availablePrinters().isEmpty()) {
+        const PrintChoice choice = choice_;
+        choice_ = PrintChoice();   // the dialog's choice serves the next job only
+        if (choice.set && choice.pdf && !choice.outputFile.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(choice.outputFile);
+        } else if (choice.set && !choice.pdf && !choice.printerName.isEmpty()) {
+            printer.setPrinterName(choice.printerName);
+        } else if (QPrinterInfo::availablePrinters().isEmpty()) {
             QString name = px::QStr(job.title.empty() ? String("print") : job.title);
             name.replace(QRegularExpression("[^A-Za-z0-9_.-]"), "_");
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -310,6 +322,15 @@ public:
     void Help(const String& helpFile, int context) override {
         std::fprintf(stderr, "help requested: %s, context %d\n", helpFile.c_str(), context);
     }
+
+private:
+    // What the last accepted print dialog chose: a printer, or a PDF file.
+    struct PrintChoice {
+        bool set = false;
+        bool pdf = false;
+        QString printerName, outputFile;
+    };
+    PrintChoice choice_;
 };
 
 }  // namespace
