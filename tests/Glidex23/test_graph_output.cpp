@@ -1,5 +1,6 @@
 // The two graphs leaving the program: the composed picture, the BMP file, printing and its zoom, the
 // graphs' data as a table, the settings of the graph under the mouse and remembered curves.
+#include "GlidexFiles.h"
 #include "Graph.h"
 #include "Program.h"
 #include "PxgraphDlg.h"
@@ -12,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,26 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using namespace glidextest;
 
-class GlidexOutput : public testing::Test {
+class GlidexOutput : public GlidexWindow {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-        const fs::path d = fs::path(PX_TEST_TMP) /
-                           ("glidex_out_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        dir = d.string();
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
     // Each graph picture in one colour, with its first and last columns marked.
     void PaintPictures() {
         for (TPxgraph* g : {f->LeftGraph, f->RightGraph}) {
@@ -55,9 +38,6 @@ protected:
             c->FillRect(TRect(w - 1, 0, w, h));
         }
     }
-
-    TMainForm* f = nullptr;
-    std::string dir;
 };
 
 TEST_F(GlidexOutput, ComposedPictureForEvenAndOddWidths) {
@@ -168,9 +148,8 @@ TEST_F(GlidexOutput, GraphsAsTextTable) {
     const std::string path = dir + "/graphs.txt";
     px::test::Host().ExpectSave(path);
     ASSERT_TRUE(px::test::ClickMenu(f->SaveDistAsTXT));
-    std::istringstream in(ReadText(path));
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::string table = ReadText(path);
+    const std::vector<std::string> lines = Lines(table);
     ASSERT_EQ(lines.size(), 2 + 4 + 4 + 10u);
     EXPECT_EQ(lines[0], "Left Panel Graphs");
     EXPECT_EQ(lines[1], "X-axis\tY-data->");
@@ -192,7 +171,7 @@ TEST_F(GlidexOutput, GraphsAsTextTable) {
         px::test::Host().ExpectSave(path).ExpectMessage("Can not open file to write data");
         ASSERT_TRUE(px::test::ClickMenu(f->SaveDistAsTXT));
     }
-    EXPECT_EQ(ReadText(path).size(), in.str().size());   // the earlier table is kept
+    EXPECT_EQ(ReadText(path), table);   // the earlier table is kept
 }
 
 TEST_F(GlidexOutput, SetGraphTakesTheGraphUnderTheMouse) {

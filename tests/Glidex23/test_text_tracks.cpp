@@ -1,5 +1,6 @@
 // Tracks as text: the one-track import (cells, line ends, limits) and the point tables of the good
 // tracks in rows and in columns, through the File commands and the scripted host.
+#include "GlidexFiles.h"
 #include "Program.h"
 #include "ScriptedHost.h"
 #include "SysUtils.h"
@@ -12,48 +13,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string TempDir(const std::string& name) {
-    const fs::path d = fs::path(PX_TEST_TMP) / ("glidex_text_" + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d.string();
-}
-std::string WriteText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-}
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        cells.push_back(line.substr(start, tab - start));
-    if (start < line.size()) cells.push_back(line.substr(start));
-    return cells;
-}
+using namespace glidextest;
 
 glidex::TextTrack Parse(const std::string& text) {
-    const std::string path = WriteText(TempDir("parse") + "/t.txt", text);
+    const std::string path = WriteText(TempDir("text_parse") + "/t.txt", text);
     std::FILE* f = std::fopen(path.c_str(), "rb");
     glidex::TextTrack t = glidex::ReadTextTrack(f);
     std::fclose(f);
@@ -90,17 +59,8 @@ TEST(TextTrackImport, CellsAndLineEnds) {
     EXPECT_EQ(t.x_um[9999], 9998);
 }
 
-class GlidexText : public testing::Test {
+class GlidexText : public GlidexWindow {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-        dir = TempDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
     // Good track i of len points: X = 10 i + p / 4, Y = p / 8, I = 100 + p / 2 (all exact in text).
     SPOT& Track(int i, int len, int first = 0) {
         SPOT& t = f->spot[i];
@@ -124,9 +84,6 @@ protected:
         EXPECT_TRUE(px::test::ClickMenu(item));
         return ReadText(path);
     }
-
-    TMainForm* f = nullptr;
-    std::string dir;
 };
 
 TEST_F(GlidexText, OpenTxtFileMakesTenTracks) {
@@ -294,7 +251,7 @@ namespace {
 // The rounded numbers of the tables are written from whole units: the same text as FloatToStr of
 // TPxgraph::Rounding for every size and number of decimals.
 TEST(TextTable, RoundedMatchesFloatToStrOfRounding) {
-    const std::string path = TempDir("rounded") + "/r.txt";
+    const std::string path = TempDir("text_rounded") + "/r.txt";
     glidex::TextTable out;
     ASSERT_TRUE(out.Open(path));
     std::string expected;

@@ -1,5 +1,6 @@
 // Per-track tables: mean intensity per Dlat class, mean Dlat per track length, the MSD curve of every
 // good track and the longest stops, through the menu commands and the scripted host.
+#include "GlidexFiles.h"
 #include "Program.h"
 #include "ScriptedHost.h"
 #include "TestDisk.h"
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,39 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
-std::vector<std::string> Cells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-        cells.push_back(line.substr(start, tab - start));
-    return cells;   // every cell of these tables ends in a tab
-}
+using namespace glidextest;
 
-class GlidexTables : public testing::Test {
+class GlidexTables : public GlidexWindow {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-        const fs::path d = fs::path(PX_TEST_TMP) /
-                           ("glidex_tab_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(d);
-        fs::create_directories(d);
-        dir = d.string();
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
     SPOT& Add(float Dlat, float intens, int len = 20, bool selected = true) {
         SPOT& t = f->spot[f->objNum++];
         t.good = true;
@@ -68,8 +38,6 @@ protected:
         return ReadText(path);
     }
 
-    TMainForm* f = nullptr;
-    std::string dir;
     int saves = 0;
 };
 
