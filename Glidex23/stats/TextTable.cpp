@@ -16,8 +16,9 @@ bool TextTable::Open(const std::string& path) {
 
 void TextTable::Num(double value) { AppendFloatToStr(buf_, value); }
 
-// Rounding gives units · pow(0.1, decimals): within E = decimals · 5.56e-17 + 2.23e-16 (relative) of the
-// decimal D = units · 10^-decimals (0.1 itself, the power's and the product's roundings). When D has at
+// Rounding gives units · pow(0.1, decimals): within E = decimals · 5.56e-17 + 3.34e-16 (relative) of the
+// decimal D = units · 10^-decimals (0.1 itself, the power's result within one unit in its last place, the
+// product's rounding). When D has at
 // most 15 significant digits and E · |D| stays below half a unit of its 15th digit, FloatToStr of that
 // product is D, which is written here from the whole numbers. Other values, and those below 10^-4 (the
 // exponent form), take FloatToStr itself.
@@ -32,7 +33,7 @@ void TextTable::Rounded(double value, int decimals) {
     // the place of mag's leading digit
     unsigned long long lead = 1;
     while (lead <= mag / 10) lead *= 10;
-    const double error = (decimals * 5.56e-17 + 2.23e-16) * 1.01;
+    const double error = (decimals * 5.56e-17 + 3.34e-16) * 1.01;
     const bool exact = mag < 1000000000000000ULL && double(mag) * error < 5e-15 * double(lead);
     if (!exact || (mag != 0 && decimals > 4 && mag < static_cast<unsigned long long>(kPow10[decimals - 4]))) {
         Num(TPxgraph::Rounding(value, decimals));
