@@ -13,6 +13,7 @@
 #include "tracks/Spot.h"
 
 #include <cstdio>
+#include <memory>
 
 using glidex::SPOT;
 
@@ -214,6 +215,7 @@ public:
     void SaveXYIntDataClick(TObject* Sender);
     void SaveXYdataClick(TObject* Sender);
     void SaveIntensityDataClick(TObject* Sender);
+    void SaveTXTdata(int mode);     // points of the good tracks: 0 X, Y and I; 1 X and Y; 2 I
     void OpenXYtxtClick(TObject* Sender);
     void SaveXYIntColumnsClick(TObject* Sender);
     void PutTimeInTXTfileClick(TObject* Sender);
@@ -227,6 +229,7 @@ public:
     void ShowFreqClick(TObject* Sender);
     void SetGraphClick(TObject* Sender);
     void PrintBmp(TBitmap* bmp);    // prints a graph's picture
+    std::unique_ptr<TBitmap> ComposeGraphs();   // both graph pictures as one, the window's size
     // Browsing and thresholds from the popup menu
     void DecrDlatLimClick(TObject* Sender);
     void IncrDlatLimClick(TObject* Sender);

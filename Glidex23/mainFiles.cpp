@@ -1,4 +1,4 @@
-// File commands: PXI reading and writing, text track import and exports.
+// File commands: PXI reading and writing.
 #include "main.h"
 
 #include "FileReplace.h"
@@ -84,9 +84,3 @@ void TMainForm::SaveDataClick(TObject*) {
         ShowMessage("Can not open file to write data");
     }
 }
-void TMainForm::SaveXYIntDataClick(TObject*) {}
-void TMainForm::SaveXYdataClick(TObject*) {}
-void TMainForm::SaveIntensityDataClick(TObject*) {}
-void TMainForm::OpenXYtxtClick(TObject*) {}
-void TMainForm::SaveXYIntColumnsClick(TObject*) {}
-void TMainForm::PutTimeInTXTfileClick(TObject*) {}

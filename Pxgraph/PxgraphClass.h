@@ -103,6 +103,9 @@ public:
     static double RoundTickDist(double val, double div);
     // `val` rounded to `digits` decimals; an exact half is cut towards zero.
     static double Rounding(double val, int digits);
+    // Rounding's result as a whole number of units of 10^-digits; false (units untouched) when the value
+    // has no decimals to cut (not finite, or too large), where Rounding gives the value itself.
+    static bool RoundingUnits(double val, int digits, long long& units);
     static double absF(double v) { return v < 0 ? -v : v; }
 
     // Tick stepping from 0 in multiples of `tick` (axis units): the smallest multiple above

@@ -148,7 +148,63 @@ String FormatC_g(double value, int precision) {
 
 }  // namespace
 
-String FloatToStr(double value) { return FormatGeneral(value, 15, 0); }
+// The shortest round-trip digits of a value are its 15-digit form whenever there are 15 or fewer of
+// them (every 15-digit decimal survives the trip through a double). Longer ones are rounded to 15
+// digits by to_chars; where its halves-to-even rounding could differ from halves away from zero (16
+// digits ending in 5) the exact expansion is rounded.
+void AppendFloatToStr(String& out, double value) {
+    if (!std::isfinite(value)) {
+        out += NonFinite(value);
+        return;
+    }
+    if (value == 0) {
+        out.push_back('0');
+        return;
+    }
+    char buf[64];
+    char digits[24];
+    int n = 0, exponent = 0;
+    auto parse = [&](const char* end) {
+        n = 0;
+        const char* p = buf[0] == '-' ? buf + 1 : buf;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.') digits[n++] = *p;
+        const bool negative = p[1] == '-';
+        exponent = 0;
+        for (const char* q = p + 2; q < end; ++q) exponent = exponent * 10 + (*q - '0');
+        if (negative) exponent = -exponent;
+    };
+    parse(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific).ptr);
+    if (n == 16 && digits[15] == '5') {
+        out += FormatGeneral(value, 15, 0);   // maybe an exact half: the exact expansion decides
+        return;
+    }
+    if (n > 15) {
+        parse(std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14).ptr);
+    }
+    while (n > 1 && digits[n - 1] == '0') --n;
+    if (value < 0) out.push_back('-');
+    if (exponent < -4 || exponent >= 15) {
+        out.push_back(digits[0]);
+        if (n > 1) out.append(1, '.').append(digits + 1, size_t(n - 1));
+        out.push_back('E');
+        char e[8];
+        out.append(e, std::to_chars(e, e + sizeof e, exponent).ptr);
+    } else if (exponent < 0) {
+        out.append("0.").append(size_t(-exponent - 1), '0').append(digits, size_t(n));
+    } else {
+        const int intDigits = exponent + 1;
+        out.append(digits, size_t(std::min(n, intDigits)));
+        if (n < intDigits) out.append(size_t(intDigits - n), '0');
+        if (n > intDigits) out.append(1, '.').append(digits + intDigits, size_t(n - intDigits));
+    }
+}
+
+String FloatToStr(double value) {
+    String s;
+    AppendFloatToStr(s, value);
+    return s;
+}
 
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
     precision = std::clamp(precision, 1, 17);

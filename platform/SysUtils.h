@@ -26,6 +26,8 @@ String IntToStr(int value);
 String IntToStr(long long value);
 // Shortest form with at most 15 significant digits: "3", "0.1", "-0.25", "1E-5", "1.5E20", "NAN", "INF".
 String FloatToStr(double value);
+// FloatToStr's text appended to out, without temporaries (for tables of many numbers).
+void AppendFloatToStr(String& out, double value);
 // ffGeneral: shortest form with `precision` significant digits, exponent form when the exponent is < -4
 //            or >= precision, at least `digits` exponent digits (0..4): FloatToStrF(0.456, ffGeneral, 1, 3) = "0.5".
 // ffExponent: "d.dddE+dd": `precision` significant digits, sign always, at least `digits` exponent digits.

@@ -22,9 +22,10 @@ inline float Sq3(const float* x, const float* y, const float* z, int j, int k) {
     return Sq2(x, y, j, k) + dz * dz;
 }
 
-// msd[L] for L = 1 .. w-1 over points 0 .. w-1; z may be null (two-dimensional).
-void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w, bool independentPairs) {
-    for (int L = 1; L < w; ++L) {
+// msd[L] for L = 1 .. min(w-1, lastLag) over points 0 .. w-1; z may be null (two-dimensional).
+void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w, bool independentPairs,
+               int lastLag = 1 << 30) {
+    for (int L = 1; L < w && L <= lastLag; ++L) {
         const int stride = independentPairs ? L : 1;
         float sum = 0;
         int terms = 0;
@@ -71,8 +72,12 @@ double DlatFromMsd_um2PerT(const float* msd, int w, bool threeD, float* dl, floa
 }
 
 void MsdOverTrack_um2(const float* x, const float* y, float* msd, int n, bool independentPairs) {
+    MsdOverTrackLags_um2(x, y, msd, n, n - 1, independentPairs);
+}
+
+void MsdOverTrackLags_um2(const float* x, const float* y, float* msd, int n, int lastLag, bool independentPairs) {
     if (n < 2 || !x || !y) return;
-    MsdPerLag(x, y, nullptr, msd, n, independentPairs);
+    MsdPerLag(x, y, nullptr, msd, n, independentPairs, lastLag);
 }
 
 float MeanSpeed_umPerT(const SPOT& t, const GlidexSettings& s) {

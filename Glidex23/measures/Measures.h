@@ -30,6 +30,9 @@ double DlatFromMsd_um2PerT(const float* msd_um2, int w, bool threeD, float* dl_u
 // MSD per lag over all n points into msd_um2[1 .. n-1], always two-dimensional, with the same stride
 // rule (independentPairs).
 void MsdOverTrack_um2(const float* x_um, const float* y_um, float* msd_um2, int n, bool independentPairs);
+// The same for the lags 1 .. lastLag only (msd_um2[1 .. min(lastLag, n-1)]).
+void MsdOverTrackLags_um2(const float* x_um, const float* y_um, float* msd_um2, int n, int lastLag,
+                          bool independentPairs);
 
 // Mean speed over velStep frames, two-dimensional: samples j = 0, s, 2s, … while j < len - velStep - 1
 // (s = velStep with IndependentPairs, else 1); with AbsoluteXspeed a sample moving towards smaller X

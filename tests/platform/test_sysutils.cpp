@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -42,6 +43,27 @@ TEST(FloatToStr, ShortestFormWithFifteenDigits) {
         {-inf, "-INF"},
     };
     for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.text;
+}
+
+// The fast path gives the exact expansion's 15-digit form: compared with the general format on values of
+// every magnitude, on exact halves at the 16th digit, and appended to a text.
+TEST(FloatToStr, FastPathMatchesTheExactExpansion) {
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> mant(1.0, 10.0);
+    std::uniform_int_distribution<int> exp10(-30, 30);
+    for (int i = 0; i < 200000; ++i) {
+        double v = mant(rng) * std::pow(10.0, exp10(rng));
+        if (i % 3 == 0) v = std::round(v * 1000) / 1000;
+        if (i % 2) v = -v;
+        ASSERT_EQ(FloatToStr(v), FloatToStrF(v, ffGeneral, 15, 0)) << v;
+    }
+    // 16-digit whole numbers ending in 5 are exact doubles below 2^53: halves go away from zero.
+    EXPECT_EQ(FloatToStr(1000000000000005.0), "1.00000000000001E15");
+    EXPECT_EQ(FloatToStr(-2000000000000025.0), "-2.00000000000003E15");
+    EXPECT_EQ(FloatToStr(4503599627370495.5), "4.5035996273705E15");
+    String s = "x\t";
+    AppendFloatToStr(s, 2.5);
+    EXPECT_EQ(s, "x\t2.5");
 }
 
 TEST(FloatToStr, IgnoresTheCLocale) {
