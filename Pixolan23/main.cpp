@@ -323,6 +323,7 @@ void TMainForm::BuildMenus() {
     SelectPartOfRec->Enabled = false;
     WireFrameLoop();
     BuildRecordWriterMenus();
+    BuildExportMenus();
 
     Spoting = bar->AddItem("ASPT", H(&TMainForm::SpotingClick));
     Detecting = bar->AddItem("SFDA", H(&TMainForm::DetectingClick));
@@ -331,6 +332,7 @@ void TMainForm::BuildMenus() {
 
     WireFilterMenus();
     WireMouseTools();
+    BuildShiftShrinkMenus();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;

@@ -8,29 +8,12 @@
 #include "FileReplace.h"
 #include "main.h"
 #include "spot.h"
+#include "WriterRun.h"
 #include "writing/RecordWriting.h"
 
 using pxwrite::Geometry;
 
 namespace {
-
-// While a writer runs: the hourglass; frame moves and other whole-record commands are ignored as during
-// the frame loop, and the "File" menu (open, writers, batches) is disabled, since ReadFrame lets messages
-// run. Esc still sets `cancel`.
-struct WriterRun {
-    TMainForm* m;
-    bool fileMenu;
-    explicit WriterRun(TMainForm* f) : m(f), fileMenu(f->File->Enabled) {
-        m->Cursor = crHourGlass;
-        m->playing = true;
-        m->File->Enabled = false;
-    }
-    ~WriterRun() {
-        m->Cursor = crDefault;
-        m->playing = false;
-        m->File->Enabled = fileMenu;
-    }
-};
 
 // One-line input showing `shown`; false when cancelled. Read as a decimal integer, 0 when it is none.
 bool AskInt(const String& caption, const String& prompt, int shown, int& answer) {
