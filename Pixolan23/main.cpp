@@ -323,6 +323,7 @@ void TMainForm::BuildMenus() {
     SelectPartOfRec->Enabled = false;
     WireFrameLoop();
     BuildRecordWriterMenus();
+    BuildExportMenus();
 
     Spoting = bar->AddItem("ASPT", H(&TMainForm::SpotingClick));
     Detecting = bar->AddItem("SFDA", H(&TMainForm::DetectingClick));
@@ -332,6 +333,7 @@ void TMainForm::BuildMenus() {
     WireFilterMenus();
     WireMouseTools();
     WireViewActions();
+    BuildShiftShrinkMenus();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;

@@ -471,6 +471,34 @@ public:
     bool PutWholeFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file, int w, int h);
     bool FinishRecordOutput(px::FileReplacer& out, bool ok);
 
+    // ---- RAW and BMP sequence exports (mainExports.cpp; packing in writing/RawExport) ----
+    TMenuItem *SaveAsRAW = nullptr, *SaveAsRAWseq = nullptr, *SaveAsBMPSeq = nullptr;
+    void BuildExportMenus();        // File > Save Record As > RAW and BMP items (construction)
+    void SaveAsRAWClick(TObject* Sender);
+    void SaveAsRAWseqClick(TObject* Sender);
+    void SaveAsBMPSeqClick(TObject* Sender);
+
+    // ---- shift-and-shrink and batch playback (mainShiftShrink.cpp; resampling in writing/) ----
+    TMenuItem *ImageMoveShrink = nullptr, *HorisontalShift = nullptr, *VerticalShift = nullptr,
+              *HorisontalShrink = nullptr, *VerticalShrink = nullptr, *DriftXset = nullptr, *DriftYset = nullptr,
+              *XYshift = nullptr, *ShrinkXY = nullptr, *SaveShiftSrinkRec = nullptr, *ShiftShrinkBatch = nullptr,
+              *PlayRecords = nullptr;
+    double driftXpixSec = 0, driftYpixSec = 0;   // pixels per second; set and shown only
+    String shiftSrinkFileName;      // output of the shifted-shrunk writer in no-dialog mode
+    void BuildShiftShrinkMenus();   // Settings > ImageMoveShrink, Edit, File items (construction)
+    void HorisontalShiftClick(TObject* Sender);
+    void VerticalShiftClick(TObject* Sender);
+    void HorisontalShrinkClick(TObject* Sender);
+    void VerticalShrinkClick(TObject* Sender);
+    void DriftXsetClick(TObject* Sender);
+    void DriftYsetClick(TObject* Sender);
+    void XYshiftClick(TObject* Sender);
+    void ShrinkXYClick(TObject* Sender);
+    void SaveShiftSrinkRecClick(TObject* Sender);
+    void ShiftShrinkBatchClick(TObject* Sender);
+    void PlayRecordsClick(TObject* Sender);
+    void ShrinkStretch();           // greenOutBuf scaled by (shrinkX, shrinkY) about the frame centre
+
     // ---- mouse tools on the image, profile line and kymograph (mainMouse.cpp; sampling in profiles/) ----
     TMenuItem* BuildProfileKymograph = nullptr;   // Edit: "Build Profile Kymograph"
     int anchorX = 0, anchorY = 0;   // last press; during a pan the last handled position (screen pixels)

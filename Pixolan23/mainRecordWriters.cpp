@@ -9,6 +9,7 @@
 #include "RecordRun.h"
 #include "main.h"
 #include "spot.h"
+#include "WriterRun.h"
 #include "writing/RecordWriting.h"
 
 using pxwrite::Geometry;

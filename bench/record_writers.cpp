@@ -1,6 +1,7 @@
 // Record writers of the running program over a whole 1,000-frame 512 x 512 16-bit record with no filter:
-// "Part of the Record" (all frames), "2X2 bin", and the drift-corrected writer of Pixolan23-L, each
-// beside a plain copy of the source file (as cp does). items_per_second is frames per second.
+// "Part of the Record" (all frames), "2X2 bin", the drift-corrected writer of Pixolan23-L, the RAW file,
+// the BMP sequence and the shifted-shrunk record, each beside a plain copy of the source file (as cp
+// does). items_per_second is frames per second.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -41,11 +42,13 @@ const std::string& Source() {
 TScriptedHost* Host() { return dynamic_cast<TScriptedHost*>(&DialogHost()); }
 
 const std::string kOut = bench::TmpPath("bench_writers_out.pxv");
+const std::filesystem::path kBmpDir = bench::TmpPath("bench_writers_bmp");
 
 void Finish(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFrames);
     std::error_code ec;
     std::filesystem::remove(kOut, ec);
+    std::filesystem::remove_all(kBmpDir, ec);
 }
 
 void BM_CopySourceFile(benchmark::State& state) {
@@ -104,5 +107,48 @@ void BM_DriftCorrectedFirstBuild(benchmark::State& state) {
     Finish(state);
 }
 BENCHMARK(BM_DriftCorrectedFirstBuild)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+void BM_RawDataFile(benchmark::State& state) {
+    if (Source().empty()) return state.SkipWithError("no record");
+    for (auto _ : state) {
+        Host()->ExpectSave(kOut);
+        MainForm->SaveAsRAWClick(nullptr);
+    }
+    Finish(state);
+}
+BENCHMARK(BM_RawDataFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// At zoom 1, the whole painted bitmap of the window.
+void BM_BmpSequence(benchmark::State& state) {
+    if (Source().empty()) return state.SkipWithError("no record");
+    MainForm->zoom = 1;
+    std::filesystem::create_directories(kBmpDir);
+    for (auto _ : state) {
+        Host()->ExpectSave((kBmpDir / "pic.bmp").string());
+        MainForm->SaveAsBMPSeqClick(nullptr);
+    }
+    state.counters["picture_pixels"] = static_cast<double>(MainForm->Bmp24->Width() * MainForm->Bmp24->Height());
+    Finish(state);
+}
+BENCHMARK(BM_BmpSequence)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// A shift and a scaling in every frame; state.range(0) is the build (1: the finer resampling).
+void BM_ShiftedShrunkRec(benchmark::State& state) {
+    if (Source().empty()) return state.SkipWithError("no record");
+    pxBuildVariant = static_cast<int>(state.range(0));
+    MainForm->shiftX = 1.37;
+    MainForm->shiftY = -0.71;
+    MainForm->shrinkX = 0.97;
+    MainForm->shrinkY = 1.04;
+    for (auto _ : state) {
+        Host()->ExpectSave(kOut);
+        MainForm->SaveShiftSrinkRecClick(nullptr);
+    }
+    MainForm->shiftX = MainForm->shiftY = 0;
+    MainForm->shrinkX = MainForm->shrinkY = 1;
+    pxBuildVariant = 0;
+    Finish(state);
+}
+BENCHMARK(BM_ShiftedShrunkRec)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace

@@ -64,7 +64,15 @@ String TOpenDialog::WithDefaultExt(const String& name) const {
     size_t slash = name.find_last_of("/\\");
     size_t dot = name.find_last_of('.');
     if (dot != String::npos && (slash == String::npos || dot > slash)) return name;
-    return name + (DefaultExt[0] == '.' ? "" : ".") + DefaultExt;
+    const String suffix = DefaultSuffix();
+    return suffix.empty() ? name : name + "." + suffix;
+}
+
+String TOpenDialog::DefaultSuffix() const {
+    String s = DefaultExt;
+    if (s.rfind("*", 0) == 0) s.erase(0, 1);
+    if (s.rfind(".", 0) == 0) s.erase(0, 1);
+    return s;
 }
 
 bool TOpenDialog::Execute() {
@@ -177,7 +185,7 @@ public:
             if (fi >= 1 && fi <= filters.size()) d.selectNameFilter(filters[fi - 1]);
         }
         if (!dlg.InitialDir.empty()) d.setDirectory(px::QStr(dlg.InitialDir));
-        if (!dlg.DefaultExt.empty()) d.setDefaultSuffix(px::QStr(dlg.DefaultExt[0] == '.' ? dlg.DefaultExt.substr(1) : dlg.DefaultExt));
+        if (!dlg.DefaultSuffix().empty()) d.setDefaultSuffix(px::QStr(dlg.DefaultSuffix()));
         if (!dlg.FileName.empty()) d.selectFile(px::QStr(dlg.FileName));
         if (dlg.IsSaveDialog()) {
             d.setAcceptMode(QFileDialog::AcceptSave);

@@ -42,7 +42,7 @@ public:
     int FilterIndex = 1;
     String FileName;          // the chosen file (the first of a multi-selection)
     String InitialDir;
-    String DefaultExt;        // without or with a leading dot
+    String DefaultExt;        // without or with a leading dot or "*." ("raw", ".raw", "*.raw")
     TOpenOptions Options;
     TStrings* const Files;    // every chosen file, in selection order, after Execute
     virtual bool Execute();
@@ -50,6 +50,8 @@ public:
     ~TOpenDialog() override;
     // Adds DefaultExt to a name that has no extension.
     String WithDefaultExt(const String& name) const;
+    // DefaultExt without its leading "*." or ".".
+    String DefaultSuffix() const;
 };
 class TSaveDialog : public TOpenDialog {
 public:

@@ -124,13 +124,18 @@ void InvertIntensity(WORD* data, int pixels, int palSize) {
     for (int i = 0; i < pixels; ++i) data[i] = static_cast<WORD>(palSize - data[i]);
 }
 
-void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out) {
+namespace {
+
+// Bilinear resampling: output (x, y) samples src at (colPos(x), rowPos(y)) (single precision), 0 outside
+// the frame, truncated; a neighbour of zero weight is not read.
+template <class ColPos, class RowPos>
+void ResampleBilinear(const float* src, Geometry g, ColPos colPos, RowPos rowPos, WORD* out) {
     const float maxX = static_cast<float>(g.sizeX - 1), maxY = static_cast<float>(g.sizeY - 1);
     const std::ptrdiff_t w = g.sizeX;
     for (int y = 0; y < g.sizeY; ++y) {
-        const float fy = static_cast<float>(y - shiftYPx);
+        const float fy = rowPos(y);
         WORD* row = out + y * w;
-        // Also catches a shift that is not a number.
+        // Also catches a position that is not a number.
         if (!(fy >= 0.0f && fy <= maxY)) {
             std::fill(row, row + w, WORD{0});
             continue;
@@ -140,7 +145,7 @@ void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYP
         const float* s0 = src + iy * w;
         const float* s1 = ry != 0.0f ? s0 + w : nullptr;
         for (int x = 0; x < g.sizeX; ++x) {
-            const float fx = static_cast<float>(x - shiftXPx);
+            const float fx = colPos(x);
             if (!(fx >= 0.0f && fx <= maxX)) {
                 row[x] = 0;
                 continue;
@@ -158,16 +163,13 @@ void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYP
     }
 }
 
-namespace {
-
-// Source pixels (index and count of fine samples) that the fine box starting at position 10 p - 10 shift
-// covers along one axis of `size` pixels.
+// Source pixels (index and count of fine samples) that the fine box of samples c - 5 .. c + 4 (c
+// truncated toward zero) covers along one axis of `size` pixels, each pixel being 10 fine samples.
 struct BoxCover {
     int i0 = 0, w0 = 0, w1 = 0;  // pixel i0 with w0 samples, pixel i0 + 1 with w1
 };
 
-BoxCover Cover(int p, double shiftPx, int size) {
-    const double c = 10.0 * p - 10.0 * shiftPx + 5.0;
+BoxCover Cover(double c, int size) {
     const double fineEnd = 10.0 * size;
     if (!(c >= -10.0 && c <= fineEnd + 10.0)) return {};   // far outside, or not a number
     const int ci = static_cast<int>(c);                    // truncated toward zero
@@ -180,12 +182,13 @@ BoxCover Cover(int p, double shiftPx, int size) {
     return b;
 }
 
-}  // namespace
-
-void ShiftFine(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out) {
+// Ten-times-finer resampling: output (x, y) is the sum of the fine copy over the box around
+// (colC(x), rowC(y)) (fine samples), divided by 100 and truncated. Taken from the original pixels.
+template <class ColC, class RowC>
+void ResampleFine(const float* src, Geometry g, ColC colC, RowC rowC, WORD* out) {
     const std::ptrdiff_t w = g.sizeX;
     for (int y = 0; y < g.sizeY; ++y) {
-        const BoxCover cy = Cover(y, shiftYPx, g.sizeY);
+        const BoxCover cy = Cover(rowC(y), g.sizeY);
         WORD* row = out + y * w;
         if (cy.w0 == 0) {
             std::fill(row, row + w, WORD{0});
@@ -194,7 +197,7 @@ void ShiftFine(const float* src, Geometry g, double shiftXPx, double shiftYPx, W
         const float* r0 = src + cy.i0 * w;
         const float* r1 = cy.w1 ? r0 + w : nullptr;
         for (int x = 0; x < g.sizeX; ++x) {
-            const BoxCover cx = Cover(x, shiftXPx, g.sizeX);
+            const BoxCover cx = Cover(colC(x), g.sizeX);
             if (cx.w0 == 0) {
                 row[x] = 0;
                 continue;
@@ -209,6 +212,34 @@ void ShiftFine(const float* src, Geometry g, double shiftXPx, double shiftYPx, W
             row[x] = Capped(s / 100, kSumCap);
         }
     }
+}
+
+}  // namespace
+
+void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out) {
+    ResampleBilinear(
+        src, g, [=](int x) { return static_cast<float>(x - shiftXPx); },
+        [=](int y) { return static_cast<float>(y - shiftYPx); }, out);
+}
+
+void ShiftFine(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out) {
+    ResampleFine(
+        src, g, [=](int x) { return 10.0 * x - 10.0 * shiftXPx + 5.0; },
+        [=](int y) { return 10.0 * y - 10.0 * shiftYPx + 5.0; }, out);
+}
+
+void ShrinkBilinear(const float* src, Geometry g, double factorX, double factorY, WORD* out) {
+    const float mx = static_cast<float>(g.sizeX * 0.5), my = static_cast<float>(g.sizeY * 0.5);
+    ResampleBilinear(
+        src, g, [=](int x) { return static_cast<float>(mx + (x - mx) * factorX); },
+        [=](int y) { return static_cast<float>(my + (y - my) * factorY); }, out);
+}
+
+void ShrinkFine(const float* src, Geometry g, double factorX, double factorY, WORD* out) {
+    const int mx = 5 * g.sizeX - 10, my = 5 * g.sizeY - 10;
+    ResampleFine(
+        src, g, [=](int x) { return mx + 5 + (10.0 * x - mx) * factorX; },
+        [=](int y) { return my + 5 + (10.0 * y - my) * factorY; }, out);
 }
 
 double DriftShiftPx(float driftUm, float nmPerPixel) {

@@ -72,6 +72,15 @@ void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYP
 // c = trunc(10 x - 10 shiftXPx + 5), r = trunc(10 y - 10 shiftYPx + 5), outside samples 0, divided by
 // 100 and truncated. Taken from the original pixels (src holds whole counts), no fine copy is built.
 void ShiftFine(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out);
+// ---- Scaling about the frame centre (a factor above 1 shrinks the picture, below 1 enlarges it) ----
+
+// Bilinear: output (x, y) samples src at (mx + (x - mx) factorX, my + (y - my) factorY) in single
+// precision, (mx, my) = (sizeX / 2, sizeY / 2) pixels; 0 outside the frame, truncated; a neighbour of
+// zero weight is not read. Factors 1 leave the frame unchanged.
+void ShrinkBilinear(const float* src, Geometry g, double factorX, double factorY, WORD* out);
+// Ten-times-finer resampling as ShiftFine, the box centre (fine samples) being
+// c = trunc(m + 5 + (10 x - m) factorX) with m = 5 sizeX - 10, and likewise for rows.
+void ShrinkFine(const float* src, Geometry g, double factorX, double factorY, WORD* out);
 // Drift (µm) of a frame as a shift in pixels (pixel size in nm): -drift / (nm x 0.001).
 double DriftShiftPx(float driftUm, float nmPerPixel);
 

@@ -1,0 +1,23 @@
+// While a record writer or export runs: the hourglass; frame moves and other whole-record commands are
+// ignored as during the frame loop, and the "File" menu (open, writers, batches) is disabled, since
+// ReadFrame lets messages run. Esc still sets `cancel`.
+#pragma once
+
+#include "main.h"
+
+struct WriterRun {
+    TMainForm* m;
+    bool fileMenu;
+    explicit WriterRun(TMainForm* f) : m(f), fileMenu(f->File->Enabled) {
+        m->Cursor = crHourGlass;
+        m->playing = true;
+        m->File->Enabled = false;
+    }
+    ~WriterRun() {
+        m->Cursor = crDefault;
+        m->playing = false;
+        m->File->Enabled = fileMenu;
+    }
+    WriterRun(const WriterRun&) = delete;
+    WriterRun& operator=(const WriterRun&) = delete;
+};
