@@ -6,7 +6,7 @@
 
 #include "FileReplace.h"
 #include "SysUtils.h"
-#include "WriterRun.h"
+#include "RecordRun.h"
 #include "main.h"
 #include "spot.h"
 #include "writing/RawExport.h"

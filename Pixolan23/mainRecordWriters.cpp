@@ -9,7 +9,6 @@
 #include "RecordRun.h"
 #include "main.h"
 #include "spot.h"
-#include "WriterRun.h"
 #include "writing/RecordWriting.h"
 
 using pxwrite::Geometry;
