@@ -61,6 +61,19 @@ void BM_DetectPixsPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectPixsPlain)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The box sums alone (the part of a frame's work that is not the evaluation).
+void BM_BoxSumsPlain(benchmark::State& state) {
+    const pxvsynth::SynthRecord rec = pxvsynth::Generate(RecordOptions(40));
+    std::vector<std::int32_t> slot(std::size_t(kW) * kH);
+    int f = 0;
+    for (auto _ : state) {
+        pxsfda::BoxSums(rec.frames[f++ % 40].pixels.data(), kW, kH, 2, slot.data());
+        benchmark::DoNotOptimize(slot.data());
+    }
+    state.SetItemsProcessed(state.iterations());   // frames/s
+}
+BENCHMARK(BM_BoxSumsPlain)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 // The program started offscreen with the record loaded; false when it could not be made.
 bool StartProgram() {
     static int state = 0;   // 0: not tried, 1: ready, -1: failed

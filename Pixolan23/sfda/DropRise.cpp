@@ -84,33 +84,37 @@ void Evaluate(const Ring& ring, int windLen, int f, const Maps& maps) {
     const double scale = 10.0 / windLen;
     const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     const std::int32_t drTm = f - 9, rsTm = f - windLen - 1;
-    // Per chunk of a row: the total over all slots and the sums over the two masks' slots; the
-    // sums over the other slots are the total less these.
+    // Per chunk of a row, one sum per class of slot (in the drop mask or not, in the rise mask or
+    // not): every slot is added once, and each side of both differences is a sum of two classes.
     constexpr int kChunk = 1024;
-    std::int32_t tot[kChunk], d1[kChunk], r1[kChunk];
+    std::int32_t cls[4][kChunk];   // index: 2·dr + rs
     for (int y = 1; y <= h - 2; ++y) {
         for (int x0 = 1; x0 <= w - 2; x0 += kChunk) {
             const int len = std::min(kChunk, w - 1 - x0);
             const std::size_t i0 = static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + x0;
-            std::fill_n(tot, len, 0);
-            std::fill_n(d1, len, 0);
-            std::fill_n(r1, len, 0);
+            bool used[4] = {false, false, false, false};
             for (int s = 0; s < slots; ++s) {
                 const std::int32_t* p = ring.buf + static_cast<std::size_t>(s) * n + i0;
-                const bool dr = ring.drMask[s] == '1', rs = ring.rsMask[s] == '1';
-                for (int k = 0; k < len; ++k) tot[k] += p[k];
-                if (dr)
-                    for (int k = 0; k < len; ++k) d1[k] += p[k];
-                if (rs)
-                    for (int k = 0; k < len; ++k) r1[k] += p[k];
+                const int c = 2 * (ring.drMask[s] == '1') + (ring.rsMask[s] == '1');
+                std::int32_t* acc = cls[c];
+                if (used[c]) {
+                    for (int k = 0; k < len; ++k) acc[k] += p[k];
+                } else {
+                    std::copy_n(p, len, acc);
+                    used[c] = true;
+                }
             }
+            for (int c = 0; c < 4; ++c)
+                if (!used[c]) std::fill_n(cls[c], len, 0);
             std::int32_t* drop = maps.drop + i0;
             std::int32_t* rise = maps.rise + i0;
             std::int32_t* dt = maps.dr_tm + i0;
             std::int32_t* rt = maps.rs_tm + i0;
             for (int k = 0; k < len; ++k) {
-                const std::int32_t d = static_cast<std::int32_t>(d1[k] * scale) - (tot[k] - d1[k]);
-                const std::int32_t r = static_cast<std::int32_t>(r1[k] * scale) - (tot[k] - r1[k]);
+                const std::int32_t d1 = cls[2][k] + cls[3][k], d0 = cls[0][k] + cls[1][k];
+                const std::int32_t r1 = cls[1][k] + cls[3][k], r0 = cls[0][k] + cls[2][k];
+                const std::int32_t d = static_cast<std::int32_t>(d1 * scale) - d0;
+                const std::int32_t r = static_cast<std::int32_t>(r1 * scale) - r0;
                 if (d > drop[k]) {
                     drop[k] = d;
                     dt[k] = drTm;
