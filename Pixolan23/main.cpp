@@ -458,7 +458,8 @@ void TMainForm::LUTClick(TObject*) {
 void TMainForm::DetectingClick(TObject*) {
     // The window made at start-up is kept: it holds the window length read from the settings file.
     if (!detectCreated) detectCreated = true;
-    DetectForm->AllocBuf();
+    // Refused maps or traces have closed the window again: it is not shown over released tables.
+    if (DetectForm->AllocBuf() == TDetectForm::Sizing::Closed) return;
     Spoting->Enabled = false;
     Detecting->Enabled = false;
     DetectForm->Show();

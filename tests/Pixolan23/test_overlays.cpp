@@ -308,10 +308,19 @@ TEST_F(Overlays, SecondBuildShowsPartnersAndTreatsAMissingPartnerAsNone) {
 
 TEST_F(Overlays, CrossesShowBetweenRiseAndDrop) {
     TMainForm& m = *MainForm;
-    PIX spots[3];
-    spots[0] = {5, 6, 2.0f, 1.0f, true, true};
-    spots[1] = {7, 7, 9.0f, 0.0f, false, true};   // not good
-    spots[2] = {8, 8, 9.0f, 0.0f, true, false};   // below the threshold
+    auto at = [](int x, int y, float dr, float rs, bool good, bool above) {
+        PIX p;
+        p.x = x;
+        p.y = y;
+        p.dr_tm = dr;
+        p.rs_tm = rs;
+        p.good = good;
+        p.aboveThr = above;
+        return p;
+    };
+    PIX spots[3] = {at(5, 6, 2.0f, 1.0f, true, true),
+                    at(7, 7, 9.0f, 0.0f, false, true),    // not good
+                    at(8, 8, 9.0f, 0.0f, true, false)};   // below the threshold
     DetectForm->obj = spots;
     DetectForm->collected_spots = 3;
     DetectForm->show_spots = true;
