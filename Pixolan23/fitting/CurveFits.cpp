@@ -241,6 +241,70 @@ FrapFit FitFrap(const float* t, float* row1, float* row2, int recLen) {
 int FrapGridSize(bool tauAxis) { return int((tauAxis ? FrapTaus() : FrapCs()).size()); }
 float FrapGridValue(bool tauAxis, int index) { return (tauAxis ? FrapTaus() : FrapCs()).at(std::size_t(index)); }
 
+// ---- exponential decays: y = inner + amp * exp(-k t) ----
+
+namespace {
+
+// Cost of one grid triple (outer o, inner value `in`, rate k): sum of
+// (amp * exp(double(float(-k * t))) - double(float(y - in)))² over the points, divided by recLen, where
+// amp = amp(o, in) is formed by the caller in its own precision. The grid order is outer, inner, rate.
+template <class Amp>
+Best DecaySearchPlain(const float* t, const float* y, int recLen, std::size_t nOuter,
+                      const std::vector<float>& inner, const std::vector<float>& rates, double start, Amp amp) {
+    Best best{start};
+    std::int64_t idx = 0;
+    for (std::size_t o = 0; o < nOuter; ++o)
+        for (float in : inner) {
+            const double a = amp(o, in);
+            for (float k : rates) {
+                double s = 0;
+                for (int i = 0; i < recLen; ++i) {
+                    const double d = a * std::exp(double(-k * t[i])) - double(y[i] - in);
+                    s += d * d;
+                }
+                best.Offer(s / recLen, idx++);
+            }
+        }
+    return best;
+}
+
+// The same costs: the exponentials once per rate, kLanes inner values side by side.
+template <class Amp>
+Best DecaySearch(const float* t, const float* y, int recLen, std::size_t nOuter, const std::vector<float>& inner,
+                 const std::vector<float>& rates, double start, Amp amp) {
+    Best best{start};
+    const std::size_t nIn = inner.size(), nK = rates.size();
+    if (nOuter == 0 || nIn == 0) return best;
+    std::vector<double> e(std::size_t(std::max(recLen, 0)));
+    for (std::size_t kk = 0; kk < nK; ++kk) {
+        const float k = rates[kk];
+        for (int i = 0; i < recLen; ++i) e[std::size_t(i)] = std::exp(double(-k * t[i]));
+        for (std::size_t o = 0; o < nOuter; ++o)
+            for (std::size_t b0 = 0; b0 < nIn; b0 += kLanes) {
+                float in[kLanes];
+                double a[kLanes];
+                for (int l = 0; l < kLanes; ++l) {
+                    in[l] = inner[std::min(b0 + l, nIn - 1)];
+                    a[l] = amp(o, in[l]);
+                }
+                double acc[kLanes] = {};
+                for (int i = 0; i < recLen; ++i) {
+                    const double ei = e[std::size_t(i)];
+                    const float yi = y[i];
+                    for (int l = 0; l < kLanes; ++l) {
+                        const double d = a[l] * ei - double(yi - in[l]);
+                        acc[l] += d * d;
+                    }
+                }
+                for (int l = 0; l < kLanes && b0 + l < nIn; ++l)
+                    best.Offer(acc[l] / recLen, std::int64_t(((o * nIn) + b0 + l) * nK + kk));
+            }
+    }
+    return best;
+}
+
+}  // namespace
+
 // ---- bleaching ----
 
 namespace {
@@ -286,50 +350,15 @@ BleachFit FinishBleach(const BleachGrid& g, const Best& best, const float* t, in
 
 BleachFit FitBleachingPlain(const float* t, const float* y, int recLen, bool buildL, float* row2) {
     const BleachGrid g = MakeBleachGrid(recLen > 0 ? y[0] : 0, buildL);
-    Best best{1e12};
-    std::int64_t idx = 0;
-    for (double A : g.A)
-        for (float B : g.B)
-            for (float k : g.k) {
-                double s = 0;
-                for (int i = 0; i < recLen; ++i) {
-                    const double d = (A - B) * std::exp(double(-k * t[i])) - double(y[i] - B);
-                    s += d * d;
-                }
-                best.Offer(s / recLen, idx++);
-            }
+    const Best best = DecaySearchPlain(t, y, recLen, g.A.size(), g.B, g.k, 1e12,
+                                       [&](std::size_t a, float B) { return g.A[a] - B; });
     return FinishBleach(g, best, t, recLen, buildL, row2);
 }
 
 BleachFit FitBleaching(const float* t, const float* y, int recLen, bool buildL, float* row2) {
     const BleachGrid g = MakeBleachGrid(recLen > 0 ? y[0] : 0, buildL);
-    Best best{1e12};
-    const std::size_t nB = g.B.size(), nK = g.k.size();
-    std::vector<double> e(std::size_t(std::max(recLen, 0)));
-    for (std::size_t kk = 0; kk < nK && !g.A.empty() && nB > 0; ++kk) {
-        const float k = g.k[kk];
-        for (int i = 0; i < recLen; ++i) e[std::size_t(i)] = std::exp(double(-k * t[i]));
-        for (std::size_t a = 0; a < g.A.size(); ++a)
-            for (std::size_t b0 = 0; b0 < nB; b0 += kLanes) {
-                float B[kLanes];
-                double amp[kLanes];
-                for (int l = 0; l < kLanes; ++l) {
-                    B[l] = g.B[std::min(b0 + l, nB - 1)];
-                    amp[l] = g.A[a] - B[l];
-                }
-                double acc[kLanes] = {};
-                for (int i = 0; i < recLen; ++i) {
-                    const double ei = e[std::size_t(i)];
-                    const float yi = y[i];
-                    for (int l = 0; l < kLanes; ++l) {
-                        const double d = amp[l] * ei - double(yi - B[l]);
-                        acc[l] += d * d;
-                    }
-                }
-                for (int l = 0; l < kLanes && b0 + l < nB; ++l)
-                    best.Offer(acc[l] / recLen, std::int64_t(((a * nB) + b0 + l) * nK + kk));
-            }
-    }
+    const Best best = DecaySearch(t, y, recLen, g.A.size(), g.B, g.k, 1e12,
+                                  [&](std::size_t a, float B) { return g.A[a] - B; });
     return FinishBleach(g, best, t, recLen, buildL, row2);
 }
 
@@ -373,50 +402,15 @@ SpotsFit FinishSpots(const SpotsGrid& g, const Best& best, const float* t, int r
 
 SpotsFit FitSpotsCurvePlain(const float* t, const float* y, int recLen, float* row2) {
     const SpotsGrid g = MakeSpotsGrid(y, recLen);
-    Best best{1e9};
-    std::int64_t idx = 0;
-    for (float Max : g.Max)
-        for (float Off : g.Off)
-            for (float k : g.k) {
-                double s = 0;
-                for (int i = 0; i < recLen; ++i) {
-                    const double d = double(Max - Off) * std::exp(double(-k * t[i])) - double(y[i] - Off);
-                    s += d * d;
-                }
-                best.Offer(s / recLen, idx++);
-            }
+    const Best best = DecaySearchPlain(t, y, recLen, g.Max.size(), g.Off, g.k, 1e9,
+                                       [&](std::size_t m, float off) { return double(g.Max[m] - off); });
     return FinishSpots(g, best, t, recLen, row2);
 }
 
 SpotsFit FitSpotsCurve(const float* t, const float* y, int recLen, float* row2) {
     const SpotsGrid g = MakeSpotsGrid(y, recLen);
-    Best best{1e9};
-    const std::size_t nO = g.Off.size(), nK = g.k.size();
-    std::vector<double> e(std::size_t(std::max(recLen, 0)));
-    for (std::size_t kk = 0; kk < nK && !g.Max.empty() && nO > 0; ++kk) {
-        const float k = g.k[kk];
-        for (int i = 0; i < recLen; ++i) e[std::size_t(i)] = std::exp(double(-k * t[i]));
-        for (std::size_t m = 0; m < g.Max.size(); ++m)
-            for (std::size_t o0 = 0; o0 < nO; o0 += kLanes) {
-                float off[kLanes];
-                double amp[kLanes];
-                for (int l = 0; l < kLanes; ++l) {
-                    off[l] = g.Off[std::min(o0 + l, nO - 1)];
-                    amp[l] = double(g.Max[m] - off[l]);
-                }
-                double acc[kLanes] = {};
-                for (int i = 0; i < recLen; ++i) {
-                    const double ei = e[std::size_t(i)];
-                    const float yi = y[i];
-                    for (int l = 0; l < kLanes; ++l) {
-                        const double d = amp[l] * ei - double(yi - off[l]);
-                        acc[l] += d * d;
-                    }
-                }
-                for (int l = 0; l < kLanes && o0 + l < nO; ++l)
-                    best.Offer(acc[l] / recLen, std::int64_t(((m * nO) + o0 + l) * nK + kk));
-            }
-    }
+    const Best best = DecaySearch(t, y, recLen, g.Max.size(), g.Off, g.k, 1e9,
+                                  [&](std::size_t m, float off) { return double(g.Max[m] - off); });
     return FinishSpots(g, best, t, recLen, row2);
 }
 
