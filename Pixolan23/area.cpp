@@ -125,6 +125,7 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     OnPaint = Handler(this, &TAreaForm::FormPaint);
     OnResize = Handler(this, &TAreaForm::FormResize);
     Left = Screen->Width - Width;
+    ConnectCommands();
     FormResize(nullptr);
 }
 
@@ -137,7 +138,6 @@ double TAreaForm::Rounding(double x, int n) { return TPxgraph::Rounding(x, n); }
 
 void TAreaForm::FindMinMax(int n, float* values, double* min, double* max) { WidenRange(n, values, min, max); }
 
-void TAreaForm::FitRiseAndDrop() {}
 void TAreaForm::SetBeadData() {}
 
 void TAreaForm::SetData() {

@@ -2,6 +2,7 @@
 // motion measures of one track (velocity, MSD, Dlat) that the tracking window uses too.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ComCtrls.h"
@@ -80,7 +81,7 @@ public:
     void ShowRatio1324Click(TObject* Sender);
     void ShowStageXYZClick(TObject* Sender);
     void TrackBeadClick(TObject* Sender);
-    void FitRiseAndDrop();   // rise and drop search (its own work; does nothing yet)
+    void FitRiseAndDrop();   // rise and drop search on curve 2 (intensity mode)
     void SetBeadData();      // bead time course (its own work; does nothing yet)
     static double Rounding(double x, int n);
     static void FindMinMax(int n, float* values, double* min, double* max);
@@ -99,7 +100,43 @@ public:
     void ShowDisplacmentsDistrClick(TObject* Sender);
     void SetMSDfitLenClick(TObject* Sender);
 
+    // ---- mouse, keys, zoom, filters and the step finder (areaInteract.cpp) ----
+    void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void ZoomIN();
+    void ZoomOUT();
+    void StretchGraphClick(TObject* Sender);
+    void SetAxisClick(TObject* Sender);
+    void Median(float* src, float* dst, int n);
+    void Med3ptClick(TObject* Sender);
+    void Med5ptClick(TObject* Sender);
+    void Med7ptClick(TObject* Sender);
+    void Demp10Click(TObject* Sender);
+    void Demp5Click(TObject* Sender);
+    void CalcVarClick(TObject* Sender);
+    void FirstDerivativeClick(TObject* Sender);
+
+    // The detection window's rows of the key map (Page Down, Page Up, Enter): set by the detection
+    // window; rows whose link is empty pass the key on.
+    struct DetectKeyLink {
+        std::function<void()> prev, next;      // PrevPixClick, NextPixClick
+        std::function<bool()> showSpots;       // its show_spots
+        std::function<void()> toggleGood;      // toggle the shown spot's good mark and show it again
+    } detectKeys;
+
+    // ---- fits and corrections (areaFits.cpp) ----
+    void FitRecoveryClick(TObject* Sender);
+    void FitBleachingClick(TObject* Sender);
+    void FitSpotsCurveClick(TObject* Sender);
+    void CorrectBleachingClick(TObject* Sender);
+    void SetBleachRateClick(TObject* Sender);
+    void SetFitLenClick(TObject* Sender);
+
 private:
+    void ConnectCommands();     // handlers of the interaction and fit commands
     int TicksX() const;
     int TicksY() const;
     bool MotionModeRefused();   // "Wrong mode" for the MSD views
