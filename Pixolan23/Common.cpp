@@ -1,6 +1,8 @@
 #include "Common.h"
 
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <memory>
 
 #include "Graphics.h"
@@ -148,11 +150,7 @@ TComForm::TComForm(TComponent* Owner) : TForm(Owner) {
             if (key == VK_RETURN) {
                 (this->*fd.exit)(s);
             } else if (key == VK_ESCAPE && fd.escRestores) {
-                if (fd.edit == WidthEdit) WidthEdit->Text = IntToStr(prm.width);
-                if (fd.edit == HeightEdit) HeightEdit->Text = IntToStr(prm.height);
-                if (fd.edit == TmIntEdit) TmIntEdit->Text = IntToStr(timeInterval);
-                if (fd.edit == ScaleXEdit) ScaleXEdit->Text = ScaleText(prm.X_nm_pix);
-                if (fd.edit == ScaleYEdit) ScaleYEdit->Text = ScaleText(prm.Y_nm_pix);
+                fd.edit->Text = StoredText(fd.edit);
                 (this->*fd.exit)(s);
             }
         };
@@ -178,7 +176,7 @@ TComForm::TComForm(TComponent* Owner) : TForm(Owner) {
 TLabel* TComForm::EditLabel(TEdit* edit, const char* text) {
     auto* l = new TLabel(this);
     l->Caption = text;
-    l->SetBounds(edit->Left, edit->Top - 16, 160, 16);
+    l->SetBounds(edit->Left, edit->Top - 16, 8 * int(std::strlen(text)) + 8, 16);
     return l;
 }
 
@@ -242,81 +240,61 @@ void TComForm::GoBtClick(TObject*) {
 
 // ---- field validation ----
 
+// The member a field stands for, as the field shows it.
+String TComForm::StoredText(TEdit* e) const {
+    if (e == WidthEdit) return IntToStr(prm.width);
+    if (e == HeightEdit) return IntToStr(prm.height);
+    if (e == TmIntEdit) return IntToStr(timeInterval);
+    if (e == ScaleXEdit) return ScaleText(prm.X_nm_pix);
+    if (e == ScaleYEdit) return ScaleText(prm.Y_nm_pix);
+    if (e == OffsetEdit) return IntToStr(offset);
+    return IntToStr(header);
+}
+
+// A refused value: its message and the member's value shown again; else stored. The text turns black.
+void TComForm::CheckField(TEdit* e, const char* refusal, const std::function<void()>& store) {
+    if (refusal) {
+        ShowMessage(refusal);
+        e->Text = StoredText(e);
+    } else {
+        store();
+    }
+    e->Font->Color = clBlack;
+}
+
 void TComForm::WidthEditExit(TObject*) {
     const int v = pximport::FieldInt(WidthEdit->Text, 100);
-    if (const char* refusal = pximport::WidthRefusal(v, prm.height)) {
-        ShowMessage(refusal);
-        WidthEdit->Text = IntToStr(prm.width);
-    } else {
-        prm.width = v;
-    }
-    WidthEdit->Font->Color = clBlack;
+    CheckField(WidthEdit, pximport::WidthRefusal(v, prm.height), [&] { prm.width = v; });
 }
 
 void TComForm::HeightEditExit(TObject*) {
     const int v = pximport::FieldInt(HeightEdit->Text, 100);
-    if (const char* refusal = pximport::HeightRefusal(prm.width, v)) {
-        ShowMessage(refusal);
-        HeightEdit->Text = IntToStr(prm.height);
-    } else {
-        prm.height = v;
-    }
-    HeightEdit->Font->Color = clBlack;
+    CheckField(HeightEdit, pximport::HeightRefusal(prm.width, v), [&] { prm.height = v; });
 }
 
 void TComForm::TmIntEditExit(TObject*) {
     const int v = pximport::FieldInt(TmIntEdit->Text, 100);
-    if (const char* refusal = pximport::IntervalRefusal(v)) {
-        ShowMessage(refusal);
-        TmIntEdit->Text = IntToStr(timeInterval);
-    } else {
-        timeInterval = v;
-    }
-    TmIntEdit->Font->Color = clBlack;
+    CheckField(TmIntEdit, pximport::IntervalRefusal(v), [&] { timeInterval = v; });
 }
 
 void TComForm::ScaleXEditExit(TObject*) {
     const double v = pximport::FieldDecimal(ScaleXEdit->Text, 0.0);
-    if (const char* refusal = pximport::ScaleXRefusal(v)) {
-        ShowMessage(refusal);
-        ScaleXEdit->Text = ScaleText(prm.X_nm_pix);
-    } else {
-        prm.X_nm_pix = static_cast<float>(v);
-    }
-    ScaleXEdit->Font->Color = clBlack;
+    CheckField(ScaleXEdit, pximport::ScaleXRefusal(v), [&] { prm.X_nm_pix = static_cast<float>(v); });
 }
 
 void TComForm::ScaleYEditExit(TObject*) {
     const double v = pximport::FieldDecimal(ScaleYEdit->Text, 0.0);
-    if (const char* refusal = pximport::ScaleYRefusal(v)) {
-        ShowMessage(refusal);
-        ScaleYEdit->Text = ScaleText(prm.Y_nm_pix);
-    } else {
-        prm.Y_nm_pix = static_cast<float>(v);
-    }
-    ScaleYEdit->Font->Color = clBlack;
+    CheckField(ScaleYEdit, pximport::ScaleYRefusal(v), [&] { prm.Y_nm_pix = static_cast<float>(v); });
 }
 
 void TComForm::OffsetEditExit(TObject*) {
     const int v = pximport::FieldInt(OffsetEdit->Text, 0);
-    if (const char* refusal = pximport::OffsetRefusal(v)) {
-        ShowMessage(refusal);
-        OffsetEdit->Text = IntToStr(offset);
-    } else {
-        offset = v;
-    }
-    OffsetEdit->Font->Color = clBlack;
+    CheckField(OffsetEdit, pximport::OffsetRefusal(v), [&] { offset = v; });
 }
 
 void TComForm::HeaderEditExit(TObject*) {
     const int v = pximport::FieldInt(HeaderEdit->Text, 0);
-    if (const char* refusal = pximport::HeaderRefusal(v)) {
-        ShowMessage(refusal);
-        HeaderEdit->Text = IntToStr(header);
-    } else {
-        header = v;
-    }
-    HeaderEdit->Font->Color = clBlack;
+    CheckField(HeaderEdit, pximport::HeaderRefusal(v), [&] { header = v; });
 }
 
 // ---- common steps of the record-making modes ----
@@ -332,8 +310,9 @@ bool TComForm::OpenOutput(Output& out) {
     return true;
 }
 
+// k frames written; 0 empties the label.
 void TComForm::ShowProgress(int k) {
-    ProgLab->Caption = IntToStr(k) + " frames written";
+    ProgLab->Caption = k > 0 ? IntToStr(k) + " frames written" : String();
     ProgLab->Repaint();
 }
 
@@ -383,11 +362,18 @@ struct FileCloser {
 
 }  // namespace
 
+// The header of frames of the dialog's size.
+void TComForm::PrepareRawHeader() {
+    prm.frSize = prm.width * prm.height;
+    prm.params = 0;
+    prm.addInfo = 0;
+    SetMainFrameSize(prm.width, prm.height);
+}
+
 // ---- mode 0: one RAW file ----
 
 void TComForm::FromOneRAW() {
-    ProgLab->Caption = "";
-    ProgLab->Repaint();
+    ShowProgress(0);
     if (!OpenRawDlg->Execute()) return;
     FileCloser src{std::fopen(OpenRawDlg->FileName.c_str(), "rb")};
     if (!src.f) {
@@ -397,10 +383,7 @@ void TComForm::FromOneRAW() {
     Output out;
     if (!OpenOutput(out)) return;
     Run run(*this);
-    prm.frSize = prm.width * prm.height;
-    prm.params = 0;
-    prm.addInfo = 0;
-    SetMainFrameSize(prm.width, prm.height);
+    PrepareRawHeader();
     const pximport::RawPixels layout = !BytesChBox->Checked ? pximport::RawPixels::OneByte
                                        : LEorderBox->Checked ? pximport::RawPixels::TwoBytesLittleEndian
                                                              : pximport::RawPixels::TwoBytesBigEndian;
@@ -417,21 +400,17 @@ void TComForm::FromOneRAW() {
 // ---- mode 1: a sequence of RAW files ----
 
 void TComForm::FromRAWfiles() {
-    ProgLab->Caption = "";
-    ProgLab->Repaint();
+    ShowProgress(0);
     if (!OpenRawDlg->Execute()) return;
     Output out;
     if (!OpenOutput(out)) return;
     const pximport::NumberedName name = pximport::SplitNumberedName(OpenRawDlg->FileName);
     ShowMessage(name.ext);
     Run run(*this);
-    prm.frSize = prm.width * prm.height;
-    prm.params = 0;
-    prm.addInfo = 0;
+    PrepareRawHeader();
     prm.exposureMs = timeInterval;
     prm.left = 0;
     prm.top = 0;
-    SetMainFrameSize(prm.width, prm.height);
     const pximport::RawPixels layout =
         BytesChBox->Checked ? pximport::RawPixels::TwoBytesLittleEndian : pximport::RawPixels::OneByte;
     std::vector<std::uint8_t> scratch;
@@ -451,8 +430,7 @@ void TComForm::FromRAWfiles() {
 // ---- mode 2: a sequence of BMP files ----
 
 void TComForm::FromBMPfiles() {
-    ProgLab->Caption = "";
-    ProgLab->Repaint();
+    ShowProgress(0);
     if (!OpenBmpDlg->Execute()) return;
     Output out;
     if (!OpenOutput(out)) return;
@@ -493,8 +471,7 @@ void TComForm::FromBMPfiles() {
 // ---- mode 3: two BMP sequences joined ----
 
 void TComForm::FuseBMPfiles() {
-    ProgLab->Caption = "";
-    ProgLab->Repaint();
+    ShowProgress(0);
     OpenBmpDlg->Title = "Choose first BMP from the first sequence";
     if (!OpenBmpDlg->Execute()) return;
     const pximport::NumberedName first = pximport::SplitNumberedName(OpenBmpDlg->FileName);
@@ -508,7 +485,7 @@ void TComForm::FuseBMPfiles() {
     if (dot != String::npos && (slash == String::npos || dot > slash)) base.resize(dot);
 
     Run run(*this);
-    Screen->Cursor = crHourGlass;
+    Cursor = crHourGlass;
     prm.exposureMs = timeInterval;
     prm.params = 0;
     prm.addInfo = 0;
@@ -534,6 +511,6 @@ void TComForm::FuseBMPfiles() {
         Application->ProcessMessages();
         if (cancel) break;
     }
-    Screen->Cursor = crDefault;
+    Cursor = crDefault;
     MainForm->FormPaint(nullptr);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "Dialogs.h"
 #include "FileReplace.h"
@@ -57,12 +58,15 @@ private:
     struct Output;
     TLabel* EditLabel(TEdit* edit, const char* text);
     void ShowStored(TEdit* edit, const String& text);  // the member's value, in black
+    String StoredText(TEdit* edit) const;
+    void CheckField(TEdit* edit, const char* refusal, const std::function<void()>& store);
     void ImportControls(bool visible);
     void ApplyModeToSizeFields();
     bool OpenOutput(Output& out);
     bool PutFrame(Output& out, int k);
     void FinishOutput(Output& out);
     void ShowProgress(int k);
+    void PrepareRawHeader();
     bool importing_ = false;
 };
 extern TComForm* ComForm;
