@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -99,6 +100,21 @@ public:
         const bool closed = std::fclose(file_) == 0;
         file_ = nullptr;
         if (!flushed || !closed || std::rename(temp_.c_str(), target_.c_str()) != 0) {
+            Abort();
+            return ReplaceStatus::WriteError;
+        }
+        temp_.clear();
+        return ReplaceStatus::Ok;
+    }
+
+    // Commit after a failed write: keeps only the first `bytes` bytes (those known written and flushed;
+    // bytes buffered or written after them are dropped), then renames over the target.
+    ReplaceStatus CommitFirst(std::int64_t bytes) {
+        if (!file_) return ReplaceStatus::WriteError;
+        std::fclose(file_);  // its flush may fail or add bytes past `bytes`: cut off below
+        file_ = nullptr;
+        if (::truncate(temp_.c_str(), static_cast<off_t>(bytes)) != 0 ||
+            std::rename(temp_.c_str(), target_.c_str()) != 0) {
             Abort();
             return ReplaceStatus::WriteError;
         }
