@@ -148,7 +148,7 @@ namespace {
 std::string ObjectHeads(std::span<const OBJ> objects) {
     std::string s = "Time ";
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].active) s += "Obj" + std::to_string(i + 1) + "\t";
+        if (objects[i].active) s.append("Obj").append(std::to_string(i + 1)).append("\t");
     return s + "\n";
 }
 
@@ -206,7 +206,10 @@ std::string ManualDistributionTable(const float* distData, int rowLen, int bins)
 std::string ManualPositionsTable(std::span<const OBJ> objects, const float* time_s, int lastFrame) {
     std::string s = "Time;";
     for (std::size_t i = 0; i < objects.size(); ++i)
-        if (objects[i].active) s += "X" + std::to_string(i + 1) + ";Y" + std::to_string(i + 1) + ";";
+        if (objects[i].active) {
+            const std::string k = std::to_string(i + 1);
+            s.append("X").append(k).append(";Y").append(k).append(";");
+        }
     s += "\n";
     for (int j = 0; j <= lastFrame; ++j) {
         s += FvalToStr(time_s[j]) + ";";
@@ -337,4 +340,10 @@ void ManualPointFromPxi(const pxi::Track& t, std::size_t k, float xNmPix, float 
         xNm = static_cast<float>(t.x[k] * 1000.0);
         yNm = static_cast<float>(t.y[k] * 1000.0);
     }
+}
+
+int ManualButtonsInRow(int panelWidth, int btXsz, int previous) {
+    for (int i = 0; i < 30; ++i)
+        if (i * btXsz + btXsz + 2 > panelWidth) return std::max(i, 1);
+    return previous;
 }

@@ -109,3 +109,7 @@ ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim);
 // Positions (nm) of one point of a track read from a file: 2016 µm * 1000; older layout relative to the
 // centre of the start pixel.
 void ManualPointFromPxi(const pxi::Track& t, std::size_t k, float xNmPix, float yNmPix, float& xNm, float& yNm);
+
+// Whole buttons of btXsz pixels in a row of a panel panelWidth pixels wide, with 2 pixels to spare:
+// the first count i of 0 .. 29 with (i + 1) * btXsz + 2 > panelWidth; `previous` when even 30 fit.
+int ManualButtonsInRow(int panelWidth, int btXsz, int previous);
