@@ -270,3 +270,310 @@ TEST(ManualPxi, ReaderChecksTheWholeFileFirst) {
     oldFar.F(-1).F(0).F(0).F(1).F(1).F(5).F(18);
     EXPECT_EQ(read(oldFar.b).message, "ERROR timing outside record length - ABORT");
 }
+
+namespace {
+
+class ManualWindow : public pxtest::Program {
+protected:
+    // The program with a record of n frames (16 x 8 pixels, 100 nm, 40 ms apart) and the window open.
+    void Open(int n = 6) {
+        Start();
+        OpenNamed(pxtest::WriteRecord("manual.pxv", n, 16, 8));
+        MainForm->TrackingClick(nullptr);
+    }
+    TTrackForm& T() { return *TrackForm; }
+    // A point of the current object clicked on the main image at image pixel (px, py), zoom 1.
+    void ClickImage(int px, int py, TMouseButton b = mbLeft) {
+        MainForm->zoom = 1;
+        MainForm->shX = MainForm->shY = 0;
+        t::MouseDown(MainForm, px, py, b);
+        t::MouseUp(MainForm, px, py, b);
+    }
+    void AddObjects(int n) {
+        for (int i = 0; i < n; ++i) T().NewObjectClick(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(ManualWindow, OpeningALongRecordLimitsTheTablesTo2000Frames) {
+    Host().ExpectMessage("Too many frames in record - analysis will be limited to 2000 frames");
+    Open(2500);
+    EXPECT_EQ(T().frNumLim, 2000);
+    EXPECT_FLOAT_EQ(T().velData[0][1999], 1999 * 0.04f);
+    EXPECT_EQ(T().velData[0][2000], 0.0f);
+    EXPECT_TRUE(MainForm->tracking);
+    EXPECT_FALSE(MainForm->Tracking->Enabled);
+    EXPECT_EQ(T().Caption(), "Pixolan - Manual Tracking");
+    EXPECT_EQ(T().HelpContext, 10092);
+    // A click on a frame beyond the tables stores nothing.
+    AddObjects(1);
+    MainForm->frNum = 2100;
+    const int before = T().lastFrame;
+    ClickImage(3, 3);
+    EXPECT_EQ(T().lastFrame, before);
+}
+
+TEST_F(ManualWindow, ObjectsButtonsAndSelection) {
+    Open();
+    AddObjects(99);
+    EXPECT_EQ(T().numOfObjects, 99);
+    EXPECT_EQ(T().curObj, 98);
+    Host().ExpectMessage("Too many objects to track");
+    T().NewObjectClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 99);
+
+    // Graph selection with 12 objects.
+    T().numOfObjects = 12;
+    for (auto [cur, first] : std::vector<std::pair<int, int>>{{11, 2}, {3, 0}, {7, 2}}) {
+        T().curObj = cur;
+        T().SelectGraphs();
+        EXPECT_EQ(T().firstToGraph, first) << cur;
+        EXPECT_EQ(T().lastToGraph, first + 9) << cur;
+    }
+
+    // Rows: 5 objects need 3 rows at 2 a row, 7 need 2 at 4 a row.
+    T().numOfObjects = 5;
+    T().ClientWidth = 2 * (183 + T().ScrBar->Width);
+    T().FormResize(nullptr);
+    EXPECT_EQ(T().btInRow, 2);
+    EXPECT_EQ(T().numOfRows, 3);
+    T().numOfObjects = 7;
+    T().ClientWidth = 2 * (330 + T().ScrBar->Width);
+    T().FormResize(nullptr);
+    EXPECT_EQ(T().btInRow, 4);
+    EXPECT_EQ(T().numOfRows, 2);
+}
+
+TEST_F(ManualWindow, APressInTheSquareTogglesActiveElsewhereOnlySelects) {
+    Open();
+    AddObjects(3);
+    T().FormResize(nullptr);
+    ASSERT_GE(T().btInRow, 2);
+    T().newData = false;
+    t::MouseDown(&T(), 80 + 50, 10);  // object 1, outside its square
+    t::MouseUp(&T(), 80 + 50, 10);
+    EXPECT_EQ(T().curObj, 1);
+    EXPECT_TRUE(T().obj[1].active);
+    EXPECT_FALSE(T().newData);
+    t::MouseDown(&T(), 80 + 10, 10);  // inside the square
+    t::MouseUp(&T(), 80 + 10, 10);
+    EXPECT_FALSE(T().obj[1].active);
+    EXPECT_TRUE(T().newData);
+    EXPECT_EQ(T().activeObjects, 2);
+    T().TimerTimer(nullptr);
+    EXPECT_EQ(T().StBar->Panels->Items[0]->Text(),
+              "cur=2 (2 selected of 3 objects) averVel.=0 µm/s SD=0 (0 measurements)");
+}
+
+TEST_F(ManualWindow, ClicksOnTheImageMakeVelocities) {
+    Open();
+    AddObjects(1);
+    ASSERT_EQ(MainForm->frNum, 0);
+    ClickImage(2, 2);
+    ClickImage(3, 2);
+    ClickImage(5, 2);
+    EXPECT_EQ(MainForm->frNum, 3);
+    EXPECT_EQ(T().lastFrame, 2);
+    EXPECT_EQ(T().measurements, 2);
+    EXPECT_NEAR(T().averVel, (0.1 / 0.04 + 0.2 / 0.04) / 2, 1e-4);
+    EXPECT_TRUE(T().newData);
+    // A right click erases the previous frame's point; lastFrame stays.
+    ClickImage(5, 2, mbRight);
+    EXPECT_EQ(T().obj[0].x[2], -1.0f);
+    EXPECT_EQ(T().lastFrame, 2);
+    EXPECT_EQ(T().measurements, 1);
+}
+
+TEST_F(ManualWindow, DeletingMovesTheLaterObjectsDown) {
+    Open();
+    AddObjects(3);
+    Host().ExpectConfirm(mrOk, "Current object will be permanently deleted");
+    T().DeleteObjClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 2);
+    EXPECT_EQ(T().curObj, 1);
+    Host().ExpectConfirm(mrCancel);
+    T().DeleteObjClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 2);
+
+    // Object 0 of two takes object 1's tables' values and keeps its colour.
+    T().obj[1].x[2] = 500;
+    T().obj[1].ang[2] = 7;
+    T().obj[1].spInt[2] = 9;
+    T().obj[1].active = false;
+    T().curObj = 0;
+    Host().ExpectConfirm(mrOk);
+    T().DeleteObjClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 1);
+    EXPECT_EQ(T().obj[0].x[2], 500.0f);
+    EXPECT_EQ(T().obj[0].ang[2], 7.0f);
+    EXPECT_EQ(T().obj[0].spInt[2], 9.0f);
+    EXPECT_FALSE(T().obj[0].active);
+    EXPECT_EQ(T().obj[0].color, 0x0000FF);
+    EXPECT_EQ(T().obj[1].x[2], -1.0f);  // the freed entry holds no point
+    EXPECT_NE(T().obj[0].x, T().obj[1].x);
+    Host().ExpectConfirm(mrOk);
+    T().DeleteObjClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 0);
+    EXPECT_EQ(T().curObj, -1);
+}
+
+TEST_F(ManualWindow, ClosingAsksToSaveAndReopeningStartsEmpty) {
+    Open();
+    AddObjects(1);
+    ClickImage(2, 2);
+    ASSERT_TRUE(T().newData);
+    const std::string pxi = TmpPath("manual_close.pxi");
+    Host().ExpectConfirm(mrYes, "There is some new data generated. Would you like to save it?").ExpectSave(pxi);
+    T().Close();
+    EXPECT_EQ(Host().Pending(), 0u);
+    EXPECT_FALSE(MainForm->tracking);
+    EXPECT_TRUE(MainForm->Tracking->Enabled);
+    EXPECT_FALSE(T().Timer->Enabled);
+    EXPECT_TRUE(T().obj.empty());
+    EXPECT_EQ(pxtest::ReadBytes(pxi).size(), 28u + 12u);
+    // newData stays over the close: the next close asks again.
+    MainForm->TrackingClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 0);
+    EXPECT_EQ(T().obj[0].x[0], -1.0f);
+    Host().ExpectConfirm(mrNo);
+    T().Close();
+    MainForm->TrackingClick(nullptr);
+    Host().ExpectConfirm(mrNo);
+    T().Close();
+}
+
+TEST_F(ManualWindow, AFailedAllocationLeavesTheWindowClosed) {
+    Start();
+    OpenNamed(pxtest::WriteRecord("manual.pxv", 4, 16, 8));
+    for (auto [which, text] : std::vector<std::pair<int, String>>{{1, "Memory alloc. Error"},
+                                                                    {2, "Memory alloc. Error (arr (X Y ang)"}}) {
+        TrackForm->failNextAlloc = which;
+        Host().ExpectMessage(text);
+        MainForm->TrackingClick(nullptr);
+        EXPECT_FALSE(TrackForm->Visible);
+        EXPECT_FALSE(MainForm->tracking);
+        EXPECT_FALSE(TrackForm->Timer->Enabled);
+        EXPECT_TRUE(MainForm->Tracking->Enabled);
+        TrackForm->NewObjectClick(nullptr);
+        EXPECT_EQ(TrackForm->numOfObjects, 0);
+        MainForm->zoom = 1;
+        t::MouseDown(MainForm, 3, 3);
+        t::MouseUp(MainForm, 3, 3);
+        EXPECT_TRUE(TrackForm->obj.empty());
+    }
+    MainForm->TrackingClick(nullptr);
+    EXPECT_TRUE(MainForm->tracking);
+}
+
+TEST_F(ManualWindow, ExportsGatesAndAFullDisk) {
+    Open();
+    AddObjects(2);
+    ClickImage(2, 2);
+    T().curObj = 1;
+    MainForm->FirstFrameClick(nullptr);
+    ClickImage(2, 2);
+    // One point per object: no velocity, nothing to save.
+    for (auto h : {&TTrackForm::SaveVelClick, &TTrackForm::SaveObjClick, &TTrackForm::SaveDistClick,
+                   &TTrackForm::SaveXYpointsClick}) {
+        Host().ExpectMessage("NO Data to Save");
+        (T().*h)(nullptr);
+    }
+    ClickImage(3, 2);
+    ClickImage(4, 2);
+    ASSERT_EQ(T().measurements, 2);
+    T().newData = true;
+    const std::string txt = TmpPath("manual_vel.txt");
+    Host().ExpectSave(txt);
+    T().SaveVelClick(nullptr);
+    EXPECT_FALSE(T().newData);
+    const auto table = pxtest::ReadBytes(txt);
+    EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), T().lastFrame + 7);
+
+    // A full disk: the message, the earlier file kept, newData still set.
+    T().newData = true;
+    const auto earlier = pxtest::ReadBytes(txt);
+    const std::string pxi = TmpPath("manual_full.pxi");
+    pxtest::WriteBytes(pxi, {1, 2, 3});
+    {
+        t::FileSizeLimit disk(10);
+        for (auto h : {&TTrackForm::SaveVelClick, &TTrackForm::SaveObjClick, &TTrackForm::SaveXYpointsClick}) {
+            Host().ExpectSave(txt).ExpectMessage("File Writing Error");
+            (T().*h)(nullptr);
+        }
+        Host().ExpectSave(pxi).ExpectMessage("File Writing Error");
+        T().SavePXIfileClick(nullptr);
+    }
+    EXPECT_TRUE(T().newData);
+    EXPECT_EQ(pxtest::ReadBytes(txt), earlier);
+    EXPECT_EQ(pxtest::ReadBytes(pxi), (std::vector<std::uint8_t>{1, 2, 3}));
+
+    // The closing prompt comes back after a failed save and lets go only after No.
+    {
+        t::FileSizeLimit disk(10);
+        Host().ExpectConfirm(mrYes).ExpectSave(pxi).ExpectMessage("File Writing Error").ExpectConfirm(mrNo);
+        T().Close();
+    }
+    EXPECT_EQ(Host().Pending(), 0u);
+    EXPECT_FALSE(MainForm->tracking);
+}
+
+TEST_F(ManualWindow, ReadingAPxiFile) {
+    Open(20);
+    const std::string path = TmpPath("manual_win.pxi");
+    W w;
+    Rec2016(w, 0, 0, 2, {5, 5}, {0.2f, 0.3f}, {0.2f, 0.2f});
+    Rec2016(w, 0, 0, 0, {5}, {0.4f}, {0.4f});
+    Rec2016(w, 0, 0, 4, {5}, {0.4f}, {0.4f});
+    pxtest::WriteBytes(path, w.b);
+    MainForm->frNum = 5;
+    Host().ExpectOpen(path);
+    T().ReadPXIfileClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 3);
+    EXPECT_EQ(T().curObj, 2);
+    EXPECT_EQ(T().lastFrame, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(T().obj[i].active);
+    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(T().PxgraphVel->graphAttr[k].show);
+    EXPECT_EQ(MainForm->frNum, 0);
+    EXPECT_FLOAT_EQ(T().obj[0].x[3], 300);
+    EXPECT_EQ(T().obj[0].spInt[2], 5.0f);
+    EXPECT_EQ(T().measurements, 1);
+
+    // Refused files leave the objects as they were.
+    const std::string bad = TmpPath("manual_bad.pxi");
+    pxtest::WriteBytes(bad, W{}.I(2022).I(1).I(0).I(0).F(0).F(1).F(1).F(1).b);
+    Host().ExpectOpen(bad).ExpectMessage("Old type PXI file - Aborting");
+    T().ReadPXIfileClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 3);
+    EXPECT_FLOAT_EQ(T().obj[0].x[3], 300);
+    W far;
+    Rec2016(far, 0, 0, 19, {1, 1}, {1, 1}, {1, 1});
+    pxtest::WriteBytes(bad, far.b);
+    Host().ExpectOpen(bad).ExpectMessage("ERROR track timing is outside record length - ABORT");
+    T().ReadPXIfileClick(nullptr);
+    EXPECT_EQ(T().Caption(), "0  first=19 len=2");
+    EXPECT_EQ(T().numOfObjects, 3);
+    EXPECT_EQ(T().lastFrame, 4);
+
+    // Hostile columns: NaN and 1e30 reach labels, status line and marker without undefined conversions.
+    W wild;
+    Rec2016(wild, 0, 0, 0, {1, 1, 1}, {std::nanf(""), 1e30f, 2e30f}, {1, 1e30f, 1});
+    pxtest::WriteBytes(path, wild.b);
+    Host().ExpectOpen(path);
+    T().ReadPXIfileClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 1);
+    MainForm->frNum = 1;
+    T().TimerTimer(nullptr);
+    T().TimerTimer(nullptr);
+    t::MouseMove(&T(), 10, 10);
+    EXPECT_FALSE(T().Hint().empty());
+
+    // An empty file: no objects.
+    pxtest::WriteBytes(path, {});
+    Host().ExpectOpen(path);
+    T().ReadPXIfileClick(nullptr);
+    EXPECT_EQ(T().numOfObjects, 0);
+    EXPECT_EQ(T().curObj, -1);
+    EXPECT_EQ(T().lastFrame, -1);
+    T().newData = false;
+}
