@@ -1,6 +1,7 @@
 // Manual tracking: the measures, number text, tables and PXI records on plain data, and the window
 // driven through the scripted host (opening, buttons, objects, timer, closing, files).
 #include "PixolanTestSupport.h"
+#include "../Pxi/PxiWords.h"
 #include "PxgraphClass.h"
 #include "TestDisk.h"
 #include "measures/ManualTracks.h"
@@ -163,19 +164,7 @@ TEST(ManualTables, TextExportsByteForByte) {
 
 namespace {
 
-struct W {
-    std::vector<std::uint8_t> b;
-    W& I(std::int64_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(u >> (8 * i)));
-        return *this;
-    }
-    W& F(float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, 4);
-        return I(u);
-    }
-};
+using W = pxitest::Words;
 
 // A 2016 record of manual tracks as the test builds it.
 W& Rec2016(W& w, float sx, float sy, int first, const std::vector<float>& in, const std::vector<float>& x,
