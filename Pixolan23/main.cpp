@@ -467,7 +467,8 @@ void TMainForm::DetectingClick(TObject*) {
 }
 
 void TMainForm::TrackingClick(TObject*) {
-    TrackForm->AllocData();
+    // A refused allocation leaves the window closed and the command enabled.
+    if (!TrackForm->AllocData()) return;
     TrackForm->Show();
     tracking = true;
     Tracking->Enabled = false;

@@ -41,7 +41,7 @@ void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
     const int cur = TrackForm ? TrackForm->curObj : -1;
     const bool haveObj = tracking && cur >= 0 && cur < static_cast<int>(TrackForm->obj.size()) &&
                          TrackForm->obj[cur].x && TrackForm->obj[cur].y;
-    if (Button == mbLeft && haveObj && frNum >= 0 && frNum < maxFrNum) {
+    if (Button == mbLeft && haveObj && frNum >= 0 && frNum < TrackForm->frNumLim) {
         OBJ& o = TrackForm->obj[cur];
         o.x[frNum] = static_cast<float>(p.x) * prm[frNum].X_nm_pix;
         o.y[frNum] = static_cast<float>(p.y) * prm[frNum].Y_nm_pix;
@@ -51,7 +51,7 @@ void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
         NextFrClick(this);
         return;
     }
-    if (Button == mbRight && haveObj && frNum > 0 && frNum <= maxFrNum) {
+    if (Button == mbRight && haveObj && frNum > 0 && frNum - 1 < TrackForm->frNumLim) {
         OBJ& o = TrackForm->obj[cur];
         o.x[frNum - 1] = -1;
         o.y[frNum - 1] = -1;

@@ -38,7 +38,7 @@ void FixColumnOrder(float* v, std::size_t n) {
         (void)v, (void)n;
 }
 
-std::size_t HeadBytes(Layout layout) { return layout == Layout::L2016 ? kHead2016Bytes : kHead2022Bytes; }
+std::size_t HeadBytes(Layout layout) { return layout == Layout::L2022 ? kHead2022Bytes : kHead2016Bytes; }
 
 // Head words of a record of n points (n and first already checked).
 std::size_t EncodeHead(const TrackView& t, std::size_t n, std::uint8_t* p) {
@@ -102,9 +102,16 @@ std::uint64_t RecordBytes(Layout layout, std::uint64_t len) {
     switch (layout) {
     case Layout::L2016: return kHead2016Bytes + 12 * len;
     case Layout::L2022: return kHead2022Bytes + 16 * len;
+    case Layout::Older: return kHead2016Bytes + 12 * len;
     case Layout::None: break;
     }
     return 0;
+}
+
+bool FloatWordAtOrBelowZero(std::uint32_t word) {
+    const bool nan = (word & 0x7f800000u) == 0x7f800000u && (word & 0x007fffffu) != 0;
+    if (nan) return false;
+    return (word & 0x7fffffffu) == 0 || (word & 0x80000000u) != 0;
 }
 
 std::optional<std::int32_t> WholeFromHeadFloat(float value) {
@@ -142,6 +149,8 @@ const char* StatusText(Status s) {
     case Status::CutHead: return "file ends inside a record head";
     case Status::BadLen: return "record with a negative or unusable number of points";
     case Status::BadFirst: return "record with a negative or unusable first frame";
+    case Status::BadStart: return "older-layout record with an unusable start pixel";
+    case Status::BadTag: return "older-layout record whose first word is above 0";
     case Status::RecordLimit: return "more records than the reader takes";
     case Status::OpenFailed: return "file cannot be opened";
     case Status::ReadError: return "read error";
@@ -272,6 +281,8 @@ bool Reader::Next(Track& track) {
                 report_.layout = Layout::L2016;
             else if (report_.firstWord == static_cast<std::uint32_t>(kTag2022))
                 report_.layout = Layout::L2022;
+            else if (options_.olderLayout && FloatWordAtOrBelowZero(report_.firstWord))
+                report_.layout = Layout::Older;
             else
                 return Stop(Status::UnknownLayout);
         }
@@ -303,6 +314,8 @@ bool Reader::Next(Track& track) {
             if (track.len < 0) return Stop(Status::BadLen);
             if (track.first < options_.minFirst || track.first > options_.maxFirst) return Stop(Status::BadFirst);
         } else {
+            report_.stopOffset = at;
+            if (layout == Layout::Older && !FloatWordAtOrBelowZero(track.head[0])) return Stop(Status::BadTag);
             track.addInfo = 0;
             track.tagCopy = track.head[1];
             const std::optional<std::int32_t> len = WholeFromHeadFloat(BitsFloat(track.head[5]));
@@ -312,6 +325,11 @@ bool Reader::Next(Track& track) {
             if (!first || *first < options_.minFirst || *first > options_.maxFirst) return Stop(Status::BadFirst);
             track.len = *len;
             track.first = *first;
+            if (layout == Layout::Older) {
+                const std::optional<std::int32_t> sx = WholeFromHeadFloat(BitsFloat(track.head[3]));
+                const std::optional<std::int32_t> sy = WholeFromHeadFloat(BitsFloat(track.head[4]));
+                if (!sx || !sy) return Stop(Status::BadStart);
+            }
             float* heads[3] = {&track.frameInterval, &track.startX, &track.startY};
             bool nonFinite = false;
             for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,10 @@
 //   2016 record (28 + 12*len bytes): int32 2016, word 2 (tag copy), float32 frame interval (s),
 //        float32 start x, start y (pixels), float32 len, float32 first,
 //        float32 intensity[len], X[len] (um), Y[len] (um).
+//   older record (28 + 12*len bytes, read only, on request): like 2016, its first word read as a
+//        float 0 or below (compared exactly, no flush-to-zero); words 2 and 3 unused; start x, start y
+//        (pixels), len, first as floats taken as trunc(value + 0.001); X and Y in um from the centre
+//        of the start pixel. Every record's first word is checked.
 //
 // Pure code on bytes and streams: no window, no message. Errors come back as values.
 #pragma once
@@ -29,6 +33,7 @@ enum class Layout : std::int32_t {
     None = 0,     // no record read (empty or refused file)
     L2016 = 2016,
     L2022 = 2022,
+    Older = 1,    // read only, with ReadOptions::olderLayout
 };
 
 constexpr std::int32_t kTag2016 = 2016;
@@ -44,6 +49,10 @@ constexpr std::size_t kHead2016Bytes = 28;
 
 // Bytes of one record of len points (0 for Layout::None).
 std::uint64_t RecordBytes(Layout layout, std::uint64_t len);
+
+// The word read as a float is 0 or below (either zero, or negative and not NaN), from its bits:
+// no flush-to-zero can turn a tiny positive number (2022 read as a float) into 0.
+bool FloatWordAtOrBelowZero(std::uint32_t word);
 
 // Whole number from a head float: trunc(value + 0.001), so 7.9996 gives 8 and 7.998 gives 7;
 // negative values symmetrically, trunc(value - 0.001), so -5.0 stays -5.
@@ -96,6 +105,8 @@ enum class Status {
     CutHead,        // the file ends inside a record head; those bytes are ignored
     BadLen,         // a head len negative, not finite or beyond int32: reading stops before it
     BadFirst,       // the same for first
+    BadStart,       // older layout: a start pixel not finite or beyond int32: reading stops before it
+    BadTag,         // older layout: a later record whose first word read as a float is above 0
     RecordLimit,    // ReadOptions::maxRecords records returned and more bytes follow
     OpenFailed,
     ReadError,
@@ -123,6 +134,9 @@ struct ReadOptions {
     // record (status CutRecord), the head words not there read as 0; otherwise reading ends with
     // CutHead and no record.
     bool keepCutHeads = false;
+    // A first word other than 2016 and 2022 that read as a float is 0 or below gives the older
+    // layout (otherwise UnknownLayout).
+    bool olderLayout = false;
 };
 
 // How reading went.

@@ -14,6 +14,7 @@ const char* LayoutName(pxi::Layout l) {
     switch (l) {
     case pxi::Layout::L2016: return "2016";
     case pxi::Layout::L2022: return "2022";
+    case pxi::Layout::Older: return "older";
     case pxi::Layout::None: break;
     }
     return "none";

@@ -255,6 +255,7 @@ TEST_F(Mouse, ManualTrackingClicks) {
     o.x = xs.data();
     o.y = ys.data();
     TrackForm->obj.assign(1, o);
+    TrackForm->frNumLim = m.maxFrNum;
     TrackForm->curObj = 0;
     TrackForm->lastFrame = 0;
     m.tracking = true;

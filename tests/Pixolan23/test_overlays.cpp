@@ -364,7 +364,7 @@ TEST_F(Overlays, ManualTracksSkipPointsAtZeroAndStayWithinTheRecord) {
     x[3] = 8000;
     y[3] = 8000;
     TrackForm->obj.resize(1);
-    TrackForm->obj[0] = OBJ{x.data(), y.data(), true, clRed};
+    TrackForm->obj[0] = OBJ{.x = x.data(), .y = y.data(), .active = true, .color = clRed};
     TrackForm->numOfObjects = 1;
     TrackForm->lastFrame = kFrames + 50;   // beyond the arrays
     m.DrawTracks(bmp.get());

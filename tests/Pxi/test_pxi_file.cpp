@@ -530,3 +530,46 @@ TEST(PxiWrite, ALinkStaysALinkAndItsTargetGetsTheRecords) {
     EXPECT_EQ(ReadBytes(target), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/shared"), fs::directory_iterator()), 1);
 }
+
+// The older layout is read only on request: head like 2016 whose first word is a float 0 or below,
+// start pixel and counts truncated, every record's first word checked; 2022 (a tiny positive float)
+// never passes for it.
+TEST(PxiOlderLayout, ReadOnRequestWithEveryTagChecked) {
+    const Bytes older = Words{}
+                            .F(0.0f).F(0).F(0).F(12.9995f).F(7.2f).F(2.0f).F(4.9996f)
+                            .Fs({10, 11}).Fs({0.1f, 0.2f}).Fs({-0.1f, -0.2f})
+                            .F(-3.0f).F(0).F(0).F(1.0f).F(1.0f).F(0.0f).F(0.0f)
+                            .b;
+    pxi::ReadOptions opt;
+    EXPECT_EQ(pxi::DecodeBytes(older).report.status, Status::UnknownLayout);  // not asked for
+    opt.olderLayout = true;
+    const pxi::ReadResult r = pxi::DecodeBytes(older, opt);
+    ASSERT_EQ(r.report.status, Status::Ok);
+    EXPECT_EQ(r.report.layout, Layout::Older);
+    ASSERT_EQ(r.tracks.size(), 2u);
+    EXPECT_EQ(r.tracks[0].len, 2);
+    EXPECT_EQ(r.tracks[0].first, 5);
+    EXPECT_EQ(pxi::WholeFromHeadFloat(r.tracks[0].startX), 13);
+    EXPECT_EQ(pxi::WholeFromHeadFloat(r.tracks[0].startY), 7);
+    EXPECT_EQ(r.tracks[0].y, (std::vector<float>{-0.1f, -0.2f}));
+    EXPECT_EQ(r.tracks[1].len, 0);
+    EXPECT_EQ(pxi::RecordBytes(Layout::Older, 2), 52u);
+
+    // A later record with a first word above 0 stops reading before it.
+    Bytes badTag = older;
+    const Bytes tail = Words{}.F(1e-40f).F(0).F(0).F(0).F(0).F(0).F(0).b;
+    badTag.insert(badTag.end(), tail.begin(), tail.end());
+    const pxi::ReadResult rb = pxi::DecodeBytes(badTag, opt);
+    EXPECT_EQ(rb.report.status, Status::BadTag);
+    EXPECT_EQ(rb.tracks.size(), 2u);
+
+    // 2022 stays 2022, a tiny positive or NaN first word stays unknown, a NaN start pixel is refused.
+    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(2022).I(0).I(0).I(0).b, opt).report.layout, Layout::L2022);
+    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(1).Same(6, 0).b, opt).report.status, Status::UnknownLayout);
+    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(0x7fc00000).Same(6, 0).b, opt).report.status, Status::UnknownLayout);
+    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(0x80000000).Same(6, 0).b, opt).report.layout, Layout::Older);  // -0.0
+    const Bytes nanStart = Words{}.F(0).F(0).F(0).F(std::nanf("")).F(1).F(0).F(0).b;
+    EXPECT_EQ(pxi::DecodeBytes(nanStart, opt).report.status, Status::BadStart);
+    EXPECT_TRUE(pxi::FloatWordAtOrBelowZero(0x80000001u));
+    EXPECT_FALSE(pxi::FloatWordAtOrBelowZero(2022u));
+}
