@@ -47,9 +47,9 @@ void TMainForm::DynamicBindingClick(TObject*) {
 // Kept in the menu; it has no action.
 void TMainForm::ShiftDownClick(TObject*) {}
 
-// Both track-file layouts carry the frame interval the fit needs; only older files are refused.
+// Only tables read from 2016-layout files are fitted together.
 void TMainForm::MatchTracksClick(TObject*) {
-    if (!format2016 && !format2022) {
+    if (!format2016) {
         ShowMessage("Old File Format");
         return;
     }

@@ -529,9 +529,13 @@ TEST_F(GlidexDuals, TraceExportsBeepAndStopAfterFitting) {
     EXPECT_EQ(text, "\n" + line + "\n");
     EXPECT_EQ(host.Beeps(), 1);
 
-    host.ExpectMessage("Old File Format");   // Fit Tracks Together needs a track file's layout
+    host.ExpectMessage("Old File Format");   // Fit Tracks Together needs the 2016 layout
+    host.ExpectMessage("Old File Format");
     f->format2016 = false;
     f->MatchTracksClick(nullptr);
+    f->format2022 = true;
+    f->MatchTracksClick(nullptr);
+    f->format2022 = false;
     f->format2016 = true;
     f->MatchTracksClick(nullptr);
     for (auto cmd : {&TMainForm::SaveGreenBindingSpotsClick, &TMainForm::SaveGreenSplittingSpotsClick}) {
