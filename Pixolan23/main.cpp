@@ -502,6 +502,15 @@ void CreatePixolanForms() {
     Application->CreateForm(AreaForm);
     Application->CreateForm(DDDform);
     Application->CreateForm(DetectForm);
+    // The measurements window's Page Down, Page Up and Enter step through the detection window's objects.
+    AreaForm->detectKeys = {[] { DetectForm->PrevPixClick(nullptr); }, [] { DetectForm->NextPixClick(nullptr); },
+                            [] { return DetectForm->show_spots; },
+                            [] {
+                                if (!DetectForm->spot || DetectForm->cur_rec < 0 || DetectForm->cur_rec >= pxsfda::kSpotRecords) return;
+                                PIX& p = DetectForm->spot[DetectForm->cur_rec];
+                                p.good = !p.good;
+                                DetectForm->GraphOut();
+                            }};
     Application->CreateForm(LUTform);
     Application->CreateForm(ProfForm);
     Application->CreateForm(SpotForm);
