@@ -9,11 +9,8 @@ void TSpotForm::CalculateDriftClick(TObject*) {}
 void TSpotForm::TwoCamSpotMatchClick(TObject*) {}
 void TSpotForm::ShiftLeftHalfClick(TObject*) {}
 void TSpotForm::CorrectSpotDriftClick(TObject*) {}
-void TSpotForm::UseMSDfitClick(TObject*) {}
 void TSpotForm::LinkTracksInBatchModeClick(TObject*) { LinkTracksInBatchMode->Checked = !LinkTracksInBatchMode->Checked; }
-void TSpotForm::QuadratSizeEditClick(TObject*) {}
 void TSpotForm::ShowRMSDverTimeClick(TObject*) {}
-void TSpotForm::MobilityFromCenterClick(TObject*) {}
 void TSpotForm::SaveDistribTXTClick(TObject*) {}
 void TSpotForm::IncludeTimeClick(TObject*) {}
 void TSpotForm::SaveXYIntColumnsClick(TObject*) {}
@@ -25,4 +22,3 @@ void TSpotForm::SaveVelocityTXTClick(TObject*) {}
 void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {}
 void TSpotForm::SaveCurSpotsClick(TObject*) {}
 void TSpotForm::SpotsROIonlyClick(TObject*) {}
-void TSpotForm::CalcGridMobilityClick(TObject*) {}
