@@ -159,15 +159,29 @@ void SpotMapImage(const std::vector<MapTrack>& tracks, const MapFrame& f, double
             if (w == 0 || !std::isfinite(w)) continue;
             const double cx = double(t.cX[j]) * s, cy = double(t.cY[j]) * s;
             if (!Reachable(cx, cy, kBox, f.sizeX, f.sizeY)) continue;
-            const int bx = std::max(int(cx - kBox), 0), ex = std::min(int(cx + kBox), f.sizeX);
-            const int by = std::max(int(cy - kBox), 0), ey = std::min(int(cy + kBox), f.sizeY);
+            int bx = std::max(int(cx - kBox), 0), ex = std::min(int(cx + kBox), f.sizeX);
+            int by = std::max(int(cy - kBox), 0), ey = std::min(int(cy + kBox), f.sizeY);
+            // Beyond reach the term is below 1e-46 and adds exactly 0 to a float: those pixels are skipped.
+            const double lnPeak = std::log(0.2 * I);
+            if (lnPeak < -110) continue;
+            const double reach = w * std::sqrt(2 * (lnPeak + 110)) + 1;
+            bx = std::max(bx, int(std::floor(cx - 0.5 - reach)));
+            ex = std::min(ex, int(std::ceil(cx - 0.5 + reach)) + 1);
+            by = std::max(by, int(std::floor(cy - 0.5 - reach)));
+            ey = std::min(ey, int(std::ceil(cy - 0.5 + reach)) + 1);
+            if (bx >= ex || by >= ey) continue;
+            // exp of a sum as the product of one factor per column and one per row.
             const double k = 1 / (2 * w * w);
+            double colF[2 * kBox + 2];
+            for (int x = bx; x < ex; ++x) {
+                const double dx = x - cx + 0.5;
+                colF[x - bx] = std::exp(-dx * dx * k);
+            }
             for (int y = by; y < ey; ++y) {
                 const double dy = y - cy + 0.5;
-                for (int x = bx; x < ex; ++x) {
-                    const double dx = x - cx + 0.5;
-                    floatBuf[std::size_t(x) + std::size_t(y) * f.sizeX] += float(0.2 * I * std::exp(-(dx * dx + dy * dy) * k));
-                }
+                const double rowF = 0.2 * I * std::exp(-dy * dy * k);
+                float* row = floatBuf + std::size_t(y) * f.sizeX;
+                for (int x = bx; x < ex; ++x) row[x] += float(rowF * colF[x - bx]);
             }
         }
     }
