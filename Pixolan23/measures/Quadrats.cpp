@@ -13,9 +13,13 @@ QuadratGrid MakeQuadratGrid(int sizeX, int sizeY, double scaleUm, double quadrat
     QuadratGrid g;
     g.scaleUm = scaleUm;
     if (!(scaleUm > 0) || !(quadratUm > 0)) return g;
-    g.side_px = int(std::floor(quadratUm / scaleUm + 1));
-    g.cols = int(std::floor(sizeX * scaleUm / quadratUm));
-    g.rows = int(std::floor(sizeY * scaleUm / quadratUm));
+    const double side = std::floor(quadratUm / scaleUm + 1);
+    const double cols = std::floor(sizeX * scaleUm / quadratUm), rows = std::floor(sizeY * scaleUm / quadratUm);
+    // A pixel size no record can have (quadrats by the billion) gives no grid.
+    if (side > kMaxGridSide || cols * rows > kMaxQuadrats) return g;
+    g.side_px = int(side);
+    g.cols = int(cols);
+    g.rows = int(rows);
     return g;
 }
 

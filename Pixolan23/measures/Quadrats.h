@@ -16,6 +16,8 @@ constexpr int kMaxPiecesPerQuadrat = 5000;
 constexpr int kMinPiecePoints = 11;      // a run needs more than 10 points to be a piece
 constexpr int kQuadratLags = 5000;       // entries of the lag tables
 constexpr float kNegativeDlat = 0.00001f;
+constexpr double kMaxQuadrats = 1e8;     // larger grids (absurd pixel sizes) are left empty
+constexpr double kMaxGridSide = 1e8;     // pixels
 
 // The grid: quadrat side ⌊quadratUm / scaleUm + 1⌋ pixels, cols × rows quadrats from the top left.
 struct QuadratGrid {
