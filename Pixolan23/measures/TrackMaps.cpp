@@ -213,7 +213,10 @@ std::string IntensityHistogramText(const float* intensDistr, int frames) {
                 break;
             }
         t += std::to_string(i);
-        for (int b = 0; b < m; ++b) t += "\t" + pxprof::TruncText(row[b], 1);
+        for (int b = 0; b < m; ++b) {
+            t += '\t';
+            t += pxprof::TruncText(row[b], 1);
+        }
         t += "\n";
     }
     return t;
