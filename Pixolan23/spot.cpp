@@ -291,7 +291,7 @@ void TSpotForm::AllocBuf() {
     intensDistr = static_cast<float*>(std::calloc(perSlot * 100, sizeof(float)));
     SavePXIfile->Enabled = false;
     SaveXYInt->Enabled = false;
-    tracksReady = diffMapReady = false;
+    tracksReady = diffMapReady = lagTimesMeasured = false;
     const long long mb = static_cast<long long>(maxFrNum) * (IsBuildL() ? 240000 : 120000) / 1000000 + 3;
     StatBar->Panels->Items[0]->Text = IntToStr(mb) + " Mb allocated, Click 'Detect'";
 }

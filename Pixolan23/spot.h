@@ -152,6 +152,8 @@ public:
     std::unique_ptr<float[]> diffBuf;          // mobility map
     float* intensDistr = nullptr;              // maxFrNum rows of 100 bins
     std::unique_ptr<int[]> bigBuf, newBuf;
+    // Rows of the left graph when a radial profile has more radii than leftData holds.
+    std::vector<float> profileRows;
 
     // ---- filament detection ----
     std::uint8_t mask19[19][19]{};   // 2: dx²+dy² < 10, 1: 10 <= dx²+dy² < 90, else 0
@@ -161,6 +163,8 @@ public:
     // ---- state ----
     bool showSpots = true, data_ready = false, diffCompleted = false, showDlat = false, tracksReady = false,
          showPairs = false, diffMapReady = false;
+    // tm holds lag times of the track measures run on the loaded tracks.
+    bool lagTimesMeasured = false;
 
     // Bytes the per-frame arrays may take together (tests lower it to see a refusal).
     std::size_t frameArrayLimit = SIZE_MAX;

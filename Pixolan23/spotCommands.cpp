@@ -9,30 +9,8 @@ void TSpotForm::CalculateDriftClick(TObject*) {}
 void TSpotForm::TwoCamSpotMatchClick(TObject*) {}
 void TSpotForm::ShiftLeftHalfClick(TObject*) {}
 void TSpotForm::CorrectSpotDriftClick(TObject*) {}
-void TSpotForm::UseMSDfitClick(TObject*) {}
 void TSpotForm::LinkTracksInBatchModeClick(TObject*) { LinkTracksInBatchMode->Checked = !LinkTracksInBatchMode->Checked; }
-void TSpotForm::TrackNumbersClick(TObject*) {}
-void TSpotForm::SpotMapClick(TObject*) {}
-void TSpotForm::TwoColorTracksClick(TObject*) {}
-void TSpotForm::QuadratSizeEditClick(TObject*) {}
-void TSpotForm::ShowDiffMapClick(TObject*) {
-    if (!MapsReady()) return;
-}
-void TSpotForm::VelocityMapClick(TObject*) {
-    if (!MapsReady()) return;
-}
-void TSpotForm::TrackMapClick(TObject*) {
-    if (!MapsReady()) return;
-}
-void TSpotForm::ShowTracksClick(TObject*) {}
-void TSpotForm::TracksInTimeClick(TObject*) {}
-void TSpotForm::ShowDensityMapClick(TObject*) {
-    if (!MapsReady()) return;
-}
 void TSpotForm::ShowRMSDverTimeClick(TObject*) {}
-void TSpotForm::IntensDistrClick(TObject*) {}
-void TSpotForm::ShowSpotPositionsClick(TObject*) {}
-void TSpotForm::MobilityFromCenterClick(TObject*) {}
 void TSpotForm::SaveDistribTXTClick(TObject*) {}
 void TSpotForm::IncludeTimeClick(TObject*) {}
 void TSpotForm::SaveXYIntColumnsClick(TObject*) {}
@@ -43,7 +21,4 @@ void TSpotForm::SaveIntAsTXTClick(TObject*) {}
 void TSpotForm::SaveVelocityTXTClick(TObject*) {}
 void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {}
 void TSpotForm::SaveCurSpotsClick(TObject*) {}
-void TSpotForm::SaveIntensityDistributionInRecordClick(TObject*) {}
-void TSpotForm::SaveSpotsInMapClick(TObject*) {}
 void TSpotForm::SpotsROIonlyClick(TObject*) {}
-void TSpotForm::CalcGridMobilityClick(TObject*) {}

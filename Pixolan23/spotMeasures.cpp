@@ -72,6 +72,7 @@ void TSpotForm::CalcDlatMSD() {
         ShowMessage("Intens=0, " + IntToStr(r.zeroIntensityNote->firstFrame) + "-" +
                     IntToStr(r.zeroIntensityNote->lastFrame));
     if (r.fitDone) AreaForm->linRegSlope = r.lastFitSlope;
+    if (r.measured > 0) lagTimesMeasured = true;
     if (r.summaryCount > 0) numOFspots = r.summaryCount;
     if (!r.showAveraged) return;
     MSDlen = r.lags;
@@ -105,6 +106,8 @@ pxmeas::BinSettings BinSettingsOf(const TSpotForm& s) {
 // Both graphs hold data from now on: paint them.
 void ShowGraphs(TSpotForm& s) {
     s.data_ready = true;
+    s.PxgraphLeft->data = &s.leftData[0][0];
+    s.PxgraphLeft->sizeX = kGraphRow;
     s.PxgraphLeft->dataReady = true;
     s.PxgraphRight->dataReady = true;
     s.FormPaint(&s);

@@ -78,7 +78,7 @@ void TSpotForm::PassAbandoned() {
     MainForm->spoting = false;
     MainForm->trackSpots = false;
     mSpotNum = numOfClosed = 0;
-    tracksReady = false;
+    tracksReady = lagTimesMeasured = false;
     Tracking->Enabled = false;
     Settings->Enabled = true;
 }
@@ -98,7 +98,7 @@ void TSpotForm::DetectClick(TObject* Sender) {
     SavePXIfile->Enabled = false;
     SaveXYInt->Enabled = false;
     Settings->Enabled = false;
-    tracksReady = false;
+    tracksReady = lagTimesMeasured = false;
     MainForm->spoting = true;
     MainForm->trackSpots = false;
     showDlat = false;

@@ -233,6 +233,7 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     }
     numOfClosed = mSpotNum = numOFspots = int(tracks.size());
     tracksReady = true;
+    lagTimesMeasured = false;
     if (M.maxFrNum > 0) M.Ftime = time[std::min(M.maxFrNum, kMaxTimes) - 1];
     M.lastValInd = M.maxFrNum - 1;
     showDlat = true;
