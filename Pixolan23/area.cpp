@@ -126,6 +126,7 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     OnResize = Handler(this, &TAreaForm::FormResize);
     Left = Screen->Width - Width;
     ConnectCommands();
+    ConnectExports();
     FormResize(nullptr);
 }
 
@@ -137,8 +138,6 @@ int TAreaForm::TicksY() const { return IsBuildL() ? 6 : ticksY; }
 double TAreaForm::Rounding(double x, int n) { return TPxgraph::Rounding(x, n); }
 
 void TAreaForm::FindMinMax(int n, float* values, double* min, double* max) { WidenRange(n, values, min, max); }
-
-void TAreaForm::SetBeadData() {}
 
 void TAreaForm::SetData() {
     TMainForm& M = *MainForm;
@@ -282,7 +281,7 @@ void TAreaForm::SetData() {
         g.firstXval = first;
         g.lastXval = std::max(last, first);
     }
-    if (M.ShowBeads->Checked) SetBeadData();
+    if (M.ShowBeads->Checked && M.beadNum != 0) SetBeadData();
     if (M.Ftime == 0) {
         ShowMessage("Wrong Time");
         return;

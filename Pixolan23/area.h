@@ -82,7 +82,7 @@ public:
     void ShowStageXYZClick(TObject* Sender);
     void TrackBeadClick(TObject* Sender);
     void FitRiseAndDrop();   // rise and drop search on curve 2 (intensity mode)
-    void SetBeadData();      // bead time course (its own work; does nothing yet)
+    void SetBeadData();      // the main window's current bead as diameter and edge time course (areaLinks.cpp)
     static double Rounding(double x, int n);
     static void FindMinMax(int n, float* values, double* min, double* max);
 
@@ -127,6 +127,16 @@ public:
         std::function<void()> toggleGood;      // toggle the shown spot's good mark and show it again
     } detectKeys;
 
+    // ---- exports (areaExports.cpp) ----
+    void SaveTXTClick(TObject* Sender);
+    void SaveEventTXTClick(TObject* Sender);
+    void SaveBmpClick(TObject* Sender);
+    void PrintClick(TObject* Sender);
+
+    // ---- track and drift links (areaLinks.cpp) ----
+    void CutTrackClick(TObject* Sender);
+    void SaveXYasRefClick(TObject* Sender);
+
     // ---- fits and corrections (areaFits.cpp) ----
     void FitRecoveryClick(TObject* Sender);
     void FitBleachingClick(TObject* Sender);
@@ -137,6 +147,7 @@ public:
 
 private:
     void ConnectCommands();     // handlers of the interaction and fit commands
+    void ConnectExports();      // export dialogs, and the handlers of the exports and links
     int TicksX() const;
     int TicksY() const;
     bool MotionModeRefused();   // "Wrong mode" for the MSD views

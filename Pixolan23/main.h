@@ -37,6 +37,12 @@ constexpr int kFramePixels = 5'000'000;      // pixels of every single-frame wor
 constexpr int kPalEntries = 66000;           // entries of a palette or look-up table
 constexpr int kOutlinePoints = 5000;
 
+// A bead tracked by the main window: its region and its edges per frame of the bead time course.
+struct BEAD {
+    std::int32_t roiX = 0, roiY = 0, roiSize = 0, index = 0;
+    std::vector<float> left, right, top, bot;   // edge positions per frame
+};
+
 class TMainForm : public TForm {
 public:
     explicit TMainForm(TComponent* Owner);
@@ -393,6 +399,10 @@ public:
     float beadCX = 0, beadCY = 0;         // bead centre, pixels from the region's corner
     std::uint8_t mask13[13][13]{};        // 13 x 13 class mask (SetMask13)
     std::vector<std::uint8_t> beadMask;   // bead class mask (MakeBeadMask), one byte per pixel
+    std::vector<BEAD> bead;               // tracked beads (up to 200)
+    int curBead = 0, beadNum = 0;         // selected bead, number of beads
+    int beadTrackLen = 0;                 // frames of the bead time course
+    std::vector<int> beadTime;            // ms per frame of the bead time course
     // Mean counts of the processed current frame over the ring between [bX, eX) x [bY, eY) and its
     // interior shrunk by xx, yy; 0 when the ring leaves the frame.
     double AroundArea(int bX, int eX, int bY, int eY, int xx, int yy);
