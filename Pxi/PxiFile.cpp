@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -413,8 +414,13 @@ ReadResult ReadFile(const std::string& path, ReadOptions options) {
         r.report.status = Status::OpenFailed;
         return r;
     }
-    std::vector<char> buf(std::size_t{1} << 20);
-    std::setvbuf(f, buf.data(), _IOFBF, buf.size());
+    // A 1 MiB buffer, or less for a smaller file.
+    std::size_t bufferBytes = std::size_t{1} << 20;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size < off_t(bufferBytes))
+        bufferBytes = std::max<std::size_t>(std::size_t(st.st_size) + 1, 4096);
+    const auto buf = std::make_unique_for_overwrite<char[]>(bufferBytes);
+    std::setvbuf(f, buf.get(), _IOFBF, bufferBytes);
     ReadResult r;
     {
         Reader reader(f, options);

@@ -17,10 +17,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# PX_CMAKE_ARGS: options of a first configure (default a Release build); PX_JOBS: parallel jobs.
+# PX_CMAKE_ARGS: options of a first configure (default a Release build); PX_JOBS: parallel jobs;
+# PX_TARGETS: the targets to build (default all).
 BUILD_DIR=${PX_BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   # shellcheck disable=SC2086
   cmake -S . -B "$BUILD_DIR" -G Ninja ${PX_CMAKE_ARGS:--DCMAKE_BUILD_TYPE=Release}
 fi
-cmake --build "$BUILD_DIR" --parallel "${PX_JOBS:-$(nproc)}"
+# shellcheck disable=SC2086
+cmake --build "$BUILD_DIR" --parallel "${PX_JOBS:-$(nproc)}" ${PX_TARGETS:+--target $PX_TARGETS}
