@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace pxsfda {
 
@@ -27,21 +28,34 @@ int CollectCandidates(const std::uint16_t* image, int sizeX, int sizeY, int thre
 
 void TraceFrame(const std::uint16_t* frame, int sizeX, int sizeY, PIX* pix, int n, int f, float frameTimeS,
                 const std::int32_t* drTmMap, const std::int32_t* rsTmMap, const TraceSettings& s) {
+    if (n <= 0 || sizeX <= 0 || sizeY <= 0) return;
+    // Integral image in 32-bit modular arithmetic: the sum over any (2·span+5)² square of 16-bit
+    // counts fits in 32 bits, so differences of the wrapped values are the exact integer sums.
+    const std::size_t stride = std::size_t(sizeX) + 1;
+    std::vector<std::uint32_t> integral(stride * (std::size_t(sizeY) + 1), 0u);
+    for (int y = 0; y < sizeY; ++y) {
+        const std::uint16_t* row = frame + std::size_t(y) * sizeX;
+        std::uint32_t* above = &integral[std::size_t(y) * stride];
+        std::uint32_t* cur = above + stride;
+        std::uint32_t run = 0;
+        for (int x = 0; x < sizeX; ++x) {
+            run += row[x];
+            cur[x + 1] = above[x + 1] + run;
+        }
+    }
+    auto sum = [&](int x0, int y0, int x1, int y1) {   // inclusive corners
+        const std::uint32_t* top = &integral[std::size_t(y0) * stride];
+        const std::uint32_t* bottom = &integral[(std::size_t(y1) + 1) * stride];
+        return bottom[x1 + 1] - bottom[x0] - top[x1 + 1] + top[x0];
+    };
     const int sp = s.span, outer = s.span + 2;
     const float area = float(s.areaSize), ring = float(RingCount(s.span));
     for (int k = 0; k < n; ++k) {
         PIX& p = pix[k];
         const int x = p.x, y = p.y;
         if (x - outer < 0 || y - outer < 0 || x + outer >= sizeX || y + outer >= sizeY) continue;
-        std::int64_t box = 0, all = 0;
-        for (int yy = y - outer; yy <= y + outer; ++yy) {
-            const std::uint16_t* row = frame + std::size_t(yy) * sizeX;
-            const bool inBoxRow = yy >= y - sp && yy <= y + sp;
-            for (int xx = x - outer; xx <= x + outer; ++xx) {
-                all += row[xx];
-                if (inBoxRow && xx >= x - sp && xx <= x + sp) box += row[xx];
-            }
-        }
+        const std::uint32_t box = sum(x - sp, y - sp, x + sp, y + sp);
+        const std::uint32_t all = sum(x - outer, y - outer, x + outer, y + outer);
         const float c = float(box) / area;
         p.data[f] = s.noBackgr ? c : c - float(all - box) / ring;
         const std::size_t i = std::size_t(y) * sizeX + x;
