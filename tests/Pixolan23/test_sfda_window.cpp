@@ -7,6 +7,7 @@
 
 #include "PixolanTestSupport.h"
 #include "SfdaTables.h"
+#include "synth/PxvSynth.h"
 #include "PxgraphClass.h"
 #include "area.h"
 #include "detect.h"
@@ -738,6 +739,64 @@ TEST_F(SfdaWindow, TrackingFindsBleachingSpots) {
     d.intBin = 2;
     d.CalcDist(d.obj);
     EXPECT_EQ(d.PxgraphInt->OutputCanvas, d.Canvas);
+}
+
+TEST_F(SfdaWindow, TrackingFindsGeneratedSpotsAtTheirSteps) {
+    // Still, bright spots: bleaching at 60 and 90, lit from 20 to 100, and one that never changes.
+    pxvsynth::Options o;
+    o.width = o.height = 96;
+    o.frames = 150;
+    o.spots = 4;
+    o.fwhmNm = 300;
+    o.frameIntervalMs = 40;
+    o.peakCounts = 1500;
+    o.diffusionUm2PerS = 0;
+    o.seed = 3;
+    o.spotOnOff = {{0, 60}, {20, 100}, {0, 90}, {0, 1000}};
+    const pxvsynth::SynthRecord rec = pxvsynth::Generate(o);
+    const std::string path = pxtest::TmpPath("sfda_synth.pxv");
+    ASSERT_EQ(pxvsynth::WriteRecordFile(path, rec), pxv::Status::Ok);
+    Start();
+    OpenNamed(path);
+    ASSERT_TRUE(MainForm->fileLoaded);
+    MainForm->OpenTimer->Enabled = false;
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->Detecting));
+    Host().AutoAnswerMessages = true;
+    TDetectForm& d = *DetectForm;
+    Detect();
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    auto nearest = [&](double x, double y) -> const PIX* {
+        const PIX* best = nullptr;
+        double bd = 1e9;
+        for (int i = 0; i < d.collected_spots; ++i) {
+            const double dd = std::hypot(d.spot[i].x - x, d.spot[i].y - y);
+            if (dd < bd) bd = dd, best = &d.spot[i];
+        }
+        return bd <= 1.5 ? best : nullptr;
+    };
+    int checked = 0;
+    bool steadyChecked = false;
+    for (int k = 0; k < o.spots; ++k) {
+        const pxvsynth::SpotTruth& t = rec.truth[k];
+        // Spots near another or near the edge are left out.
+        bool alone = t.xPx > 6 && t.yPx > 6 && t.xPx < 89 && t.yPx < 89;
+        for (int j = 0; j < o.spots; ++j)
+            if (j != k && std::hypot(rec.truth[j].xPx - t.xPx, rec.truth[j].yPx - t.yPx) < 8) alone = false;
+        if (!alone) continue;
+        ++checked;
+        const PIX* s = nearest(t.xPx, t.yPx);
+        if (o.spotOnOff[k].second > o.frames) {
+            steadyChecked = true;
+            EXPECT_EQ(s, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << k;
+        EXPECT_GT(s->Stest, d.stepThresh) << k;
+        EXPECT_GT(s->drop, d.dropThresh) << k;
+        EXPECT_NEAR(s->dr_tm, o.spotOnOff[k].second * 0.04, 0.041) << k;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_TRUE(steadyChecked);
 }
 
 }  // namespace
