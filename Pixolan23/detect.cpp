@@ -95,6 +95,8 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     Left = Screen->Width - Width;
 
     OnClose = Handler(this, &TDetectForm::FormClose);
+    OnPaint = Handler(this, &TDetectForm::FormPaint);
+    OnResize = Handler(this, &TDetectForm::FormResize);
 }
 
 TDetectForm::~TDetectForm() { ReleaseTables(); }
@@ -489,9 +491,6 @@ void TDetectForm::AddMaxRiseClick(TObject*) {
 
 // ---- later stages ----
 
-void TDetectForm::CalcDist(PIX*) {}
-void TDetectForm::CollectClick(TObject*) {}
-void TDetectForm::CollectPixs() {}
 void TDetectForm::PrevPixClick(TObject*) {}
 void TDetectForm::NextPixClick(TObject*) {}
 void TDetectForm::GraphOut() {}

@@ -13,6 +13,7 @@
 #include "Forms.h"
 #include "Menus.h"
 #include "sfda/DropRise.h"
+#include "sfda/StepTests.h"
 
 class TPxgraph;
 
@@ -107,6 +108,17 @@ public:
     void CheckPixNum();
     void RefreshImage();
     void CalcDist(PIX* table);
+    void Stest(PIX* p);
+    void Ptest(PIX* p);
+    void MStest(PIX* p);
+    void FindExtrem();
+    void TauCalc();
+    void GaussFit();
+    double LeastSq(int first, int end);
+    double R2calc(int first, int end);
+    void ShowDist();
+    void FormPaint(TObject* Sender);
+    void FormResize(TObject* Sender);
     void StartTrClick(TObject* Sender);
     void CollectClick(TObject* Sender);
     void SubtrMaxRiseClick(TObject* Sender);
@@ -135,5 +147,11 @@ private:
     // What the running (or last) pass took at its start.
     pxsfda::PassSettings pass_;
     int passAreaSize_ = 25;
+    // What the running (or last) trace collection took at its start.
+    pxsfda::TraceSettings trace_;
+    // Messages of the tests shown in this "Tracking" pass (each text once).
+    bool timingShown_ = false, sSdShown_ = false, pSdShown_ = false;
+    void Note(pxsfda::TestNote note, bool pTest);
+    pxsfda::Mode ModeShown() const;
 };
 extern TDetectForm* DetectForm;

@@ -1,11 +1,13 @@
 // The single-fluorophore detection window: its menus and defaults, the tables sized per record and
 // their failures, the settings dialogs, and the drop and rise pass through the main window's frame
 // loop with its result image, counts, the rise subtraction and the guards of the tables.
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "PixolanTestSupport.h"
 #include "SfdaTables.h"
+#include "synth/PxvSynth.h"
 #include "PxgraphClass.h"
 #include "area.h"
 #include "detect.h"
@@ -600,6 +602,201 @@ TEST_F(SfdaWindow, ASpotSizeChosenDuringThePassServesTheNextOne) {
     atFrame = nullptr;
     Detect();
     ExpectMaps(Expected(frames, 16, 16, {10, 0, 0}, 1));
+}
+
+// ---- the tracking pass ----
+
+// The record of the collected pixel at (x, y), null when it was not collected.
+PIX* Collected(int x, int y) {
+    TDetectForm& d = *DetectForm;
+    for (int i = 0; i < d.collected_pix; ++i)
+        if (d.pix[i].x == x && d.pix[i].y == y) return &d.pix[i];
+    return nullptr;
+}
+
+TEST_F(SfdaWindow, TrackingGathersBoxMinusRingTraces) {
+    // A 5 x 5 box of 100 over a ring of 20 up to frame 49, then 0.
+    const auto frames = Uniform(80, 16, 16, [](int f, int x, int y) {
+        const int d = std::max(std::abs(x - 8), std::abs(y - 8));
+        return f >= 50 ? 0 : d <= 2 ? 100 : d <= 4 ? 20 : 0;
+    });
+    OpenRecord(frames);
+    Host().AutoAnswerMessages = true;
+    TDetectForm& d = *DetectForm;
+    for (bool noBackgr : {false, true}) {
+        d.NoBackgrSubtr->Checked = noBackgr;
+        Detect();
+        ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+        EXPECT_FALSE(d.Collect->Enabled);
+        EXPECT_FALSE(MainForm->intTracing);
+        EXPECT_EQ(d.numOFfr, 79);
+        EXPECT_FLOAT_EQ(d.time[79], 79 * 0.04f);
+        const PIX* p = Collected(8, 8);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->data[10], noBackgr ? 100 : 80);
+        EXPECT_EQ(p->data[60], 0);
+        EXPECT_EQ(p->dr_tm, 50 * 0.04f);
+        EXPECT_EQ(p->spot_num, -1);
+        // The pass's end: spots, distributions, navigation.
+        EXPECT_TRUE(d.SpotPix->Enabled && d.PrevPix->Enabled && d.NextPix->Enabled && d.ShowTests->Enabled);
+    }
+}
+
+TEST_F(SfdaWindow, TrackingKeepsItsSpotSizeToItsEnd) {
+    // Uniform 100 up to frame 49: under 1X1 every pixel 2 .. 13 has a drop, also those 2 from the edge.
+    const auto frames = Uniform(80, 16, 16, [](int f, int, int) { return f < 50 ? 100 : 0; });
+    OpenRecord(frames);
+    Host().AutoAnswerMessages = true;
+    TDetectForm& d = *DetectForm;
+    ASSERT_TRUE(px::test::ClickMenu(d.Aver1X1));
+    Detect();
+    atFrame = [&](int f) {
+        if (f == 5 && MainForm->intTracing) {
+            ASSERT_TRUE(px::test::ClickMenu(d.Aver5X5));
+        }
+    };
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    EXPECT_EQ(d.collected_pix, 144);
+    for (int i = 0; i < d.collected_pix; ++i) ASSERT_EQ(d.pix[i].data[20], 0) << i;   // 100 minus a ring of 100
+    EXPECT_EQ(d.span, 2);
+}
+
+TEST_F(SfdaWindow, ClosingDuringTrackingSkipsTheTests) {
+    OpenRecord(Step(100, 0, 80));
+    TDetectForm& d = *DetectForm;
+    Detect();
+    atFrame = [&](int f) {
+        if (f == 30 && MainForm->intTracing) d.Close();
+    };
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    EXPECT_FALSE(d.TablesReady());
+    EXPECT_FALSE(MainForm->intTracing);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SfdaWindow, EachTestMessageOncePerTracking) {
+    OpenRecord(Step(100, 0, 80));
+    TDetectForm& d = *DetectForm;
+    Detect();
+    ASSERT_GT(d.drop[8 * 16 + 8], 10);
+    // No record to play: every pixel fails the timing, one box says so.
+    MainForm->Play->Enabled = false;
+    Host().ExpectMessage("wrong timing in S-test");
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    EXPECT_GT(d.collected_pix, 3);
+    EXPECT_EQ(Messages(), std::vector<String>{"wrong timing in S-test"});
+    MainForm->Play->Enabled = true;
+}
+
+TEST_F(SfdaWindow, TrackingFindsBleachingSpots) {
+    // 40 x 40 x 150 frames over 100 counts with a fixed noise pattern; Gaussian spots of 400 counts:
+    // one bleaching at frame 60, one appearing at 20 and bleaching at 100, one that stays.
+    struct Blob {
+        int x, y, on, off;
+    } blobs[] = {{10, 10, 0, 60}, {28, 22, 20, 100}, {12, 30, 0, 1000}};
+    const auto frames = Uniform(150, 40, 40, [&](int f, int x, int y) {
+        double v = 100 + ((f * 7 + x * 13 + y * 17) % 11) - 5;
+        for (const Blob& b : blobs)
+            if (f >= b.on && f < b.off) v += 400 * std::exp(-((x - b.x) * (x - b.x) + (y - b.y) * (y - b.y)) / 4.5);
+        return int(v);
+    });
+    OpenRecord(frames);
+    Host().AutoAnswerMessages = true;
+    TDetectForm& d = *DetectForm;
+    Detect();
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    EXPECT_TRUE(Messages().empty());
+    auto spotNear = [&](const Blob& b) -> const PIX* {
+        for (int i = 0; i < d.collected_spots; ++i)
+            if (std::abs(d.spot[i].x - b.x) <= 1 && std::abs(d.spot[i].y - b.y) <= 1) return &d.spot[i];
+        return nullptr;
+    };
+    for (int k = 0; k < 2; ++k) {
+        const PIX* s = spotNear(blobs[k]);
+        ASSERT_NE(s, nullptr) << k;
+        EXPECT_NEAR(s->dr_tm, blobs[k].off * 0.04f, 0.041f) << k;
+        EXPECT_GT(s->Stest, d.stepThresh) << k;
+        EXPECT_GT(s->drop, d.dropThresh) << k;
+    }
+    EXPECT_EQ(spotNear(blobs[2]), nullptr);
+    // The distributions of the pixels and their texts.
+    EXPECT_TRUE(d.data_ready);
+    EXPECT_GE(d.numOFgood, 3);
+    EXPECT_EQ(d.PxgraphInt->Note1, "  Drop Thr=10, 5X5, Wind=10");
+    EXPECT_EQ(d.PxgraphInt->Note0.rfind("Aver drop=", 0), 0u);
+    EXPECT_NE(d.PxgraphInt->Note0.find(" pixels)"), String::npos);
+    EXPECT_EQ(d.PxgraphTm->Note2.substr(0, 32), String(23, ' ') + "aver.S/N=");
+    EXPECT_EQ(d.PxgraphInt->OutputCanvas, d.Canvas);
+    d.ShowStest->Checked = true;
+    d.CalcDist(d.obj);
+    EXPECT_EQ(d.PxgraphTm->Note1, "  S-test Thr=1.5, 5X5, Wind=10");
+    // A bin too small: a message, and no graph drawn until the next complete calculation.
+    d.intBin = 0.1;
+    Host().AutoAnswerMessages = false;
+    Host().ExpectMessage("Too small intensity bin, resize");
+    d.CalcDist(d.obj);
+    EXPECT_EQ(d.PxgraphInt->OutputCanvas, nullptr);
+    d.intBin = 2;
+    d.CalcDist(d.obj);
+    EXPECT_EQ(d.PxgraphInt->OutputCanvas, d.Canvas);
+}
+
+TEST_F(SfdaWindow, TrackingFindsGeneratedSpotsAtTheirSteps) {
+    // Still, bright spots: bleaching at 60 and 90, lit from 20 to 100, and one that never changes.
+    pxvsynth::Options o;
+    o.width = o.height = 96;
+    o.frames = 150;
+    o.spots = 4;
+    o.fwhmNm = 300;
+    o.frameIntervalMs = 40;
+    o.peakCounts = 1500;
+    o.diffusionUm2PerS = 0;
+    o.seed = 3;
+    o.spotOnOff = {{0, 60}, {20, 100}, {0, 90}, {0, 1000}};
+    const pxvsynth::SynthRecord rec = pxvsynth::Generate(o);
+    const std::string path = pxtest::TmpPath("sfda_synth.pxv");
+    ASSERT_EQ(pxvsynth::WriteRecordFile(path, rec), pxv::Status::Ok);
+    Start();
+    OpenNamed(path);
+    ASSERT_TRUE(MainForm->fileLoaded);
+    MainForm->OpenTimer->Enabled = false;
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->Detecting));
+    Host().AutoAnswerMessages = true;
+    TDetectForm& d = *DetectForm;
+    Detect();
+    ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+    auto nearest = [&](double x, double y) -> const PIX* {
+        const PIX* best = nullptr;
+        double bd = 1e9;
+        for (int i = 0; i < d.collected_spots; ++i) {
+            const double dd = std::hypot(d.spot[i].x - x, d.spot[i].y - y);
+            if (dd < bd) bd = dd, best = &d.spot[i];
+        }
+        return bd <= 1.5 ? best : nullptr;
+    };
+    int checked = 0;
+    bool steadyChecked = false;
+    for (int k = 0; k < o.spots; ++k) {
+        const pxvsynth::SpotTruth& t = rec.truth[k];
+        // Spots near another or near the edge are left out.
+        bool alone = t.xPx > 6 && t.yPx > 6 && t.xPx < 89 && t.yPx < 89;
+        for (int j = 0; j < o.spots; ++j)
+            if (j != k && std::hypot(rec.truth[j].xPx - t.xPx, rec.truth[j].yPx - t.yPx) < 8) alone = false;
+        if (!alone) continue;
+        ++checked;
+        const PIX* s = nearest(t.xPx, t.yPx);
+        if (o.spotOnOff[k].second > o.frames) {
+            steadyChecked = true;
+            EXPECT_EQ(s, nullptr) << k;
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << k;
+        EXPECT_GT(s->Stest, d.stepThresh) << k;
+        EXPECT_GT(s->drop, d.dropThresh) << k;
+        EXPECT_NEAR(s->dr_tm, o.spotOnOff[k].second * 0.04, 0.041) << k;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_TRUE(steadyChecked);
 }
 
 }  // namespace

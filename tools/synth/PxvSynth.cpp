@@ -127,15 +127,18 @@ SynthRecord Generate(const Options& o) {
         std::fill(image.begin(), image.end(), o.backgroundCounts);
         for (std::size_t k = 0; k < spots.size(); ++k) {
             const SpotState& s = spots[k];
-            rec.truth.push_back({n, fr.prm.frTimeMs * 0.001, static_cast<int>(k), s.x, s.y, amp});
-            if (amp <= 0) continue;
+            double spotAmp = amp;
+            if (k < o.spotOnOff.size())
+                spotAmp = n >= o.spotOnOff[k].first && n < o.spotOnOff[k].second ? o.peakCounts : 0.0;
+            rec.truth.push_back({n, fr.prm.frTimeMs * 0.001, static_cast<int>(k), s.x, s.y, spotAmp});
+            if (spotAmp <= 0) continue;
             const int cx = static_cast<int>(std::lround(s.x)), cy = static_cast<int>(std::lround(s.y));
             const int x0 = std::max(0, cx - radius), x1 = std::min(o.width - 1, cx + radius);
             const int y0 = std::max(0, cy - radius), y1 = std::min(o.height - 1, cy + radius);
             for (int y = y0; y <= y1; ++y) {
                 const double dy2 = (y - s.y) * (y - s.y);
                 double* row = image.data() + static_cast<std::size_t>(y) * o.width;
-                for (int x = x0; x <= x1; ++x) row[x] += amp * std::exp(-((x - s.x) * (x - s.x) + dy2) * inv2s2);
+                for (int x = x0; x <= x1; ++x) row[x] += spotAmp * std::exp(-((x - s.x) * (x - s.x) + dy2) * inv2s2);
             }
         }
         fr.pixels.resize(npx);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reading/PxvFormat.h"
@@ -26,6 +27,8 @@ struct Options {
     double velocityUmPerS = 0.0;      // directed motion, µm/s (0: none)
     double directionDeg = 0.0;        // direction of the directed motion: 0 = +x, 90 = +y (down)
     int bleachFrame = -1;             // every spot is dark from this frame on; -1: never
+    // Per spot k < size: lit in frames [first, second) only (bleachFrame does not apply to it).
+    std::vector<std::pair<int, int>> spotOnOff;
     bool poissonNoise = true;         // shot noise on every pixel (normal approximation above 30 counts)
     bool pixelCountHeaders = true;    // params bit 7; else edge form with left = top = 0, bin 1
     bool withExtension = false;       // addInfo 1 and an ADD_PRM on every frame
