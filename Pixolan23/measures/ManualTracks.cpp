@@ -121,11 +121,6 @@ String FvalToStr(double v) {
     return FloatToStrF(v, ffGeneral, 1, 3);
 }
 
-double TruncDecimals(double v, int d) {
-    const double m = std::pow(10.0, d);
-    return std::trunc(v * m) / m;
-}
-
 double ManualLabelValue(double avVel) {
     double v = std::trunc(avVel);
     if (v < 15) v = TruncDecimals(avVel, 1);

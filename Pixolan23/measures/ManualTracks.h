@@ -10,6 +10,7 @@
 
 #include "PxiFile.h"
 #include "Types.h"
+#include "measures/MeasureTables.h"   // TruncDecimals
 
 // One manually tracked object. The per-frame tables are owned by the window; each holds the table
 // length (`frNumLim`) of floats.
@@ -79,8 +80,6 @@ String FvalToStr(double v);
 // Shortened mean velocity of a button label: whole number, or 1 to 4 decimals for small values
 // (truncated toward zero, in floating point).
 double ManualLabelValue(double avVel);
-// Value truncated toward zero to d decimals, in floating point (NaN and infinities stay).
-double TruncDecimals(double v, int d);
 // Status line of the window.
 String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects);
 

@@ -6,7 +6,8 @@
 
 constexpr int kCurveTableRows = 10;   // rows of the window's matrix
 
-// value cut toward zero to `decimals` decimals, in double precision, so large values stay true.
+// value cut toward zero to `decimals` decimals, in double precision, so large values stay true;
+// NaN, infinities and values whose scaling overflows come back unchanged.
 double TruncDecimals(double value, int decimals);
 
 // What "Save Data as TXT" reads of the window and its graph.
