@@ -3,12 +3,6 @@
 #include "main.h"
 #include "spot.h"
 
-void TSpotForm::SaveGraphAsBMPClick(TObject*) {}
-void TSpotForm::ShowSpreadAtTimeClick(TObject*) {}
-void TSpotForm::CalculateDriftClick(TObject*) {}
-void TSpotForm::TwoCamSpotMatchClick(TObject*) {}
-void TSpotForm::ShiftLeftHalfClick(TObject*) {}
-void TSpotForm::CorrectSpotDriftClick(TObject*) {}
 void TSpotForm::UseMSDfitClick(TObject*) {}
 void TSpotForm::LinkTracksInBatchModeClick(TObject*) { LinkTracksInBatchMode->Checked = !LinkTracksInBatchMode->Checked; }
 void TSpotForm::TrackNumbersClick(TObject*) {}
@@ -29,21 +23,9 @@ void TSpotForm::TracksInTimeClick(TObject*) {}
 void TSpotForm::ShowDensityMapClick(TObject*) {
     if (!MapsReady()) return;
 }
-void TSpotForm::ShowRMSDverTimeClick(TObject*) {}
 void TSpotForm::IntensDistrClick(TObject*) {}
 void TSpotForm::ShowSpotPositionsClick(TObject*) {}
 void TSpotForm::MobilityFromCenterClick(TObject*) {}
-void TSpotForm::SaveDistribTXTClick(TObject*) {}
-void TSpotForm::IncludeTimeClick(TObject*) {}
-void TSpotForm::SaveXYIntColumnsClick(TObject*) {}
-void TSpotForm::SavePixelCoordinatesClick(TObject*) {}
-void TSpotForm::SaveIntXYasTXTClick(TObject*) {}
-void TSpotForm::SaveXYasTXTClick(TObject*) {}
-void TSpotForm::SaveIntAsTXTClick(TObject*) {}
-void TSpotForm::SaveVelocityTXTClick(TObject*) {}
-void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {}
-void TSpotForm::SaveCurSpotsClick(TObject*) {}
 void TSpotForm::SaveIntensityDistributionInRecordClick(TObject*) {}
 void TSpotForm::SaveSpotsInMapClick(TObject*) {}
-void TSpotForm::SpotsROIonlyClick(TObject*) {}
 void TSpotForm::CalcGridMobilityClick(TObject*) {}
