@@ -180,9 +180,14 @@ void TSpotForm::ShowRMSDverTimeClick(TObject*) {
     g.OutputCanvas = a.Canvas;
     g.noBigNegative = false;
     auto cut3 = [](double v) { return std::floor(v * 1000.001) / 1000; };
-    m.step_str = "AverDlat=" + FloatToStr(Rounding(averDist, 3)) + "µm2/s" + ",Fitted (RMSD) Dlat=" +
-                 FloatToStr(cut3(o.D)) + "µm2/s" + " RMSnoise=" + FloatToStr(cut3(o.offset));
-    m.coor_str = " ";
+    String text = "AverDlat=";
+    text += FloatToStr(Rounding(averDist, 3));
+    text += "µm2/s,Fitted (RMSD) Dlat=";
+    text += FloatToStr(cut3(o.D));
+    text += "µm2/s RMSnoise=";
+    text += FloatToStr(cut3(o.offset));
+    m.step_str = text;
+    m.coor_str.assign(1, ' ');   // a single blank
     a.ShowAbsVals->Enabled = false;
     a.ShowSpotInt->Enabled = false;
     a.ShowXY->Checked = false;
