@@ -6,6 +6,7 @@
 #include "PxgraphClass.h"
 #include "TestDisk.h"
 #include "area.h"
+#include "fitting/SpotModel.h"
 #include "spot.h"
 
 using pxtest::Program;
@@ -192,11 +193,62 @@ TEST_F(SpotEnsemble, ExportsAskForAFileAndReportFailedWrites) {
     EXPECT_EQ(w, s.PxgraphRight->Bmp->Width);
 }
 
+// Green spots at `spots`, red ones shifted by (shiftX, shiftY) pixels of 100 nm, shown in the window.
+void SpotPair(double shiftX, double shiftY) {
+    TMainForm& m = *MainForm;
+    const std::vector<std::pair<double, double>> spots{{20.3, 15.6}, {44.0, 30.25}, {12.0, 36.0}};
+    const float sigma = pxfit::SigmaPx(m.curFWHMnm, 100);
+    auto fill = [&](WORD* f, double dx, double dy) {
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                double v = 100;
+                for (const auto& c : spots) v += 1000 * pxfit::Gauss2D(x - c.first - dx, y - c.second - dy, sigma);
+                f[x + y * 64] = static_cast<WORD>(v);
+            }
+    };
+    fill(m.greenOutBuf.get(), 0, 0);
+    fill(m.redOutBuf.get(), shiftX, shiftY);
+    m.showRED = true;
+    m.redXsz = 64;
+    m.redYsz = 48;
+    m.UnloadRed->Enabled = true;
+    SpotForm->scaleUm = 0.1;
+}
+
+TEST_F(SpotEnsemble, TwoCamSpotMatchGivesTheMeanOffsetOfThePairs) {
+    SpotPair(-2.5, 1.5);   // red 0.25 µm left of and 0.15 µm below the green
+    SpotForm->TwoCamSpotMatchClick(nullptr);
+    ASSERT_EQ(Messages().size(), 1u);
+    const String text = Messages()[0];
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "shiftX=%lfµm, shiftY=%lfµm, %d Matched Pairs", &x, &y, &n), 3) << text;
+    EXPECT_NEAR(x, 0.25, 0.007);   // the fits are good to a few nm
+    EXPECT_NEAR(y, -0.15, 0.007);
+    EXPECT_NEAR(y * 1000, std::round(y * 1000), 1e-6);   // three decimals
+    EXPECT_EQ(n, 3);
+    EXPECT_TRUE(SpotForm->showPairs);
+    // beyond 0.5 µm no pair counts
+    SpotPair(-6, 0);
+    SpotForm->TwoCamSpotMatchClick(nullptr);
+    EXPECT_EQ(Messages().back(), "Too Few Matched Pairs");
+}
+
 TEST_F(SpotEnsemble, SecondBuildNamesTheGhostImage) {
     TearDown();
     Begin(1);
     SpotForm->TwoCamSpotMatchClick(nullptr);
     EXPECT_EQ(Messages(), std::vector<String>{"No Ghost Image loaded"});
+    // pairs within 5 µm, offsets from the positions; showPairs is left alone
+    SpotPair(10, 0);   // 1 µm
+    SpotForm->showPairs = false;
+    SpotForm->TwoCamSpotMatchClick(nullptr);
+    double x = 0, y = 0;
+    int n = 0;
+    ASSERT_EQ(std::sscanf(Messages().back().c_str(), "shiftX=%lfµm, shiftY=%lfµm, %d Matched Pairs", &x, &y, &n), 3);
+    EXPECT_NEAR(x, -1.0, 0.007);
+    EXPECT_EQ(n, 3);
+    EXPECT_FALSE(SpotForm->showPairs);
 }
 
 }  // namespace
