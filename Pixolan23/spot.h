@@ -83,6 +83,10 @@ public:
     float Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz);
     // Coefficient of determination of the line fit of y over x, points first .. last - 1.
     double R2calc(int first, int last, float* x, float* y);
+    // v rounded to d decimals; an exact half rounds toward zero.
+    static double Rounding(double val, int digits);
+    // Tracked data as text: mode 0 intensity, X and Y; 1 X and Y; 2 intensity.
+    void SaveTXTdata(int mode);
 
     // ---- controls ----
     TMainMenu* MainMenu;
