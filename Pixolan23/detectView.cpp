@@ -31,6 +31,8 @@ void TDetectForm::BindViewCommands() {
     OnKeyDown = Handler(this, &TDetectForm::FormKeyDown);
     OnMouseMove = Handler(this, &TDetectForm::FormMouseMove);
     OnMouseWheel = Handler(this, &TDetectForm::FormMouseWheel);
+    // The right graph's place before the first resize.
+    PxgraphTm->bmpLeft = ClientWidth / 2;
 }
 
 // ---- mouse and graph settings ----

@@ -310,6 +310,7 @@ TEST_F(DetectView, PrintedGraphsSideBySide) {
 TEST_F(DetectView, TogglesAndMouse) {
     Open();
     TDetectForm& d = D();
+    EXPECT_EQ(d.PxgraphTm->bmpLeft, d.ClientWidth / 2);   // the right half from the start
     d.ShowCrossesClick(nullptr);
     EXPECT_TRUE(d.ShowCrosses->Checked);
     d.NoBackgrSubtrClick(nullptr);
