@@ -97,6 +97,7 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     OnClose = Handler(this, &TDetectForm::FormClose);
     OnPaint = Handler(this, &TDetectForm::FormPaint);
     OnResize = Handler(this, &TDetectForm::FormResize);
+    BindViewCommands();
 }
 
 TDetectForm::~TDetectForm() { ReleaseTables(); }
@@ -491,8 +492,5 @@ void TDetectForm::AddMaxRiseClick(TObject*) {
 
 // ---- later stages ----
 
-void TDetectForm::PrevPixClick(TObject*) {}
-void TDetectForm::NextPixClick(TObject*) {}
-void TDetectForm::GraphOut() {}
 void TDetectForm::EnlargeROI(ROI, WORD*) {}
 void TDetectForm::CentreRound(ROI, WORD*) {}

@@ -142,10 +142,15 @@ void MStest(PIX& p, int n, int windLen, int numOfSteps, const float* timeS, floa
     std::fill_n(p.amp, 10, 0.0f);
     std::fill_n(der, std::max(n, 0), 0.0f);
     const int tEnd = n - wl - 2;   // inclusive
-    for (int t = wl; t <= tEnd; ++t) {
-        float s = 0;
-        for (int q = 0; q <= 2 * wl; ++q) s += kernel[q] * v[t - wl + q];
-        der[t] = s;
+    // Every position sums its kernel terms in kernel order; the positions run side by side.
+    if (tEnd >= wl) {
+        float* __restrict acc = der + wl;
+        const int count = tEnd - wl + 1;
+        for (int q = 0; q <= 2 * wl; ++q) {
+            const float kq = kernel[q];
+            const float* __restrict src = v + q;
+            for (int t = 0; t < count; ++t) acc[t] += kq * src[t];
+        }
     }
     const int h = wl / 2;
     float lowest = 0;
