@@ -185,6 +185,7 @@ private:
     int passAreaSize_ = 25;
     // What the running (or last) trace collection took at its start.
     pxsfda::TraceSettings trace_;
+    pxsfda::TraceCollector collector_;
     // Messages of the tests shown in this "Tracking" pass (each text once).
     bool timingShown_ = false, sSdShown_ = false, pSdShown_ = false;
     void Note(pxsfda::TestNote note, bool pTest);
