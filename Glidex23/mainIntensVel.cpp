@@ -261,9 +261,8 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
 }
 
 void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
-    const int stride = IndependentPairs->Checked ? velStep : 1;
     const glidex::HistogramAccumulator acc = glidex::AngleChangeHistogram(
-        glidex::HistogramAccumulator(float(velBin), 0, kRowLen), tracks, objNum, velStep, stride);
+        glidex::HistogramAccumulator(float(velBin), 0, kRowLen), tracks, objNum, velStep, IndependentPairs->Checked);
     acc.Finish(data[1], ShowFreq->Checked);
     int last = 1;
     for (int j = 0; j < 9995; ++j)

@@ -53,6 +53,8 @@ public:
     float BinSize() const { return binSize_; }
     float Origin() const { return origin_; }
     void Merge(const HistogramAccumulator& other);
+    // Takes counts[0 .. nBins-1] made elsewhere by these bins' rule, of n values.
+    void AddCounts(const std::int64_t* counts, long long n);
     void AddToSum(float binned) { sum_ += binned; }
     long long Count() const { return n_; }
     // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.

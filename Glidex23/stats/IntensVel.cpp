@@ -82,7 +82,8 @@ float FirstHolding(float lo, float hi, float guess, Holds&& holds) {
 }  // namespace
 
 AngleChangeBins::AngleChangeBins(const HistogramAccumulator& acc)
-    : acc_(acc), rightAngleBin_(acc.Bin(1.5707964f)), limits_{-std::numeric_limits<float>::infinity()}, bins_{kNear} {
+    : acc_(acc), outside_(std::max(acc.Bins(), 0)), limits_{-std::numeric_limits<float>::infinity()}, slots_{kNear} {
+    rightAngleSlot_ = SlotOf(acc.Bin(1.5707964f));
     const float size = acc.BinSize(), origin = acc.Origin();
     const int nBins = acc.Bins();
     if (!(size > 0) || !std::isfinite(size) || !std::isfinite(origin) || nBins <= 0) {
@@ -96,9 +97,9 @@ AngleChangeBins::AngleChangeBins(const HistogramAccumulator& acc)
         const int bin = acc.Bin(a);
         return bin >= 0 ? bin : a - origin < 0 ? -1 : nBins;
     };
-    auto binOf = [&](int r) { return r >= 0 && r < nBins ? r : -1; };
+    auto slotOf = [&](int r) { return r >= 0 && r < nBins ? r : outside_; };
     const int first = rank(-top), last = rank(top);
-    bins_[0] = binOf(first);
+    slots_[0] = slotOf(first);
     for (int r = first + 1; r <= last; ++r) {
         // The smallest angle of rank r.
         const double guess = r == 0 ? double(origin) - size : double(origin) + double(r) * size;
@@ -111,12 +112,12 @@ AngleChangeBins::AngleChangeBins(const HistogramAccumulator& acc)
         auto xGuess = [](double a) { return float(std::tan(std::clamp(a, -std::numbers::pi / 2, std::numbers::pi / 2))); };
         const float lower = FirstHolding(-inf, inf, xGuess(below), [&](float x) { return std::atan(double(x)) >= below; });
         if (lower >= limits_.back())
-            limits_.push_back(lower), bins_.push_back(kNear);
+            limits_.push_back(lower), slots_.push_back(kNear);
         else
-            bins_.back() = kNear;   // the zones of two angles meet: one zone
+            slots_.back() = kNear;   // the zones of two angles meet: one zone
         if (std::atan(double(inf)) < above) break;   // no x beyond the zone: near up to +inf
         const float upper = FirstHolding(-inf, inf, xGuess(above), [&](float x) { return std::atan(double(x)) >= above; });
-        limits_.push_back(upper), bins_.push_back(binOf(r));
+        limits_.push_back(upper), slots_.push_back(slotOf(r));
     }
     FillCoarse();
 }
@@ -135,40 +136,65 @@ void AngleChangeBins::FillCoarse() {
         while (i + 1 < limits_.size() && limits_[i + 1] <= lo) ++i;
         std::size_t j = i;
         while (j + 1 < limits_.size() && limits_[j + 1] <= hi) ++j;
-        if (i == j) coarse_[c] = bins_[i];
+        if (i == j) coarse_[c] = slots_[i];
     }
 }
 
 int AngleChangeBins::Fine(float x) const {
-    if (x != x) return -1;   // NaN angle: in no bin
+    if (x != x) return outside_;   // NaN angle: in no bin
     const std::size_t i = std::size_t(std::upper_bound(limits_.begin(), limits_.end(), x) - limits_.begin()) - 1;
-    return bins_[i] == kNear ? acc_.Bin(std::atan(x)) : bins_[i];
+    return slots_[i] == kNear ? SlotOf(acc_.Bin(std::atan(x))) : slots_[i];
+}
+
+void AngleChangeBins::CountPairs(const float* slopes, long long n, long long ahead, std::int64_t* counts) const {
+    const std::int32_t* const coarse = coarse_.data();   // held apart from the counts written
+    const int rightAngle = rightAngleSlot_;
+    for (long long i = 0; i < n; ++i) {
+        const float m1 = slopes[i], m2 = slopes[i + ahead];
+        const float p = m1 * m2;
+        int slot;
+        if (p == -1.0f) {
+            slot = rightAngle;
+        } else {
+            const float x = (m1 - m2) / (1 + p);
+            slot = coarse[OrderKey(x) >> kCoarseShift];
+            if (slot == kNear) slot = Fine(x);
+        }
+        ++counts[slot];
+    }
 }
 
 HistogramAccumulator AngleChangeHistogram(HistogramAccumulator acc, const SPOT* tracks, int n, int velStep,
-                                          int stride) {
-    if (velStep < 1 || stride < 1) return acc;
+                                          bool independentPairs) {
+    if (velStep < 1) return acc;
+    const long long stride = independentPairs ? velStep : 1, ahead = velStep / stride;
     const AngleChangeBins bins(acc);
     const std::vector<int> starts = TrackBlocks(tracks, n);
-    struct alignas(64) Counted {   // apart from the other workers' counts (no shared cache lines)
-        HistogramAccumulator acc;
+    struct alignas(64) Worker {   // apart from the other workers' counts (no shared cache lines)
+        std::vector<std::int64_t> counts;
+        long long n = 0;
+        std::vector<float> slopes;
     };
-    std::vector<Counted> counted(std::size_t(WorkerThreads()), Counted{acc});
-    ForBlocks(int(starts.size()) - 1, int(counted.size()), [&](int b, int w) {
-        HistogramAccumulator& own = counted[std::size_t(w)].acc;
+    std::vector<Worker> workers(std::size_t(WorkerThreads()), Worker{std::vector<std::int64_t>(std::size_t(acc.Bins()) + 1, 0), 0, {}});
+    ForBlocks(int(starts.size()) - 1, int(workers.size()), [&](int b, int w) {
+        Worker& own = workers[std::size_t(w)];
         for (int i = starts[std::size_t(b)]; i < starts[std::size_t(b) + 1]; ++i) {
             const SPOT& t = tracks[i];
-            if (!t.selected || !t.X || !t.Y) continue;
-            const long long end = (long long)t.len - 2LL * velStep - 1;
-            for (long long j = 0; j < end; j += stride) {
-                const long long a = j + velStep, c = j + 2LL * velStep;
-                const float m1 = StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]);
-                const float m2 = StepSlope(t.X[c] - t.X[a], t.Y[c] - t.Y[a]);
-                own.CountBin(bins.Bin(m1, m2));
+            const long long end = (long long)t.len - 2LL * velStep - 1;   // angles from points j < end
+            if (!t.selected || !t.X || !t.Y || end <= 0) continue;
+            // The slope of each step starting at a multiple of the stride, formed once: angle k is
+            // the change from step k to step k + ahead.
+            const long long angles = (end - 1) / stride + 1;
+            own.slopes.resize(std::size_t(angles + ahead));
+            for (long long k = 0; k < angles + ahead; ++k) {
+                const long long j = k * stride;
+                own.slopes[std::size_t(k)] = StepSlope(t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
             }
+            bins.CountPairs(own.slopes.data(), angles, ahead, own.counts.data());
+            own.n += angles;
         }
     });
-    for (const Counted& c : counted) acc.Merge(c.acc);
+    for (const Worker& w : workers) acc.AddCounts(w.counts.data(), w.n);
     return acc;
 }
 

@@ -91,31 +91,41 @@ public:
     explicit AngleChangeBins(const HistogramAccumulator& acc);
     // -1 when the angle falls outside the bins.
     int Bin(float m1, float m2) const {
-        const float p = m1 * m2;
-        if (p == -1.0f) return rightAngleBin_;
-        const float x = (m1 - m2) / (1 + p);
-        const int bin = coarse_[OrderKey(x) >> kCoarseShift];
-        return bin != kNear ? bin : Fine(x);
+        const int slot = Slot(m1, m2);
+        return slot < outside_ ? slot : -1;
     }
+    // Counts the angle changes from slopes[i] to slopes[i + ahead], i = 0 .. n-1, into counts[0 ..
+    // nBins-1] (acc's bins), and those outside the bins into counts[nBins].
+    void CountPairs(const float* slopes, long long n, long long ahead, std::int64_t* counts) const;
 
 private:
-    static constexpr int kNear = -2;          // x near a change of bin: the arctangent decides
+    // Slots: the bin, or outside_ (= nBins) for an angle outside the bins, so that counting needs no branch.
+    static constexpr int kNear = -1;          // x near a change of bin: the arctangent decides
     static constexpr int kCoarseShift = 16;   // coarse cells of 2^16 neighbouring floats
+    int Slot(float m1, float m2) const {
+        const float p = m1 * m2;
+        if (p == -1.0f) return rightAngleSlot_;
+        const float x = (m1 - m2) / (1 + p);
+        const int slot = coarse_[OrderKey(x) >> kCoarseShift];
+        return slot != kNear ? slot : Fine(x);
+    }
+    int SlotOf(int bin) const { return bin >= 0 ? bin : outside_; }
     void FillCoarse();
     int Fine(float x) const;
     const HistogramAccumulator& acc_;
-    int rightAngleBin_;
-    std::vector<float> limits_;   // ascending; x in [limits_[i], limits_[i + 1]) has bin bins_[i]
-    std::vector<int> bins_;
-    std::vector<std::int32_t> coarse_;   // by OrderKey(x) >> kCoarseShift: the bin of the whole cell, or kNear
+    int outside_, rightAngleSlot_;
+    std::vector<float> limits_;   // ascending; x in [limits_[i], limits_[i + 1]) has slot slots_[i]
+    std::vector<int> slots_;
+    std::vector<std::int32_t> coarse_;   // by OrderKey(x) >> kCoarseShift: the slot of the whole cell, or kNear
 };
 
 // Histogram (bins of acc) of the change of direction between the steps of `velStep` frames from point
 // j to j + velStep and from j + velStep to j + 2 velStep, rad, for j = 0 while j < len - 2 velStep - 1
-// advancing by `stride`, over the selected tracks among tracks[0 .. n-1]. Counts and n only: the sum of
-// the binned angles is not formed (Finish's mean is 0). Shared out over threads.
+// advancing by 1, or by velStep for independent pairs, over the selected tracks among tracks[0 .. n-1].
+// Counts and n only: the sum of the binned angles is not formed (Finish's mean is 0). Shared out over
+// threads.
 HistogramAccumulator AngleChangeHistogram(HistogramAccumulator acc, const SPOT* tracks, int n, int velStep,
-                                          int stride);
+                                          bool independentPairs);
 
 // Value cut to 3 decimals (truncated toward zero).
 double CutTo3(double v);

@@ -160,7 +160,7 @@ TEST(IntensVelNumbers, AngleChangeHistogramIsTheSinglePass) {
             }
         }
         const glidex::HistogramAccumulator shared =
-            glidex::AngleChangeHistogram(glidex::HistogramAccumulator(size, 0, 10000), tracks.data(), n, velStep, stride);
+            glidex::AngleChangeHistogram(glidex::HistogramAccumulator(size, 0, 10000), tracks.data(), n, velStep, stride > 1);
         std::vector<float> h1(10000), h2(10000);
         one.Finish(h1.data(), false);
         shared.Finish(h2.data(), false);
