@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace glidex {
@@ -83,9 +83,9 @@ inline std::uint32_t OrderKey(float f) {
 
 // The bin that a histogram (acc's bins) gives the angle change AngleChange(m1, m2), found without the
 // arctangent: the ratio x = (m1 - m2) / (1 + m1 m2) is placed among precomputed limits in x, and
-// std::atan runs only for x within a few units in the last place of an angle where the bin changes
-// (the single-precision arctangent may be off by up to 4 of them there). Bit for bit
-// acc.Bin(AngleChange(m1, m2)); acc must outlive it.
+// std::atan runs only for x whose angle lies within 4 units in the last place of an angle where the bin
+// changes (so the single-precision arctangent may err by 2 units of its result; glibc's errs by 1 at
+// most). Bit for bit acc.Bin(AngleChange(m1, m2)); acc must outlive it.
 class AngleChangeBins {
 public:
     explicit AngleChangeBins(const HistogramAccumulator& acc);
