@@ -10,6 +10,9 @@
 #include <new>
 #include <type_traits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "PxgraphClass.h"
 #include "area.h"
 #include "main.h"
@@ -17,6 +20,18 @@
 TDetectForm* DetectForm = nullptr;
 
 namespace {
+
+// Large tables are first written page by page during a pass; asking for huge pages spares most of
+// those page faults (a hint: the kernel may ignore it).
+void PreferHugePages(void* p, std::size_t bytes) {
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    if (bytes < 4 * kHuge) return;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t end = (start + bytes) / page * page;
+    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 void SetUpGraph(TPxgraph& g, float* data, const char* xTitle) {
     g.graphAttr[1].color = 0xFF0000;
@@ -193,7 +208,10 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
     auto zeroed = [&budget](std::size_t count, std::size_t size) -> void* {
         if (size != 0 && count > budget / size) return nullptr;
         void* p = std::calloc(std::max<std::size_t>(count, 1), size);
-        if (p) budget -= count * size;
+        if (p) {
+            budget -= count * size;
+            PreferHugePages(p, count * size);
+        }
         return p;
     };
     // 3. maps
