@@ -79,6 +79,23 @@ void BM_SpotMap(benchmark::State& st) {
 }
 BENCHMARK(BM_SpotMap)->Unit(benchmark::kMillisecond);
 
+// The same points with intensities that change from point to point (log-normal around 200 counts).
+void BM_SpotMapVariedIntensity(benchmark::State& st) {
+    const Walks& w = Long();
+    static const std::vector<float> in = [&] {
+        std::mt19937 rng(2);
+        std::lognormal_distribution<double> d(std::log(200.0), 0.5);
+        std::vector<float> v(w.in.size());
+        for (float& x : v) x = float(d(rng));
+        return v;
+    }();
+    std::vector<pxmeas::MapTrack> tracks = w.tracks;
+    for (std::size_t k = 0; k < tracks.size(); ++k) tracks[k].spInt = in.data() + (tracks[k].cX - w.x.data());
+    Buffers m;
+    for (auto _ : st) pxmeas::SpotMapImage(tracks, w.Frame(), 250.0 / (100 * 2.4), m.a.data(), m.b.data(), m.out.data());
+}
+BENCHMARK(BM_SpotMapVariedIntensity)->Unit(benchmark::kMillisecond);
+
 void BM_TrackMap(benchmark::State& st) {
     Buffers m;
     for (auto _ : st) pxmeas::TrackMapImage(m.b.data(), kSide * kSide, m.out.data());

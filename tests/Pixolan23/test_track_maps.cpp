@@ -1,6 +1,8 @@
 // Maps from the tracking window's tracks (mobility, velocity, density, spot and track maps), their
 // overlay options and the two text exports, on hand-made tracks at 100 nm per pixel.
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <sstream>
 
@@ -135,6 +137,52 @@ TEST(TrackMaps, SpotMapRendersGaussiansAndSkipsPointsWithoutIntensity) {
     b.Add({2.05f}, {1.05f}, 10000);   // width 0.1 px: the centre pixel only
     pxmeas::SpotMapImage(b.View(), b.Frame(), sigma, m.a.data(), m.b.data(), m.out.data());
     EXPECT_EQ(m.Out(20, 10), 2000);
+}
+
+// Every term goes into the map as the float nearest 0.2 I exp(-(dx² + dy²) / (2 w²)): the map equals the
+// literal sum over each point's box taken in long double, point by point, bit for bit. Narrow and wide
+// spots, repeated and changing intensities, points inside and near the edges of the frame.
+TEST(TrackMaps, SpotMapTermsAreTheNearestFloats) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (double sigma : {0.3, 250.0 / 240, 3.0, 12.0}) {
+        Tracks t;
+        for (int k = 0; k < 40; ++k) {
+            std::vector<float> x, y, in;
+            double px = -0.5 + 7.5 * u(rng), py = -0.5 + 5.5 * u(rng), I = std::exp(u(rng) * std::log(5000.0));
+            for (int i = 0; i < 120; ++i) {
+                x.push_back(float(px));
+                y.push_back(float(py));
+                in.push_back(float(I));
+                px += 0.05 * (u(rng) - 0.5);
+                py += 0.05 * (u(rng) - 0.5);
+                if (u(rng) < 0.3) I = std::exp(u(rng) * std::log(5000.0));   // else the same intensity again
+            }
+            t.Add(x, y);
+            t.is.back() = in;
+        }
+        Buffers m;
+        pxmeas::SpotMapImage(t.View(), t.Frame(), sigma, m.a.data(), m.b.data(), m.out.data());
+        std::vector<float> ref(kW * kH, 0.0f);
+        for (std::size_t k = 0; k < t.xs.size(); ++k)
+            for (std::size_t i = 0; i < t.xs[k].size(); ++i) {
+                const double cx = double(t.xs[k][i]) * 10, cy = double(t.ys[k][i]) * 10, I = t.is[k][i];
+                const long double w = sigma / std::sqrt(I);
+                for (int y = std::max(int(cy - 10), 0); y < std::min(int(cy + 10), kH); ++y)
+                    for (int x = std::max(int(cx - 10), 0); x < std::min(int(cx + 10), kW); ++x) {
+                        const long double dx = x - cx + 0.5L, dy = y - cy + 0.5L;
+                        ref[std::size_t(x + y * kW)] += float(0.2L * I * std::exp(-(dx * dx + dy * dy) / (2 * w * w)));
+                    }
+            }
+        int differ = 0, lit = 0;
+        for (std::size_t i = 0; i < ref.size(); ++i) {
+            differ += std::memcmp(&ref[i], &m.a[i], sizeof(float)) != 0;
+            lit += m.out[i] > 0;
+            EXPECT_EQ(m.out[i], ref[i] > 0 && ref[i] < 60000 ? std::uint16_t(ref[i]) : 0);
+        }
+        EXPECT_EQ(differ, 0) << "sigma " << sigma;
+        EXPECT_GT(lit, 50);
+    }
 }
 
 TEST(TrackMaps, PointsThatAreNotFiniteOrFarOutsideAddNothing) {
