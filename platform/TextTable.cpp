@@ -1,5 +1,6 @@
 #include "TextTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,13 +11,25 @@
 namespace px {
 
 bool TextTable::Open(const std::string& path) {
-    buf_.clear();
-    buf_.reserve(kBlock + 4096);
+    len_ = 0;
     open_ = ok_ = out_.Open(path) == ReplaceStatus::Ok;
+    if (ok_ && cap_ < kBlock + 4096) Grow(kBlock + 4096);
     return ok_;
 }
 
-void TextTable::Num(double value) { AppendFloatToStr(buf_, value); }
+void TextTable::Grow(std::size_t n) {
+    const std::size_t cap = std::max({cap_ * 2, len_ + n, std::size_t{4096}});
+    std::unique_ptr<char[]> b(new char[cap]);
+    if (len_) std::memcpy(b.get(), buf_.get(), len_);
+    buf_ = std::move(b);
+    cap_ = cap;
+}
+
+void TextTable::Num(double value) {
+    scratch_.clear();
+    AppendFloatToStr(scratch_, value);
+    Text(scratch_);
+}
 
 // FloatToStr gives the 15-significant-digit rounding of the value without trailing zeros. The decimal
 // D = units · 10^-decimals has at most 15 significant digits when |units| < 10^15, so the text is D's
@@ -40,7 +53,7 @@ void TextTable::NumUnits(double value, double units, int decimals) {
     }
     const auto m = static_cast<unsigned long long>(mag);
     if (m == 0) {
-        if (value == 0) buf_.push_back('0');
+        if (value == 0) Text("0");
         else Num(value);
         return;
     }
@@ -55,11 +68,12 @@ void TextTable::NumUnits(double value, double units, int decimals) {
         Num(value);
         return;
     }
-    char t[48];   // sign, 15 digits, point, zeros: composed here and appended at once
-    char* p = t;
+    constexpr std::size_t kMost = 24;   // sign, 15 digits, point, zeros
+    char* const start = Room(kMost);
+    char* p = start;
     if (units < 0) *p++ = '-';
     const unsigned long long scale = kPow10[decimals];
-    p = std::to_chars(p, t + sizeof t, m / scale).ptr;
+    p = std::to_chars(p, start + kMost, m / scale).ptr;
     unsigned long long frac = m % scale;
     if (frac != 0) {
         int width = decimals;
@@ -68,15 +82,10 @@ void TextTable::NumUnits(double value, double units, int decimals) {
             --width;
         }
         *p++ = '.';
-        char* digits = std::to_chars(p, t + sizeof t, frac).ptr;
-        const int n = int(digits - p);
-        if (n < width) {   // leading zeros of the fraction
-            std::memmove(p + (width - n), p, std::size_t(n));
-            std::memset(p, '0', std::size_t(width - n));
-        }
+        for (char* d = p + width - 1; d >= p; --d, frac /= 10) *d = char('0' + frac % 10);   // with leading zeros
         p += width;
     }
-    buf_.append(t, std::size_t(p - t));
+    len_ += std::size_t(p - start);
 }
 
 void TextTable::Rounded(double value, int decimals) {
@@ -96,13 +105,13 @@ void TextTable::Truncated(double value, int decimals) {
 }
 
 void TextTable::Int(long long value) {
-    char t[24];
-    buf_.append(t, std::to_chars(t, t + sizeof t, value).ptr);
+    char* const start = Room(24);
+    len_ += std::size_t(std::to_chars(start, start + 24, value).ptr - start);
 }
 
 void TextTable::Flush() {
-    if (ok_ && !out_.Write(buf_.data(), buf_.size())) ok_ = false;
-    buf_.clear();
+    if (ok_ && !out_.Write(buf_.get(), len_)) ok_ = false;
+    len_ = 0;
 }
 
 bool TextTable::Commit() {

@@ -6,6 +6,8 @@
 // number of units gives the same digits.
 #pragma once
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ namespace px {
 
 class TextTable {
 public:
+    TextTable() = default;
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
+
     // False when the file cannot be created.
     bool Open(const std::string& path);
     void Num(double value);   // FloatToStr(value)
@@ -24,24 +30,36 @@ public:
     void Rounded(double value, int decimals);     // FloatToStr(RoundDecimals(value, decimals))
     void Truncated(double value, int decimals);   // FloatToStr(TruncDecimals(value, decimals))
     void Int(long long value);                    // a whole number
-    void Text(std::string_view text) { buf_ += text; }
-    void Tab() { buf_.push_back('\t'); }
+    void Text(std::string_view text) {
+        if (text.empty()) return;
+        std::memcpy(Room(text.size()), text.data(), text.size());
+        len_ += text.size();
+    }
+    void Tab() { *Room(1) = '\t', ++len_; }
     void Line() {
-        buf_.push_back('\n');
-        if (open_ && buf_.size() >= kBlock) Flush();
+        *Room(1) = '\n', ++len_;
+        if (open_ && len_ >= kBlock) Flush();
     }
     // Writes the rest, closes and replaces the target; false when anything failed since Open, or when
     // no file was opened.
     bool Commit();
     bool Ok() const { return ok_; }
     // The text not yet written (all of it when no file is open).
-    const std::string& str() const { return buf_; }
+    std::string str() const { return len_ ? std::string(buf_.get(), len_) : std::string(); }
 
 private:
     static constexpr std::size_t kBlock = std::size_t{1} << 20;
+    // n more bytes at the end of the text, which the caller fills and counts in len_
+    char* Room(std::size_t n) {
+        if (cap_ - len_ < n) Grow(n);
+        return buf_.get() + len_;
+    }
+    void Grow(std::size_t n);
     void Flush();
     FileReplacer out_;
-    std::string buf_;
+    std::unique_ptr<char[]> buf_;
+    std::size_t len_ = 0, cap_ = 0;
+    std::string scratch_;   // FloatToStr's text
     bool open_ = false, ok_ = false;
 };
 
