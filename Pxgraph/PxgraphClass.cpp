@@ -1,6 +1,7 @@
 // TPxgraph: layout, drawing and mouse read-out.
 #include "PxgraphClass.h"
 
+#include "Decimals.h"
 #include "Dialogs.h"
 #include "Graphics.h"
 #include "SysUtils.h"
@@ -132,41 +133,8 @@ double TPxgraph::RoundTickDist(double val, double div) {
     return 5 * step;
 }
 
-namespace {
-// std::pow(10, d) and std::pow(0.1, d) for the usual numbers of decimals, taken once (tables of many
-// numbers round every value).
-struct DecimalPowers {
-    static constexpr int kCount = 19;
-    double ten[kCount], tenth[kCount];
-    DecimalPowers() {
-        for (int d = 0; d < kCount; ++d) {
-            ten[d] = std::pow(10.0, d);
-            tenth[d] = std::pow(0.1, d);
-        }
-    }
-};
-const DecimalPowers& Powers() {
-    static const DecimalPowers p;
-    return p;
-}
-}  // namespace
-
-bool TPxgraph::RoundingUnits(double val, int digits, long long& units) {
-    const double mult = digits >= 0 && digits < DecimalPowers::kCount ? Powers().ten[digits] : std::pow(10.0, digits);
-    const double scaled = val * mult;
-    if (!std::isfinite(scaled) || std::abs(scaled) >= 9.2e18) return false;   // no decimals to cut
-    long long intRes = static_cast<long long>(scaled);
-    if (val > 0 && scaled - double(intRes) > 0.5) intRes += 1;
-    if (val < 0 && scaled - double(intRes) < -0.5) intRes -= 1;
-    units = intRes;
-    return true;
-}
-
-double TPxgraph::Rounding(double val, int digits) {
-    long long units = 0;
-    if (!RoundingUnits(val, digits, units)) return val;
-    return double(units) * (digits >= 0 && digits < DecimalPowers::kCount ? Powers().tenth[digits] : std::pow(0.1, digits));
-}
+bool TPxgraph::RoundingUnits(double val, int digits, long long& units) { return ::RoundingUnits(val, digits, units); }
+double TPxgraph::Rounding(double val, int digits) { return RoundDecimals(val, digits); }
 
 double TPxgraph::FirstTickPos(double first, double tick) {
     if (!(tick > 0) || !std::isfinite(tick) || !std::isfinite(first)) return 0;

@@ -1,7 +1,7 @@
 // The tracking window's table commands on large synthetic track tables: "Calculate Drift" over
 // 10,000 tracks of 100 points in a 10,000-frame record (aim 0.2 s), the region cut of 10,000 tracks
 // of 1,000 points (aim 0.5 s), and "Save Intens + X +Y Data" of the same tracks in both layouts
-// (aim 3 s each).
+// (aim 3 s each; µm, and pixel coordinates).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,6 +72,9 @@ void BM_SaveIntXY(benchmark::State& st) {
     Tables tb(10000, 1000, 10000);
     pxwrite::TrackTextOptions o;
     o.columns = st.range(0) != 0;
+    o.pixels = st.range(1) != 0;
+    o.xNmPix = 107;
+    o.yNmPix = 107;
     o.includeTime = true;
     const std::string path = bench::TmpPath("bench_tracks.txt");
     for (auto _ : st) {
@@ -82,6 +85,6 @@ void BM_SaveIntXY(benchmark::State& st) {
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveIntXY)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveIntXY)->ArgNames({"columns", "pixels"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Decimals.h"   // TruncDecimals
 #include "PxiFile.h"
 #include "Types.h"
-#include "measures/MeasureTables.h"   // TruncDecimals
 
 // One manually tracked object. The per-frame tables are owned by the window; each holds the table
 // length (`frNumLim`) of floats.

@@ -6,12 +6,6 @@
 #include "PxgraphClass.h"
 #include "SysUtils.h"
 
-double TruncDecimals(double value, int decimals) {
-    const double mult = std::pow(10.0, decimals);
-    const double cut = std::trunc(value * mult) / mult;
-    return std::isfinite(cut) ? cut : value;
-}
-
 std::string CurveTableText(const std::string& fileName, const std::string& note0, const CurveTableView& v) {
     std::string out = fileName + "\n" + note0 + "\n\n";
     const float* x = v.rows[0];

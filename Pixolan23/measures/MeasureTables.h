@@ -4,11 +4,9 @@
 
 #include <string>
 
-constexpr int kCurveTableRows = 10;   // rows of the window's matrix
+#include "Decimals.h"   // TruncDecimals
 
-// value cut toward zero to `decimals` decimals, in double precision, so large values stay true;
-// NaN, infinities and values whose scaling overflows come back unchanged.
-double TruncDecimals(double value, int decimals);
+constexpr int kCurveTableRows = 10;   // rows of the window's matrix
 
 // What "Save Data as TXT" reads of the window and its graph.
 struct CurveTableView {

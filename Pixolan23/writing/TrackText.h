@@ -13,51 +13,14 @@
 #include <cmath>
 #include <string>
 
-#include "FileReplace.h"
-#include "SysUtils.h"
+#include "Decimals.h"
+#include "TextTable.h"
 
 namespace pxwrite {
 
-// Rounding to d decimals: an exact half rounds toward zero.
-double RoundDecimals(double v, int d);
-// v · 10^d cut toward zero, then divided by 10^d (in double, so large values stay true).
-inline double TruncDecimals(double v, int d) {
-    const double p = std::pow(10.0, d);
-    return std::trunc(v * p) / p;
-}
-
-// Text collected in memory; with a file attached it is written in blocks as it grows.
-class TextOut {
-public:
-    // False when the file cannot be created.
-    bool Open(const std::string& path) { return file_.Open(path) == px::ReplaceStatus::Ok && (open_ = true); }
-    void Num(double v) { AppendFloatToStr(buf_, v); }
-    void Int(long long v) { buf_ += std::to_string(v); }
-    void Text(const char* t) { buf_ += t; }
-    void Tab() { buf_.push_back('\t'); }
-    void Line() {
-        buf_.push_back('\n');
-        if (open_ && buf_.size() >= kBlock) Flush();
-    }
-    // Writes the rest and replaces the target; false when any write or the close failed.
-    bool Commit() {
-        if (!open_) return false;
-        Flush();
-        open_ = false;
-        return ok_ && file_.Commit() == px::ReplaceStatus::Ok;
-    }
-    const std::string& str() const { return buf_; }
-
-private:
-    static constexpr std::size_t kBlock = std::size_t{1} << 20;
-    void Flush() {
-        if (!buf_.empty() && !file_.Write(buf_.data(), buf_.size())) ok_ = false;
-        buf_.clear();
-    }
-    px::FileReplacer file_;
-    std::string buf_;
-    bool open_ = false, ok_ = true;
-};
+using ::RoundDecimals;
+using ::TruncDecimals;
+using TextOut = px::TextTable;
 
 enum class TrackQuantities { IntXY = 0, XY = 1, Int = 2 };
 
@@ -76,14 +39,25 @@ int ExportedLen(const Track& t, int frames) {
     return std::min(t.len, frames - t.first);
 }
 
-// Pixel coordinate from µm: µm · 10^6 / nm per pixel cut toward zero, times 0.001.
-inline double PixelCoord(double um, double nmPix) { return std::trunc(um * 1000000.0 / nmPix) * 0.001; }
+// Pixel coordinate from µm: µm · 10^6 / nm per pixel cut toward zero (thousandths of a pixel), written
+// times 0.001.
+inline double PixelUnits(double um, double nmPix) { return std::trunc(um * 1000000.0 / nmPix); }
+inline void PixelCoordText(TextOut& out, double um, double nmPix) {
+    const double units = PixelUnits(um, nmPix);
+    out.NumUnits(units * 0.001, units, 3);
+}
 
 template <class Track>
 void TrackedDataText(const Track* tr, int n, int frames, const float* time_s, const TrackTextOptions& o, TextOut& out) {
     const bool xy = o.mode != TrackQuantities::Int, inten = o.mode != TrackQuantities::XY;
-    auto X = [&](float v) { return o.pixels ? PixelCoord(v, o.xNmPix) : RoundDecimals(v, 3); };
-    auto Y = [&](float v) { return o.pixels ? PixelCoord(v, o.yNmPix) : RoundDecimals(v, 3); };
+    auto X = [&](float v) {
+        if (o.pixels) PixelCoordText(out, v, o.xNmPix);
+        else out.Rounded(v, 3);
+    };
+    auto Y = [&](float v) {
+        if (o.pixels) PixelCoordText(out, v, o.yNmPix);
+        else out.Rounded(v, 3);
+    };
     if (o.columns) {
         int maxLen = 0;
         for (int k = 0; k < n; ++k) {
@@ -108,17 +82,17 @@ void TrackedDataText(const Track* tr, int n, int frames, const float* time_s, co
                     continue;
                 }
                 if (o.includeTime) {
-                    out.Num(RoundDecimals(time_s[f], 3));
+                    out.Rounded(time_s[f], 3);
                     out.Tab();
                 }
                 if (xy) {
-                    out.Num(X(t.cX[f]));
+                    X(t.cX[f]);
                     out.Tab();
-                    out.Num(Y(t.cY[f]));
+                    Y(t.cY[f]);
                     out.Tab();
                 }
                 if (inten) {
-                    out.Num(RoundDecimals(t.spInt[f], 1));
+                    out.Rounded(t.spInt[f], 1);
                     out.Tab();
                 }
             }
@@ -134,16 +108,16 @@ void TrackedDataText(const Track* tr, int n, int frames, const float* time_s, co
             out.Text(head);
             for (int f = t.first; f < t.first + len; ++f) {
                 out.Tab();
-                out.Num(value(f));
+                value(f);
             }
             out.Line();
         };
-        if (o.includeTime) row("Time(s)", [&](int f) { return RoundDecimals(time_s[f], 3); });
+        if (o.includeTime) row("Time(s)", [&](int f) { out.Rounded(time_s[f], 3); });
         if (xy) {
-            row(o.pixels ? "obj_X(pix)" : "obj_X(um)", [&](int f) { return X(t.cX[f]); });
-            row(o.pixels ? "obj_Y(pix)" : "obj_Y(um)", [&](int f) { return Y(t.cY[f]); });
+            row(o.pixels ? "obj_X(pix)" : "obj_X(um)", [&](int f) { X(t.cX[f]); });
+            row(o.pixels ? "obj_Y(pix)" : "obj_Y(um)", [&](int f) { Y(t.cY[f]); });
         }
-        if (inten) row("Intens(c/p)", [&](int f) { return RoundDecimals(t.spInt[f], 1); });
+        if (inten) row("Intens(c/p)", [&](int f) { out.Rounded(t.spInt[f], 1); });
     }
 }
 
@@ -152,7 +126,7 @@ void CurrentSpotsText(const Spot* sp, int n, TextOut& out) {
     out.Text("Intensity\tX-coor\tY-coor");
     out.Line();
     for (int i = 0; i < n; ++i) {
-        out.Num(TruncDecimals(sp[i].greenInt, 1));
+        out.Truncated(sp[i].greenInt, 1);
         out.Tab();
         out.Int(sp[i].x);
         out.Tab();
@@ -168,7 +142,8 @@ void VelocityText(const Track* tr, int n, int frames, TextOut& out) {
     for (int k = 0; k < n; ++k) {
         const Track& t = tr[k];
         if (ExportedLen(t, frames) == 0) continue;
-        out.Num(std::trunc(double(t.averVel * 1000.0f)) * 0.001);   // product in single precision
+        const double units = std::trunc(double(t.averVel * 1000.0f));   // product in single precision
+        out.NumUnits(units * 0.001, units, 3);
         out.Tab();
         out.Int(t.len);
         out.Line();
@@ -182,9 +157,9 @@ void EdgeDistanceDlatText(const Track* tr, int n, int frames, TextOut& out) {
     for (int k = 0; k < n; ++k) {
         const Track& t = tr[k];
         if (ExportedLen(t, frames) == 0) continue;
-        out.Num(TruncDecimals(t.distToEdge, 3));
+        out.Truncated(t.distToEdge, 3);
         out.Tab();
-        out.Num(TruncDecimals(t.Dlat, 3));
+        out.Truncated(t.Dlat, 3);
         out.Line();
     }
 }

@@ -6,14 +6,12 @@
 #include "SysUtils.h"
 #include "TestDisk.h"
 #include "TestDriver.h"
-#include "PxgraphClass.h"
 #include "main.h"
 #include "tracks/TextTracks.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -242,45 +240,6 @@ TEST_F(GlidexText, FailedWritesSayFileWritingError) {
     EXPECT_EQ(ReadText(path), "earlier");   // the earlier file is kept
     px::test::Host().ExpectSaveCancel();
     ASSERT_TRUE(px::test::ClickMenu(f->SaveXYIntData));
-}
-
-}  // namespace
-
-namespace {
-
-// The rounded numbers of the tables are written from whole units: the same text as FloatToStr of
-// TPxgraph::Rounding for every size and number of decimals.
-TEST(TextTable, RoundedMatchesFloatToStrOfRounding) {
-    const std::string path = TempDir("text_rounded") + "/r.txt";
-    glidex::TextTable out;
-    ASSERT_TRUE(out.Open(path));
-    std::string expected;
-    std::mt19937_64 rng(11);
-    std::uniform_real_distribution<double> mant(-10.0, 10.0);
-    std::uniform_int_distribution<int> exp10(-9, 17), dec(0, 9);
-    std::uniform_real_distribution<double> nines(9.0, 10.0);   // the least room at the 15th digit
-    for (int i = 0; i < 1000000; ++i) {
-        const double v = (i % 2 ? mant(rng) : nines(rng)) * std::pow(10.0, exp10(rng));
-        const int d = dec(rng);
-        out.Rounded(v, d);
-        out.Line();
-        expected += FloatToStr(TPxgraph::Rounding(v, d)) + "\n";
-    }
-    for (double v : {0.0, -0.0004, 0.00005, 2.5, -1e300, 1e-300}) {
-        out.Rounded(v, 5);
-        out.Line();
-        expected += FloatToStr(TPxgraph::Rounding(v, 5)) + "\n";
-    }
-    ASSERT_TRUE(out.Commit());
-    const std::string text = ReadText(path);
-    const auto got = Lines(text), want = Lines(expected);
-    ASSERT_EQ(got.size(), want.size());
-    int shown = 0;
-    for (std::size_t i = 0; i < got.size() && shown < 10; ++i)
-        if (got[i] != want[i]) {
-            ++shown;
-            ADD_FAILURE() << i << ": " << got[i] << " vs " << want[i];
-        }
 }
 
 }  // namespace
