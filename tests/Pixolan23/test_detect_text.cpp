@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "SysUtils.h"
 #include "sfda/DetectText.h"
 #include "sfda/StepTests.h"
 
