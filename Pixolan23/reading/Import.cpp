@@ -177,7 +177,8 @@ void JoinAboveBelow(const TBitmap& first, const TBitmap& second, TBitmap& joined
     joined.SetSize(0, 0);
     joined.SetPixelFormat(pf24bit);
     joined.SetSize(w, h);
-    for (int y = 0; y < h; ++y) std::memset(joined.ScanLine(y), 0, static_cast<std::size_t>(w) * 3);
+    if (w > 0)   // rows of an empty picture have no memory
+        for (int y = 0; y < h; ++y) std::memset(joined.ScanLine(y), 0, static_cast<std::size_t>(w) * 3);
     auto copy = [&](const TBitmap& src, int top) {
         for (int y = 0; y < src.GetHeight(); ++y) {
             auto* dst = static_cast<std::uint8_t*>(joined.ScanLine(top + y));
