@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "Common.h"
+#include "Graphics.h"
 #include "PixolanTestSupport.h"
 #include "TestDisk.h"
+#include "area.h"
 #include "spot.h"
 
 using pxtest::Program;
@@ -88,6 +90,25 @@ Start SpotTracks(void (TSpotForm::*writer)(TObject*)) {
     };
 }
 
+// A table of the region window, on the intensity curves of the record's frames (rise and drop found).
+Start AreaTable(void (TAreaForm::*writer)(TObject*)) {
+    return [writer](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        TMainForm& m = *MainForm;
+        for (int i = 0; i < m.maxFrNum; ++i) {
+            m.Carea[0][i] = 0.1f * float(i);
+            m.Carea[1][i] = 1.23456f;
+            m.Carea[2][i] = i >= 3 && i < 7 ? 500.0f : 100.0f;
+            m.Carea[3][i] = 7;
+        }
+        m.ShowArea();
+        TAreaForm& a = *AreaForm;
+        if (!a.RiseDrop->Checked) a.RiseDropClick(nullptr);
+        host.ExpectSave(path);
+        failure();
+        (a.*writer)(nullptr);
+    };
+}
+
 // The import's one-RAW-file mode: the source file, then the record to write.
 void ImportRaw(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
     const std::string src = TmpPath("fw_import_src.raw");
@@ -99,6 +120,24 @@ void ImportRaw(TScriptedHost& host, const std::string& path, const std::function
     c->TypeComBox->ItemIndex = 0;
     c->TypeComBox->OnChange(c->TypeComBox);
     host.ExpectOpen(src).ExpectSave(path);
+    failure();
+    c->GoBtClick(c->GoBt);
+}
+
+// The import's BMP-sequence mode: the first picture of a numbered sequence of two, then the record.
+void ImportBmps(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+    for (int k : {1, 2}) {
+        const px::test::FailWritesAfter unlimited(-1);   // the pictures themselves are written whole
+        TBitmap picture;
+        picture.SetPixelFormat(pf24bit);
+        picture.SetSize(12, 10);
+        picture.SaveToFile(TmpPath("fw_pic" + std::to_string(k) + ".bmp"));
+    }
+    TComForm* c = ComForm;
+    c->MakeVisual();
+    c->TypeComBox->ItemIndex = 2;
+    c->TypeComBox->OnChange(c->TypeComBox);
+    host.ExpectOpen(TmpPath("fw_pic1.bmp")).ExpectSave(path);
     failure();
     c->GoBtClick(c->GoBt);
 }
@@ -131,7 +170,13 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          "File Writing Error", false, Earlier::Kept},
         {"settings", "settings.ini", "settings.ini", Menu(&M::SaveSettings), "Can not write the settings file",
          false, Earlier::Kept},
+        {"region curves", "curves.txt", "curves.txt", AreaTable(&TAreaForm::SaveTXTClick), "File Writing Error",
+         false, Earlier::Kept},
+        {"region events", "events.txt", "events.txt", AreaTable(&TAreaForm::SaveEventTXTClick),
+         "File Writing Error", false, Earlier::Kept},
         {"import of RAW frames", "import.pxv", "import.pxv", ImportRaw, "File write ERROR", false, Earlier::FramesKept},
+        {"import of BMP pictures", "pictures.pxv", "pictures.pxv", ImportBmps, "File write ERROR", false,
+         Earlier::FramesKept},
     };
     const std::vector<std::uint8_t> old{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
     for (const Writer& w : writers) {
