@@ -8,7 +8,7 @@
 # makes the script exit non-zero; replay it with: build-fuzz/fuzz/fuzz_TARGET FILE
 set -euo pipefail
 cd "$(dirname "$0")"
-TARGETS=(pxv_green pxv_red pxv_mask pxi layout settings bmp text_tracks)
+TARGETS=(pxv_green pxv_red pxv_mask pxi track_file layout settings bmp import_raw import_bmp text_tracks)
 if [ "${1:-}" = list ] || [ $# -lt 2 ]; then
   printf '%s\n' "${TARGETS[@]}"
   [ "${1:-}" = list ] && exit 0

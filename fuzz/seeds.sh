@@ -32,7 +32,7 @@ w('cut-pixels', prm(0, 4, 0, 4, 16, 8, 1, 0x80, 0) + bytes(7))
 w('two-frames-back-in-time', prm(0, 2, 0, 2, 4, 8, 1, 0x80, 0, 50) + bytes(4) + prm(0, 2, 0, 2, 4, 8, 1, 0x80, 0, 10) + bytes(4))
 PY
   ;;
-pxi)
+pxi | track_file)
   for layout in 2016 2022; do
     "$BUILD/tools/glidexsynth" "$OUT/synth$layout.pxi" --tracks 3 --len 4 --layout $layout --truth - >/dev/null
   done
@@ -69,7 +69,7 @@ settings)
   printf 'Zoom 99999999999999999999\r\nTrackingLimit 1e-400\nFWHM(nm)\nUnknown 3 4\nlast line' >"$OUT/odd.ini"
   : >"$OUT/empty"
   ;;
-bmp)
+bmp | import_bmp)
   py <<'PY'
 import struct, sys, os
 out = sys.argv[1]
@@ -87,6 +87,22 @@ w('pal4.bmp', bmp(2, 2, 8, colours=4))
 w('rgb24.bmp', bmp(3, 3, 24))
 w('rgb32-topdown.bmp', bmp(2, 2, 32, top_down=True))
 w('truncated.bmp', bmp(4, 4, 24)[:60])
+PY
+  ;;
+import_raw)
+  # 8 bytes of dialog values (layout, width, height, offset, frame header), then the file
+  py <<'PY'
+import struct, sys, os
+out = sys.argv[1]
+def dialog(layout, w, h, offset, header):
+    w -= 5; h -= 5
+    return bytes([layout, w & 255, (w >> 8) | (h >> 8) << 4, h & 255]) + struct.pack('<HH', offset, header)
+def w(name, data):
+    open(os.path.join(out, name), 'wb').write(data)
+w('bytes-3frames', dialog(0, 6, 5, 0, 0) + bytes(range(90)))
+w('le-offset-header', dialog(1, 5, 5, 16, 4) + bytes(16) + (bytes(4) + bytes(range(50))) * 2)
+w('be-cut', dialog(2, 8, 8, 2, 0) + bytes(100))
+w('no-frame', dialog(0, 4100, 1000, 0, 0) + bytes(64))
 PY
   ;;
 text_tracks)

@@ -2,9 +2,11 @@
 // the target, and only after every write, the flush and the close succeeded is it renamed over the
 // target. A symbolic link is followed, so the file it points to gets the new bytes and the link stays.
 // A target that exists but is no regular file (a device node, a folder) is refused.
-// Header only and free of the toolkit, so the file codecs use it too.
+// Header only and free of the toolkit, so the file codecs use it too. Every writer of the programs
+// writes through a FileReplacer, so a test can make all of them meet a full disk (WriteLimitForTests).
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cerrno>
@@ -16,6 +18,56 @@
 #include <unistd.h>
 
 namespace px {
+
+// Tests: bytes each file opened by a FileReplacer accepts from now on (-1: no limit). Writes past it
+// fail with ENOSPC as on a full disk; the stream then reports the error at its next flush or write.
+inline std::atomic<std::int64_t>& WriteLimitForTests() {
+    static std::atomic<std::int64_t> limit{-1};
+    return limit;
+}
+
+namespace detail {
+
+// A stream on fd that accepts `left` bytes and fails every write after them.
+struct LimitedFile {
+    int fd;
+    std::int64_t left;
+};
+
+inline std::FILE* OpenLimited(int fd, std::int64_t bytes) {
+    cookie_io_functions_t io{};
+    io.write = [](void* c, const char* buf, std::size_t n) -> ssize_t {
+        auto* f = static_cast<LimitedFile*>(c);
+        const std::size_t take = std::min<std::size_t>(n, static_cast<std::size_t>(std::max<std::int64_t>(f->left, 0)));
+        std::size_t done = 0;
+        while (done < take) {
+            const ssize_t w = ::write(f->fd, buf + done, take - done);
+            if (w <= 0) return done ? static_cast<ssize_t>(done) : 0;
+            done += static_cast<std::size_t>(w);
+        }
+        f->left -= static_cast<std::int64_t>(done);
+        if (done < n) errno = ENOSPC;
+        return static_cast<ssize_t>(done);
+    };
+    io.seek = [](void* c, off64_t* at, int whence) -> int {
+        const off64_t r = ::lseek64(static_cast<LimitedFile*>(c)->fd, *at, whence);
+        if (r < 0) return -1;
+        *at = r;
+        return 0;
+    };
+    io.close = [](void* c) -> int {
+        auto* f = static_cast<LimitedFile*>(c);
+        const int r = ::close(f->fd);
+        delete f;
+        return r;
+    };
+    auto* cookie = new LimitedFile{fd, bytes};
+    std::FILE* file = ::fopencookie(cookie, "wb", io);
+    if (!file) delete cookie;
+    return file;
+}
+
+}  // namespace detail
 
 enum class ReplaceStatus { Ok, NotRegularFile, OpenFailed, WriteError };
 
@@ -68,7 +120,8 @@ public:
         }
         if (fd < 0) return ReplaceStatus::OpenFailed;
         if (exists) (void)::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old file's mode
-        file_ = ::fdopen(fd, "wb");
+        const std::int64_t limit = WriteLimitForTests().load();
+        file_ = limit >= 0 ? detail::OpenLimited(fd, limit) : ::fdopen(fd, "wb");
         if (!file_) {
             ::close(fd);
             ::unlink(temp.c_str());

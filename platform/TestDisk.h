@@ -6,6 +6,8 @@
 
 #include <sys/resource.h>
 
+#include "FileReplace.h"
+
 namespace px::test {
 
 struct FileSizeLimit {
@@ -20,6 +22,16 @@ struct FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
     rlimit old{};
+};
+
+// Tests: while a FailWritesAfter lives, every file a writer opens through px::FileReplacer accepts
+// `bytes` bytes and fails every write after them (ENOSPC).
+struct FailWritesAfter {
+    explicit FailWritesAfter(std::int64_t bytes) : old(px::WriteLimitForTests().exchange(bytes)) {}
+    ~FailWritesAfter() { px::WriteLimitForTests() = old; }
+    FailWritesAfter(const FailWritesAfter&) = delete;
+    FailWritesAfter& operator=(const FailWritesAfter&) = delete;
+    std::int64_t old;
 };
 
 }  // namespace px::test

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "Graphics.h"
 #include "SysUtils.h"
 
@@ -39,12 +41,21 @@ bool Skip(std::FILE* file, std::int64_t n) {
     return true;
 }
 
+// False when `file` is a regular file with fewer than n bytes after its position.
+bool Holds(std::FILE* file, std::size_t n) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return true;   // unknown: the read decides
+    const off_t at = ::ftello(file);
+    return at < 0 || st.st_size - at >= static_cast<off_t>(n);
+}
+
 }  // namespace
 
 bool ReadRawFrame(std::FILE* file, std::int64_t skipBytes, RawPixels layout, std::size_t pixels, WORD* out,
                   std::vector<std::uint8_t>& scratch) {
     if (!Skip(file, skipBytes)) return false;
     const std::size_t bytes = pixels * static_cast<std::size_t>(BytesPerPixel(layout));
+    if (!Holds(file, bytes)) return false;   // no frame memory for bytes the file does not have
     if (scratch.size() < bytes) scratch.resize(bytes);
     if (std::fread(scratch.data(), 1, bytes, file) != bytes) return false;
     DecodeRawPixels(scratch.data(), layout, pixels, out);
@@ -166,7 +177,8 @@ void JoinAboveBelow(const TBitmap& first, const TBitmap& second, TBitmap& joined
     joined.SetSize(0, 0);
     joined.SetPixelFormat(pf24bit);
     joined.SetSize(w, h);
-    for (int y = 0; y < h; ++y) std::memset(joined.ScanLine(y), 0, static_cast<std::size_t>(w) * 3);
+    if (w > 0)   // rows of an empty picture have no memory
+        for (int y = 0; y < h; ++y) std::memset(joined.ScanLine(y), 0, static_cast<std::size_t>(w) * 3);
     auto copy = [&](const TBitmap& src, int top) {
         for (int y = 0; y < src.GetHeight(); ++y) {
             auto* dst = static_cast<std::uint8_t*>(joined.ScanLine(top + y));

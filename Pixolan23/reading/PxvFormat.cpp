@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace pxv {
@@ -295,6 +296,17 @@ std::size_t Reader::ReadBytes(void* dst, std::size_t n) {
     return got;
 }
 
+namespace {
+
+// Bytes of a stream after `position`; -1 when unknown (not a regular file).
+std::int64_t FileBytesAfter(std::FILE* file, std::int64_t position) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return std::max<std::int64_t>(static_cast<std::int64_t>(st.st_size) - position, 0);
+}
+
+}  // namespace
+
 Status Reader::NextHeader(PRM& prm, ADD_PRM& add) {
     if (done_ != Status::Ok) return done_;
     std::uint8_t hb[kHeaderBytes];
@@ -314,6 +326,15 @@ Status Reader::NextHeader(PRM& prm, ADD_PRM& add) {
     // The header decides how many bytes follow: refuse it before trusting frSize.
     const Status check = CheckHeader(prm);
     if (check != Status::Ok) return done_ = check;
+    // A block longer than what is left of the bytes or of a regular file is cut short: refused here,
+    // before the caller takes pixel memory for it, with the position at the end as a short read leaves it.
+    const std::int64_t left =
+        file_ ? FileBytesAfter(file_, position_) : static_cast<std::int64_t>(bytes_.size()) - position_;
+    if (left >= 0 && left < PixelBlockBytes(prm)) {
+        if (file_) fseeko(file_, 0, SEEK_END);
+        position_ += left;
+        return done_ = Status::TruncatedPixels;
+    }
     return Status::Ok;
 }
 

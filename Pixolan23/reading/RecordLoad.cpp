@@ -22,26 +22,24 @@ void AddCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) acc[i] += counts[i];
 }
 
-// Exact per-pixel sums of complete frames (at most 10,000 counts below 65,536 each fit 32 bits),
-// added on a worker thread while the next frames are read; without a thread, added at once.
+// Exact per-pixel sums of complete frames (at most 10,000 counts below 65,536 each fit 32 bits).
+// The sums are taken at the first frame and the first frame is added at once; from the second frame
+// on they are added on a worker thread while the next frames are read (at once when no thread starts).
 class FrameSummer {
 public:
-    explicit FrameSummer(std::size_t len)
-        : acc_(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(len, 1), sizeof(std::uint32_t)))),
-          len_(len) {
-        if (!acc_) return;
-        try {
-            worker_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-        }
-    }
+    explicit FrameSummer(std::size_t len) : len_(len) {}
     ~FrameSummer() { Finish(); }
-    bool ok() const { return acc_ != nullptr; }
+    // Takes the zeroed sums if not yet done; false when there is no memory for them.
+    bool Reserve() {
+        if (!acc_) acc_.reset(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(len_, 1), sizeof(std::uint32_t))));
+        return acc_ != nullptr;
+    }
 
-    // Adds the first n counts of a frame; the counts must stay valid until Finish.
+    // Adds the first n counts of a frame (after Reserve); the counts must stay valid until Finish.
     void Add(const WORD* counts, std::size_t n) {
         n = std::min(n, len_);
         used_ = std::max(used_, n);
+        if (added_++ == 1) StartWorker();
         if (!worker_.joinable()) {
             AddCounts(acc_.get(), counts, n);
             return;
@@ -52,7 +50,7 @@ public:
         }
         cv_.notify_one();
     }
-    // Waits for the worker; the sums of pixels 0 .. Used() - 1.
+    // Waits for the worker; the sums of pixels 0 .. Used() - 1 (null when never reserved).
     const std::uint32_t* Finish() {
         if (worker_.joinable()) {
             {
@@ -86,8 +84,15 @@ private:
     struct Free {
         void operator()(std::uint32_t* p) const { std::free(p); }
     };
+    void StartWorker() {
+        try {
+            worker_ = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+        }
+    }
     std::unique_ptr<std::uint32_t, Free> acc_;
     std::size_t len_ = 0, used_ = 0;
+    int added_ = 0;
     std::thread worker_;
     std::mutex m_;
     std::condition_variable cv_;
@@ -115,7 +120,7 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
         }
         const std::size_t count = static_cast<std::size_t>(prm.frSize);
         std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[std::max<std::size_t>(count, 1)]);
-        if (!pixels || !summer.ok()) {
+        if (!pixels || !summer.Reserve()) {
             res.status = Status::OutOfMemory;
             break;
         }

@@ -418,6 +418,35 @@ TEST_F(Import, JoinedPicturesFirstAboveSecond) {
     EXPECT_EQ(String(c->ProgLab->Caption), "2 frames written");
 }
 
+// A picture without columns (width 0, two rows from the top) joins to an empty picture as high as both.
+TEST(ImportPictures, AnEmptyPictureJoinsWithoutTouchingRowMemory) {
+    std::vector<std::uint8_t> bmp(54, 0);
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int b = 0; b < 4; ++b) bmp[at + b] = std::uint8_t(v >> (8 * b));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54);                          // file size
+    put(10, 54);                         // pixels at
+    put(14, 40);                         // info header
+    put(18, 0);                          // width
+    put(22, std::uint32_t(-2));          // height: 2 rows, top down
+    put(26, 1 | 24u << 16);              // one plane, 24 bits per pixel
+    const std::string path = TmpPath("empty_columns.bmp");
+    pxtest::WriteBytes(path, bmp);
+    TBitmap a, joined;
+    a.LoadFromFile(path);
+    ASSERT_EQ(int(a.Width), 0);
+    ASSERT_EQ(int(a.Height), 2);
+    WORD counts[1] = {7};
+    pximport::PictureCounts(a, counts);
+    EXPECT_EQ(counts[0], 7);
+    EXPECT_EQ(pximport::JoinedPixels(a, a), 0);
+    pximport::JoinAboveBelow(a, a, joined);
+    EXPECT_EQ(int(joined.Width), 0);
+    EXPECT_EQ(int(joined.Height), 4);
+}
+
 TEST_F(Import, EscStopsAfterTheCurrentFrameWithTheDialogLocked) {
     Geometry(5, 5);
     bool goEnabled = true, closed = false;

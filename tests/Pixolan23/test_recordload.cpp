@@ -96,6 +96,39 @@ TEST(RecordLoad, AFrameCutInsideLeavesTheMeanOfTheFramesBeforeIt) {
     for (int i : {0, 1000, 200000, 262143}) EXPECT_EQ(s.mean[i], pxtest::PixelOf(1, i, 16)) << i;
 }
 
+// A header promising far more pixels than the file holds is refused at the header, before any pixel
+// memory is taken for it; the read ends as a cut block would, at the end of the file.
+TEST(RecordLoad, AHeaderPromisingMoreThanTheFileHoldsIsRefusedBeforeItsPixels) {
+    auto bytes = pxtest::EncodeFrames({MakeFrame(CountsHeader(4, 3, 16), 1)});
+    const auto hb = pxv::EncodeHeader(CountsHeader(2000, 2500, 16));   // 10 MB of pixels promised
+    bytes.insert(bytes.end(), hb.begin(), hb.end());
+    bytes.insert(bytes.end(), 10, 7);
+    Store s;
+    const pxv::LoadResult r = s.Load(bytes, "hostile.pxv");
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_EQ(r.status, Status::TruncatedPixels);
+    EXPECT_EQ(r.bytesRead, static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(s.pixels[1], nullptr);
+
+    // The reader refuses the header itself, from bytes and from a file alike.
+    pxv::Reader fromBytes(bytes);
+    PRM prm;
+    ADD_PRM add;
+    ASSERT_EQ(fromBytes.NextHeader(prm, add), Status::Ok);
+    std::vector<WORD> px(12);
+    ASSERT_EQ(fromBytes.NextPixels(prm, px.data()), Status::Ok);
+    EXPECT_EQ(fromBytes.NextHeader(prm, add), Status::TruncatedPixels);
+    EXPECT_EQ(fromBytes.Position(), static_cast<std::int64_t>(bytes.size()));
+    std::FILE* f = std::fopen(pxtest::TmpPath("hostile.pxv").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    pxv::Reader fromFile(f);
+    ASSERT_EQ(fromFile.NextHeader(prm, add), Status::Ok);
+    ASSERT_EQ(fromFile.NextPixels(prm, px.data()), Status::Ok);
+    EXPECT_EQ(fromFile.NextHeader(prm, add), Status::TruncatedPixels);
+    EXPECT_EQ(fromFile.Position(), static_cast<std::int64_t>(bytes.size()));
+    std::fclose(f);
+}
+
 TEST(RecordLoad, NegativeFrSizeAndLongerBlocks) {
     // A negative frSize is refused; a block longer than the geometry is read whole.
     std::vector<pxv::Frame> frames{MakeFrame(CountsHeader(4, 3, 16), 0), MakeFrame(CountsHeader(4, 3, 16), 1)};

@@ -313,4 +313,25 @@ TEST(RedRecord, PaletteSizeWithinTheTables) {
     }
 }
 
+// A red frame promising more pixels than the file holds refuses the record before its slot is touched.
+TEST(RedRecord, AHeaderPromisingMoreThanTheFileHoldsIsRefusedBeforeItsPixels) {
+    std::vector<std::uint8_t> bytes = pxtest::EncodeFrames({Flat(2, 2, 16, 1)});
+    const auto hb = pxv::EncodeHeader(pxtest::CountsHeader(2000, 2000, 16));   // 8 MB of pixels promised
+    bytes.insert(bytes.end(), hb.begin(), hb.end());
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    std::vector<std::unique_ptr<WORD[]>> pixels(pxv::kMaxFrames);
+    std::vector<PRM> prm(pxv::kMaxFrames);
+    std::vector<ADD_PRM> add(pxv::kMaxFrames);
+    pixels[1] = std::make_unique<WORD[]>(4);
+    const WORD* before = pixels[1].get();
+    const pxv::RedLoadResult r = pxv::LoadRedRecord(f, {pixels, prm, add});
+    std::fclose(f);
+    EXPECT_EQ(r.status, pxv::RedLoadStatus::ReadError);
+    EXPECT_EQ(r.frames, 1);
+    EXPECT_EQ(pixels[1].get(), before);
+}
+
 }  // namespace

@@ -108,3 +108,30 @@ TEST(FileReplace, DestroyedWithoutCommitKeepsTheTarget) {
     EXPECT_EQ(Read(d + "/t.bin"), "kept");
     ExpectOnly(d, {"t.bin"});
 }
+
+// The test hook: every replacement stream takes N bytes, then fails (at the write or at the flush),
+// whatever way the writer writes; the bytes before the limit are on disk for CommitFirst.
+TEST(FileReplace, WriteLimitFailsEveryWayOfWritingAfterItsBytes) {
+    const std::string d = Dir("replace-limit");
+    Write(d + "/t.bin", "earlier contents");
+    {
+        px::test::FailWritesAfter limit(10);
+        EXPECT_EQ(px::ReplaceFileContents(d + "/t.bin", std::string(11, 'x')), px::ReplaceStatus::WriteError);
+        EXPECT_EQ(px::ReplaceFileContents(d + "/t.bin", std::string(10, 'y')), px::ReplaceStatus::Ok);
+        EXPECT_EQ(Read(d + "/t.bin"), std::string(10, 'y'));
+
+        px::FileReplacer r;   // stdio straight on File(): the error shows at the flush
+        ASSERT_EQ(r.Open(d + "/t.bin"), px::ReplaceStatus::Ok);
+        EXPECT_EQ(std::fputs("0123456", r.File()), 1);
+        ASSERT_EQ(std::fflush(r.File()), 0);
+        const long long flushed = ftello(r.File());
+        EXPECT_EQ(flushed, 7);
+        std::fprintf(r.File(), "%s", "789abc");
+        EXPECT_NE(std::fflush(r.File()), 0);
+        EXPECT_EQ(errno, ENOSPC);
+        EXPECT_EQ(r.CommitFirst(flushed), px::ReplaceStatus::Ok);
+        EXPECT_EQ(Read(d + "/t.bin"), "0123456");
+    }
+    EXPECT_EQ(px::ReplaceFileContents(d + "/t.bin", std::string(100, 'z')), px::ReplaceStatus::Ok);
+    ExpectOnly(d, {"t.bin"});
+}

@@ -1,0 +1,216 @@
+// Every writer of the image-analysis program against a disk that fills up: each file a writer opens
+// takes N bytes and fails after them. The user sees the writer's own message, nothing reports success,
+// and a writer that replaces its file keeps the earlier file of that name whole.
+#include <filesystem>
+#include <functional>
+
+#include "Common.h"
+#include "Graphics.h"
+#include "PixolanTestSupport.h"
+#include "TestDisk.h"
+#include "area.h"
+#include "spot.h"
+
+using pxtest::Program;
+using pxtest::TmpPath;
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Earlier {
+    Kept,        // written beside the target and renamed over it only when complete
+    FramesKept,  // the import: the frames written before the failure replace the earlier file
+};
+
+// How a writer is started: queues the dialog answers it needs before writing (`path` for its save
+// dialog), then `failure` (the expected message), then starts the writer.
+using Start = std::function<void(TScriptedHost&, const std::string& path, const std::function<void()>& failure)>;
+
+struct Writer {
+    const char* name;
+    const char* file;     // the name answered in the save dialog
+    const char* written;  // the file the writer writes (the first one of a sequence)
+    Start start;
+    const char* message;  // its message after the failed write (part of the text)
+    bool exceptionBox;    // the message comes as the standard exception box
+    Earlier earlier;
+};
+
+class FailingWrites : public Program {
+protected:
+    void SetUp() override {
+        Start();
+        OpenNamed(pxtest::WriteRecord("fw_src.pxv", 10, 20, 15, 12));
+        ASSERT_TRUE(MainForm->recordRead);
+    }
+};
+
+// A menu command of the main window, answered by the save dialog first.
+Start Menu(TMenuItem* TMainForm::*item) {
+    return [item](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        host.ExpectSave(path);
+        failure();
+        ASSERT_TRUE(px::test::ClickMenu(MainForm->*item));
+    };
+}
+
+// A menu command of the main window that asks for numbers before its save dialog.
+Start MenuAfterInputs(TMenuItem* TMainForm::*item, std::vector<String> answers) {
+    return [item, answers](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        for (const String& a : answers) host.ExpectInput(a);
+        host.ExpectSave(path);
+        failure();
+        ASSERT_TRUE(px::test::ClickMenu(MainForm->*item));
+    };
+}
+
+// A writer of the spot window, on three closed tracks over the record's frames.
+Start SpotTracks(void (TSpotForm::*writer)(TObject*)) {
+    return [writer](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        TSpotForm& s = *SpotForm;
+        s.AllocBuf();
+        ASSERT_TRUE(s.FrameArraysHeld());
+        for (int k = 0; k < 3; ++k) {
+            SPOT& t = s.mSpot[k];
+            t.closed = t.good = true;
+            t.first = 0;
+            t.len = MainForm->maxFrNum;
+            for (int i = 0; i < t.len; ++i) {
+                t.spInt[i] = 100.0f + float(i);
+                t.redInt[i] = 50.0f + float(i);
+                t.cX[i] = 1.0f + 0.25f * float(i);
+                t.cY[i] = 2.0f - 0.5f * float(i);
+            }
+        }
+        s.mSpotNum = 3;
+        host.ExpectSave(path);
+        failure();
+        (s.*writer)(nullptr);
+        EXPECT_FALSE(s.lastPxiWriteOk);
+    };
+}
+
+// A table of the region window, on the intensity curves of the record's frames (rise and drop found).
+Start AreaTable(void (TAreaForm::*writer)(TObject*)) {
+    return [writer](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        TMainForm& m = *MainForm;
+        for (int i = 0; i < m.maxFrNum; ++i) {
+            m.Carea[0][i] = 0.1f * float(i);
+            m.Carea[1][i] = 1.23456f;
+            m.Carea[2][i] = i >= 3 && i < 7 ? 500.0f : 100.0f;
+            m.Carea[3][i] = 7;
+        }
+        m.ShowArea();
+        TAreaForm& a = *AreaForm;
+        if (!a.RiseDrop->Checked) a.RiseDropClick(nullptr);
+        host.ExpectSave(path);
+        failure();
+        (a.*writer)(nullptr);
+    };
+}
+
+// The import's one-RAW-file mode: the source file, then the record to write.
+void ImportRaw(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+    const std::string src = TmpPath("fw_import_src.raw");
+    pxtest::WriteBytes(src, std::vector<std::uint8_t>(8 * 10 * 10, 77));
+    TComForm* c = ComForm;
+    c->MakeVisual();
+    px::test::TypeText(c->WidthEdit, "10", true);
+    px::test::TypeText(c->HeightEdit, "10", true);
+    c->TypeComBox->ItemIndex = 0;
+    c->TypeComBox->OnChange(c->TypeComBox);
+    host.ExpectOpen(src).ExpectSave(path);
+    failure();
+    c->GoBtClick(c->GoBt);
+}
+
+// The import's BMP-sequence mode: the first picture of a numbered sequence of two, then the record.
+void ImportBmps(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+    for (int k : {1, 2}) {
+        const px::test::FailWritesAfter unlimited(-1);   // the pictures themselves are written whole
+        TBitmap picture;
+        picture.SetPixelFormat(pf24bit);
+        picture.SetSize(12, 10);
+        picture.SaveToFile(TmpPath("fw_pic" + std::to_string(k) + ".bmp"));
+    }
+    TComForm* c = ComForm;
+    c->MakeVisual();
+    c->TypeComBox->ItemIndex = 2;
+    c->TypeComBox->OnChange(c->TypeComBox);
+    host.ExpectOpen(TmpPath("fw_pic1.bmp")).ExpectSave(path);
+    failure();
+    c->GoBtClick(c->GoBt);
+}
+
+TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
+    using M = TMainForm;
+    const Writer writers[] = {
+        {"frame as PXV", "frame.pxv", "frame.pxv", Menu(&M::SaveAs), "Can not write data file", false, Earlier::Kept},
+        {"picture as BMP", "picture.bmp", "picture.bmp", Menu(&M::SaveIm), "Cannot write file", true, Earlier::Kept},
+        {"record as RAW", "record.raw", "record.raw", Menu(&M::SaveAsRAW), "File write ERROR", false, Earlier::Kept},
+        {"RAW sequence", "seq.raw", "seq0.raw", Menu(&M::SaveAsRAWseq), "File write ERROR", false, Earlier::Kept},
+        {"BMP sequence", "seq.bmp", "seq0.bmp", Menu(&M::SaveAsBMPSeq), "Cannot write file", false, Earlier::Kept},
+        {"sum of 2 frames", "sum2.pxv", "sum2.pxv", Menu(&M::N2fr), "File write ERROR", false, Earlier::Kept},
+        {"2x2 binned record", "bin2.pxv", "bin2.pxv", Menu(&M::AverBin2x2), "File write ERROR", false, Earlier::Kept},
+        {"inverse record", "inverse.pxv", "inverse.pxv", Menu(&M::RecInverseIntens), "File write ERROR", false,
+         Earlier::Kept},
+        {"median of 5", "median5.pxv", "median5.pxv", Menu(&M::SaveSeqMed5), "File write ERROR", false,
+         Earlier::Kept},
+        {"2x2 bin", "bin2x2.pxv", "bin2x2.pxv", Menu(&M::bin2X2), "File write ERROR", false, Earlier::Kept},
+        {"3x3 expansion", "exp3.pxv", "exp3.pxv", Menu(&M::Rev3x3bin), "File write ERROR", false, Earlier::Kept},
+        {"threshold subtracted", "thresh.pxv", "thresh.pxv", Menu(&M::SaveSeqThresh), "File write ERROR", false,
+         Earlier::Kept},
+        {"part of the record", "part.pxv", "part.pxv", MenuAfterInputs(&M::SavePartOfSeq, {"0", "2"}),
+         "File write ERROR", false, Earlier::Kept},
+        {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
+         "File write ERROR", false, Earlier::Kept},
+        {"tracks as PXI", "tracks.pxi", "tracks.pxi", SpotTracks(&TSpotForm::SavePXIfileClick), "File Writing Error",
+         false, Earlier::Kept},
+        {"red intensities as PXI", "red.pxi", "red.pxi", SpotTracks(&TSpotForm::SaveRedIntClick),
+         "File Writing Error", false, Earlier::Kept},
+        {"settings", "settings.ini", "settings.ini", Menu(&M::SaveSettings), "Can not write the settings file",
+         false, Earlier::Kept},
+        {"region curves", "curves.txt", "curves.txt", AreaTable(&TAreaForm::SaveTXTClick), "File Writing Error",
+         false, Earlier::Kept},
+        {"region events", "events.txt", "events.txt", AreaTable(&TAreaForm::SaveEventTXTClick),
+         "File Writing Error", false, Earlier::Kept},
+        {"import of RAW frames", "import.pxv", "import.pxv", ImportRaw, "File write ERROR", false, Earlier::FramesKept},
+        {"import of BMP pictures", "pictures.pxv", "pictures.pxv", ImportBmps, "File write ERROR", false,
+         Earlier::FramesKept},
+    };
+    const std::vector<std::uint8_t> old{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const Writer& w : writers) {
+        for (const std::int64_t limit : {0, 100}) {
+            SCOPED_TRACE(std::string(w.name) + ", failing after " + std::to_string(limit) + " bytes");
+            const fs::path dir = TmpPath("fw_" + std::to_string(&w - writers) + "_" + std::to_string(limit));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            const std::string written = (dir / w.written).string();
+            pxtest::WriteBytes(written, old);
+            Host().Clear();
+            {
+                px::test::FailWritesAfter full(limit);
+                w.start(Host(), (dir / w.file).string(), [&] {
+                    if (w.exceptionBox)
+                        Host().ExpectException(w.message);
+                    else
+                        Host().ExpectMessage(w.message);
+                });
+            }
+            EXPECT_EQ(Host().Pending(), 0u) << Host().PendingDescription();
+            EXPECT_TRUE(Host().Notices().empty());   // no success text on the image either
+            EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Message).size(), w.exceptionBox ? 0u : 1u);
+            EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Exception).size(), w.exceptionBox ? 1u : 0u);
+            if (w.earlier == Earlier::Kept) {
+                EXPECT_EQ(pxtest::ReadBytes(written), old);
+            } else {
+                EXPECT_EQ(pxv::ReadRecordFile(written).status, pxv::Status::End);   // a whole record, maybe empty
+            }
+            std::size_t files = 0;   // no temporary file left behind, no further frame of a sequence
+            for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+            EXPECT_EQ(files, 1u);
+        }
+    }
+}
+
+}  // namespace
