@@ -494,5 +494,17 @@ void TDetectForm::AddMaxRiseClick(TObject*) {
 void TDetectForm::PrevPixClick(TObject*) {}
 void TDetectForm::NextPixClick(TObject*) {}
 void TDetectForm::GraphOut() {}
-void TDetectForm::EnlargeROI(ROI, WORD*) {}
-void TDetectForm::CentreRound(ROI, WORD*) {}
+
+// ---- image helpers for the main window ----
+
+pximg::ImageStatus TDetectForm::EnlargeROI(ROI roi, WORD* out) {
+    const pximg::ImageStatus s = pximg::EnlargeROI(roi, out);
+    if (s != pximg::ImageStatus::Ok) ShowMessage(pximg::ImageStatusText(s));
+    return s;
+}
+
+pximg::ImageStatus TDetectForm::CentreRound(ROI roi, WORD* out) {
+    const pximg::ImageStatus s = pximg::CentreRound(roi, out);
+    if (s != pximg::ImageStatus::Ok) ShowMessage(pximg::ImageStatusText(s));
+    return s;
+}
