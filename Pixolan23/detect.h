@@ -134,6 +134,12 @@ public:
     void PrevPixClick(TObject* Sender);
     void NextPixClick(TObject* Sender);
     void GraphOut();
+    void ShowStestClick(TObject* Sender);
+    void ShowPtestClick(TObject* Sender);
+    void ShowMStestClick(TObject* Sender);
+    void SpotPixClick(TObject* Sender);
+    void SaveTXTClick(TObject* Sender);
+    bool exportFailed = false;   // the last export could not write a file (its message was shown)
     // The image helpers of the main window's view commands (detection/ImageHelpers.h); a refusal is
     // shown in a message box and leaves out untouched.
     pximg::ImageStatus EnlargeROI(ROI roi, WORD* out);
