@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,20 +42,40 @@ double PeakMb() {
     return 0;
 }
 
-// The record on disk and the program started; empty when it could not be made.
+// The record on disk (removed with its table at the end) and the program started; empty when it
+// could not be made.
 const std::string& Record() {
-    static const std::string path = [] {
+    struct OnDisk {
+        std::string path;
+        ~OnDisk() {
+            if (path.empty()) return;
+            std::remove(path.c_str());
+            std::remove(pxbatch::SfdaTableName(path, pxbatch::SfdaTest::S, {}).c_str());
+        }
+    };
+    static const OnDisk record = [] {
         bench::StartPixolan(true);
         MainForm->ClientWidth = 1000;
         MainForm->ClientHeight = 800;
-        return bench::WriteRecord("bench_sfda_batch.pxv", RecordOptions());
+        return OnDisk{bench::WriteRecord("bench_sfda_batch.pxv", RecordOptions())};
     }();
-    return path;
+    return record.path;
 }
 
-double Seconds(std::chrono::steady_clock::time_point from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+// Process CPU time, s: on a shared machine closer to the time on one free core than the wall clock.
+double CpuS() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec * 1e-9;
 }
+
+// Wall and CPU seconds since a start.
+struct Stopwatch {
+    std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+    double cpu = CpuS();
+    double WallS() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(); }
+    double CpuSpent() const { return CpuS() - cpu; }
+};
 
 void BM_BatchStestOneRecord(benchmark::State& state) {
     const std::string& rec = Record();
@@ -62,47 +83,46 @@ void BM_BatchStestOneRecord(benchmark::State& state) {
         state.SkipWithError("record could not be written");
         return;
     }
-    for (auto _ : state) MainForm->SfdaBatch(nullptr, pxbatch::SfdaTest::S, {rec});
+    for (auto _ : state) {
+        const Stopwatch t;
+        MainForm->SfdaBatch(nullptr, pxbatch::SfdaTest::S, {rec});
+        state.counters["cpu_s"] = t.CpuSpent();
+    }
     state.counters["peakMB"] = PeakMb();
 }
 BENCHMARK(BM_BatchStestOneRecord)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same road step by step: seconds of each step, frames/s of the two passes.
+// The same road step by step: wall and CPU seconds of each step ("tracking" holds the traces, the
+// tests, the spot finding and the fits).
 void BM_BatchStestSteps(benchmark::State& state) {
     const std::string& rec = Record();
     if (rec.empty()) {
         state.SkipWithError("record could not be written");
         return;
     }
-    using clock = std::chrono::steady_clock;
     TDetectForm& d = *DetectForm;
+    // Wall seconds of a step as "<name>_s", its CPU seconds as "<name>_cpu_s".
+    auto step = [&state](const char* name, const auto& run) {
+        const Stopwatch t;
+        run();
+        state.counters[std::string(name) + "_s"] = t.WallS();
+        state.counters[std::string(name) + "_cpu_s"] = t.CpuSpent();
+    };
     for (auto _ : state) {
         MainForm->doManyFiles = true;
         MainForm->filename = rec;
-        auto t = clock::now();
-        MainForm->OpenClick(nullptr);
-        state.counters["open_s"] = Seconds(t);
-        t = clock::now();
-        MainForm->DetectingClick(nullptr);
-        state.counters["window_s"] = Seconds(t);
-        t = clock::now();
-        d.StartTrClick(nullptr);
-        state.counters["detect_fps"] = kFrames / Seconds(t);
-        t = clock::now();
-        d.SubtrMaxRiseClick(nullptr);
-        state.counters["subtract_s"] = Seconds(t);
-        t = clock::now();
-        d.CollectClick(nullptr);
-        state.counters["tracking_fps"] = kFrames / Seconds(t);
-        t = clock::now();
-        d.ShowStestClick(nullptr);
-        d.SpotPixClick(nullptr);
-        state.counters["tests_spots_s"] = Seconds(t);
+        step("open", [] { MainForm->OpenClick(nullptr); });
+        step("window", [] { MainForm->DetectingClick(nullptr); });
+        step("detect", [&] { d.StartTrClick(nullptr); });
+        step("subtract", [&] { d.SubtrMaxRiseClick(nullptr); });
+        step("tracking", [&] { d.CollectClick(nullptr); });
+        step("tests_spots", [&] {
+            d.ShowStestClick(nullptr);
+            d.SpotPixClick(nullptr);
+        });
         d.SaveDlg->FileName = pxbatch::SfdaTableName(rec, pxbatch::SfdaTest::S,
                                                      {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
-        t = clock::now();
-        d.SaveTXTClick(nullptr);
-        state.counters["table_s"] = Seconds(t);
+        step("table", [&] { d.SaveTXTClick(nullptr); });
         MainForm->doManyFiles = false;
         state.counters["spots"] = d.collected_spots;
     }
