@@ -8,7 +8,6 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,15 +30,6 @@ pxvsynth::Options RecordOptions() {
     o.diffusionUm2PerS = 0.0;
     for (int k = 0; k < kSpots; ++k) o.spotOnOff.push_back({0, 100 + (k * 37) % 800});
     return o;
-}
-
-// Peak resident memory of the process, MB.
-double PeakMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 // The record on disk (removed with its table at the end) and the program started; empty when it
@@ -88,7 +78,7 @@ void BM_BatchStestOneRecord(benchmark::State& state) {
         MainForm->SfdaBatch(nullptr, pxbatch::SfdaTest::S, {rec});
         state.counters["cpu_s"] = t.CpuSpent();
     }
-    state.counters["peakMB"] = PeakMb();
+    state.counters["peakMB"] = bench::PeakMb();
 }
 BENCHMARK(BM_BatchStestOneRecord)->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -126,7 +116,7 @@ void BM_BatchStestSteps(benchmark::State& state) {
         MainForm->doManyFiles = false;
         state.counters["spots"] = d.collected_spots;
     }
-    state.counters["peakMB"] = PeakMb();
+    state.counters["peakMB"] = bench::PeakMb();
 }
 BENCHMARK(BM_BatchStestSteps)->Unit(benchmark::kSecond)->Iterations(1);
 
