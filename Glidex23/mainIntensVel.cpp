@@ -261,19 +261,8 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
 }
 
 void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
-    const int stride = IndependentPairs->Checked ? velStep : 1;
-    const float bin = float(velBin);
-    const glidex::HistogramAccumulator acc =
-        glidex::HistogramInTrackOrder(bin, 0, kRowLen, tracks, objNum, [&](const SPOT& t, auto&& add) {
-            if (velStep < 1 || !t.X || !t.Y) return;
-            const long long end = (long long)t.len - 2LL * velStep - 1;
-            for (long long j = 0; j < end; j += stride) {
-                const long long a = j + velStep, b = j + 2LL * velStep;
-                const float m1 = glidex::StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]);
-                const float m2 = glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a]);
-                add(glidex::AngleChange(m1, m2));
-            }
-        });
+    const glidex::HistogramAccumulator acc = glidex::AngleChangeHistogram(
+        glidex::HistogramAccumulator(float(velBin), 0, kRowLen), tracks, objNum, velStep, IndependentPairs->Checked);
     acc.Finish(data[1], ShowFreq->Checked);
     int last = 1;
     for (int j = 0; j < 9995; ++j)

@@ -97,6 +97,7 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     OnClose = Handler(this, &TDetectForm::FormClose);
     OnPaint = Handler(this, &TDetectForm::FormPaint);
     OnResize = Handler(this, &TDetectForm::FormResize);
+    BindViewCommands();
 }
 
 TDetectForm::~TDetectForm() { ReleaseTables(); }
@@ -488,12 +489,6 @@ void TDetectForm::AddMaxRiseClick(TObject*) {
     AddMaxRise->Enabled = false;
     RefreshImage();
 }
-
-// ---- later stages ----
-
-void TDetectForm::PrevPixClick(TObject*) {}
-void TDetectForm::NextPixClick(TObject*) {}
-void TDetectForm::GraphOut() {}
 
 // ---- image helpers for the main window ----
 

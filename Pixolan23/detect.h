@@ -134,19 +134,49 @@ public:
     void PrevPixClick(TObject* Sender);
     void NextPixClick(TObject* Sender);
     void GraphOut();
-    void ShowStestClick(TObject* Sender);
-    void ShowPtestClick(TObject* Sender);
-    void ShowMStestClick(TObject* Sender);
-    void SpotPixClick(TObject* Sender);
-    void SaveTXTClick(TObject* Sender);
-    bool exportFailed = false;   // the last export could not write a file (its message was shown)
     // The image helpers of the main window's view commands (detection/ImageHelpers.h); a refusal is
     // shown in a message box and leaves out untouched.
     pximg::ImageStatus EnlargeROI(ROI roi, WORD* out);
     pximg::ImageStatus CentreRound(ROI roi, WORD* out);
     void FormClose(TObject* Sender, TCloseAction& Action);
 
+    // ---- display, navigation and keys (detectView.cpp) ----
+    int Xpos = 0, Ypos = 0;   // last mouse position over the client area, pixels
+    void GraphOut(PIX p);     // GraphOut(): obj[cur_rec]
+    int PixToSpot();
+    void SpotPixClick(TObject* Sender);
+    void ShowDropClick(TObject* Sender);
+    void ShowStestClick(TObject* Sender);
+    void ShowPtestClick(TObject* Sender);
+    void ShowMStestClick(TObject* Sender);
+    void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+    void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+    void FormMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled);
+    void SetAxisClick(TObject* Sender);
+    void InpThrClick(TObject* Sender);
+    void ShowRiseClick(TObject* Sender);
+    void PrintBmpClick(TObject* Sender);
+    void ShowCrossesClick(TObject* Sender);
+    void NoBackgrSubtrClick(TObject* Sender);
+    // Both graphs side by side as "Print Graphs" prints them (client width by client height less the
+    // status bar); null before the graphs were drawn or for an empty client area.
+    std::unique_ptr<TBitmap> GraphsPicture();
+
+    // ---- exports (detectExports.cpp) ----
+    // Set by every export: true when a file could not be created, written or closed (the message
+    // was shown).
+    bool exportFailed = false;
+    void SaveTXTClick(TObject* Sender);
+    void SaveMultiSteps(int n);
+    void SaveTmDistAsTXTClick(TObject* Sender);
+    void SaveXYIntDataClick(TObject* Sender);
+    void SaveAsBmpClick(TObject* Sender);
+
 private:
+    void BindViewCommands();
+    int ObjectCount() const { return show_spots ? collected_spots : collected_pix; }
+    void ModeCommand(TMenuItem* item, const char* caption);
+    void RefitKeys();
     void BuildMenus();
     void ReleaseTables();
     std::size_t Pixels() const { return static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY); }
@@ -157,6 +187,7 @@ private:
     int passAreaSize_ = 25;
     // What the running (or last) trace collection took at its start.
     pxsfda::TraceSettings trace_;
+    pxsfda::TraceCollector collector_;
     // Messages of the tests shown in this "Tracking" pass (each text once).
     bool timingShown_ = false, sSdShown_ = false, pSdShown_ = false;
     void Note(pxsfda::TestNote note, bool pTest);

@@ -54,6 +54,7 @@ void TDetectForm::CollectClick(TObject* Sender) {
     // 3.
     collected_pix = pxsfda::CollectCandidates(MainForm->greenOutBuf.get(), sizeX, sizeY, dropThresh, dr_tm,
                                               trace_.span + 2, pix.get(), pxsfda::kMaxPixs);
+    collector_.Start(pix.get(), collected_pix, sizeX, sizeY, trace_);
     // 4.
     Collect->Enabled = false;
     MainForm->intTracing = true;
@@ -69,7 +70,11 @@ void TDetectForm::CollectClick(TObject* Sender) {
     // 6. the frame loop: CollectPixs per frame
     if (MainForm->Play->Enabled) MainForm->PlayClick(Sender);
     MainForm->intTracing = false;
-    if (!TablesReady()) return;   // closed during the pass: the traces are gone
+    if (!TablesReady()) {   // closed during the pass: the traces are gone
+        collector_.Drop();
+        return;
+    }
+    collector_.Finish(pix.get(), collected_pix, maxFrNum);
     // 7. each test's message once per pass
     timingShown_ = sSdShown_ = pSdShown_ = false;
     for (int i = 0; i < collected_pix; ++i) {
@@ -92,8 +97,7 @@ void TDetectForm::CollectPixs() {
     if (!TablesReady() || f < 0 || f > maxFrNum - 1 || f >= 2010) return;
     if (MainForm->sizeX != sizeX || MainForm->sizeY != sizeY) return;
     const float t = pxv::FrameTimeS(MainForm->prm[f]);
-    pxsfda::TraceFrame(MainForm->greenOutBuf.get(), sizeX, sizeY, pix.get(), collected_pix, f, t, dr_tm, rs_tm,
-                       trace_);
+    collector_.Frame(MainForm->greenOutBuf.get(), pix.get(), collected_pix, f, t, dr_tm, rs_tm);
     time[f] = t;
     numOFfr = f;
 }

@@ -71,8 +71,7 @@ void TMainForm::SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::ve
         d.SaveDlg->FileName = pxbatch::SfdaTableName(
             record, test, {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
         // The export writes without asking while doManyFiles is set and reports a file it could not
-        // write itself; the batch goes on with the next record.
-        d.exportFailed = false;
+        // write itself (exportFailed); the batch goes on with the next record either way.
         d.SaveTXTClick(Sender);
         if (cancel) break;
         doManyFiles = false;

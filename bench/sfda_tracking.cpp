@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "sfda/SpotFinding.h"
@@ -27,7 +28,54 @@ struct Collected {
     std::vector<PIX> pix;
 };
 
+// Frames 0 .. 999 in turn, as the frame loop gives them, the staged blocks laid out as they fill.
 void BM_TraceFrames(benchmark::State& state) {
+    Collected c;
+    std::vector<std::uint16_t> frame(std::size_t(kW) * kH);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = std::uint16_t(100 + (i * 2654435761u >> 20) % 50);
+    std::vector<std::int32_t> dr(frame.size(), 50), rs(frame.size(), 20);
+    pxsfda::TraceCollector collector;
+    collector.Start(c.pix.data(), pxsfda::kMaxPixs, kW, kH, {2, 25, false});
+    int f = 0;
+    for (auto _ : state) {
+        collector.Frame(frame.data(), c.pix.data(), pxsfda::kMaxPixs, f, 0.04f * f, dr.data(), rs.data());
+        f = (f + 1) % kFrames;
+    }
+    collector.Finish(c.pix.data(), pxsfda::kMaxPixs, kFrames);
+    state.SetItemsProcessed(state.iterations());   // frames/s
+}
+BENCHMARK(BM_TraceFrames)->Unit(benchmark::kMillisecond);
+
+// A whole pass of 1,000 frames into traces freshly allocated as the window allocates them (zeroed,
+// pages mapped when first written): the first "Tracking" after the window opens.
+void BM_TraceFirstPass(benchmark::State& state) {
+    Collected c;
+    std::vector<float>().swap(c.traces);
+    std::vector<std::uint16_t> frame(std::size_t(kW) * kH);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = std::uint16_t(100 + (i * 2654435761u >> 20) % 50);
+    std::vector<std::int32_t> dr(frame.size(), 50), rs(frame.size(), 20);
+    for (auto _ : state) {
+        float* traces = static_cast<float*>(std::calloc(std::size_t(pxsfda::kMaxPixs) * kFrames, sizeof(float)));
+        if (!traces) {
+            state.SkipWithError("no memory for the traces");
+            break;
+        }
+        for (int k = 0; k < pxsfda::kMaxPixs; ++k) c.pix[k].data = traces + std::size_t(k) * kFrames;
+        pxsfda::TraceCollector collector;
+        collector.Start(c.pix.data(), pxsfda::kMaxPixs, kW, kH, {2, 25, false});
+        for (int f = 0; f < kFrames; ++f)
+            collector.Frame(frame.data(), c.pix.data(), pxsfda::kMaxPixs, f, 0.04f * f, dr.data(), rs.data());
+        collector.Finish(c.pix.data(), pxsfda::kMaxPixs, kFrames);
+        state.PauseTiming();
+        std::free(traces);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
+}
+BENCHMARK(BM_TraceFirstPass)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same frames written straight into the traces, one value per pixel and frame.
+void BM_TraceFramesStraight(benchmark::State& state) {
     Collected c;
     std::vector<std::uint16_t> frame(std::size_t(kW) * kH);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = std::uint16_t(100 + (i * 2654435761u >> 20) % 50);
@@ -40,7 +88,7 @@ void BM_TraceFrames(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());   // frames/s
 }
-BENCHMARK(BM_TraceFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceFramesStraight)->Unit(benchmark::kMillisecond);
 
 void BM_StepTests(benchmark::State& state) {
     Collected c;

@@ -58,7 +58,7 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
     const size_t rowBytes = size_t(width_) * size_t(bpp / 8);   // padding stays 0
     for (int y = 0; y < height_ && rowBytes > 0; ++y)
         std::memcpy(out.data() + offBits + size_t(height_ - 1 - y) * size_t(stride_),
-                    bits_.data() + size_t(y) * size_t(stride_), rowBytes);
+                    Bits() + size_t(y) * size_t(stride_), rowBytes);
     return out;
 }
 
@@ -140,7 +140,7 @@ void TBitmap::LoadFromBytes(const std::vector<BYTE>& data, const String& name) {
     for (size_t r = 0; r < rows && width > 0; ++r) {
         const BYTE* src = data.data() + offBits + r * stride;
         const size_t y = topDown ? r : rows - 1 - r;
-        BYTE* dst = tmp.bits_.data() + y * stride;
+        BYTE* dst = tmp.Bits() + y * stride;
         std::memcpy(dst, src, size_t(width) * (bpp / 8));
         if (bpp == 32)
             for (std::int32_t x = 0; x < width; ++x) dst[4 * size_t(x) + 3] = 0;

@@ -354,7 +354,7 @@ struct TCanvas::Impl {
         Surface s;
         TBitmap* b = c.target_;
         if (!b || b->Empty()) return s;
-        s.bits = b->bits_.data();
+        s.bits = b->Bits();
         s.stride = b->stride_;
         s.bpp = b->BitsPerPixel();
         s.bmp = b;

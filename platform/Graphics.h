@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TBitmap;
@@ -238,9 +239,27 @@ public:
 private:
     friend struct TCanvas::Impl;
     void Reallocate(int w, int h, TPixelFormat f, bool keep);
+    // The pixels, filled white on first use: a large bitmap that is never drawn costs no memory traffic.
+    BYTE* Bits() const;
+    // Storage whose bytes start uninitialised (untouched pages stay unmapped until first written).
+    template <class T>
+    struct RawAllocator {
+        using value_type = T;
+        RawAllocator() = default;
+        template <class U>
+        RawAllocator(const RawAllocator<U>&) {}
+        T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+        void deallocate(T* p, std::size_t n) { std::allocator<T>().deallocate(p, n); }
+        template <class U>
+        void construct(U*) noexcept {}
+        template <class U, class... A>
+        void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+        friend bool operator==(const RawAllocator&, const RawAllocator&) { return true; }
+    };
     std::unique_ptr<TCanvas> canvas_;
     int width_ = 0, height_ = 0, stride_ = 0;
     TPixelFormat format_ = pf32bit;
-    std::vector<BYTE> bits_;
+    mutable std::vector<BYTE, RawAllocator<BYTE>> bits_;
+    mutable bool blank_ = false;   // bits_ not yet filled white
     std::array<DWORD, 256> palette_{};
 };

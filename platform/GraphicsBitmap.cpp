@@ -17,6 +17,21 @@ int Bpp(TPixelFormat f) { return f == pf8bit ? 8 : f == pf24bit ? 24 : 32; }
 
 int StrideOf(int w, TPixelFormat f) { return int(((long long)w * Bpp(f) + 31) / 32 * 4); }
 
+// New pixels are white; the row padding is 0.
+void FillWhite(BYTE* bits, int w, int h, int stride, TPixelFormat f) {
+    const size_t rowBytes = size_t(w) * size_t(Bpp(f) / 8);
+    for (size_t y = 0; y < size_t(h); ++y) {
+        BYTE* row = bits + y * size_t(stride);
+        if (f == pf32bit) {
+            const DWORD white = 0x00FFFFFFu;
+            for (size_t i = 0; i < rowBytes; i += 4) std::memcpy(row + i, &white, 4);
+        } else {
+            std::memset(row, 255, rowBytes);
+        }
+        std::memset(row + rowBytes, 0, size_t(stride) - rowBytes);
+    }
+}
+
 }  // namespace
 
 // Squared RGB distance; the first of equal entries wins.
@@ -55,22 +70,15 @@ void TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     if (w > kMaxSide || h > kMaxSide || (long long)StrideOf(w, f) * h > kMaxBytes)
         throw EOutOfResources("Bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large");
     int stride = StrideOf(w, f);
-    std::vector<BYTE> bits;
+    std::vector<BYTE, RawAllocator<BYTE>> bits;
     try {
-        bits.assign(size_t(stride) * size_t(h), 0);
+        bits.resize(size_t(stride) * size_t(h));
     } catch (const std::bad_alloc&) {
         throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     }
-    // new pixels are white
-    const size_t rowBytes = size_t(w) * size_t(Bpp(f) / 8);
-    for (size_t y = 0; y < size_t(h); ++y) {
-        BYTE* row = bits.data() + y * size_t(stride);
-        if (f == pf32bit)
-            for (size_t i = 0; i < rowBytes; i += 4) row[i] = row[i + 1] = row[i + 2] = 255;
-        else
-            std::fill(row, row + rowBytes, BYTE(255));
-    }
-    if (keep) {
+    const bool copy = keep && !blank_ && width_ > 0 && height_ > 0 && w > 0 && h > 0;
+    if (copy) {
+        FillWhite(bits.data(), w, h, stride, f);
         int cw = std::min(w, width_), ch = std::min(h, height_);
         for (int y = 0; y < ch; ++y) {
             const BYTE* s = bits_.data() + size_t(y) * size_t(stride_);
@@ -86,6 +94,7 @@ void TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
             }
         }
     }
+    blank_ = !copy;
     bits_.swap(bits);
     width_ = w;
     height_ = h;
@@ -105,7 +114,15 @@ void TBitmap::SetPixelFormat(TPixelFormat f) {
 
 void* TBitmap::ScanLine(int row) {
     if (row < 0 || row >= height_) throw EInvalidGraphic("Scan line index out of range");
-    return bits_.data() + size_t(row) * size_t(stride_);
+    return Bits() + size_t(row) * size_t(stride_);
+}
+
+BYTE* TBitmap::Bits() const {
+    if (blank_) {
+        FillWhite(bits_.data(), width_, height_, stride_, format_);
+        blank_ = false;
+    }
+    return bits_.data();
 }
 
 const void* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
@@ -117,7 +134,13 @@ int TBitmap::NearestPaletteIndex(DWORD rgb) const { return Nearest(palette_, rgb
 
 void TBitmap::Assign(const TBitmap* src) {
     if (!src || src == this) return;
-    bits_ = src->bits_;
+    if (src->blank_) {
+        bits_.resize(src->bits_.size());
+        blank_ = true;
+    } else {
+        bits_ = src->bits_;
+        blank_ = false;
+    }
     width_ = src->width_;
     height_ = src->height_;
     stride_ = src->stride_;

@@ -24,6 +24,11 @@ void HistogramAccumulator::Merge(const HistogramAccumulator& other) {
     for (std::size_t i = 0; i < k; ++i) counts_[i] += other.counts_[i];
 }
 
+void HistogramAccumulator::AddCounts(const std::int64_t* counts, long long n) {
+    n_ += n;
+    for (std::size_t i = 0; i < counts_.size(); ++i) counts_[i] += counts[i];
+}
+
 double HistogramAccumulator::Finish(float* hist, bool percent) const {
     for (int k = 0; k < nBins_; ++k) {
         const double c = double(counts_[std::size_t(k)]);

@@ -36,15 +36,25 @@ public:
     // Add in two halves, for values shared out over threads: Count counts v in n and in its bin and
     // says whether it was binned, Merge takes another accumulator's counts and n, and AddToSum adds
     // the binned values to the sum in their order (so the sum is Add's bit for bit).
-    bool Count(float v) {
-        ++n_;
+    bool Count(float v) { return CountBin(Bin(v)); }
+    // The bin of v, -1 when it falls outside the bins; CountBin(Bin(v)) is Count(v).
+    int Bin(float v) const {
         const float q = (v - origin_) / binSize_;
         const auto k = BinIndex(q, nBins_);
-        if (!k) return false;
-        ++counts_[std::size_t(*k)];
+        return k ? *k : -1;
+    }
+    bool CountBin(int k) {
+        ++n_;
+        if (k < 0) return false;
+        ++counts_[std::size_t(k)];
         return true;
     }
+    int Bins() const { return nBins_; }
+    float BinSize() const { return binSize_; }
+    float Origin() const { return origin_; }
     void Merge(const HistogramAccumulator& other);
+    // Takes counts[0 .. nBins-1] made elsewhere by these bins' rule, of n values.
+    void AddCounts(const std::int64_t* counts, long long n);
     void AddToSum(float binned) { sum_ += binned; }
     long long Count() const { return n_; }
     // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.

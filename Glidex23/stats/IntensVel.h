@@ -8,7 +8,9 @@
 #include "tracks/Spot.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace glidex {
@@ -24,6 +26,10 @@ void ForEachStep(const SPOT& t, int velStep, int stride, F&& f) {
         f(int(j), t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
 }
 
+// tracks[0 .. n-1] in blocks of consecutive tracks holding about 65,536 selected points each, for work
+// shared out over threads: block b is tracks [starts[b], starts[b + 1]); the last start is n.
+std::vector<int> TrackBlocks(const SPOT* tracks, int n);
+
 // The histogram of the values each(t, add) gives, by add(v), for the selected tracks among
 // tracks[0 .. n-1], as HistogramAccumulator::Add takes them one by one in track order, bit for bit.
 // Blocks of tracks are made over threads, each counting into its own bins and keeping the block's
@@ -31,14 +37,7 @@ void ForEachStep(const SPOT& t, int velStep, int stride, F&& f) {
 template <class Each>
 HistogramAccumulator HistogramInTrackOrder(float binSize, float origin, int nBins, const SPOT* tracks, int n,
                                            Each&& each) {
-    constexpr long long kBlockPoints = 1 << 16;
-    std::vector<int> starts;   // first track of each block
-    for (int i = 0; i < n;) {
-        starts.push_back(i);
-        for (long long points = 0; i < n && points < kBlockPoints; ++i)
-            if (tracks[i].selected) points += std::max(tracks[i].len, 0);
-    }
-    starts.push_back(n);
+    const std::vector<int> starts = TrackBlocks(tracks, n);
     const int workers = WorkerThreads();
     HistogramAccumulator all(binSize, origin, nBins);
     struct alignas(64) Counted {   // apart from the other workers' counts (no shared cache lines)
@@ -75,6 +74,58 @@ float StepSlope(float dX, float dY);
 // Change of direction between steps of slopes m1 and m2, rad: atan((m1 - m2) / (1 + m1 m2)), and
 // π/2 when m1 m2 is exactly -1.
 float AngleChange(float m1, float m2);
+
+// Floats other than NaN as unsigned whole numbers in the same order (-0 just below +0).
+inline std::uint32_t OrderKey(float f) {
+    const auto u = std::bit_cast<std::uint32_t>(f);
+    return u ^ (std::uint32_t(std::int32_t(u) >> 31) | 0x80000000u);
+}
+
+// The bin that a histogram (acc's bins) gives the angle change AngleChange(m1, m2), found without the
+// arctangent: the ratio x = (m1 - m2) / (1 + m1 m2) is placed among precomputed limits in x, and
+// std::atan runs only for x whose angle lies within 4 units in the last place of an angle where the bin
+// changes (so the single-precision arctangent may err by 2 units of its result; glibc's errs by 1 at
+// most). Bit for bit acc.Bin(AngleChange(m1, m2)); acc must outlive it.
+class AngleChangeBins {
+public:
+    explicit AngleChangeBins(const HistogramAccumulator& acc);
+    // -1 when the angle falls outside the bins.
+    int Bin(float m1, float m2) const {
+        const int slot = Slot(m1, m2);
+        return slot < outside_ ? slot : -1;
+    }
+    // Counts the angle changes from slopes[i] to slopes[i + ahead], i = 0 .. n-1, into counts[0 ..
+    // nBins-1] (acc's bins), and those outside the bins into counts[nBins].
+    void CountPairs(const float* slopes, long long n, long long ahead, std::int64_t* counts) const;
+
+private:
+    // Slots: the bin, or outside_ (= nBins) for an angle outside the bins, so that counting needs no branch.
+    static constexpr int kNear = -1;          // x near a change of bin: the arctangent decides
+    static constexpr int kCoarseShift = 16;   // coarse cells of 2^16 neighbouring floats
+    int Slot(float m1, float m2) const {
+        const float p = m1 * m2;
+        if (p == -1.0f) return rightAngleSlot_;
+        const float x = (m1 - m2) / (1 + p);
+        const int slot = coarse_[OrderKey(x) >> kCoarseShift];
+        return slot != kNear ? slot : Fine(x);
+    }
+    int SlotOf(int bin) const { return bin >= 0 ? bin : outside_; }
+    void FillCoarse();
+    int Fine(float x) const;
+    const HistogramAccumulator& acc_;
+    int outside_, rightAngleSlot_;
+    std::vector<float> limits_;   // ascending; x in [limits_[i], limits_[i + 1]) has slot slots_[i]
+    std::vector<int> slots_;
+    std::vector<std::int32_t> coarse_;   // by OrderKey(x) >> kCoarseShift: the slot of the whole cell, or kNear
+};
+
+// Histogram (bins of acc) of the change of direction between the steps of `velStep` frames from point
+// j to j + velStep and from j + velStep to j + 2 velStep, rad, for j = 0 while j < len - 2 velStep - 1
+// advancing by 1, or by velStep for independent pairs, over the selected tracks among tracks[0 .. n-1].
+// Counts and n only: the sum of the binned angles is not formed (Finish's mean is 0). Shared out over
+// threads.
+HistogramAccumulator AngleChangeHistogram(HistogramAccumulator acc, const SPOT* tracks, int n, int velStep,
+                                          bool independentPairs);
 
 // Value cut to 3 decimals (truncated toward zero).
 double CutTo3(double v);

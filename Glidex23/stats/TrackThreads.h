@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -49,6 +50,42 @@ std::vector<R> MapRanges(int from, int to, int minPerRange, const R& start, Work
     for (const std::exception_ptr& e : errors)
         if (e) std::rethrow_exception(e);
     return results;
+}
+
+// Blocks 0 .. nBlocks-1 over up to `workers` threads (the caller among them), each taking the next
+// block not yet taken, so a thread the machine holds back holds back no other: work(b, w) with w the
+// worker's index, below the number of workers returned (fewer than asked when threads cannot be had).
+// An exception from a block stops the taking of blocks and is thrown again once every worker has stopped.
+template <class Work>
+int ForBlocks(int nBlocks, int workers, Work&& work) {
+    if (nBlocks <= 0) return 1;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex m;
+    std::exception_ptr error;
+    auto run = [&](int w) {
+        try {
+            for (int b; !stop.load(std::memory_order_relaxed) && (b = next.fetch_add(1)) < nBlocks;) work(b, w);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m);
+            if (!error) error = std::current_exception();
+            stop = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    const int most = std::clamp(workers, 1, nBlocks);
+    pool.reserve(std::size_t(most));
+    for (int w = 1; w < most; ++w) {
+        try {
+            pool.emplace_back(run, w);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    run(0);
+    for (std::thread& t : pool) t.join();
+    if (error) std::rethrow_exception(error);
+    return int(pool.size()) + 1;
 }
 
 // Blocks 0 .. nBlocks-1 made over worker threads and taken in order: worker w runs produce(b, w, buffer)

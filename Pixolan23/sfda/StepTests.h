@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sfda/DropRise.h"
 
@@ -30,6 +31,38 @@ struct TraceSettings {
 // in the maps is f gets dr_tm (rs_tm) = frameTimeS.
 void TraceFrame(const std::uint16_t* frame, int sizeX, int sizeY, PIX* pix, int n, int f, float frameTimeS,
                 const std::int32_t* drTmMap, const std::int32_t* rsTmMap, const TraceSettings& s);
+
+// The trace collection of a pass, a block of frames at a time. Each frame's values go into a tile
+// of kBlockFrames frames × the pixels, written in pixel order; the tile is laid out into the traces
+// (kBlockFrames values of a pixel at once) when a frame of another block comes and at Finish. The
+// traces get the values TraceFrame writes; until Finish they may lag by up to kBlockFrames frames.
+class TraceCollector {
+public:
+    static constexpr int kBlockFrames = 16;
+
+    // Starts a pass over pix[0 .. n − 1] (positions read here and kept) on frames of sizeX × sizeY
+    // pixels with the settings s. Without memory for the tile, frames are written straight through.
+    void Start(const PIX* pix, int n, int sizeX, int sizeY, const TraceSettings& s);
+    // Frame f of the pass: as TraceFrame on the first n pixels of the pass (n ≤ the count started).
+    void Frame(const std::uint16_t* frame, PIX* pix, int n, int f, float frameTimeS, const std::int32_t* drTmMap,
+               const std::int32_t* rsTmMap);
+    // Lays the staged frames below traceLen out into the traces of pix[0 .. n − 1] and ends the pass
+    // (its memory released).
+    void Finish(PIX* pix, int n, int traceLen);
+    // Ends the pass without writing the staged frames (the traces are gone).
+    void Drop();
+
+private:
+    void Flush(PIX* pix, int n, int traceLen);
+    int sizeX_ = 0, sizeY_ = 0, n_ = 0;
+    TraceSettings s_;
+    std::vector<std::int32_t> at_;         // per pixel: y·(sizeX + 1) + x, or −1 when its ring leaves the frame
+    std::vector<std::int32_t> mapAt_;      // per pixel: y·sizeX + x
+    std::vector<std::uint32_t> integral_;  // (sizeX + 1) × (sizeY + 1) sums of the current frame
+    std::vector<float> tile_;              // kBlockFrames rows of n values; empty: written straight through
+    int block_ = -1;                       // first frame of the staged block
+    std::uint32_t rows_ = 0;               // bit r: frame block_ + r staged
+};
 
 enum class TestNote { None, WrongTiming, WrongSD };
 

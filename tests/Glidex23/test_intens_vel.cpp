@@ -8,12 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <limits>
 #include <sstream>
+#include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -79,6 +84,102 @@ TEST(IntensVelNumbers, HistogramInTrackOrderIsTheSinglePassBitForBit) {
     EXPECT_EQ(one.Count(), shared.Count());
     EXPECT_EQ(h1, h2);
     EXPECT_EQ(std::memcmp(&mean1, &mean2, sizeof mean1), 0) << mean1 << " vs " << mean2;
+}
+
+// The bin of an angle change found by comparisons is the bin of the arctangent, bit for bit: over
+// floats across the whole range and the floats next to every angle where the bin changes, for bins
+// wide and narrow (down to bins whose limits crowd together), bins ending below π/2, an origin off 0,
+// and bin sizes that allow no bins at all.
+TEST(IntensVelNumbers, AngleChangeBinIsTheArctangentsBin) {
+    struct Case { float size, origin; int nBins; } cases[] = {
+        {0.1f, 0, 10000}, {0.5f, 0, 10000}, {0.0137f, 0, 10000}, {1e-4f, 0, 10000}, {3e-7f, 0, 10000},
+        {2.0f, 0, 10000}, {0.1f, 0, 7}, {0.25f, -0.3f, 50}, {0, 0, 10000}, {-0.1f, 0, 10000},
+        {std::nanf(""), 0, 10000},
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const Case& c : cases) {
+        const glidex::HistogramAccumulator acc(c.size, c.origin, c.nBins);
+        const glidex::AngleChangeBins bins(acc);
+        int wrong = 0;
+        auto check = [&](float m1, float m2) {
+            const int want = acc.Bin(glidex::AngleChange(m1, m2)), got = bins.Bin(m1, m2);
+            if (got != want && ++wrong <= 5) ADD_FAILURE() << c.size << ": " << m1 << ", " << m2 << " -> " << got << " not " << want;
+        };
+        for (std::uint64_t u = 0; u < (1ull << 32); u += 21937) {   // every sign and exponent
+            float x;
+            const std::uint32_t bits = std::uint32_t(u);
+            std::memcpy(&x, &bits, sizeof x);
+            check(x, 0);   // the angle's ratio is m1 itself
+        }
+        for (int k = -2; c.size > 0 && k <= c.nBins + 1; ++k) {   // 200 floats on each side of each change
+            const double a = double(c.origin) + double(k) * double(c.size);
+            if (!(std::fabs(a) < M_PI / 2)) continue;
+            float x = float(std::tan(a));
+            for (int s = 0; s < 200; ++s) x = std::nextafter(x, -inf);
+            for (int s = 0; s < 400; ++s, x = std::nextafter(x, inf)) check(x, 0);
+        }
+        const float specials[][2] = {{2, -0.5f}, {-0.5f, 2}, {1e32f, 0}, {0, 1e32f}, {1e32f, 1e32f}, {1e32f, -1e32f},
+                                     {inf, 1}, {inf, inf}, {std::nanf(""), 1}, {0.5f, 0.5f}, {-0.f, 0}};
+        for (const auto& m : specials) check(m[0], m[1]);
+        std::mt19937 rng(5);
+        std::normal_distribution<float> slope(0, 3);
+        for (int i = 0; i < 100000; ++i) check(slope(rng), slope(rng));
+    }
+}
+
+// Shared out over threads, the angle histogram counts as a single pass of AngleChange would: tracks
+// with unselected ones, vertical and perpendicular steps, NaN positions, every stride and step.
+TEST(IntensVelNumbers, AngleChangeHistogramIsTheSinglePass) {
+    const int n = 6000;
+    std::vector<SPOT> tracks(n);
+    std::mt19937 rng(11);
+    std::normal_distribution<float> move(0, 0.2f);
+    for (int i = 0; i < n; ++i) {
+        SPOT& t = tracks[std::size_t(i)];
+        t.len = i % 131;
+        t.selected = i % 5 != 2;
+        ASSERT_TRUE(t.AllocatePoints(std::max(t.len, 1)));
+        t.X[0] = t.Y[0] = 0;
+        for (int p = 1; p < t.len; ++p) {
+            t.X[p] = i % 17 == 0 ? t.X[p - 1] : t.X[p - 1] + move(rng);   // some tracks move only in Y
+            t.Y[p] = t.Y[p - 1] + (i % 23 == 0 && p % 2 ? 0 : move(rng));
+        }
+        if (i % 13 == 0 && t.len > 4) t.X[4] = std::nanf("");
+        if (i % 19 == 0 && t.len > 3) {   // slopes 2 and -0.5: a product of -1
+            t.X[1] = 1, t.Y[1] = 2, t.X[2] = 2, t.Y[2] = 1.5f;
+        }
+    }
+    for (const auto& [size, velStep, stride] : {std::tuple{0.1f, 1, 1}, {0.05f, 3, 1}, {0.05f, 3, 3}, {0.7f, 2, 2}, {1e-4f, 1, 1}}) {
+        glidex::HistogramAccumulator one(size, 0, 10000);
+        for (const SPOT& t : tracks) {
+            if (!t.selected) continue;
+            for (long long j = 0; j < (long long)t.len - 2 * velStep - 1; j += stride) {
+                const long long a = j + velStep, b = j + 2 * velStep;
+                one.Add(glidex::AngleChange(glidex::StepSlope(t.X[a] - t.X[j], t.Y[a] - t.Y[j]),
+                                            glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a])));
+            }
+        }
+        const glidex::HistogramAccumulator shared =
+            glidex::AngleChangeHistogram(glidex::HistogramAccumulator(size, 0, 10000), tracks.data(), n, velStep, stride > 1);
+        std::vector<float> h1(10000), h2(10000);
+        one.Finish(h1.data(), false);
+        shared.Finish(h2.data(), false);
+        EXPECT_EQ(one.Count(), shared.Count()) << size;
+        EXPECT_EQ(h1, h2) << size;
+    }
+}
+
+TEST(IntensVelNumbers, BlocksAreEachTakenOnceAndAFailureIsThrownAgain) {
+    std::vector<std::atomic<int>> taken(500);
+    const int workers = glidex::ForBlocks(500, 8, [&](int b, int w) {
+        ASSERT_LT(w, 8);
+        ++taken[std::size_t(b)];
+    });
+    EXPECT_GE(workers, 1);
+    for (const auto& t : taken) EXPECT_EQ(t.load(), 1);
+    EXPECT_THROW(glidex::ForBlocks(500, 8, [](int b, int) {
+        if (b == 77) throw std::runtime_error("block");
+    }), std::runtime_error);
 }
 
 TEST(IntensVelNumbers, GaussFitPeakAndCandidates) {

@@ -1,16 +1,20 @@
 // Batch single-fluorophore tests over a multi-selection, in process through the scripted host: the
-// selection, the order of the passes per record, the stops and the records passed over.
+// selection, the order of the passes per record, the stops, the records passed over and the tables
+// against those written by hand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PixolanTestSupport.h"
 #include "detect.h"
+#include "sfda/DetectText.h"
 #include "synth/PxvSynth.h"
 
 namespace {
@@ -39,6 +43,11 @@ std::string BleachingRecord(const std::string& name, std::uint32_t seed, int fra
 
 std::string Table(const std::string& record, const char* suffix) {
     return record.substr(0, record.rfind('.')) + suffix + ".txt";
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 class SfdaBatch : public pxtest::Program {
@@ -157,6 +166,7 @@ TEST_F(SfdaBatch, PtestAddsTheRiseBackAndMStestLeavesItAlone) {
 TEST_F(SfdaBatch, EscDuringTheSecondDetectStopsTheBatch) {
     const std::string a = BleachingRecord("sbe_a.pxv", 1), b = BleachingRecord("sbe_b.pxv", 2),
                       c = BleachingRecord("sbe_c.pxv", 3);
+    for (const std::string& r : {a, b, c}) fs::remove(Table(r, "-Stest15w10thr10"));
     atFrame = [&](int f) {
         if (f == 20 && MainForm->detecting && MainForm->filename == b) px::test::PressKey(MainForm, VK_ESCAPE);
     };
@@ -164,6 +174,9 @@ TEST_F(SfdaBatch, EscDuringTheSecondDetectStopsTheBatch) {
     Run(MainForm->BatchStest, {a, b, c});
     EXPECT_EQ(detected, (std::vector<std::string>{a, b}));
     EXPECT_EQ(traced, std::vector<std::string>{a});
+    EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(c, "-Stest15w10thr10")));
     EXPECT_EQ(MainForm->filename, b);   // the third record was not opened
     EXPECT_EQ(DetectForm->SaveDlg->FileName, Table(a, "-Stest15w10thr10"));
     EXPECT_FALSE(MainForm->doManyFiles);
@@ -171,6 +184,7 @@ TEST_F(SfdaBatch, EscDuringTheSecondDetectStopsTheBatch) {
 
 TEST_F(SfdaBatch, EscDuringTrackingStopsBeforeTheTable) {
     const std::string a = BleachingRecord("sbt_a.pxv", 1), b = BleachingRecord("sbt_b.pxv", 2);
+    for (const std::string& r : {a, b}) fs::remove(Table(r, "-Stest15w10thr10"));
     atFrame = [&](int f) {
         if (f == 20 && MainForm->intTracing && MainForm->filename == a) px::test::PressKey(MainForm, VK_ESCAPE);
     };
@@ -180,6 +194,8 @@ TEST_F(SfdaBatch, EscDuringTrackingStopsBeforeTheTable) {
     EXPECT_EQ(traced, std::vector<std::string>{a});
     EXPECT_EQ(detected, std::vector<std::string>{a});
     EXPECT_EQ(DetectForm->SaveDlg->FileName, "");   // no name set, no table
+    EXPECT_FALSE(fs::exists(Table(a, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
     EXPECT_FALSE(MainForm->doManyFiles);
 }
 
@@ -187,11 +203,15 @@ TEST_F(SfdaBatch, AnUnreadableRecordIsPassedOver) {
     const std::string a = BleachingRecord("sbu_a.pxv", 1), c = BleachingRecord("sbu_c.pxv", 3);
     const std::string bad = pxtest::TmpPath("sbu_b.pxv");
     pxtest::WriteBytes(bad, {1, 2, 3, 4, 5});
+    for (const std::string& r : {a, bad, c}) fs::remove(Table(r, "-Stest15w10thr10"));
     Host().AutoAnswerMessages = true;
     Run(MainForm->BatchStest, {a, bad, c});
     EXPECT_EQ(detected, (std::vector<std::string>{a, c}));
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
     EXPECT_FALSE(Messages().empty());   // the reader's own message
+    EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(bad, "-Stest15w10thr10")));
+    EXPECT_TRUE(fs::exists(Table(c, "-Stest15w10thr10")));
     EXPECT_EQ(MainForm->filename, c);
     EXPECT_FALSE(MainForm->doManyFiles);
 }
@@ -200,6 +220,7 @@ TEST_F(SfdaBatch, ARecordWhoseTablesCannotBeHadIsPassedOver) {
     // The second record is longer: its traces need more than the limit lets the window take.
     const std::string a = BleachingRecord("sba_a.pxv", 1), b = BleachingRecord("sba_b.pxv", 2, 160),
                       c = BleachingRecord("sba_c.pxv", 3);
+    for (const std::string& r : {a, b, c}) fs::remove(Table(r, "-Stest15w10thr10"));
     DetectForm->allocLimit = std::size_t(120) * 212000 * sizeof(float);
     Host().AutoAnswerMessages = true;
     Run(MainForm->BatchStest, {a, b, c});
@@ -207,6 +228,9 @@ TEST_F(SfdaBatch, ARecordWhoseTablesCannotBeHadIsPassedOver) {
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
     const std::vector<String> m = Messages();
     EXPECT_NE(std::find(m.begin(), m.end(), String("Pixel Data can not be allocated")), m.end());
+    EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
+    EXPECT_TRUE(fs::exists(Table(c, "-Stest15w10thr10")));
     EXPECT_EQ(DetectForm->SaveDlg->FileName, Table(c, "-Stest15w10thr10"));
     EXPECT_TRUE(DetectForm->Visible);
     EXPECT_FALSE(MainForm->doManyFiles);
@@ -216,6 +240,7 @@ TEST_F(SfdaBatch, ARecordWithoutARingIsPassedOver) {
     // While the second record is read the window may take its maps but not its ring.
     const std::string a = BleachingRecord("sbr_a.pxv", 1), b = BleachingRecord("sbr_b.pxv", 2),
                       c = BleachingRecord("sbr_c.pxv", 3);
+    for (const std::string& r : {a, b, c}) fs::remove(Table(r, "-Stest15w10thr10"));
     atFrame = [&](int) {
         if (!MainForm->playing)   // the open reads its first frames
             DetectForm->allocLimit = MainForm->filename == b ? std::size_t(4) * 48 * 48 * 4 : SIZE_MAX;
@@ -226,8 +251,114 @@ TEST_F(SfdaBatch, ARecordWithoutARingIsPassedOver) {
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
     const std::vector<String> m = Messages();
     EXPECT_NE(std::find(m.begin(), m.end(), String("Can not allocate memory for detection buffers")), m.end());
+    EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
+    EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
+    EXPECT_TRUE(fs::exists(Table(c, "-Stest15w10thr10")));
     EXPECT_EQ(MainForm->filename, c);
     EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+// ---- the tables ----
+
+class SfdaBatchTables : public SfdaBatch {
+protected:
+    // The same road by hand through the menus, the table saved under `table`.
+    void ByHand(const std::string& record, pxbatch::SfdaTest test, const std::string& table) {
+        using pxbatch::SfdaTest;
+        OpenNamed(record);
+        ASSERT_TRUE(MainForm->recordRead);
+        ASSERT_TRUE(px::test::ClickMenu(MainForm->Detecting));
+        TDetectForm& d = *DetectForm;
+        ASSERT_TRUE(px::test::ClickMenu(d.StartTr));
+        if (test != SfdaTest::MS) {
+            ASSERT_TRUE(px::test::ClickMenu(test == SfdaTest::S ? d.SubtrMaxRise : d.AddMaxRise));
+        }
+        ASSERT_TRUE(px::test::ClickMenu(d.Collect));
+        ASSERT_TRUE(px::test::ClickMenu(test == SfdaTest::S ? d.ShowStest : test == SfdaTest::P ? d.ShowPtest : d.ShowMStest));
+        if (test != SfdaTest::MS) {
+            ASSERT_TRUE(px::test::ClickMenu(d.SpotPix));
+        }
+        fs::remove(table);
+        Host().ExpectSave(table);
+        ASSERT_TRUE(px::test::ClickMenu(d.SaveTXT));
+    }
+};
+
+TEST_F(SfdaBatchTables, EachTableEqualsTheOneWrittenByHand) {
+    using pxbatch::SfdaTest;
+    const std::string recs[] = {BleachingRecord("sbh_a.pxv", 1), BleachingRecord("sbh_b.pxG", 2),
+                                BleachingRecord("sbh_c.pxR", 3)};
+    const struct {
+        TMenuItem* command;
+        SfdaTest test;
+        const char* suffix;
+        TMenuItem* mode;
+    } cases[] = {{MainForm->BatchStest, SfdaTest::S, "-Stest15w10thr10", DetectForm->ShowStest},
+                 {MainForm->BatchPtest, SfdaTest::P, "-Ptest15w10thr10", DetectForm->ShowPtest},
+                 {MainForm->MStest, SfdaTest::MS, "-MStest15w10thr10", DetectForm->ShowMStest}};
+    Host().AutoAnswerMessages = true;
+    for (const auto& c : cases) {
+        for (const std::string& r : recs) fs::remove(Table(r, c.suffix));
+        // An old table of the first record is replaced without a question.
+        pxtest::WriteBytes(Table(recs[0], c.suffix), {'o', 'l', 'd'});
+        const Settings before = Current();
+        Run(c.command, {recs[0], recs[1], recs[2]});
+        EXPECT_EQ(Current(), before);
+        EXPECT_FALSE(MainForm->doManyFiles);
+        // The window shows the last record's spots in the test's mode.
+        const TDetectForm& d = *DetectForm;
+        EXPECT_TRUE(d.show_spots);
+        EXPECT_EQ(d.obj, d.spot.get());
+        EXPECT_TRUE(c.mode->Checked);
+        EXPECT_GT(d.collected_spots, 0);
+        for (const auto& e : Host().LogOf(TScriptedHost::Kind::Message)) EXPECT_EQ(e.text.find("exist"), String::npos);
+        std::vector<std::string> tables;
+        long lines = 0;
+        for (const std::string& r : recs) {
+            tables.push_back(Bytes(Table(r, c.suffix)));
+            EXPECT_EQ(tables.back().rfind(pxsfda::kStatisticsHeader, 0), 0u) << r << c.suffix;
+            lines += std::count(tables.back().begin(), tables.back().end(), '\n');
+        }
+        EXPECT_GT(lines, 3) << c.suffix;   // spots beyond the three headers
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string hand = pxtest::TmpPath("sbh_by_hand.txt");
+            ByHand(recs[i], c.test, hand);
+            EXPECT_EQ(Bytes(hand), tables[i]) << recs[i] << c.suffix;
+        }
+    }
+}
+
+TEST_F(SfdaBatchTables, MStestWithStepsInSeparateFilesWritesTheStepFilesOnly) {
+    const std::string a = BleachingRecord("sbm_a.pxv", 1);
+    const std::string table = Table(a, "-MStest15w10thr10");
+    std::vector<std::string> steps;
+    for (std::string name = table; int(steps.size()) < DetectForm->numOfSteps;)
+        steps.push_back(name = pxsfda::StepFileName(name, int(steps.size()) + 1));
+    EXPECT_EQ(steps[1], Table(a, "-MStest15w10thr10-Dr2"));
+    fs::remove(table);
+    for (const std::string& f : steps) fs::remove(f);
+    ASSERT_TRUE(px::test::ClickMenu(DetectForm->SaveStepsSeparately));
+    ASSERT_TRUE(DetectForm->SaveStepsSeparately->Checked);
+    Host().AutoAnswerMessages = true;
+    Run(MainForm->MStest, {a});
+    EXPECT_FALSE(fs::exists(table));
+    for (const std::string& f : steps) EXPECT_EQ(Bytes(f).rfind(pxsfda::kStatisticsHeader, 0), 0u) << f;
+    EXPECT_TRUE(DetectForm->SaveStepsSeparately->Checked);
+}
+
+TEST_F(SfdaBatchTables, ATableThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
+    const std::string a = BleachingRecord("sbw_a.pxv", 1), c = BleachingRecord("sbw_c.pxv", 3);
+    const std::string blocked = Table(a, "-Stest15w10thr10");
+    fs::remove_all(blocked);
+    fs::create_directory(blocked);   // a folder where the table should go
+    fs::remove(Table(c, "-Stest15w10thr10"));
+    Host().AutoAnswerMessages = true;
+    Run(MainForm->BatchStest, {a, c});
+    EXPECT_EQ(Messages(), std::vector<String>{"Can not open file for writing"});
+    EXPECT_TRUE(fs::is_directory(blocked));
+    EXPECT_EQ(Bytes(Table(c, "-Stest15w10thr10")).rfind(pxsfda::kStatisticsHeader, 0), 0u);
+    EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
+    fs::remove_all(blocked);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // their two fits, on plain data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -82,6 +83,88 @@ TEST(SfdaTrace, CollectionKeepsItsLimitsAndEdges) {
     std::vector<std::int32_t> dr(64, 1);
     EXPECT_EQ(CollectCandidates(small.data(), 8, 8, 10, dr.data(), 0, pix.data(), 10), 1);
     EXPECT_EQ(pix[0].x, 2);
+}
+
+// Traces collected a block of frames at a time hold, frame for frame, the box and ring means summed
+// pixel by pixel; frames not played keep what the traces held; the times come from the maps.
+TEST(SfdaTrace, CollectorMatchesPlainSumsBitForBit) {
+    const int w = 23, h = 19, frames = 40;
+    std::vector<std::vector<std::uint16_t>> rec(frames, std::vector<std::uint16_t>(w * h));
+    std::uint32_t seed = 12345;
+    for (auto& fr : rec)
+        for (auto& v : fr) {
+            seed = seed * 1664525u + 1013904223u;
+            v = (seed >> 8) % 7 == 0 ? 65535 : std::uint16_t(seed >> 16);
+        }
+    std::vector<std::int32_t> drTm(w * h), rsTm(w * h);
+    for (int i = 0; i < w * h; ++i) {
+        drTm[i] = i % frames;
+        rsTm[i] = (i * 7) % frames;
+    }
+    // Every pixel of the frame: those whose ring leaves it are passed over.
+    std::vector<PIX> pix;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            PIX p;
+            p.x = x;
+            p.y = y;
+            pix.push_back(p);
+        }
+    const int n = int(pix.size());
+    auto plain = [&](const std::vector<std::uint16_t>& fr, int x, int y, const TraceSettings& s) {
+        long long box = 0, ring = 0;
+        for (int yy = y - s.span - 2; yy <= y + s.span + 2; ++yy)
+            for (int xx = x - s.span - 2; xx <= x + s.span + 2; ++xx)
+                (std::abs(xx - x) <= s.span && std::abs(yy - y) <= s.span ? box : ring) += fr[yy * w + xx];
+        const float c = float(box) / float(s.areaSize);
+        return s.noBackgr ? c : c - float(ring) / float(RingCount(s.span));
+    };
+    struct Case {
+        TraceSettings s;
+        std::vector<int> played;   // frames in the order the loop gives them
+        int traceLen;
+    } cases[] = {
+        {{2, 25, false}, {}, frames},
+        {{0, 1, false}, {}, frames},
+        {{1, 9, true}, {}, frames},
+        {{2, 25, false}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, frames},   // stopped early
+        {{1, 9, false}, {20, 21, 3, 4, 21, 35, 36, 5, 39}, frames},   // jumps between blocks, a frame twice
+        {{2, 25, false}, {30, 31, 38, 39}, 32},   // frames at or beyond the traces' length are not written
+    };
+    for (const Case& c : cases) {
+        std::vector<int> played = c.played;
+        if (played.empty())
+            for (int f = 0; f < frames; ++f) played.push_back(f);
+        std::vector<float> traces(std::size_t(n) * frames, -1.0f);
+        std::vector<PIX> got = pix;
+        for (int k = 0; k < n; ++k) got[k].data = traces.data() + std::size_t(k) * frames;
+        TraceCollector col;
+        col.Start(got.data(), n, w, h, c.s);
+        for (int f : played) col.Frame(rec[f].data(), got.data(), n, f, 0.5f * f, drTm.data(), rsTm.data());
+        col.Finish(got.data(), n, c.traceLen);
+        for (int k = 0; k < n; ++k) {
+            const int x = pix[k].x, y = pix[k].y, o = c.s.span + 2;
+            const bool inside = x >= o && y >= o && x + o < w && y + o < h;
+            for (int f = 0; f < frames; ++f) {
+                const bool seen = std::find(played.begin(), played.end(), f) != played.end();
+                const float want = inside && seen && f < c.traceLen ? plain(rec[f], x, y, c.s) : -1.0f;
+                ASSERT_EQ(got[k].data[f], want) << c.s.span << " pixel " << x << "," << y << " frame " << f;
+            }
+            const bool dr = inside && std::count(played.begin(), played.end(), drTm[y * w + x]);
+            const bool rs = inside && std::count(played.begin(), played.end(), rsTm[y * w + x]);
+            ASSERT_EQ(got[k].dr_tm, dr ? 0.5f * drTm[y * w + x] : 0.0f);
+            ASSERT_EQ(got[k].rs_tm, rs ? 0.5f * rsTm[y * w + x] : 0.0f);
+        }
+    }
+    // A pass whose traces are gone writes nothing more.
+    std::vector<float> traces(std::size_t(n) * frames, -1.0f);
+    for (int k = 0; k < n; ++k) pix[k].data = traces.data() + std::size_t(k) * frames;
+    TraceCollector col;
+    col.Start(pix.data(), n, w, h, {2, 25, false});
+    for (int f = 0; f < 5; ++f) col.Frame(rec[f].data(), pix.data(), n, f, 0.5f * f, drTm.data(), rsTm.data());
+    col.Drop();
+    col.Finish(pix.data(), n, frames);
+    EXPECT_TRUE(std::all_of(traces.begin(), traces.end(), [](float v) { return v == -1.0f; }));
 }
 
 TEST(SfdaStest, DropAgainstTheNoiseOnBothSides) {
