@@ -508,7 +508,16 @@ void TDetectForm::AddMaxRiseClick(TObject*) {
     RefreshImage();
 }
 
-// ---- later stages ----
+// ---- image helpers for the main window ----
 
-void TDetectForm::EnlargeROI(ROI, WORD*) {}
-void TDetectForm::CentreRound(ROI, WORD*) {}
+pximg::ImageStatus TDetectForm::EnlargeROI(ROI roi, WORD* out) {
+    const pximg::ImageStatus s = pximg::EnlargeROI(roi, out);
+    if (s != pximg::ImageStatus::Ok) ShowMessage(pximg::ImageStatusText(s));
+    return s;
+}
+
+pximg::ImageStatus TDetectForm::CentreRound(ROI roi, WORD* out) {
+    const pximg::ImageStatus s = pximg::CentreRound(roi, out);
+    if (s != pximg::ImageStatus::Ok) ShowMessage(pximg::ImageStatusText(s));
+    return s;
+}

@@ -134,8 +134,10 @@ public:
     void PrevPixClick(TObject* Sender);
     void NextPixClick(TObject* Sender);
     void GraphOut();
-    void EnlargeROI(ROI roi, WORD* out);
-    void CentreRound(ROI roi, WORD* out);
+    // The image helpers of the main window's view commands (detection/ImageHelpers.h); a refusal is
+    // shown in a message box and leaves out untouched.
+    pximg::ImageStatus EnlargeROI(ROI roi, WORD* out);
+    pximg::ImageStatus CentreRound(ROI roi, WORD* out);
     void FormClose(TObject* Sender, TCloseAction& Action);
 
     // ---- display, navigation and keys (detectView.cpp) ----

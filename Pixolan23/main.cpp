@@ -334,6 +334,7 @@ void TMainForm::BuildMenus() {
     WireMouseTools();
     WireViewActions();
     BuildShiftShrinkMenus();
+    BuildSfdaBatchMenus();
     Tracking->Enabled = false;
     EnableRecordMenus(false);
     Menu = MainMenu;

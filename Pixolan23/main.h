@@ -15,6 +15,7 @@
 #include "Graphics.h"
 #include "Menus.h"
 #include "StdCtrls.h"
+#include "batch/BatchNames.h"
 #include "filtering/FramePipeline.h"
 #include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
@@ -378,6 +379,20 @@ public:
     // The record named on the command line could not be read: without a display nobody can close the
     // window, so the program ends with status 1; with one it stays open.
     void CommandLineRecordNotRead();
+
+    // ---- batch single-fluorophore tests (mainBatchSfda.cpp) ----
+    TMenuItem *BatchStest = nullptr, *BatchPtest = nullptr, *MStest = nullptr;   // File > "Batch Actions" > ...
+    void BuildSfdaBatchMenus();   // construction
+    void BatchStestClick(TObject* Sender);
+    void BatchPtestClick(TObject* Sender);
+    void DoSFDAinFiles(TObject* Sender, bool sTest);
+    void MStestClick(TObject* Sender);
+    // Asks for the records and runs SfdaBatch over them; a cancelled selection changes only the open
+    // dialog's options and title.
+    void SelectAndRunSfdaBatch(TObject* Sender, pxbatch::SfdaTest test);
+    // The detection window's whole road over the records in order, one statistics table beside each;
+    // stops at the Esc checks, passes over records that cannot be read or whose tables cannot be had.
+    void SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::vector<String>& records);
 
     // ---- Gaussian fit of a spot (mainFit.cpp; the work is in fitting/) ----
     // What the fit reads now: FWHM, the current frame's pixel size, the tracking window's Q

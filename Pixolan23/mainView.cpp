@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RecordRun.h"
+#include "detect.h"
 #include "detection/ImageHelpers.h"
 #include "display/ViewSteps.h"
 #include "filtering/FrameEdits.h"
@@ -191,11 +192,7 @@ void TMainForm::EnralgeClick(TObject* Sender) {
         return;
     }
     std::vector<WORD> work(static_cast<std::size_t>(sizeX) * sizeY * 4, 0);
-    const pximg::ImageStatus s = pximg::EnlargeROI(roi, work.data());
-    if (s != pximg::ImageStatus::Ok) {
-        ShowMessage(pximg::ImageStatusText(s));
-        return;
-    }
+    if (DetectForm->EnlargeROI(roi, work.data()) != pximg::ImageStatus::Ok) return;   // it said why
     sizeX *= 2;
     sizeY *= 2;
     sizeXY = sizeX * sizeY;
@@ -219,11 +216,7 @@ void TMainForm::AverageAroundCentreClick(TObject* Sender) {
     if (!FrameEditable(*this)) return;
     ROI roi{greenOutBuf.get(), sizeX, sizeY, 0, 0, sizeX, sizeY};
     std::vector<WORD> work(static_cast<std::size_t>(sizeX) * sizeY, 0);
-    const pximg::ImageStatus s = pximg::CentreRound(roi, work.data());
-    if (s != pximg::ImageStatus::Ok) {
-        ShowMessage(pximg::ImageStatusText(s));
-        return;
-    }
+    if (DetectForm->CentreRound(roi, work.data()) != pximg::ImageStatus::Ok) return;   // it said why
     std::copy(work.begin(), work.end(), greenOutBuf.get());
     if (frNum >= 0 && frNum < kRecordSlots) {
         storedPrm.try_emplace(frNum, prm[frNum]);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,15 @@
 #include "synth/PxvSynth.h"
 
 namespace bench {
+
+// Peak resident memory of the process, MB.
+inline double PeakMb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
 
 // name in $TMPDIR (or /tmp).
 inline std::string TmpPath(const std::string& name) {

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,15 +26,6 @@ pxvsynth::Options RecordOptions(int frames) {
     o.diffusionUm2PerS = 0.0;
     o.bleachFrame = frames / 2;
     return o;
-}
-
-// Peak resident memory of the process, MB.
-double PeakMb() {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    return 0;
 }
 
 void BM_DetectPixsPlain(benchmark::State& state) {
@@ -109,7 +99,7 @@ void BM_DetectThroughFrameLoop(benchmark::State& state) {
     MainForm->DetectingClick(nullptr);
     for (auto _ : state) DetectForm->StartTrClick(nullptr);
     state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
-    state.counters["peakMB"] = PeakMb();
+    state.counters["peakMB"] = bench::PeakMb();
 }
 BENCHMARK(BM_DetectThroughFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
 

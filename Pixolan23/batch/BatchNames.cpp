@@ -4,19 +4,29 @@
 
 namespace pxbatch {
 
+namespace {
+
+// Position of the '.' that starts the extension of the file name, npos when it has none.
+std::size_t ExtensionDot(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && dot >= nameStart ? dot : std::string::npos;
+}
+
+}  // namespace
+
+std::string WithoutExtension(const std::string& path) {
+    const std::size_t dot = ExtensionDot(path);
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
 OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& s, bool linkTracks,
                              bool channelLetters) {
     OutputNames n;
-    const std::size_t slash = inputPath.find_last_of('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const std::size_t dot = inputPath.find_last_of('.');
-    std::string ext;
-    if (dot != std::string::npos && dot >= nameStart) {
-        n.base = inputPath.substr(0, dot);
-        ext = inputPath.substr(dot + 1);
-    } else {
-        n.base = inputPath;
-    }
+    const std::size_t dot = ExtensionDot(inputPath);
+    n.base = WithoutExtension(inputPath);
+    const std::string ext = dot == std::string::npos ? std::string() : inputPath.substr(dot + 1);
     n.suffix = "-R" + std::to_string(s.maxRadPx) + "L" + std::to_string(s.minTrackLen) + "q" +
                std::to_string(s.sensThr) + "c" + std::to_string(s.clustThr);
     if (linkTracks) n.suffix += "-L";
@@ -24,6 +34,17 @@ OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& 
     n.pxi = n.base + n.suffix + ".pxi";
     n.txt = n.base + n.suffix + ".txt";
     return n;
+}
+
+std::string SfdaTableName(const std::string& recordPath, SfdaTest test, const SfdaSettings& s) {
+    std::string part;
+    switch (test) {
+    case SfdaTest::S: part = "-Stest" + std::to_string(s.stepThresh); break;
+    case SfdaTest::P: part = "-Ptest" + std::to_string(s.pedThresh); break;
+    case SfdaTest::MS: part = "-MStest" + std::to_string(s.twoSthresh); break;
+    }
+    return WithoutExtension(recordPath) + part + "w" + std::to_string(s.windLen) + "thr" +
+           std::to_string(s.dropThresh) + ".txt";
 }
 
 std::optional<int> CommandLineSetting(const std::string& text, int lo, int hi) {

@@ -1,5 +1,6 @@
-// Output names of batch and command-line tracking: the record's path without its extension, a
-// suffix of the tracking settings, and ".pxi" for the track file or ".txt" for the text proposal.
+// Output names of the batch commands: the record's path without its extension and a suffix of the
+// settings; ".pxi" for the track file or ".txt" for the text proposal of batch and command-line
+// tracking, ".txt" for the statistics table of the single-fluorophore tests.
 #pragma once
 
 #include <optional>
@@ -22,11 +23,31 @@ struct OutputNames {
     std::string txt;     // base + suffix + ".txt"
 };
 
+// The path without the '.' and the extension, which is what follows the last '.' of the file name
+// (after the last '/'); a name without an extension is the whole path.
+std::string WithoutExtension(const std::string& path);
+
 // The extension is what follows the last '.' of the file name (after the last '/'); a name without
 // one keeps the whole path as base and gets no channel letter. The channel letter ("G" or "R", case
 // sensitive) is the extension's third character; channelLetters false (the second build) drops it.
 OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& settings, bool linkTracks,
                              bool channelLetters);
+
+// The single-fluorophore test a batch runs.
+enum class SfdaTest { S, P, MS };
+
+// The detection window's settings that the table name shows.
+struct SfdaSettings {
+    int windLen = 10;      // frames
+    int dropThresh = 10;   // counts per pixel
+    int stepThresh = 15;   // S-test, ten times a signal-to-noise ratio
+    int pedThresh = 15;    // P-test, likewise
+    int twoSthresh = 15;   // multi-step test, likewise
+};
+
+// The statistics table of a record: WithoutExtension(path) + "-Stest" stepThresh, "-Ptest" pedThresh
+// or "-MStest" twoSthresh, then "w" windLen "thr" dropThresh ".txt".
+std::string SfdaTableName(const std::string& recordPath, SfdaTest test, const SfdaSettings& settings);
 
 // A tracking setting given on the command line: the text as a decimal whole number (a sign allowed,
 // blanks around it ignored) when it lies within [lo, hi], 0 (the setting is kept) when it lies

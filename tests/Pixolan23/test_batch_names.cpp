@@ -1,4 +1,4 @@
-// Output names of batch and command-line tracking.
+// Output names of batch and command-line tracking and of the batch single-fluorophore tests.
 #include <gtest/gtest.h>
 
 #include "batch/BatchNames.h"
@@ -41,6 +41,39 @@ TEST(BatchNames, NumbersArePlainDecimalsOfAnyLength) {
     EXPECT_EQ(n.base, "/" + longDir + "/r");
     EXPECT_EQ(n.suffix, "-R499L999q5000c100000");
     EXPECT_EQ(n.txt, "/" + longDir + "/r-R499L999q5000c100000.txt");
+}
+
+TEST(BatchNames, SingleFluorophoreTables) {
+    using pxbatch::SfdaTest;
+    const pxbatch::SfdaSettings defaults;
+    pxbatch::SfdaSettings ped20 = defaults, wind7 = defaults, other = defaults;
+    ped20.pedThresh = 20;
+    wind7.windLen = 7;
+    other = {3, 125, 40, 8, 99};
+    struct Case {
+        const char* input;
+        SfdaTest test;
+        pxbatch::SfdaSettings s;
+        const char* table;
+    };
+    const Case cases[] = {
+        {"/rec/cell1.pxv", SfdaTest::S, defaults, "/rec/cell1-Stest15w10thr10.txt"},
+        {"/rec/cell1.pxv", SfdaTest::P, defaults, "/rec/cell1-Ptest15w10thr10.txt"},
+        {"/rec/cell1.pxv", SfdaTest::MS, defaults, "/rec/cell1-MStest15w10thr10.txt"},
+        {"/rec/a.pxG", SfdaTest::P, ped20, "/rec/a-Ptest20w10thr10.txt"},
+        {"/rec/a.pxG", SfdaTest::S, ped20, "/rec/a-Stest15w10thr10.txt"},     // only the test's own threshold
+        {"/rec/b.pxR", SfdaTest::S, wind7, "/rec/b-Stest15w7thr10.txt"},
+        {"/rec/b.pxR", SfdaTest::MS, wind7, "/rec/b-MStest15w7thr10.txt"},
+        {"/rec/c.pxv", SfdaTest::S, other, "/rec/c-Stest40w3thr125.txt"},
+        {"/rec/c.pxv", SfdaTest::P, other, "/rec/c-Ptest8w3thr125.txt"},
+        {"/rec/c.pxv", SfdaTest::MS, other, "/rec/c-MStest99w3thr125.txt"},
+        {"/rec/cell1", SfdaTest::S, defaults, "/rec/cell1-Stest15w10thr10.txt"},             // no extension
+        {"/rec/day.2/cell1", SfdaTest::S, defaults, "/rec/day.2/cell1-Stest15w10thr10.txt"},  // dotted folder
+        {"/rec/day.2/cell1.pxv", SfdaTest::P, defaults, "/rec/day.2/cell1-Ptest15w10thr10.txt"},
+        {"/rec/cell1.raw.pxv", SfdaTest::S, defaults, "/rec/cell1.raw-Stest15w10thr10.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pxbatch::SfdaTableName(c.input, c.test, c.s), c.table) << c.input << " " << int(c.test);
 }
 
 }  // namespace

@@ -207,6 +207,26 @@ TEST(EnlargeROI, InterpolationAndSmoothingOfARamp) {
     EXPECT_EQ(at(5, 0), 0);
 }
 
+TEST(EnlargeROI, ARectangleInsideALargerImageByHand) {
+    // 3 x 2 rectangle at (1, 2) of a 5 x 4 image; the pixels around it must not leak in.
+    std::vector<WORD> img(20, 9999);
+    const WORD rect[2][3] = {{100, 300, 700}, {1100, 1900, 2300}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) img[(2 + y) * 5 + 1 + x] = rect[y][x];
+    std::vector<WORD> out(24, 0);
+    ASSERT_EQ(pximg::EnlargeROI(ROI{img.data(), 5, 4, 1, 2, 4, 4}, out.data()), pximg::ImageStatus::Ok);
+    // Input pixels on even positions; centres (1,1) = 3400/4, (3,1) = 5200/4; between the column
+    // pixels (2,1) = (850 + 300 + 1300 + 1900)/4 = 1087 (rounded down); no row step and no smoothing
+    // fit a height of 4; row 3, column 5 and the odd positions of the border rows and columns stay 0.
+    const std::vector<WORD> want{
+        100, 0,   300,  0,    700,  0,   //
+        0,   850, 1087, 1300, 0,    0,   //
+        1100, 0,  1900, 0,    2300, 0,   //
+        0,   0,   0,    0,    0,    0,
+    };
+    EXPECT_EQ(out, want);
+}
+
 TEST(EnlargeROI, LimitsLeaveTheOutputUntouched) {
     std::vector<WORD> img(651 * 501, 7);
     std::vector<WORD> out(1300 * 1000, 0);
