@@ -19,6 +19,7 @@ int StrideOf(int w, TPixelFormat f) { return int(((long long)w * Bpp(f) + 31) / 
 
 // New pixels are white; the row padding is 0.
 void FillWhite(BYTE* bits, int w, int h, int stride, TPixelFormat f) {
+    if (!bits || stride <= 0) return;   // no pixels (a width of 0)
     const size_t rowBytes = size_t(w) * size_t(Bpp(f) / 8);
     for (size_t y = 0; y < size_t(h); ++y) {
         BYTE* row = bits + y * size_t(stride);
