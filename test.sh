@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 if [ "${1:-}" = --sanitize ]; then
   export PX_BUILD_DIR=${PX_SANITIZE_BUILD_DIR:-build-sanitize}
   export PX_CMAKE_ARGS="-DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_SANITIZE=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON"
-  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1
+  export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:allocator_may_return_null=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi

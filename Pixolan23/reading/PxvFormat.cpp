@@ -203,7 +203,7 @@ void EncodePixels(std::span<const WORD> counts, int bytesPerPixel, std::vector<s
         return;
     }
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(p, counts.data(), n * 2);
+        if (n) std::memcpy(p, counts.data(), n * 2);
     } else {
         for (std::size_t i = 0; i < n; ++i) {
             p[2 * i] = static_cast<std::uint8_t>(counts[i]);
