@@ -17,8 +17,18 @@ namespace fs = std::filesystem;
 class GlidexFailingWrites : public RunningGlidex {};
 
 TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
-    Walks(4, 30, {});
-    for (int i = 0; i < 4; ++i) f->spot[i].selected = true;
+    constexpr int kTracks = 60;
+    Walks(kTracks, 30, {});
+    for (int i = 0; i < kTracks; ++i) f->spot[i].selected = true;
+    // Per-track results the class tables read: six Dlat classes of ten tracks each.
+    auto results = [this] {
+        for (int i = 0; i < kTracks; ++i) {
+            glidex::SPOT& t = f->spot[i];
+            t.Dlat = float(f->DlatBin * (i % 6 + 0.5));
+            t.intens = 1000.0f + 10.0f * float(i);
+            t.stopTime[0] = 5 + i;
+        }
+    };
     struct Writer {
         const char* name;
         const char* file;
@@ -30,6 +40,45 @@ TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          "Can not open file to write data"},
         {"graphs as BMP", "graphs.bmp", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveAsBMP)); }, "File Writing Error"},
         {"Dlat and step speeds", "steps.txt", [this] { f->SaveDlatInstVelDataClick(nullptr); }, "File Writing Error"},
+        {"intensity, X and Y as text", "ixy.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveXYIntData)); },
+         "File Writing Error"},
+        {"X and Y as text", "xy.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveXYdata)); },
+         "File Writing Error"},
+        {"intensities as text", "int.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveIntensityData)); },
+         "File Writing Error"},
+        {"columns with time", "columns.txt",
+         [this] {
+             f->SaveXYIntColumns->Checked = f->PutTimeInTXTfile->Checked = true;
+             ASSERT_TRUE(px::test::ClickMenu(f->SaveXYIntData));
+             f->SaveXYIntColumns->Checked = f->PutTimeInTXTfile->Checked = false;
+         },
+         "File Writing Error"},
+        {"MSD table", "msd.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveMSDdT)); }, "File Writing Error"},
+        {"graphs as text", "graphs.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveDistAsTXT)); },
+         "Can not open file to write data"},
+        {"intensity per Dlat class", "dlat_int.txt",
+         [this, &results] {
+             results();
+             f->L_ShowDlat->Checked = true;
+             ASSERT_TRUE(px::test::ClickMenu(f->SaveDlatVersInt));
+         },
+         "File Writing Error"},
+        {"Dlat per track length", "dlat_len.txt",
+         [this, &results] {
+             results();
+             for (int i = 0; i < kTracks; ++i) f->spot[i].len = 2 + i % 12;
+             f->L_ShowDlat->Checked = true;
+             ASSERT_TRUE(px::test::ClickMenu(f->SaveDlatVerLen));
+         },
+         "File Writing Error"},
+        {"stopping times", "stops.txt",
+         [this, &results] {
+             results();
+             f->StoppingSpots->Checked = true;
+             ASSERT_TRUE(px::test::ClickMenu(f->SaveStopTimes));
+             f->StoppingSpots->Checked = false;
+         },
+         "File Writing Error"},
     };
     const std::string dir = glidextest::TempDir("failing_writes");
     const std::string old = "earlier";
