@@ -11,6 +11,8 @@
 #include "TestDisk.h"
 #include "area.h"
 #include "detect.h"
+#include "profile.h"
+#include "tracking.h"
 #include "spot.h"
 
 using pxtest::Program;
@@ -268,6 +270,16 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
     Check(writers);
 }
 
+// A menu command of one window, answered by the save dialog first.
+template <class Form>
+Start WindowMenu(Form* form, TMenuItem* Form::*item) {
+    return [form, item](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        host.ExpectSave(path);
+        failure();
+        ASSERT_TRUE(px::test::ClickMenu(form->*item));
+    };
+}
+
 // A command of the detection window on 40 collected pixels, each above threshold, over 60 frames.
 Start Detect(const std::function<void(TDetectForm&)>& command) {
     return [command](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
@@ -340,6 +352,55 @@ TEST_F(FailingWrites, DetectionWindowFiles) {
          Earlier::Kept},
         {"graph as BMP", "graph.bmp", "graph.bmp", menu(&TDetectForm::SaveAsBMP), "Cannot write file", true,
          Earlier::Kept},
+    };
+    Check(writers);
+}
+
+TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
+    // Six objects clicked on every frame of the record.
+    MainForm->TrackingClick(nullptr);
+    ASSERT_TRUE(MainForm->tracking);
+    TTrackForm& t = *TrackForm;
+    for (int obj = 0; obj < 6; ++obj) t.NewObjectClick(nullptr);
+    auto click = [](int x, int y) {
+        MainForm->zoom = 1;
+        MainForm->shX = MainForm->shY = 0;
+        px::test::MouseDown(MainForm, x, y);
+        px::test::MouseUp(MainForm, x, y);
+    };
+    for (int obj = 0; obj < 6; ++obj) {
+        t.curObj = obj;
+        MainForm->FirstFrameClick(nullptr);
+        for (int f = 0; f < MainForm->maxFrNum; ++f) click(2 + f, 2 + 2 * obj);
+    }
+    ASSERT_GE(t.measurements, 10);
+
+    // A profile of 40 points and the region window's curves.
+    TMainForm& m = *MainForm;
+    m.profLen = 40;
+    m.profWidth = 3;
+    m.profScaleUmPix = 0.1;
+    for (int i = 0; i < m.profLen; ++i) m.prof[1][i] = 100.5f + float(i);
+    for (int i = 0; i < 3; ++i) ProfForm->left[i] = ProfForm->right[i] = 1.25f + float(i);
+    ProfForm->SetData();
+
+    const Writer writers[] = {
+        {"manual velocities", "vel.txt", "vel.txt", WindowMenu(&t, &TTrackForm::SaveVel), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual objects", "obj.txt", "obj.txt", WindowMenu(&t, &TTrackForm::SaveObj), "File Writing Error", false,
+         Earlier::Kept},
+        {"manual distribution", "dist.txt", "dist.txt", WindowMenu(&t, &TTrackForm::SaveDist), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual positions", "xy.txt", "xy.txt", WindowMenu(&t, &TTrackForm::SaveXYpoints), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual tracks as PXI", "manual.pxi", "manual.pxi", WindowMenu(&t, &TTrackForm::SavePXIfile),
+         "File Writing Error", false, Earlier::Kept},
+        {"profile as text", "prof.txt", "prof.txt", WindowMenu(ProfForm, &TProfForm::SaveTxt),
+         "Can not write the file", false, Earlier::Kept},
+        {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp),
+         "Cannot write file", true, Earlier::Kept},
+        {"region graph as BMP", "region.bmp", "region.bmp", WindowMenu(AreaForm, &TAreaForm::SaveBmp),
+         "Cannot write file", true, Earlier::Kept},
     };
     Check(writers);
 }
