@@ -2,6 +2,7 @@
 // takes N bytes and fails after them. The user sees the writer's own message, nothing reports success,
 // and the earlier file of that name stays whole.
 #include "GlidexFiles.h"
+#include "Graph.h"
 #include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDisk.h"
@@ -54,6 +55,13 @@ TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          },
          "File Writing Error"},
         {"MSD table", "msd.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveMSDdT)); }, "File Writing Error"},
+        {"track graph as text", "track.txt",
+         [this] {
+             f->curSpot = 0;
+             GraphForm->ShowTrack(f->spot[0]);
+             ASSERT_TRUE(px::test::ClickMenu(GraphForm->SaveDataAsTXT));
+         },
+         "Can not open file to write data"},
         {"graphs as text", "graphs.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveDistAsTXT)); },
          "Can not open file to write data"},
         {"intensity per Dlat class", "dlat_int.txt",
@@ -93,6 +101,74 @@ TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
             {
                 px::test::FailWritesAfter full(limit);
                 w.start();
+            }
+            EXPECT_EQ(host.Pending(), 0u) << host.PendingDescription();
+            EXPECT_EQ(host.LogOf(TScriptedHost::Kind::Message).size(), 1u);
+            EXPECT_EQ(glidextest::ReadText(path), old);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), &w - writers + 1)
+                << "a temporary file was left";
+        }
+    }
+}
+
+// The binding tables, on six bound pairs: each partner joins its lead track four frames after its
+// own start and stays with it to the end.
+TEST_F(GlidexFailingWrites, BindingTablesSaySoAndKeepTheEarlierFile) {
+    f->format2016 = true;
+    for (int k = 0; k < 6; ++k) {
+        auto track = [this](int i, int first, int len, float x, float y) -> glidex::SPOT& {
+            glidex::SPOT& s = f->spot[i];
+            s.good = true;
+            s.len = len;
+            s.first = first;
+            EXPECT_TRUE(s.AllocatePoints(len));
+            for (int p = 0; p < len; ++p) {
+                s.X[p] = x + 0.01f * float(p);
+                s.Y[p] = y;
+                s.I[p] = 100;
+                s.iRed[p] = -1000;
+            }
+            f->MeasureTrack(s, true);
+            s.intRatio = 85;
+            return s;
+        };
+        glidex::SPOT& lead = track(2 * k, 0, 30, 1 + 10.0f * float(k), 1);
+        glidex::SPOT& partner = track(2 * k + 1, 5, 20, 1.05f + 10.0f * float(k), 1);
+        for (int q = 0; q < 20; ++q) partner.X[q] = q < 4 ? 5 + 10.0f * float(k) : lead.X[q + 5];
+        lead.intens = 123.9f;
+    }
+    f->objNum = 12;
+    f->CalcDist(f->spot);
+    auto& host = px::test::Host();
+    host.Clear();
+    host.ExpectMessage("6");
+    f->FindDualTracksClick(nullptr);
+    ASSERT_TRUE(f->dualsDone);
+    f->dTime = 0.03;
+    for (int k = 0; k < 6; ++k) f->spot[2 * k].intRatio = 0.5f;   // in the bound-time table
+
+    struct Writer {
+        const char* name;
+        TMenuItem* TMainForm::*item;
+    };
+    const Writer writers[] = {
+        {"time before binding", &TMainForm::SaveTimeBeforeBinding},
+        {"bound time", &TMainForm::SaveBoundTime},
+        {"binding traces", &TMainForm::SaveGreenBindingSpots},
+        {"splitting traces", &TMainForm::SaveGreenSplittingSpots},
+    };
+    const std::string dir = glidextest::TempDir("failing_binding_writes");
+    const std::string old = "earlier";
+    for (const Writer& w : writers) {
+        for (const std::int64_t limit : {0, 100}) {
+            SCOPED_TRACE(std::string(w.name) + ", failing after " + std::to_string(limit) + " bytes");
+            const std::string path = dir + "/" + std::to_string(&w - writers) + ".txt";
+            glidextest::WriteText(path, old);
+            host.Clear();
+            host.ExpectSave(path).ExpectMessage("File Writing Error");
+            {
+                px::test::FailWritesAfter full(limit);
+                ASSERT_TRUE(px::test::ClickMenu(f->*w.item));
             }
             EXPECT_EQ(host.Pending(), 0u) << host.PendingDescription();
             EXPECT_EQ(host.LogOf(TScriptedHost::Kind::Message).size(), 1u);
