@@ -235,6 +235,8 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          Earlier::Kept},
         {"part of the record", "part.pxv", "part.pxv", MenuAfterInputs(&M::SavePartOfSeq, {"0", "2"}),
          "File write ERROR", false, Earlier::Kept},
+        {"shifted and scaled record", "shifted.pxv", "shifted.pxv", Menu(&M::SaveShiftSrinkRec), "File write ERROR",
+         false, Earlier::Kept},
         {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
          "File write ERROR", false, Earlier::Kept},
         {"tracks as PXI", "tracks.pxi", "tracks.pxi", SpotTracks(&TSpotForm::SavePXIfileClick), "File Writing Error",
