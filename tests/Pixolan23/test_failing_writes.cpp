@@ -182,6 +182,16 @@ Start AreaTable(void (TAreaForm::*writer)(TObject*)) {
     };
 }
 
+// The record fused with itself: the group of records, then the record to write.
+void FuseRecords(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+    const String src = TmpPath("fw_src.pxv");
+    MainForm->AddBlankFrame->Checked = true;
+    host.ExpectOpenMany({src, src}).ExpectSave(path);
+    failure();
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->FuseRecords));
+    MainForm->AddBlankFrame->Checked = false;
+}
+
 // The import's one-RAW-file mode: the source file, then the record to write.
 void ImportRaw(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
     const std::string src = TmpPath("fw_import_src.raw");
@@ -237,6 +247,9 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          "File write ERROR", false, Earlier::Kept},
         {"shifted and scaled record", "shifted.pxv", "shifted.pxv", Menu(&M::SaveShiftSrinkRec), "File write ERROR",
          false, Earlier::Kept},
+        {"drift corrected record", "drift.pxv", "drift.pxv", Menu(&M::DriftCorrectedRec), "File write ERROR", false,
+         Earlier::Kept},
+        {"fused records", "fused.pxv", "fused.pxv", FuseRecords, "File write ERROR", false, Earlier::Kept},
         {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
          "File write ERROR", false, Earlier::Kept},
         {"tracks as PXI", "tracks.pxi", "tracks.pxi", SpotTracks(&TSpotForm::SavePXIfileClick), "File Writing Error",
