@@ -249,6 +249,7 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          false, Earlier::Kept},
         {"drift corrected record", "drift.pxv", "drift.pxv", Menu(&M::DriftCorrectedRec), "File write ERROR", false,
          Earlier::Kept},
+        {"page of frames", "page.bmp", "page.bmp", Menu(&M::SeqOnPage), "Cannot write file", true, Earlier::Kept},
         {"fused records", "fused.pxv", "fused.pxv", FuseRecords, "File write ERROR", false, Earlier::Kept},
         {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
          "File write ERROR", false, Earlier::Kept},
@@ -390,7 +391,7 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
     }
     ASSERT_GE(t.measurements, 10);
 
-    // A profile of 40 points and the region window's curves.
+    // A profile of 40 points.
     TMainForm& m = *MainForm;
     m.profLen = 40;
     m.profWidth = 3;
@@ -414,6 +415,13 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
          "Can not write the file", false, Earlier::Kept},
         {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp),
          "Cannot write file", true, Earlier::Kept},
+        {"profile as record", "prof.pxv", "prof.pxv",
+         [&m](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+             m.profLen = 40;   // the run recomputes the profile of every frame
+             m.profWidth = 3;
+             WindowMenu(&m, &TMainForm::SaveProfileFile)(host, path, failure);
+         },
+         "File write ERROR", false, Earlier::Kept},
         {"region graph as BMP", "region.bmp", "region.bmp", WindowMenu(AreaForm, &TAreaForm::SaveBmp),
          "Cannot write file", true, Earlier::Kept},
     };
