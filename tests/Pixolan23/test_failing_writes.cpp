@@ -7,8 +7,12 @@
 #include "Common.h"
 #include "Graphics.h"
 #include "PixolanTestSupport.h"
+#include "PxgraphClass.h"
 #include "TestDisk.h"
 #include "area.h"
+#include "detect.h"
+#include "profile.h"
+#include "tracking.h"
 #include "spot.h"
 
 using pxtest::Program;
@@ -43,6 +47,44 @@ protected:
         OpenNamed(pxtest::WriteRecord("fw_src.pxv", 10, 20, 15, 12));
         ASSERT_TRUE(MainForm->recordRead);
     }
+
+    // Runs every writer with the disk full from the start and after 100 bytes.
+    template <std::size_t N>
+    void Check(const Writer (&writers)[N]) {
+        const std::vector<std::uint8_t> old{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+        for (const Writer& w : writers) {
+            for (const std::int64_t limit : {0, 100}) {
+                SCOPED_TRACE(std::string(w.name) + ", failing after " + std::to_string(limit) + " bytes");
+                const fs::path dir = TmpPath("fw_" + std::to_string(&w - writers) + "_" + std::to_string(limit));
+                fs::remove_all(dir);
+                fs::create_directories(dir);
+                const std::string written = (dir / w.written).string();
+                pxtest::WriteBytes(written, old);
+                Host().Clear();
+                {
+                    px::test::FailWritesAfter full(limit);
+                    w.start(Host(), (dir / w.file).string(), [&] {
+                        if (w.exceptionBox)
+                            Host().ExpectException(w.message);
+                        else
+                            Host().ExpectMessage(w.message);
+                    });
+                }
+                EXPECT_EQ(Host().Pending(), 0u) << Host().PendingDescription();
+                EXPECT_TRUE(Host().Notices().empty());   // no success text on the image either
+                EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Message).size(), w.exceptionBox ? 0u : 1u);
+                EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Exception).size(), w.exceptionBox ? 1u : 0u);
+                if (w.earlier == Earlier::Kept) {
+                    EXPECT_EQ(pxtest::ReadBytes(written), old);
+                } else {
+                    EXPECT_EQ(pxv::ReadRecordFile(written).status, pxv::Status::End);   // a whole record, maybe empty
+                }
+                std::size_t files = 0;   // no temporary file left behind, no further frame of a sequence
+                for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+                EXPECT_EQ(files, 1u);
+            }
+        }
+    }
 };
 
 // A menu command of the main window, answered by the save dialog first.
@@ -64,29 +106,60 @@ Start MenuAfterInputs(TMenuItem* TMainForm::*item, std::vector<String> answers) 
     };
 }
 
-// A writer of the spot window, on three closed tracks over the record's frames.
+// Twenty closed tracks over the record's frames in the spot window, and spots of the current frame.
+void FillTracks() {
+    TSpotForm& s = *SpotForm;
+    s.AllocBuf();
+    ASSERT_TRUE(s.FrameArraysHeld());
+    ASSERT_GE(s.mSpot.size(), 20u);
+    for (int k = 0; k < 20; ++k) {
+        SPOT& t = s.mSpot[k];
+        t.closed = t.good = true;
+        t.first = 0;
+        t.len = MainForm->maxFrNum;
+        for (int i = 0; i < t.len; ++i) {
+            t.spInt[i] = 100.0f + float(i);
+            t.redInt[i] = 50.0f + float(i);
+            t.cX[i] = 1.0f + 0.25f * float(i);
+            t.cY[i] = 2.0f - 0.5f * float(i) + float(k);
+        }
+        t.Dlat = 0.125f * float(k + 1);
+        t.averVel = 0.5f * float(k + 1);
+        t.distToEdge = 1.5f + float(k);
+    }
+    s.mSpotNum = 20;
+    ASSERT_GE(s.spot.size(), 20u);
+    for (int k = 0; k < 20; ++k) {
+        s.spot[k].greenInt = 1234.5f + float(k);
+        s.spot[k].x = 3 + k % 10;
+        s.spot[k].y = 4 + k / 10;
+    }
+    s.numOFspots = 20;
+}
+
+// A writer of the spot window, on closed tracks over the record's frames.
 Start SpotTracks(void (TSpotForm::*writer)(TObject*)) {
     return [writer](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        FillTracks();
         TSpotForm& s = *SpotForm;
-        s.AllocBuf();
-        ASSERT_TRUE(s.FrameArraysHeld());
-        for (int k = 0; k < 3; ++k) {
-            SPOT& t = s.mSpot[k];
-            t.closed = t.good = true;
-            t.first = 0;
-            t.len = MainForm->maxFrNum;
-            for (int i = 0; i < t.len; ++i) {
-                t.spInt[i] = 100.0f + float(i);
-                t.redInt[i] = 50.0f + float(i);
-                t.cX[i] = 1.0f + 0.25f * float(i);
-                t.cY[i] = 2.0f - 0.5f * float(i);
-            }
-        }
-        s.mSpotNum = 3;
         host.ExpectSave(path);
         failure();
         (s.*writer)(nullptr);
         EXPECT_FALSE(s.lastPxiWriteOk);
+    };
+}
+
+// A menu command of the spot window on its tracks and graphs (the graph under the mouse is the right one).
+Start SpotMenu(TMenuItem* TSpotForm::*item) {
+    return [item](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        FillTracks();
+        TSpotForm& s = *SpotForm;
+        s.PxgraphLeft->lastXval = s.PxgraphRight->lastXval = 40;
+        for (int i = 0; i < 40; ++i) s.leftData[0][i] = s.leftData[1][i] = s.rightData[0][i] = s.rightData[1][i] = i;
+        s.Xpos = s.ClientWidth - 5;
+        host.ExpectSave(path);
+        failure();
+        ASSERT_TRUE(px::test::ClickMenu(s.*item));
     };
 }
 
@@ -107,6 +180,16 @@ Start AreaTable(void (TAreaForm::*writer)(TObject*)) {
         failure();
         (a.*writer)(nullptr);
     };
+}
+
+// The record fused with itself: the group of records, then the record to write.
+void FuseRecords(TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+    const String src = TmpPath("fw_src.pxv");
+    MainForm->AddBlankFrame->Checked = true;
+    host.ExpectOpenMany({src, src}).ExpectSave(path);
+    failure();
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->FuseRecords));
+    MainForm->AddBlankFrame->Checked = false;
 }
 
 // The import's one-RAW-file mode: the source file, then the record to write.
@@ -162,6 +245,12 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          Earlier::Kept},
         {"part of the record", "part.pxv", "part.pxv", MenuAfterInputs(&M::SavePartOfSeq, {"0", "2"}),
          "File write ERROR", false, Earlier::Kept},
+        {"shifted and scaled record", "shifted.pxv", "shifted.pxv", Menu(&M::SaveShiftSrinkRec), "File write ERROR",
+         false, Earlier::Kept},
+        {"drift corrected record", "drift.pxv", "drift.pxv", Menu(&M::DriftCorrectedRec), "File write ERROR", false,
+         Earlier::Kept},
+        {"page of frames", "page.bmp", "page.bmp", Menu(&M::SeqOnPage), "Cannot write file", true, Earlier::Kept},
+        {"fused records", "fused.pxv", "fused.pxv", FuseRecords, "File write ERROR", false, Earlier::Kept},
         {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
          "File write ERROR", false, Earlier::Kept},
         {"tracks as PXI", "tracks.pxi", "tracks.pxi", SpotTracks(&TSpotForm::SavePXIfileClick), "File Writing Error",
@@ -174,43 +263,169 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          false, Earlier::Kept},
         {"region events", "events.txt", "events.txt", AreaTable(&TAreaForm::SaveEventTXTClick),
          "File Writing Error", false, Earlier::Kept},
+        {"intensity, X and Y as text", "ixy.txt", "ixy.txt", SpotMenu(&TSpotForm::SaveIntXYasTXT),
+         "File Writing Error", false, Earlier::Kept},
+        {"X and Y as text", "xy.txt", "xy.txt", SpotMenu(&TSpotForm::SaveXYasTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"intensities as text", "int.txt", "int.txt", SpotMenu(&TSpotForm::SaveIntAsTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"spots of the frame", "spots.txt", "spots.txt", SpotMenu(&TSpotForm::SaveCurSpots), "File Writing Error",
+         false, Earlier::Kept},
+        {"velocities", "vel.txt", "vel.txt", SpotMenu(&TSpotForm::SaveVelocityTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"Dlat and edge distances", "edge.txt", "edge.txt", SpotMenu(&TSpotForm::SaveDlatOutlineDistTXT),
+         "File Writing Error", false, Earlier::Kept},
+        {"distributions", "dist.txt", "dist.txt", SpotMenu(&TSpotForm::SaveDistribTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"graph as BMP", "graph.bmp", "graph.bmp", SpotMenu(&TSpotForm::SaveGraphAsBMP), "Cannot write file", true,
+         Earlier::Kept},
         {"import of RAW frames", "import.pxv", "import.pxv", ImportRaw, "File write ERROR", false, Earlier::FramesKept},
         {"import of BMP pictures", "pictures.pxv", "pictures.pxv", ImportBmps, "File write ERROR", false,
          Earlier::FramesKept},
     };
-    const std::vector<std::uint8_t> old{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
-    for (const Writer& w : writers) {
-        for (const std::int64_t limit : {0, 100}) {
-            SCOPED_TRACE(std::string(w.name) + ", failing after " + std::to_string(limit) + " bytes");
-            const fs::path dir = TmpPath("fw_" + std::to_string(&w - writers) + "_" + std::to_string(limit));
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-            const std::string written = (dir / w.written).string();
-            pxtest::WriteBytes(written, old);
-            Host().Clear();
-            {
-                px::test::FailWritesAfter full(limit);
-                w.start(Host(), (dir / w.file).string(), [&] {
-                    if (w.exceptionBox)
-                        Host().ExpectException(w.message);
-                    else
-                        Host().ExpectMessage(w.message);
-                });
-            }
-            EXPECT_EQ(Host().Pending(), 0u) << Host().PendingDescription();
-            EXPECT_TRUE(Host().Notices().empty());   // no success text on the image either
-            EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Message).size(), w.exceptionBox ? 0u : 1u);
-            EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Exception).size(), w.exceptionBox ? 1u : 0u);
-            if (w.earlier == Earlier::Kept) {
-                EXPECT_EQ(pxtest::ReadBytes(written), old);
-            } else {
-                EXPECT_EQ(pxv::ReadRecordFile(written).status, pxv::Status::End);   // a whole record, maybe empty
-            }
-            std::size_t files = 0;   // no temporary file left behind, no further frame of a sequence
-            for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
-            EXPECT_EQ(files, 1u);
+    Check(writers);
+}
+
+// A menu command of one window, answered by the save dialog first.
+template <class Form>
+Start WindowMenu(Form* form, TMenuItem* Form::*item) {
+    return [form, item](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        host.ExpectSave(path);
+        failure();
+        ASSERT_TRUE(px::test::ClickMenu(form->*item));
+    };
+}
+
+// A command of the detection window on 40 collected pixels, each above threshold, over 60 frames.
+Start Detect(const std::function<void(TDetectForm&)>& command) {
+    return [command](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        TDetectForm& d = *DetectForm;
+        d.collected_pix = 40;
+        for (int k = 0; k < d.collected_pix; ++k) {
+            PIX& p = d.pix[k];
+            p.x = 3 + k % 10;
+            p.y = 5 + k / 10;
+            p.aboveThr = p.good = true;
+            p.dr_tm = 1.5f + float(k);
+            for (int f = 0; f < d.maxFrNum; ++f) p.data[f] = float(10 * k + f);
         }
+        for (int f = 0; f < d.maxFrNum; ++f) d.time[f] = 0.04f * float(f);
+        d.numOFfr = d.maxFrNum - 1;
+        d.PxgraphTm->lastXval = d.PxgraphInt->lastXval = 40;
+        d.Xpos = d.ClientWidth - 5;
+        host.ExpectSave(path);
+        failure();
+        command(d);
+    };
+}
+
+// The step tables of a batch multi-step test: no dialog, the first step file fails and ends the run.
+void DetectSteps(TScriptedHost&, const std::string& path, const std::function<void()>& failure) {
+    TDetectForm& d = *DetectForm;
+    d.collected_spots = 30;
+    d.show_spots = true;
+    d.obj = d.spot.get();
+    for (int k = 0; k < d.collected_spots; ++k) {
+        PIX& s = d.spot[k];
+        s.good = s.aboveThr = true;
+        s.drNum = 3;
+        s.drTm[0] = 10;
+        s.drTm[1] = 20;
+        s.drTm[2] = 30;
+        s.x = k;
     }
+    d.ShowMStest->Checked = true;
+    d.SaveStepsSeparately->Checked = true;
+    d.numOfSteps = 3;
+    const std::string base = path.substr(0, path.size() - 4);
+    d.SaveDlg->FileName = base + ".txt";
+    MainForm->doManyFiles = true;
+    failure();
+    d.SaveTXTClick(nullptr);
+    MainForm->doManyFiles = false;
+    d.ShowMStest->Checked = d.SaveStepsSeparately->Checked = false;
+    EXPECT_TRUE(d.exportFailed);
+}
+
+TEST_F(FailingWrites, DetectionWindowFiles) {
+    pxtest::SetCurrentFrame(16, 16, 0, 60);
+    ASSERT_EQ(DetectForm->AllocBuf(), TDetectForm::Sizing::Sized);
+    MainForm->detectOpen = true;
+    MainForm->Ftime = 0.04 * 59;   // s
+    auto menu = [](TMenuItem* TDetectForm::*item) {
+        return Detect([item](TDetectForm& d) {
+            ASSERT_TRUE(px::test::ClickMenu(d.*item));
+            EXPECT_TRUE(d.exportFailed);
+        });
+    };
+    const Writer writers[] = {
+        {"statistics table", "stats.txt", "stats.txt", menu(&TDetectForm::SaveTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"step files", "steps.txt", "steps-Dr1.txt", DetectSteps, "File Writing Error", false, Earlier::Kept},
+        {"distributions", "dist.txt", "dist.txt", menu(&TDetectForm::SaveTmDistAsTXT), "File Writing Error", false,
+         Earlier::Kept},
+        {"traces", "traces.txt", "traces.txt", menu(&TDetectForm::SaveXYIntData), "File Writing Error", false,
+         Earlier::Kept},
+        {"graph as BMP", "graph.bmp", "graph.bmp", menu(&TDetectForm::SaveAsBMP), "Cannot write file", true,
+         Earlier::Kept},
+    };
+    Check(writers);
+}
+
+TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
+    // Six objects clicked on every frame of the record.
+    MainForm->TrackingClick(nullptr);
+    ASSERT_TRUE(MainForm->tracking);
+    TTrackForm& t = *TrackForm;
+    for (int obj = 0; obj < 6; ++obj) t.NewObjectClick(nullptr);
+    auto click = [](int x, int y) {
+        MainForm->zoom = 1;
+        MainForm->shX = MainForm->shY = 0;
+        px::test::MouseDown(MainForm, x, y);
+        px::test::MouseUp(MainForm, x, y);
+    };
+    for (int obj = 0; obj < 6; ++obj) {
+        t.curObj = obj;
+        MainForm->FirstFrameClick(nullptr);
+        for (int f = 0; f < MainForm->maxFrNum; ++f) click(2 + f, 2 + 2 * obj);
+    }
+    ASSERT_GE(t.measurements, 10);
+
+    // A profile of 40 points.
+    TMainForm& m = *MainForm;
+    m.profLen = 40;
+    m.profWidth = 3;
+    m.profScaleUmPix = 0.1;
+    for (int i = 0; i < m.profLen; ++i) m.prof[1][i] = 100.5f + float(i);
+    for (int i = 0; i < 3; ++i) ProfForm->left[i] = ProfForm->right[i] = 1.25f + float(i);
+    ProfForm->SetData();
+
+    const Writer writers[] = {
+        {"manual velocities", "vel.txt", "vel.txt", WindowMenu(&t, &TTrackForm::SaveVel), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual objects", "obj.txt", "obj.txt", WindowMenu(&t, &TTrackForm::SaveObj), "File Writing Error", false,
+         Earlier::Kept},
+        {"manual distribution", "dist.txt", "dist.txt", WindowMenu(&t, &TTrackForm::SaveDist), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual positions", "xy.txt", "xy.txt", WindowMenu(&t, &TTrackForm::SaveXYpoints), "File Writing Error",
+         false, Earlier::Kept},
+        {"manual tracks as PXI", "manual.pxi", "manual.pxi", WindowMenu(&t, &TTrackForm::SavePXIfile),
+         "File Writing Error", false, Earlier::Kept},
+        {"profile as text", "prof.txt", "prof.txt", WindowMenu(ProfForm, &TProfForm::SaveTxt),
+         "Can not write the file", false, Earlier::Kept},
+        {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp),
+         "Cannot write file", true, Earlier::Kept},
+        {"profile as record", "prof.pxv", "prof.pxv",
+         [&m](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+             m.profLen = 40;   // the run recomputes the profile of every frame
+             m.profWidth = 3;
+             WindowMenu(&m, &TMainForm::SaveProfileFile)(host, path, failure);
+         },
+         "File write ERROR", false, Earlier::Kept},
+        {"region graph as BMP", "region.bmp", "region.bmp", WindowMenu(AreaForm, &TAreaForm::SaveBmp),
+         "Cannot write file", true, Earlier::Kept},
+    };
+    Check(writers);
 }
 
 }  // namespace
