@@ -129,6 +129,9 @@ struct AddressSpaceLimit {
 };
 
 TEST_F(FilterMenus, SdRingThatCannotBeAllocatedDisablesTheMenu) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#endif
     Start();
     ASSERT_FALSE(M().pipe->HasSdRing());
     Host().ExpectMessage("Can not allocate memory for SD buffers");
