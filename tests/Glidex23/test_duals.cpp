@@ -7,6 +7,7 @@
 #include "main.h"
 #include "stats/Duals.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -444,7 +445,7 @@ TEST_F(GlidexDuals, RefusalsBeforePairsAndWithOldFiles) {
     for (auto cmd : {&TMainForm::SaveTimeBeforeBindingClick, &TMainForm::SaveBoundTimeClick,
                      &TMainForm::SaveGreenBindingSpotsClick, &TMainForm::SaveGreenSplittingSpotsClick}) {
         host.ExpectMessage("Click 'dual tracks' in 'Actions' first");
-        (f->*cmd)(nullptr);
+        std::invoke(cmd, f, nullptr);
     }
     f->format2016 = false;
     host.ExpectMessage("Old PXI format -> use Glidex64 or older");
@@ -540,7 +541,7 @@ TEST_F(GlidexDuals, TraceExportsBeepAndStopAfterFitting) {
     f->MatchTracksClick(nullptr);
     for (auto cmd : {&TMainForm::SaveGreenBindingSpotsClick, &TMainForm::SaveGreenSplittingSpotsClick}) {
         host.ExpectSave(path);
-        (f->*cmd)(nullptr);
+        std::invoke(cmd, f, nullptr);
         EXPECT_EQ(Read(), "\n");
     }
     EXPECT_EQ(host.Beeps(), 3);
