@@ -1,6 +1,7 @@
 // The measure pass of the track-statistics program (Dlat, speed, S-test, mobility profile) over
 // 100,000 synthetic tracks of 100 points on one core (aim: at most 0.5 s), and each measure alone
-// over the same tracks for its share.
+// over the same tracks for its share; and the MSD and Dlat of long tracks (10,000 points, the most a
+// track keeps), whose all-lag MSD is quadratic in the window.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -61,6 +62,29 @@ void BM_Dlat(benchmark::State& state) {
             benchmark::DoNotOptimize(glidex::SpotMsdDlat_um2PerT(t.spot[k], t.msd, t.dl, t.s.MsdInterval(), t.s));
 }
 BENCHMARK(BM_Dlat)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DlatLongTracks(benchmark::State& state) {
+    static std::vector<glidex::SPOT> spots = [] {
+        std::vector<glidex::SPOT> v(10);
+        std::mt19937 rng(5);
+        glidex::synth::TrackSpec spec;
+        spec.len = glidex::kMaxPoints;
+        spec.D_um2PerS = 0.05;
+        for (auto& spot : v) {
+            glidex::synth::FillSpot(spot, glidex::synth::MakeTrack(spec, rng));
+            for (int p = 0; p < spot.len; ++p) spot.Z[p] = spot.X[p] - spot.Y[p];   // a third coordinate
+        }
+        return v;
+    }();
+    Table& t = Tracks();
+    glidex::GlidexSettings s = t.s;
+    s.useZ = state.range(0) != 0;
+    for (auto _ : state)
+        for (const glidex::SPOT& spot : spots)
+            benchmark::DoNotOptimize(glidex::SpotMsdDlat_um2PerT(spot, t.msd, t.dl, s.MsdInterval(), s));
+    state.SetItemsProcessed(state.iterations() * std::int64_t(spots.size()));
+}
+BENCHMARK(BM_DlatLongTracks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Speed(benchmark::State& state) {
     Table& t = Tracks();

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace glidex {
 
@@ -22,16 +23,58 @@ inline float Sq3(const float* x, const float* y, const float* z, int j, int k) {
     return Sq2(x, y, j, k) + dz * dz;
 }
 
+typedef float Float8 __attribute__((vector_size(32)));
+
+// Sums over the pairs (j, j + L) common to the lags L = L0 .. L0 + 7, j = 0 .. common - 1, one lane
+// per lag, each lane adding its terms in j order exactly as Sq2 / Sq3 form them (lane l into sums[l]).
+__attribute__((target_clones("avx2", "default")))
+void LagBlockSums(const float* x, const float* y, const float* z, int L0, int common, float* sums) {
+    Float8 sum = {};
+    for (int j = 0; j < common; ++j) {
+        Float8 xL, yL;
+        std::memcpy(&xL, x + j + L0, sizeof xL);
+        std::memcpy(&yL, y + j + L0, sizeof yL);
+        const Float8 dx = x[j] - xL, dy = y[j] - yL;
+        if (z) {
+            Float8 zL;
+            std::memcpy(&zL, z + j + L0, sizeof zL);
+            const Float8 dz = z[j] - zL;
+            sum += (dx * dx + dy * dy) + dz * dz;
+        } else {
+            sum += dx * dx + dy * dy;
+        }
+    }
+    std::memcpy(sums, &sum, sizeof sum);
+}
+
 // msd[L] for L = 1 .. min(w-1, lastLag) over points 0 .. w-1; z may be null (two-dimensional).
+// Each lag's terms are summed in j order. With stride 1, lags go eight at a time through
+// LagBlockSums and each lag then adds the pairs the others lack.
 void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w, bool independentPairs,
                int lastLag = 1 << 30) {
-    for (int L = 1; L < w && L <= lastLag; ++L) {
+    auto term = [&](int j, int L) { return z ? Sq3(x, y, z, j, j + L) : Sq2(x, y, j, j + L); };
+    int L = 1;
+    if (!independentPairs) {
+        for (; L + 7 < w && L + 7 <= lastLag; L += 8) {
+            const int common = w - (L + 7);
+            float sums[8];
+            LagBlockSums(x, y, z, L, common, sums);
+            for (int l = 0; l < 8; ++l) {
+                const int pairs = w - (L + l);
+                float sum = sums[l];
+                for (int j = common; j < pairs; ++j) sum += term(j, L + l);
+                msd[L + l] = sum / float(pairs);
+            }
+        }
+    }
+    for (; L < w && L <= lastLag; ++L) {
         const int stride = independentPairs ? L : 1;
         float sum = 0;
         int terms = 0;
-        for (int j = 0; j + L < w; j += stride) {
-            sum += z ? Sq3(x, y, z, j, j + L) : Sq2(x, y, j, j + L);
-            ++terms;
+        if (z) {
+            for (int j = 0; j + L < w; j += stride, ++terms) sum += Sq3(x, y, z, j, j + L);
+        } else {
+            for (int j = 0; j + L < w; j += stride, ++terms) sum += Sq2(x, y, j, j + L);
         }
         msd[L] = sum / float(terms > 0 ? terms : 1);
     }

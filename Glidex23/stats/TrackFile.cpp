@@ -3,6 +3,8 @@
 #include "measures/Measures.h"
 #include "tracks/Checked.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -182,8 +184,12 @@ bool TrackFileReader::Open(const std::string& path) {
     Close();
     file_ = std::fopen(path.c_str(), "rb");
     if (!file_) return false;
+    // A read buffer of up to 1 MB, no larger than a regular file; other files and files smaller
+    // than the stream's own buffer keep that.
+    struct stat st {};
+    if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= BUFSIZ) return true;
     try {
-        buffer_.resize(std::size_t{1} << 20);
+        buffer_.resize(std::min<std::size_t>(std::size_t{1} << 20, std::size_t(st.st_size)));
         std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     } catch (const std::bad_alloc&) {
         buffer_.clear();  // the stream keeps its own small buffer

@@ -134,6 +134,64 @@ TEST(GlidexMsdOverTrack, TakesAllPointsInTwoDimensions) {
     EXPECT_FLOAT_EQ(w.msd[2], 4.0f);
 }
 
+// MSD per lag as one plain loop per lag, each lag's terms added in order.
+std::vector<float> PlainMsd(const SPOT& t, int w, bool z, bool independentPairs, int lastLag) {
+    std::vector<float> msd(size_t(std::max(w, 1)), 0.0f);
+    for (int L = 1; L < w && L <= lastLag; ++L) {
+        float sum = 0;
+        int terms = 0;
+        for (int j = 0; j + L < w; j += independentPairs ? L : 1, ++terms) {
+            const float dx = t.X[j] - t.X[j + L], dy = t.Y[j] - t.Y[j + L];
+            float d = dx * dx + dy * dy;
+            if (z) {
+                const float dz = t.Z[j] - t.Z[j + L];
+                d = d + dz * dz;
+            }
+            sum += d;
+        }
+        msd[size_t(L)] = sum / float(terms > 0 ? terms : 1);
+    }
+    return msd;
+}
+
+TEST(GlidexMsdOverTrack, EveryLagBitForBitAsOnePlainLoop) {
+    std::mt19937 rng(7);
+    std::normal_distribution<float> step(0.0f, 0.05f);
+    for (int len : {2, 8, 9, 15, 16, 17, 23, 40, 333, 2500}) {
+        std::vector<float> x(static_cast<size_t>(len)), y(x), z(x);
+        for (int i = 1; i < len; ++i) {
+            x[size_t(i)] = x[size_t(i - 1)] + step(rng);
+            y[size_t(i)] = y[size_t(i - 1)] + step(rng);
+            z[size_t(i)] = z[size_t(i - 1)] + step(rng);
+        }
+        if (len == 333) x[100] = std::numeric_limits<float>::quiet_NaN();
+        if (len == 40) y[3] = 1e30f;
+        SPOT t = Track(x, y, z);
+        for (bool pairs : {false, true}) {
+            for (int lastLag : {1, 7, 8, 9, len / 2, len - 1, 1 << 30}) {
+                Work w;
+                MsdOverTrackLags_um2(t.X, t.Y, w.msd, len, lastLag, pairs);
+                const std::vector<float> want = PlainMsd(t, len, false, pairs, lastLag);
+                for (int L = 1; L < len && L <= lastLag; ++L)
+                    ASSERT_EQ(std::memcmp(&w.msd[L], &want[size_t(L)], sizeof(float)), 0)
+                        << "len " << len << " lag " << L << " last " << lastLag << " pairs " << pairs;
+            }
+            GlidexSettings s;
+            s.IndependentPairs = pairs;
+            for (bool useZ : {false, true}) {
+                s.useZ = useZ;
+                Work w;
+                SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s);
+                const int win = MsdWindowPoints(len);
+                const std::vector<float> want = PlainMsd(t, win, useZ, pairs, 1 << 30);
+                for (int L = 1; L < win; ++L)
+                    ASSERT_EQ(std::memcmp(&w.msd[L], &want[size_t(L)], sizeof(float)), 0)
+                        << "len " << len << " lag " << L << " z " << useZ << " pairs " << pairs;
+            }
+        }
+    }
+}
+
 TEST(GlidexSpeed, SamplesStopBeforeTheLastDisplacementThatFits) {
     GlidexSettings s;   // velStep 3, dTime 0.03
     const struct { int len; float expect; } cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 0.3f / 0.09f}, {20, 0.3f / 0.09f}};
