@@ -25,45 +25,61 @@ inline float Sq3(const float* x, const float* y, const float* z, int j, int k) {
 
 typedef float Float8 __attribute__((vector_size(32)));
 
-// Sums over the pairs (j, j + L) common to the lags L = L0 .. L0 + 7, j = 0 .. common - 1, one lane
-// per lag, each lane adding its terms in j order exactly as Sq2 / Sq3 form them (lane l into sums[l]).
+// Sums over the pairs (j, j + L) common to the lags L = L0 .. L0 + n - 1 (n = 16 when wide, else 8),
+// j = 0 .. common - 1, one lane per lag, each lane adding its terms in j order exactly as Sq2 / Sq3
+// form them (lag L0 + l into sums[l]).
 __attribute__((target_clones("avx2", "default")))
-void LagBlockSums(const float* x, const float* y, const float* z, int L0, int common, float* sums) {
-    Float8 sum = {};
+void LagBlockSums(const float* x, const float* y, const float* z, int L0, int common, bool wide, float* sums) {
+    Float8 lo = {}, hi = {};
+    Float8 xLo, xHi, yLo, yHi, zLo, zHi;
     for (int j = 0; j < common; ++j) {
-        Float8 xL, yL;
-        std::memcpy(&xL, x + j + L0, sizeof xL);
-        std::memcpy(&yL, y + j + L0, sizeof yL);
-        const Float8 dx = x[j] - xL, dy = y[j] - yL;
+        const int k = j + L0;
+        std::memcpy(&xLo, x + k, sizeof xLo);
+        std::memcpy(&yLo, y + k, sizeof yLo);
+        const Float8 dxLo = x[j] - xLo, dyLo = y[j] - yLo;
+        Float8 dzLo = {};
         if (z) {
-            Float8 zL;
-            std::memcpy(&zL, z + j + L0, sizeof zL);
-            const Float8 dz = z[j] - zL;
-            sum += (dx * dx + dy * dy) + dz * dz;
+            std::memcpy(&zLo, z + k, sizeof zLo);
+            dzLo = z[j] - zLo;
+            lo += (dxLo * dxLo + dyLo * dyLo) + dzLo * dzLo;
         } else {
-            sum += dx * dx + dy * dy;
+            lo += dxLo * dxLo + dyLo * dyLo;
+        }
+        if (!wide) continue;
+        std::memcpy(&xHi, x + k + 8, sizeof xHi);
+        std::memcpy(&yHi, y + k + 8, sizeof yHi);
+        const Float8 dxHi = x[j] - xHi, dyHi = y[j] - yHi;
+        if (z) {
+            std::memcpy(&zHi, z + k + 8, sizeof zHi);
+            const Float8 dzHi = z[j] - zHi;
+            hi += (dxHi * dxHi + dyHi * dyHi) + dzHi * dzHi;
+        } else {
+            hi += dxHi * dxHi + dyHi * dyHi;
         }
     }
-    std::memcpy(sums, &sum, sizeof sum);
+    std::memcpy(sums, &lo, sizeof lo);
+    if (wide) std::memcpy(sums + 8, &hi, sizeof hi);
 }
 
 // msd[L] for L = 1 .. min(w-1, lastLag) over points 0 .. w-1; z may be null (two-dimensional).
-// Each lag's terms are summed in j order. With stride 1, lags go eight at a time through
-// LagBlockSums and each lag then adds the pairs the others lack.
+// Each lag's terms are summed in j order. With stride 1, lags go sixteen (then eight) at a time
+// through LagBlockSums and each lag then adds the pairs the others of its block lack.
 void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w, bool independentPairs,
                int lastLag = 1 << 30) {
     auto term = [&](int j, int L) { return z ? Sq3(x, y, z, j, j + L) : Sq2(x, y, j, j + L); };
     int L = 1;
     if (!independentPairs) {
-        for (; L + 7 < w && L + 7 <= lastLag; L += 8) {
-            const int common = w - (L + 7);
-            float sums[8];
-            LagBlockSums(x, y, z, L, common, sums);
-            for (int l = 0; l < 8; ++l) {
-                const int pairs = w - (L + l);
-                float sum = sums[l];
-                for (int j = common; j < pairs; ++j) sum += term(j, L + l);
-                msd[L + l] = sum / float(pairs);
+        for (int n : {16, 8}) {
+            for (; L + n - 1 < w && L + n - 1 <= lastLag; L += n) {
+                const int common = w - (L + n - 1);
+                float sums[16];
+                LagBlockSums(x, y, z, L, common, n == 16, sums);
+                for (int l = 0; l < n; ++l) {
+                    const int pairs = w - (L + l);
+                    float sum = sums[l];
+                    for (int j = common; j < pairs; ++j) sum += term(j, L + l);
+                    msd[L + l] = sum / float(pairs);
+                }
             }
         }
     }

@@ -157,7 +157,7 @@ std::vector<float> PlainMsd(const SPOT& t, int w, bool z, bool independentPairs,
 TEST(GlidexMsdOverTrack, EveryLagBitForBitAsOnePlainLoop) {
     std::mt19937 rng(7);
     std::normal_distribution<float> step(0.0f, 0.05f);
-    for (int len : {2, 8, 9, 15, 16, 17, 23, 40, 333, 2500}) {
+    for (int len : {2, 8, 9, 15, 16, 17, 18, 23, 32, 33, 34, 40, 333, 2500}) {
         std::vector<float> x(static_cast<size_t>(len)), y(x), z(x);
         for (int i = 1; i < len; ++i) {
             x[size_t(i)] = x[size_t(i - 1)] + step(rng);
@@ -168,7 +168,7 @@ TEST(GlidexMsdOverTrack, EveryLagBitForBitAsOnePlainLoop) {
         if (len == 40) y[3] = 1e30f;
         SPOT t = Track(x, y, z);
         for (bool pairs : {false, true}) {
-            for (int lastLag : {1, 7, 8, 9, len / 2, len - 1, 1 << 30}) {
+            for (int lastLag : {1, 7, 8, 9, 15, 16, 17, 31, 32, len / 2, len - 1, 1 << 30}) {
                 Work w;
                 MsdOverTrackLags_um2(t.X, t.Y, w.msd, len, lastLag, pairs);
                 const std::vector<float> want = PlainMsd(t, len, false, pairs, lastLag);
