@@ -26,6 +26,13 @@ inline std::atomic<std::int64_t>& WriteLimitForTests() {
     return limit;
 }
 
+// Tests: with a limit set, only files whose name (links resolved) ends in this text take it; empty or
+// null: every file. The text must outlive its use (px::test::FailWritesAfter keeps it).
+inline std::atomic<const char*>& WriteLimitSuffixForTests() {
+    static std::atomic<const char*> suffix{nullptr};
+    return suffix;
+}
+
 namespace detail {
 
 // A stream on fd that accepts `left` bytes and fails every write after them.
@@ -121,7 +128,11 @@ public:
         if (fd < 0) return ReplaceStatus::OpenFailed;
         if (exists) (void)::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old file's mode
         const std::int64_t limit = WriteLimitForTests().load();
-        file_ = limit >= 0 ? detail::OpenLimited(fd, limit) : ::fdopen(fd, "wb");
+        const char* only = WriteLimitSuffixForTests().load();
+        const std::string suffix = only ? only : "";
+        const bool limited = limit >= 0 && target_.size() >= suffix.size() &&
+                             target_.compare(target_.size() - suffix.size(), suffix.size(), suffix) == 0;
+        file_ = limited ? detail::OpenLimited(fd, limit) : ::fdopen(fd, "wb");
         if (!file_) {
             ::close(fd);
             ::unlink(temp.c_str());

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <csignal>
+#include <string>
+#include <utility>
 
 #include <sys/resource.h>
 
@@ -25,13 +27,22 @@ struct FileSizeLimit {
 };
 
 // Tests: while a FailWritesAfter lives, every file a writer opens through px::FileReplacer accepts
-// `bytes` bytes and fails every write after them (ENOSPC).
+// `bytes` bytes and fails every write after them (ENOSPC); -1: no limit. With `onlyNamesEndingIn`
+// (e.g. ".csv") only files whose name ends so are limited, the others are written whole.
 struct FailWritesAfter {
-    explicit FailWritesAfter(std::int64_t bytes) : old(px::WriteLimitForTests().exchange(bytes)) {}
-    ~FailWritesAfter() { px::WriteLimitForTests() = old; }
+    explicit FailWritesAfter(std::int64_t bytes, std::string onlyNamesEndingIn = {})
+        : suffix(std::move(onlyNamesEndingIn)),
+          old(px::WriteLimitForTests().exchange(bytes)),
+          oldSuffix(px::WriteLimitSuffixForTests().exchange(suffix.c_str())) {}
+    ~FailWritesAfter() {
+        px::WriteLimitForTests() = old;
+        px::WriteLimitSuffixForTests() = oldSuffix;
+    }
     FailWritesAfter(const FailWritesAfter&) = delete;
     FailWritesAfter& operator=(const FailWritesAfter&) = delete;
+    std::string suffix;
     std::int64_t old;
+    const char* oldSuffix;
 };
 
 }  // namespace px::test

@@ -1,6 +1,7 @@
 // Every writer of the image-analysis program against a disk that fills up: each file a writer opens
 // takes N bytes and fails after them. The user sees the writer's own message, nothing reports success,
 // and a writer that replaces its file keeps the earlier file of that name whole.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -399,6 +400,17 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
     for (int i = 0; i < m.profLen; ++i) m.prof[1][i] = 100.5f + float(i);
     for (int i = 0; i < 3; ++i) ProfForm->left[i] = ProfForm->right[i] = 1.25f + float(i);
     ProfForm->SetData();
+    // At the last frame, edges of every frame before it: one line each, well over 100 bytes in all.
+    auto edges = [&m](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        m.FirstFrameClick(nullptr);
+        for (int step = 0; step < m.maxFrNum && m.frNum < m.maxFrNum - 1; ++step) m.NextFrClick(nullptr);
+        ASSERT_EQ(m.frNum, m.maxFrNum - 1);
+        for (int i = 0; i < m.frNum; ++i) {
+            ProfForm->left[i] = 10.125f + float(i);
+            ProfForm->right[i] = -20.375f - float(i);
+        }
+        WindowMenu(ProfForm, &TProfForm::SaveEdgesAsTXT)(host, path, failure);
+    };
 
     const Writer writers[] = {
         {"manual velocities", "vel.txt", "vel.txt", WindowMenu(&t, &TTrackForm::SaveVel), "File Writing Error",
@@ -415,6 +427,7 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
          "Can not write the file", false, Earlier::Kept},
         {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp),
          "Cannot write file", true, Earlier::Kept},
+        {"profile edges as text", "edges.txt", "edges.txt", edges, "Can not write the file", false, Earlier::Kept},
         {"profile as record", "prof.pxv", "prof.pxv",
          [&m](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
              m.profLen = 40;   // the run recomputes the profile of every frame
@@ -426,6 +439,127 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
          "Cannot write file", true, Earlier::Kept},
     };
     Check(writers);
+}
+
+// The record itself loaded as the red channel through its menu.
+void LoadRedRecord(TScriptedHost& host) {
+    host.ExpectOpen(TmpPath("fw_src.pxv"));
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->LoadNewRed));
+    ASSERT_TRUE(MainForm->UnloadRed->Enabled);
+}
+
+TEST_F(FailingWrites, GreenRedCompositesAndKymographProfile) {
+    LoadRedRecord(Host());
+    // A one-pixel profile line along row 3: one frame of 27 x 15 pixels for each of rows 3 .. 12.
+    auto kymo = [](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+        MainForm->profLen = 5;
+        MainForm->profWidth = 1;
+        MainForm->line = TRect(2, 3, 6, 3);
+        Menu(&TMainForm::SaveProfilefromKymo1)(host, path, failure);
+    };
+    using M = TMainForm;
+    const Writer writers[] = {
+        {"green-red side by side", "sbs.pxv", "sbs.pxv", Menu(&M::SideBySideGreenRed), "File write ERROR", false,
+         Earlier::Kept},
+        {"green-red top-down", "td.pxv", "td.pxv", Menu(&M::TopDownGreenRed), "File write ERROR", false,
+         Earlier::Kept},
+        {"profile along the kymograph", "kymo.pxv", "kymo.pxv", kymo, "File write ERROR", false, Earlier::Kept},
+    };
+    Check(writers);
+}
+
+// Three straight 11-point tracks in each of the first three quadrats (2 µm at 0.1 µm per pixel) of a
+// 64 x 64 frame: three table lines after the header.
+void QuadratTracks() {
+    pxtest::SetCurrentFrame(64, 64, 5, 40);
+    TSpotForm& s = *SpotForm;
+    s.AllocBuf();
+    ASSERT_TRUE(s.FrameArraysHeld());
+    s.scaleUm = 0.1;
+    s.quadratSizeUm = 2;
+    s.minTrackLen = 3;
+    for (int i = 0; i < 40; ++i) s.time[i] = 0.01f * float(i);   // s
+    for (int k = 0; k < 9; ++k) {
+        SPOT& t = s.mSpot[std::size_t(k)];
+        t.closed = t.good = true;
+        t.first = 0;
+        t.len = 11;
+        for (int i = 0; i < 11; ++i) {
+            t.cX[i] = 0.5f + 2.1f * float(k / 3) + 0.01f * float(i);   // µm
+            t.cY[i] = 1.0f;
+        }
+    }
+    s.mSpotNum = 9;
+    s.tracksReady = true;
+    MainForm->scaleBarSize = 5;
+}
+
+TEST_F(FailingWrites, QuadratTable) {
+    const Writer writers[] = {
+        {"quadrat mobility", "quadrats.txt", "quadrats.txt",
+         [](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
+             QuadratTracks();
+             host.ExpectSave(path);
+             failure();
+             ASSERT_TRUE(px::test::ClickMenu(SpotForm->CalcGridMobility));
+         },
+         "File Writing Error", false, Earlier::Kept},
+    };
+    Check(writers);
+    // Written whole, the table is longer than the 100 bytes the disk took above.
+    const std::string path = TmpPath("fw_quadrats_whole.txt");
+    Host().ExpectSave(path);
+    ASSERT_TRUE(px::test::ClickMenu(SpotForm->CalcGridMobility));
+    EXPECT_EQ(Host().Pending(), 0u);
+    const auto whole = pxtest::ReadBytes(path);
+    EXPECT_GT(whole.size(), 100u);
+    EXPECT_EQ(std::count(whole.begin(), whole.end(), '\n'), 4);
+}
+
+// The MSD-dT table beside a PXI file: only the table's disk fills up. The PXI file is written whole,
+// the table's failure is told, nothing says the save went well, and the earlier table stays.
+TEST_F(FailingWrites, MsdTableBesideThePxi) {
+    FillTracks();
+    TSpotForm& s = *SpotForm;
+    ASSERT_TRUE(px::test::ClickMenu(s.SaveMSDdTasCSV));
+    ASSERT_TRUE(s.SaveMSDdTasCSV->Checked);
+    s.MSDlen = 20;
+    s.dTime = 0.04;   // s per lag
+    for (int i = 1; i < s.MSDlen; ++i) s.avMSD[i] = 0.0123f * float(i);   // µm²
+
+    const fs::path ref = TmpPath("fw_msd_ref");
+    fs::remove_all(ref);
+    fs::create_directories(ref);
+    Host().ExpectSave((ref / "tracks.pxi").string());
+    s.SavePXIfileClick(nullptr);
+    ASSERT_TRUE(s.lastPxiWriteOk);
+    const auto pxi = pxtest::ReadBytes((ref / "tracks.pxi").string());
+    ASSERT_FALSE(pxi.empty());
+    ASSERT_GT(fs::file_size(ref / "tracks.csv"), 100u);
+
+    const std::vector<std::uint8_t> old{'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    for (const std::int64_t limit : {0, 100}) {
+        SCOPED_TRACE("the table failing after " + std::to_string(limit) + " bytes");
+        const fs::path dir = TmpPath("fw_msd_" + std::to_string(limit));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        pxtest::WriteBytes((dir / "tracks.csv").string(), old);
+        Host().Clear();
+        {
+            px::test::FailWritesAfter full(limit, ".csv");
+            Host().ExpectSave((dir / "tracks.pxi").string()).ExpectMessage("File Writing Error");
+            s.SavePXIfileClick(nullptr);
+        }
+        EXPECT_EQ(Host().Pending(), 0u) << Host().PendingDescription();
+        EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Message).size(), 1u);
+        EXPECT_TRUE(Host().Notices().empty());
+        EXPECT_FALSE(s.lastPxiWriteOk);   // a batch run learns of it too
+        EXPECT_EQ(pxtest::ReadBytes((dir / "tracks.pxi").string()), pxi);
+        EXPECT_EQ(pxtest::ReadBytes((dir / "tracks.csv").string()), old);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
+        EXPECT_EQ(files, 2u);
+    }
 }
 
 }  // namespace
