@@ -30,32 +30,25 @@ typedef float Float8 __attribute__((vector_size(32)));
 // form them (lag L0 + l into sums[l]).
 __attribute__((target_clones("avx2", "default")))
 void LagBlockSums(const float* x, const float* y, const float* z, int L0, int common, bool wide, float* sums) {
+    // acc lane l += the term of the pair (j, k + l)
+    auto add = [&](Float8& acc, int j, int k) {
+        Float8 xk, yk;
+        std::memcpy(&xk, x + k, sizeof xk);
+        std::memcpy(&yk, y + k, sizeof yk);
+        const Float8 dx = x[j] - xk, dy = y[j] - yk;
+        if (z) {
+            Float8 zk;
+            std::memcpy(&zk, z + k, sizeof zk);
+            const Float8 dz = z[j] - zk;
+            acc += (dx * dx + dy * dy) + dz * dz;
+        } else {
+            acc += dx * dx + dy * dy;
+        }
+    };
     Float8 lo = {}, hi = {};
-    Float8 xLo, xHi, yLo, yHi, zLo, zHi;
     for (int j = 0; j < common; ++j) {
-        const int k = j + L0;
-        std::memcpy(&xLo, x + k, sizeof xLo);
-        std::memcpy(&yLo, y + k, sizeof yLo);
-        const Float8 dxLo = x[j] - xLo, dyLo = y[j] - yLo;
-        Float8 dzLo = {};
-        if (z) {
-            std::memcpy(&zLo, z + k, sizeof zLo);
-            dzLo = z[j] - zLo;
-            lo += (dxLo * dxLo + dyLo * dyLo) + dzLo * dzLo;
-        } else {
-            lo += dxLo * dxLo + dyLo * dyLo;
-        }
-        if (!wide) continue;
-        std::memcpy(&xHi, x + k + 8, sizeof xHi);
-        std::memcpy(&yHi, y + k + 8, sizeof yHi);
-        const Float8 dxHi = x[j] - xHi, dyHi = y[j] - yHi;
-        if (z) {
-            std::memcpy(&zHi, z + k + 8, sizeof zHi);
-            const Float8 dzHi = z[j] - zHi;
-            hi += (dxHi * dxHi + dyHi * dyHi) + dzHi * dzHi;
-        } else {
-            hi += dxHi * dxHi + dyHi * dyHi;
-        }
+        add(lo, j, j + L0);
+        if (wide) add(hi, j, j + L0 + 8);
     }
     std::memcpy(sums, &lo, sizeof lo);
     if (wide) std::memcpy(sums + 8, &hi, sizeof hi);
@@ -87,11 +80,7 @@ void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w
         const int stride = independentPairs ? L : 1;
         float sum = 0;
         int terms = 0;
-        if (z) {
-            for (int j = 0; j + L < w; j += stride, ++terms) sum += Sq3(x, y, z, j, j + L);
-        } else {
-            for (int j = 0; j + L < w; j += stride, ++terms) sum += Sq2(x, y, j, j + L);
-        }
+        for (int j = 0; j + L < w; j += stride, ++terms) sum += term(j, L);
         msd[L] = sum / float(terms > 0 ? terms : 1);
     }
 }
