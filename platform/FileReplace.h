@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,9 +130,7 @@ public:
         if (exists) (void)::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old file's mode
         const std::int64_t limit = WriteLimitForTests().load();
         const char* only = WriteLimitSuffixForTests().load();
-        const std::string suffix = only ? only : "";
-        const bool limited = limit >= 0 && target_.size() >= suffix.size() &&
-                             target_.compare(target_.size() - suffix.size(), suffix.size(), suffix) == 0;
+        const bool limited = limit >= 0 && (!only || std::string_view(target_).ends_with(only));
         file_ = limited ? detail::OpenLimited(fd, limit) : ::fdopen(fd, "wb");
         if (!file_) {
             ::close(fd);
