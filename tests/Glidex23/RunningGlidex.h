@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 class RunningGlidex : public testing::Test {
@@ -45,6 +46,26 @@ protected:
             f->MeasureTrack(t, true);
         }
         f->objNum = n;
+    }
+
+    // Track i: len points from frame `first` at (x + 0.01 p, y) µm, intensity 100, measured as the
+    // reader does; objNum covers it.
+    SPOT& Track(int i, int first, int len, float x, float y) {
+        SPOT& s = f->spot[i];
+        s.good = true;
+        s.len = len;
+        s.first = first;
+        EXPECT_TRUE(s.AllocatePoints(len));
+        for (int p = 0; p < len; ++p) {
+            s.X[p] = x + 0.01f * float(p);
+            s.Y[p] = y;
+            s.I[p] = 100;
+            s.iRed[p] = -1000;
+        }
+        f->MeasureTrack(s, true);
+        s.intRatio = 85;
+        f->objNum = std::max(f->objNum, i + 1);
+        return s;
     }
 
     TMainForm* f = nullptr;

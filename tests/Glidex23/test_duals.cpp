@@ -1,6 +1,7 @@
 // Pairs of tracks: finding dual tracks, the actions on pairs, fitting tracks together, the nearest-
 // neighbour distances and the binding-time exports (numbers and the main window's commands).
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDriver.h"
 #include "TestTmp.h"
@@ -382,38 +383,16 @@ TEST(Duals, TracesAlignedOnBindingAndSplitting) {
 // ---------------------------------------------------------------------------------------------
 // The main window's commands
 
-class GlidexDuals : public testing::Test {
+class GlidexDuals : public RunningGlidex {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
+        RunningGlidex::SetUp();
         f->format2016 = true;
         dir = std::string(PxTestTmpDir()) + "/glidex_duals";
         std::filesystem::create_directories(dir);
         path = dir + "/out.txt";
     }
-    void TearDown() override { DestroyGlidexForms(); }
 
-    // Track i: len points from frame `first` at (x + 0.01 p, y), measured as the reader does.
-    SPOT& Track(int i, int first, int len, float x, float y) {
-        SPOT& s = f->spot[i];
-        s.good = true;
-        s.len = len;
-        s.first = first;
-        s.AllocatePoints(len);
-        for (int p = 0; p < len; ++p) {
-            s.X[p] = x + 0.01f * float(p);
-            s.Y[p] = y;
-            s.I[p] = 100;
-            s.iRed[p] = -1000;
-        }
-        f->MeasureTrack(s, true);
-        s.intRatio = 85;
-        f->objNum = std::max(f->objNum, i + 1);
-        return s;
-    }
     // Two pairs (tracks 0+1 bound from frame 5 of 30, 2+3 from the start) and one lone track.
     void TwoPairs() {
         Track(0, 0, 30, 1, 1);
@@ -431,7 +410,6 @@ protected:
         return s.str();
     }
 
-    TMainForm* f = nullptr;
     std::string dir, path;
 };
 

@@ -116,24 +116,8 @@ TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
 TEST_F(GlidexFailingWrites, BindingTablesSaySoAndKeepTheEarlierFile) {
     f->format2016 = true;
     for (int k = 0; k < 6; ++k) {
-        auto track = [this](int i, int first, int len, float x, float y) -> glidex::SPOT& {
-            glidex::SPOT& s = f->spot[i];
-            s.good = true;
-            s.len = len;
-            s.first = first;
-            EXPECT_TRUE(s.AllocatePoints(len));
-            for (int p = 0; p < len; ++p) {
-                s.X[p] = x + 0.01f * float(p);
-                s.Y[p] = y;
-                s.I[p] = 100;
-                s.iRed[p] = -1000;
-            }
-            f->MeasureTrack(s, true);
-            s.intRatio = 85;
-            return s;
-        };
-        glidex::SPOT& lead = track(2 * k, 0, 30, 1 + 10.0f * float(k), 1);
-        glidex::SPOT& partner = track(2 * k + 1, 5, 20, 1.05f + 10.0f * float(k), 1);
+        glidex::SPOT& lead = Track(2 * k, 0, 30, 1 + 10.0f * float(k), 1);
+        glidex::SPOT& partner = Track(2 * k + 1, 5, 20, 1.05f + 10.0f * float(k), 1);
         for (int q = 0; q < 20; ++q) partner.X[q] = q < 4 ? 5 + 10.0f * float(k) : lead.X[q + 5];
         lead.intens = 123.9f;
     }
