@@ -46,7 +46,10 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
     }
     useZ = r.useZ;
     maxTimeSec = std::max(maxTimeSec, r.maxTime_s);
-    if (r.end != glidex::TrackFileEnd::Ok) ShowMessage(glidex::TrackFileMessage(r.end));
+    if (r.end == glidex::TrackFileEnd::Cut)
+        ShowMessage(glidex::CutShortMessage(fileName));
+    else if (r.end != glidex::TrackFileEnd::Ok)
+        ShowMessage(glidex::TrackFileMessage(r.end));
     file.Close();
     curSpot = 0;
     CalcDist(spot);
