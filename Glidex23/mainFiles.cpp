@@ -20,6 +20,7 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
     }
     if (GraphForm && GraphForm->Visible()) GraphForm->Close();
     Caption = fileName;
+    captionSaved_ = false;   // a view's text in the caption gives way to the file
     LeftGraph->Caption = fileName;
     RightGraph->Caption = fileName;
     if (GraphForm) GraphForm->Pxgraph->Caption = fileName;
