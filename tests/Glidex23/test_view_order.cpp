@@ -101,6 +101,39 @@ TEST_F(GlidexViewOrder, CaptionGoesBackToTheFileAfterTheAutocorrelation) {
     EXPECT_EQ(f->Caption(), file);
 }
 
+// "Remember Graph" keeps its curve beside the views that leave its row; a view's own curve in that row
+// does not stay behind for the next view.
+TEST_F(GlidexViewOrder, RememberedCurvesStayWhatViewsLeaveGoes) {
+    Load();
+    auto row = [](float (*m)[TMainForm::kRowLen], int r) { return std::vector<float>(m[r], m[r] + TMainForm::kRowLen); };
+    const std::vector<float> zero(TMainForm::kRowLen, 0.0f);
+    // Left: the Dlat distribution kept in row 3, shown (curve 3) beside the intensity distribution.
+    const std::vector<float> dlat = row(f->leftData, 1);
+    ASSERT_TRUE(px::test::ClickMenu(f->RemeberLeftGraph));
+    ASSERT_TRUE(px::test::ClickMenu(f->L_ShowIntens));
+    EXPECT_EQ(row(f->leftData, 3), dlat);
+    EXPECT_TRUE(f->LeftGraph->graphAttr[3].show);
+    // The MSD view draws its fit in row 3; the Dlat view after it does not show that fit.
+    ASSERT_TRUE(px::test::ClickMenu(f->L_ShowMSD));
+    EXPECT_NE(row(f->leftData, 3), dlat);
+    ASSERT_TRUE(px::test::ClickMenu(f->L_ShowDlat));
+    EXPECT_EQ(row(f->leftData, 3), zero);
+
+    // Right: the MSD curve kept in row 5 shows as curve 5 of the MSD view, also after other views.
+    const std::vector<float> msd = row(f->rightData, 2);
+    ASSERT_TRUE(px::test::ClickMenu(f->RemeberRightGraph));
+    ASSERT_TRUE(px::test::ClickMenu(f->R_ShowDlat));
+    ASSERT_TRUE(px::test::ClickMenu(f->R_ShowMSD));
+    EXPECT_EQ(row(f->rightData, 5), msd);
+    EXPECT_TRUE(f->RightGraph->graphAttr[5].show);
+    EXPECT_EQ(f->RightGraph->numOfGraphs, 5);
+    // The distance view fills row 5 with its own fit: no remembered curve after it.
+    ASSERT_TRUE(px::test::ClickMenu(f->R_ShowRMSD));
+    ASSERT_TRUE(px::test::ClickMenu(f->R_ShowMSD));
+    EXPECT_EQ(row(f->rightData, 5), zero);
+    EXPECT_FALSE(f->RightGraph->graphAttr[5].show);
+}
+
 // A view that has nothing to draw shows empty axes and says why, not the picture before it.
 TEST_F(GlidexViewOrder, RefusedViewShowsEmptyAxesWithItsReason) {
     Load();
