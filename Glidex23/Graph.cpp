@@ -101,6 +101,42 @@ TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
     Pxgraph->sizeX = kRowLen;
     Pxgraph->firstXval = 0;
     Pxgraph->panelColor = 0x00FFFF;
+
+    // Beside the main window, at a size where graph, labels and status bar are readable.
+    ClientHeight = 100;
+    const int frame = Height() - ClientHeight();
+    const TRect main(MainForm->Left, MainForm->Top, MainForm->Left + MainForm->Width, MainForm->Top + MainForm->Height);
+    const WindowPlace p = TrackWindowPlace(main, frame, Screen->Width, Screen->Height);
+    SetBounds(p.left, p.top, p.clientWidth, p.clientHeight + frame);
+    Pxgraph->Bmp->SetSize(ClientWidth(), std::max(1, ClientHeight() - StBar->Height()));
+}
+
+WindowPlace TrackWindowPlace(const TRect& main, int frame, int screenWidth, int screenHeight) {
+    constexpr int kWidth = 900, kHeight = 600, kLeastWidth = 640, kLeastHeight = 480;
+    constexpr int kGap = 8, kTitle = 30;   // between the windows; above a window for its title bar
+    WindowPlace p;
+    p.clientWidth = std::max(1, std::min(kWidth, screenWidth));
+    p.clientHeight = std::max(1, std::min(kHeight, screenHeight - kTitle - frame));
+    const int rightRoom = screenWidth - (main.Right + kGap), leftRoom = main.Left - kGap;
+    const int belowTop = main.Bottom + kGap + kTitle, belowRoom = screenHeight - belowTop - frame;
+    auto besideTop = [&] { return std::clamp(int(main.Top), kTitle, std::max(kTitle, screenHeight - frame - p.clientHeight)); };
+    if (rightRoom >= kLeastWidth) {
+        p.clientWidth = std::min(p.clientWidth, rightRoom);
+        p.left = main.Right + kGap;
+        p.top = besideTop();
+    } else if (leftRoom >= kLeastWidth) {
+        p.clientWidth = std::min(p.clientWidth, leftRoom);
+        p.left = main.Left - kGap - p.clientWidth;
+        p.top = besideTop();
+    } else if (belowRoom >= kLeastHeight) {
+        p.clientHeight = std::min(p.clientHeight, belowRoom);
+        p.left = std::clamp(int(main.Left), 0, std::max(0, screenWidth - p.clientWidth));
+        p.top = belowTop;
+    } else {
+        p.left = std::max(0, screenWidth - p.clientWidth);
+        p.top = besideTop();
+    }
+    return p;
 }
 
 TGraphForm::~TGraphForm() { delete Pxgraph; }

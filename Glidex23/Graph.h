@@ -83,3 +83,13 @@ private:
     double LineView(const glidex::SPOT& t, bool intensity);
 };
 extern TGraphForm* GraphForm;
+
+// Where the track window opens, in screen pixels: beside the main window (right of it, else left of
+// it, else below it) at 900 x 600 client pixels, narrower or lower where only that much room is left
+// (at least 640 x 480), else over the right part of the main window; always within the screen, with
+// room above for the window's title bar. `main` is the main window's outer rectangle, `frame` the
+// height the track window adds to its client area (menu bar).
+struct WindowPlace {
+    int left = 0, top = 0, clientWidth = 0, clientHeight = 0;
+};
+WindowPlace TrackWindowPlace(const TRect& main, int frame, int screenWidth, int screenHeight);

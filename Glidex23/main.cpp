@@ -124,6 +124,17 @@ void TMainForm::SetUpGraphs() {
     setCurve(R, 3, {true, 0x008000, 4, 4, gtLineDot});
     setCurve(R, 4, {d[4].show, d[4].color, 2, 4, gtLineDot});
     setCurve(R, 5, {d[5].show, 0x008000, 4, d[5].figSize, d[5].grType});
+
+    // What a graph goes back to when it changes its view.
+    for (int side = 0; side < 2; ++side) {
+        const TPxgraph* g = side == 0 ? L : R;
+        ViewBase& b = viewBase_[side];
+        for (int k = 0; k < 15; ++k) {
+            const auto& a = g->graphAttr[k];
+            b.curves[k] = {a.show, a.useY1, a.grType, a.first, a.last, a.varValInd};
+        }
+        b.axY1lab = g->axY1lab;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "Menus.h"
 #include "PxgraphClass.h"
 #include "measures/Measures.h"
+#include "stats/Histogram.h"
 #include "tracks/Settings.h"
 #include "tracks/Spot.h"
 
@@ -165,9 +166,18 @@ public:
     void SetAxis(TPxgraph* graph, float xFirst, float xLast, float y0First, float y0Last, float y1First,
                  float y1Last, int nTicks);
     // ---- analyses: each fills one graph from the selected tracks ----
+    // The hub runs one view into one graph: the view's routine starts from a cleared scratch matrix and,
+    // when the graph showed another view before, from the curve attributes the graph had at start; the
+    // graph's rows the view does not fill are cleared afterwards (the kept row of "Remember Graph" stays
+    // while it holds a remembered curve), and a refused view shows its empty axes with the refusal.
     void CalcDlatDist(SPOT* tracks, TPxgraph* graph);
     // Row r of a graph's data matrix.
     static float* GraphRow(TPxgraph* g, int r) { return g->data + std::size_t(r) * std::size_t(g->sizeX); }
+    // Rows 0 .. rows - 1 of `data` into the graph's matrix, whole rows (the view has filled them).
+    void CopyRows(TPxgraph* graph, int rows);
+    // The view now drawn cannot be shown: the hub draws its empty axes with `note` as Note0. With
+    // `message` the note is also shown in a message box.
+    void RefuseView(const String& note, bool message);
     // Rows 0 and 1 of `data` (bin starts, values of bin size `bin`) as bars, or as their staircase outline
     // (at most kRowLen / 2 bins), up to the highest occupied bin `last`; sets the graph's lastXval and
     // returns the X value at the drawn end.
@@ -344,6 +354,33 @@ public:
     void RemeasureDlatAndVel();
 
 private:
+    // What the hub resets when a graph changes its view: the attributes the graph had at start.
+    struct CurveBase {
+        bool show, useY1;
+        TGraphType grType;
+        int first, last, varValInd;
+    };
+    struct ViewBase {
+        CurveBase curves[15];
+        String axY1lab;
+    };
+    ViewBase viewBase_[2];
+    const void* shownView_[2] = {nullptr, nullptr};  // the view each graph shows (a row of the view table)
+    int rowsCopied_ = 0;                             // rows the running view filled
+    String refusal_;                                 // why the running view is not drawn
+    bool keptRowFromView_[2] = {false, false};       // the kept row holds a view's curve, not a remembered one
+    bool keptRowRemembered_[2] = {false, false};     // the kept row holds a curve of "Remember Graph"
+    String savedCaption_;                            // the caption a view replaced with its own text
+    bool captionSaved_ = false;
+    void RunView(const void* view, void (TMainForm::*routine)(SPOT*, TPxgraph*), SPOT* tracks, int side);
+    void ResetView(TPxgraph* graph, int side);
+    // The window's caption shows a view's text until the next run of the views.
+    void ShowInCaption(const String& text);
+    void RestoreCaption();
+    // Mean of the step speeds of the selected tracks, as the step-speed histogram finds it (µm per time unit).
+    double MeanStepSpeed(SPOT* tracks);
+    // The step-speed histogram of the selected tracks (its floating origin in `origin`).
+    glidex::HistogramAccumulator StepSpeedHistogram(SPOT* tracks, float& origin, FILE* out);
     void ChooseAnalysis(TMenuItem* item);
     void ChooseFilter(TMenuItem* item);
     void BuildMenus();

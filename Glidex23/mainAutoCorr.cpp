@@ -25,7 +25,7 @@ void TMainForm::FFT(float* a, int nn, int isign) { glidex::FFT(a, nn, isign); }
 void TMainForm::MultiGaussFit(float* y, float* x, int n) {
     const glidex::StepFit f = glidex::MultiGaussFit(y, x, n, [this](double h) {
         // The grid step as progress; painted at once, no user input runs inside the fit.
-        Caption = FloatToStr(h);
+        ShowInCaption(FloatToStr(h));
         Repaint();
     });
     amp0fit = f.a0;
@@ -54,7 +54,7 @@ void TMainForm::CalcStepDist(SPOT* tracks, TPxgraph* graph) {
     auto P = std::unique_ptr<float[]>(new (std::nothrow) float[kStepBins]);
     auto Q = std::unique_ptr<float[]>(new (std::nothrow) float[kStepBins]);
     if (!h || !P || !Q) {
-        ShowMessage("Memory Allocation ERROR in CalcStepDist");
+        RefuseView("Memory Allocation ERROR in CalcStepDist", true);
         return;
     }
     lastBin = 1;
@@ -73,7 +73,7 @@ void TMainForm::CalcStepDist(SPOT* tracks, TPxgraph* graph) {
             break;
         }
     const double xmin = (firstBin - kZero) * distanceBin, xmax = (lastBin - kZero) * distanceBin;
-    Caption = "min=" + FloatToStr(xmin) + "    max=" + FloatToStr(xmax);
+    ShowInCaption("min=" + FloatToStr(xmin) + "    max=" + FloatToStr(xmax));
     const int drawn = lastBin - firstBin + 1;
     for (int i = 0; i < drawn; ++i) data[0][i] = float(xmin + i * distanceBin);
 
@@ -129,7 +129,10 @@ void TMainForm::CalcStepDist(SPOT* tracks, TPxgraph* graph) {
     graph->tickDistY1ax = 5;
     graph->axXlab = "Distance (nm)";
     graph->axY0lab = freq ? "Frequency" : "Number";
+    graph->axY1lab = "Fourier Transform (A.U.)";
     graph->graphAttr[1].grType = gtBar;
+    // Curves 4 to 6 hold the fitted step peaks, which are there with frequencies only.
+    for (int c = 4; c <= 6; ++c) graph->graphAttr[c].show = freq;
     graph->numOfGraphs = 6;
     graph->lastXval = drawn;
     if (AutoScaling->Checked) SetAxis(graph, float(xmin), float(xmax), 0, topD, 0, topF, 5);
@@ -139,5 +142,5 @@ void TMainForm::CalcStepDist(SPOT* tracks, TPxgraph* graph) {
                    ", NoiseS=" + FloatToStr(noiseSigma) + " (a0=" + IntToStr(int(amp0fit)) +
                    ", a1=" + IntToStr(int(amp1fit)) + ", a2=" + IntToStr(int(amp2fit)) +
                    ", a3=" + IntToStr(int(amp3fit)) + ") BestFit=" + FloatToStr(bestStepFit);
-    for (int r = 0; r < kRows; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, kRows);
 }

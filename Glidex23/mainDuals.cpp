@@ -65,7 +65,7 @@ void TMainForm::DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph) {
     std::unique_ptr<float[]> mx(new (std::nothrow) float[n]), my(new (std::nothrow) float[n]),
         dist(new (std::nothrow) float[n]);
     if (!mx || !my || !dist) {
-        ShowMessage("Memory Allocation ERROR in DistanceToNeighbDist");
+        RefuseView("Memory Allocation ERROR in DistanceToNeighbDist", true);
         return;
     }
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
@@ -89,7 +89,7 @@ void TMainForm::DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph) {
         if (graph->graphAttr[1].grType != gtBar) graph->graphAttr[1].grType = gtLine;
         graph->lastXval = 0;
     }
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->numOfGraphs = 1;
     if (AutoScaling->Checked) SetAxis(graph, 0, float(xEnd + DlatBin), 0, 1.2f * largest, 0, 1, 5);

@@ -20,6 +20,7 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
     }
     if (GraphForm && GraphForm->Visible()) GraphForm->Close();
     Caption = fileName;
+    captionSaved_ = false;   // a view's text in the caption gives way to the file
     LeftGraph->Caption = fileName;
     RightGraph->Caption = fileName;
     if (GraphForm) GraphForm->Pxgraph->Caption = fileName;
@@ -46,7 +47,10 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
     }
     useZ = r.useZ;
     maxTimeSec = std::max(maxTimeSec, r.maxTime_s);
-    if (r.end != glidex::TrackFileEnd::Ok) ShowMessage(glidex::TrackFileMessage(r.end));
+    if (r.end == glidex::TrackFileEnd::Cut)
+        ShowMessage(glidex::CutShortMessage(fileName));
+    else if (r.end != glidex::TrackFileEnd::Ok)
+        ShowMessage(glidex::TrackFileMessage(r.end));
     file.Close();
     curSpot = 0;
     CalcDist(spot);

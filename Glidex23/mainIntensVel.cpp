@@ -53,7 +53,7 @@ static void IntensityHistogramCurves(TMainForm* f, TPxgraph* graph, long long n,
 void TMainForm::CalcIntensityDist(SPOT* tracks, TPxgraph* graph) {
     std::unique_ptr<float[]> values(new (std::nothrow) float[glidex::kTableRecords]);
     if (!values) {
-        ShowMessage("Memory Allocation ERROR in CalcIntensDist");
+        RefuseView("Memory Allocation ERROR in CalcIntensDist", true);
         return;
     }
     int n = 0;
@@ -66,7 +66,7 @@ void TMainForm::CalcIntensityDist(SPOT* tracks, TPxgraph* graph) {
     IntensityHistogramCurves(this, graph, n, "Number of objects");
     graph->Note0 = "Aver. Intens=" + Num(Rounding(averInt, 2)) + "cnts,SD=" + Num(Rounding(intSD, 2)) + ", (" +
                    Whole(numOFgood) + " objects) " + " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
-    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 3);
 }
 
 void TMainForm::CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph) {
@@ -94,7 +94,7 @@ void TMainForm::CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph) {
     graph->Note0 = "Aver. Intens=" + Num(std::trunc(averInt * 10) / 10) + "cnts,SD=" + Num(std::trunc(intSD * 10) / 10) +
                    ", (" + Whole(numOFgood) + " objects, " + Whole(n) + " dataPoints) ";
     graph->Note1 = " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
-    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 3);
 }
 
 void TMainForm::GaussFit(TPxgraph* graph, long long num) {
@@ -150,7 +150,7 @@ void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
 void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
     std::unique_ptr<float[]> values(new (std::nothrow) float[100020]);
     if (!values) {
-        ShowMessage("Can not allocated memory");
+        RefuseView("Can not allocated memory", true);
         return;
     }
     int n = 0;
@@ -176,7 +176,7 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
     const double area = percent ? 100 * velBin : n * velBin;
     const double best = glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
     graph->Note0 = "AverVel=" + Num(Rounding(m, 3)) + "µm (SD=" + Num(Rounding(s, 3)) + ")" + ", bestFit=" +
@@ -192,7 +192,7 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
     if (AutoScaling->Checked) SetAxis(graph, origin, data[0][last], 0, 1.2f * highest, 0, 1, 5);
 }
 
-void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
+glidex::HistogramAccumulator TMainForm::StepSpeedHistogram(SPOT* tracks, float& origin, FILE* out) {
     const double dt = dTime * velStep * timeMult;
     const int stride = IndependentPairs->Checked ? velStep : 1;
     const bool signedX = AbsoluteXspeed->Checked;
@@ -213,8 +213,7 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
         for (float m : mins) smallest = std::min(smallest, m);
     }
     const float bin = float(velBin);
-    const float origin = glidex::FloatingOrigin(smallest, bin);
-    FILE* out = save_InstVel_Dlat_data ? outfile : nullptr;
+    origin = glidex::FloatingOrigin(smallest, bin);
     const bool cut = IndependentPairs->Checked;
     glidex::HistogramAccumulator acc(bin, origin, kRowLen);
     if (out) {   // the export writes every step in track order: one pass here
@@ -228,9 +227,20 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
                 std::fprintf(out, "%.15g\t%.15g\n", d, s);
             });
         }
-    } else {
-        acc = glidex::HistogramInTrackOrder(bin, origin, kRowLen, tracks, objNum, speedsOf);
+        return acc;
     }
+    return glidex::HistogramInTrackOrder(bin, origin, kRowLen, tracks, objNum, speedsOf);
+}
+
+double TMainForm::MeanStepSpeed(SPOT* tracks) {
+    float origin = 0;
+    return StepSpeedHistogram(tracks, origin, nullptr).Mean();
+}
+
+void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
+    float origin = 0;
+    const glidex::HistogramAccumulator acc =
+        StepSpeedHistogram(tracks, origin, save_InstVel_Dlat_data ? outfile : nullptr);
     averVel = acc.Finish(data[1], ShowFreq->Checked);
     int last = 1;
     bool any = false;
@@ -244,7 +254,7 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
     for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
     for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     save_InstVel_Dlat_data = false;
     graph->lastXval = last + 1;
     graph->firstXval = 0;
@@ -274,9 +284,10 @@ void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
     for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j);
     for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
+    averVel = MeanStepSpeed(tracks);   // of the steps of these tracks, whatever view ran before
     graph->Note0 = "AverVel=" + Num(Rounding(averVel, 3)) + "µm/s";
     graph->Note1 = "";
     graph->axXlab = "AngleChange(rad)";
@@ -327,7 +338,7 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
         topCount = std::max(topCount, data[2][k]);
     }
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
     graph->Note0 = "AverVel=" + Num(Rounding(all.Mean(), 3)) + "µm/" + timeUnit + ", VelStep=" + Whole(velStep);
@@ -340,6 +351,7 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
     graph->graphAttr[3].useY1 = false;
     graph->axY0lab = "Velocity (µm/" + timeUnit + ")";
     graph->axXlab = "Time (" + timeUnit + ")";
+    graph->axY1lab = "Number of objects";
     if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
 }
 
@@ -381,7 +393,7 @@ void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
         topCount = std::max(topCount, data[3][k]);
     }
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
     if (AutoScaling->Checked) SetAxis(graph, 0, topInt, 0, 1.2f * topMeanErr, 0, 1.2f * topCount, 5);
@@ -391,6 +403,7 @@ void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axY1lab = "Number of objects";
     graph->axXlab = "Spot Intensity (A.U.)";
     graph->numOfGraphs = 3;
+    averVel = MeanStepSpeed(tracks);
     graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 4));
 }
 
@@ -433,7 +446,7 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
         topCount = std::max(topCount, data[3][k]);
     }
     lastBin = last;
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
     if (AutoScaling->Checked) SetAxis(graph, 0, data[0][last], 0, 1.2f * topMean, 0, 1.2f * topCount, 5);
@@ -443,8 +456,14 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axY1lab = "Number of measurments";
     graph->axY0lab = "Intensity Ratio (A.U.)";
     graph->numOfGraphs = 3;
+    averVel = MeanStepSpeed(tracks);
     graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 3)) +
                    ", N=" + Whole(N);
+    // Without a single step there is nothing to draw (and no range for the axes).
+    if (N == 0)
+        RefuseView(dualsDone ? "No step slower than 0.5 µm/s with a red intensity => nothing to show"
+                             : "No red intensity: click 'dual tracks' in 'Actions' first",
+                   false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -471,7 +490,7 @@ void TMainForm::SaveDlatInstVelDataClick(TObject*) {
 
 void TMainForm::ShowMeanOverTime(TPxgraph* graph, int last, float xLast, float topMean, float topCount,
                                  const String& note0, const String& yLabel) {
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = last + 1;
     graph->Note0 = note0;

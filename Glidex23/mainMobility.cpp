@@ -70,7 +70,7 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     }
     for (int k = 0; k <= lastBin; ++k)
         if (data[3][k] > 0) data[1][k] = std::sqrt(data[1][k] / data[3][k]) / std::sqrt(data[3][k]);
-    for (int r = 0; r < 5; ++r) std::memcpy(TMainForm::GraphRow(graph, r), data[r], sizeof data[r]);
+    f.CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = lastBin + 1;
     if (f.AutoScaling->Checked) {
@@ -97,7 +97,7 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
     constexpr int kBins = kRowLen;
     std::unique_ptr<float[]> slopes(new (std::nothrow) float[glidex::kTableRecords]);
     if (!slopes) {
-        ShowMessage("Memory Allocation ERROR in Mobility Slope Dist");
+        RefuseView("Memory Allocation ERROR in Mobility Slope Dist", true);
         return;
     }
     const glidex::GlidexSettings& s = MeasureSettings();
@@ -133,7 +133,7 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
         largest = std::max(largest, data[1][k]);
     }
     const float lastX = BarsOrOutline(graph, last, DlatBin);
-    for (int r = 0; r < 2; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 2);
     graph->firstXval = 0;
     graph->numOfGraphs = 3;
     if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
@@ -147,11 +147,11 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
 
 void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
     if (!(maxTimeSec >= 4 * dTime)) {
-        ShowMessage("Record Time is too short for dTime => Aborting");
+        RefuseView("Record Time is too short for dTime => Aborting", true);
         return;
     }
     if (maxTimeSec > 100000 * dTime) {
-        ShowMessage("dTime is too short for Record Time => Aborting");
+        RefuseView("dTime is too short for Record Time => Aborting", true);
         return;
     }
     const int T = std::clamp(int(maxTimeSec / dTime), 4, 100000);
@@ -159,7 +159,7 @@ void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
     std::unique_ptr<float[]> sem(new (std::nothrow) float[std::size_t(T) + 5]);
     std::unique_ptr<float[]> cnt(new (std::nothrow) float[std::size_t(T) + 5]);
     if (!mean || !sem || !cnt) {
-        ShowMessage("Can not allocate memory");
+        RefuseView("Can not allocate memory", true);
         return;
     }
     const glidex::MobilityOverTime r =
@@ -188,7 +188,7 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
     constexpr int kBins = kRowLen;
     std::unique_ptr<float[]> values(new (std::nothrow) float[100020]);
     if (!values) {
-        ShowMessage("Can not allocate memory");
+        RefuseView("Can not allocate memory", true);
         return;
     }
     int n = 0;
@@ -203,7 +203,7 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
         if (data[1][k] > 0) last = k;
     const float highest = *std::max_element(data[1], data[1] + last + 1);
     const double tau = CalcTau(data[0], data[1], data[3], last);
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = last + 1;
     graph->numOfGraphs = 3;
@@ -246,7 +246,7 @@ void TMainForm::DistanceFromOrigin(SPOT* tracks, TPxgraph* graph) {
     if (percent && K > 0)
         for (int k = 0; k < K; ++k) data[4][k] = float(cnt[k] * 100.0 / cnt[1]);
     const double tau = CalcTau(data[0], data[4], data[5], K);
-    for (int r = 0; r < 6; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 6);
     graph->firstXval = 0;
     graph->lastXval = K;
     graph->numOfGraphs = 5;

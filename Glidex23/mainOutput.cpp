@@ -94,12 +94,17 @@ void TMainForm::SaveDistAsTXTClick(TObject*) {
 }
 
 // Curve 3 (left) or 5 (right) keeps the curve now shown: row 2 for the MSD curve, else row 1.
+// The kept curve is shown by every view that draws that many curves and leaves its row.
 void TMainForm::RemeberLeftGraphClick(TObject*) {
     std::copy_n(leftData[L_ShowMSD->Checked ? 2 : 1], kRowLen, leftData[3]);
+    keptRowRemembered_[0] = true;
+    keptRowFromView_[0] = false;
 }
 
 void TMainForm::RemeberRightGraphClick(TObject*) {
     std::copy_n(rightData[R_ShowMSD->Checked ? 2 : 1], kRowLen, rightData[5]);
+    keptRowRemembered_[1] = true;
+    keptRowFromView_[1] = false;
 }
 
 // The settings of the graph under the mouse, its changes drawn on the window at once.

@@ -105,16 +105,99 @@ void TMainForm::CalcDist(SPOT* tracks) {
     auto run = [&](Side side) {
         for (const AnalysisRow& r : kAnalyses)
             if (r.side == side && (this->*r.item)->Checked) {
-                (this->*r.routine)(tracks, side == kLeft ? LeftGraph : RightGraph);
+                RunView(&r, r.routine, tracks, side);
                 return;
             }
     };
+    RestoreCaption();
     run(kLeft);
     RightGraph->graphAttr[3].last = 0;
     run(kRight);
     dataReady = true;
     RightGraph->dataReady = true;
     FormPaint(this);
+}
+
+// The kept row of "Remember Graph": row 3 of the left graph, row 5 of the right one.
+static int KeptRow(int side) { return side == kLeft ? 3 : 5; }
+
+void TMainForm::RunView(const void* view, Routine routine, SPOT* tracks, int side) {
+    TPxgraph* g = side == kLeft ? LeftGraph : RightGraph;
+    if (view != shownView_[side]) {
+        ResetView(g, side);
+        shownView_[side] = view;
+    }
+    for (auto& row : data) std::fill(std::begin(row), std::end(row), 0.0f);
+    rowsCopied_ = 0;
+    refusal_.clear();
+    (this->*routine)(tracks, g);
+
+    // Rows the view left: cleared, but for a remembered curve in the kept row.
+    const int kept = KeptRow(side);
+    if (rowsCopied_ > kept) {
+        keptRowFromView_[side] = true;
+        keptRowRemembered_[side] = false;
+    }
+    for (int r = rowsCopied_; r < kRows; ++r) {
+        if (r == kept && !keptRowFromView_[side]) continue;
+        std::fill_n(GraphRow(g, r), kRowLen, 0.0f);
+        if (r == kept) keptRowFromView_[side] = false;
+    }
+    if (keptRowRemembered_[side]) g->graphAttr[kept].show = true;
+    if (!refusal_.empty()) {   // empty axes, the refusal under them
+        g->firstXval = 0;
+        g->lastXval = 0;
+        g->Note0 = refusal_;
+        if (AutoScaling->Checked) SetAxis(g, 0, 1, 0, 1, 0, 1, 5);
+    }
+    // An axis without extent (all values alike) would keep the graph from drawing: one unit wide.
+    auto mend = [](double& first, double& last, double& tick) {
+        if (std::isfinite(first) && std::isfinite(last) && first < last && std::isfinite(last - first)) return;
+        if (!std::isfinite(first)) first = 0;
+        last = first + 1;
+        tick = TPxgraph::RoundTickDist(1, 5);
+    };
+    mend(g->firstXaxVal, g->lastXaxVal, g->tickDistXax);
+    mend(g->firstY0axVal, g->lastY0axVal, g->tickDistY0ax);
+    mend(g->firstY1axVal, g->lastY1axVal, g->tickDistY1ax);
+}
+
+void TMainForm::ResetView(TPxgraph* g, int side) {
+    const ViewBase& b = viewBase_[side];
+    for (int k = 1; k < 15; ++k) {
+        auto& a = g->graphAttr[k];
+        const CurveBase& c = b.curves[k];
+        a.show = c.show;
+        a.useY1 = c.useY1;
+        a.grType = c.grType;
+        a.first = c.first;
+        a.last = c.last;
+        a.varValInd = c.varValInd;
+    }
+    g->firstXval = 0;
+    g->axY1lab = b.axY1lab;
+    g->Note0 = g->Note2 = "";
+}
+
+void TMainForm::CopyRows(TPxgraph* graph, int rows) {
+    for (int r = 0; r < rows && r < kRows; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    rowsCopied_ = std::max(rowsCopied_, std::min(rows, int(kRows)));
+}
+
+void TMainForm::RefuseView(const String& note, bool message) {
+    refusal_ = note;
+    if (message) ShowMessage(note);
+}
+
+void TMainForm::ShowInCaption(const String& text) {
+    if (!captionSaved_) savedCaption_ = Caption;
+    captionSaved_ = true;
+    Caption = text;
+}
+
+void TMainForm::RestoreCaption() {
+    if (captionSaved_) Caption = savedCaption_;
+    captionSaved_ = false;
 }
 
 int TMainForm::CheckGoodSpots() {
@@ -189,7 +272,7 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
     constexpr int kBins = kRowLen;
     std::unique_ptr<float[]> values(new (std::nothrow) float[glidex::kTableRecords]);
     if (!values) {
-        ShowMessage("Memory Allocation ERROR in CalcDlatDist");
+        RefuseView("Memory Allocation ERROR in CalcDlatDist", true);
         return;
     }
     int n = 0;
@@ -211,8 +294,7 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
     const float lastX = BarsOrOutline(graph, last, DlatBin);
     // Curve 2 lies on 0; curve 3 keeps a remembered curve on the left graph and lies on 0 on the right.
     std::fill(data[2], data[2] + kRowLen, 0.0f);
-    for (int r = 0; r < 3; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
-    if (graph == RightGraph) std::fill(GraphRow(graph, 3), GraphRow(graph, 3) + kRowLen, 0.0f);
+    CopyRows(graph, 3);
     graph->numOfGraphs = 3;
     graph->firstXval = 0;
     if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
@@ -251,7 +333,7 @@ void TMainForm::CalcAverMSD(SPOT* tracks, TPxgraph* graph) {
     }
     const int fitTo = std::min(fitMSDupTo, maxMSDlen);
     const float noise = LinRegWeight(&data[0][1], &data[2][1], &count[1], &data[3][1], std::max(fitTo - 2, 0));
-    for (int r = 0; r < 5; ++r) std::memcpy(GraphRow(graph, r), data[r], sizeof data[r]);
+    CopyRows(graph, 5);
 
     graph->numOfGraphs = 5;
     graph->firstXval = 1;

@@ -610,6 +610,8 @@ void TTrackForm::SetGraphsClick(TObject*) {
 }
 
 void TTrackForm::PrintGraphClick(TObject*) {
+    // The graphs at the window's layout: before the first object they still have their first size.
+    FormResize(this);
     TPxgraph* g = mouseY > (ClientHeight - StBar->Height) / 2 ? PxgraphVel.get() : PxgraphDist.get();
     MainForm->PrintBmp(g->Bmp);
 }

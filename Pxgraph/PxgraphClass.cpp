@@ -314,31 +314,50 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     c->Pen->Width = 1;
     if (deNovo) c->Rectangle(0, 0, W, H);
 
-    // X labels
+    // X labels. A label that would overlap the one drawn before it, or run into it without a blank
+    // between them, is left out (its grid line stays).
     c->Font->Color = axXcolor;
     c->Pen->Color = axXcolor;
     TickPainter tp(c);
+    const int blank = c->TextWidth(" ");
     double tickPos = (firstXtickPos - firstXaxVal) * stepX;
     double tickVal = firstXtickPos;
+    int drawnRight = INT_MIN;   // right edge of the last label drawn
+    String prevX;
+    int prevXWidth = 0;
     for (int n = 0; lenX - leftXpos > tickPos && n < kMaxTicks; ++n) {
         if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, 4);
-        tp.Label(Pix(tickPos + leftXpos - 3), lenY + 1, FvalToStr(tickVal));
+        String s = FvalToStr(tickVal);
+        if (n == 0 || s != prevX) prevXWidth = c->TextWidth(s);
+        const int x = Pix(tickPos + leftXpos - 3);
+        if (drawnRight == INT_MIN || x >= drawnRight + blank) {
+            tp.Label(x, lenY + 1, s);
+            drawnRight = x + prevXWidth;
+        }
+        prevX = std::move(s);
         tickPos += stepX * tickDistXax;
         tickVal += tickDistXax;
     }
 
-    // Y labels, right-aligned at the left axis or left-aligned at the right axis
+    // Y labels, right-aligned at the left axis or left-aligned at the right axis; from the bottom up,
+    // a label whose text would overlap the one drawn below it is left out.
+    const int labelH = c->TextHeight("0");
     auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right) {
         double pos = lenY - (firstTick - firstVal) * step;
         double val = firstTick;
         tp.NewSeries();
         String prev;
         int prevWidth = 0;
+        int drawnTop = INT_MAX;   // top edge of the last label drawn
         for (int n = 0; pos > 5 && n < kMaxTicks; ++n) {
             if (absF(val) < 0.1) val = Rounding(val, 4);
             String s = FvalToStr(val);
             if (!right && (n == 0 || s != prev)) prevWidth = c->TextWidth(s);
-            tp.Label(right ? lenX + 2 : leftXpos - prevWidth - 2, Pix(pos - 5), s);
+            const int y = Pix(pos - 5);
+            if (drawnTop == INT_MAX || y + labelH <= drawnTop) {
+                tp.Label(right ? lenX + 2 : leftXpos - prevWidth - 2, y, s);
+                drawnTop = y;
+            }
             prev = std::move(s);
             pos -= step * dist;
             val += dist;

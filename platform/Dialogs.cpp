@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "Printers.h"
 
 #include "Forms.h"
 #include "Graphics.h"
@@ -213,14 +214,16 @@ public:
     bool PrintDialog(TPrintDialog&) override {
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
-        QPrinter printer;
+        QPrinter printer(QPrinter::HighResolution);
         QPrintDialog d(&printer, ActiveWindowWidget());
         const int result = d.exec();
         RemoveFromScreen(d);
         if (result != QDialog::Accepted) return false;
-        // The next job goes where the user chose: a printer, or a PDF file ("Print to File").
+        // The next job goes where the user chose: a printer, or a PDF file ("Print to File"), with
+        // pages at that printer's resolution (within the printer object's limits).
         chosenPrinter_ = printer.printerName();
         chosenFile_ = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+        if (!Printer()->Printing()) Printer()->SetResolution(printer.resolution());
         return true;
     }
 
@@ -310,6 +313,7 @@ public:
             printer.setOutputFileName(QDir::current().filePath(name + ".pdf"));
         }
         printer.setDocName(px::QStr(job.title));
+        if (job.dotsPerInch > 0) printer.setResolution(job.dotsPerInch);
         QPainter p;
         if (!p.begin(&printer)) return;
         bool first = true;

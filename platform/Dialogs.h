@@ -99,10 +99,11 @@ struct TMessageRequest {
     unsigned flags = 0;           // MB_* flags of MessageBox
     int helpContext = 0;
 };
-// One page of a print job: the page image as printed.
+// A print job: its pages as page images (pageWidth x pageHeight pixels at dotsPerInch).
 struct TPrintJob {
     String title;
     int pageWidth = 0, pageHeight = 0;
+    int dotsPerInch = 0;
     std::vector<std::shared_ptr<TBitmap>> pages;
 };
 
@@ -111,6 +112,8 @@ public:
     virtual ~TDialogHost() = default;
     // File dialogs: on success fill dlg.FileName, dlg.Files and dlg.FilterIndex and return true.
     virtual bool FileDialog(TOpenDialog& dlg) = 0;
+    // The print dialog; when the user confirms, the host sets Printer()'s resolution to the chosen
+    // printer's and returns true.
     virtual bool PrintDialog(TPrintDialog& dlg) = 0;
     // Message boxes: returns the modal result of the button pressed (mrOk, mrYes, ...; IDYES == mrYes).
     virtual int Message(const TMessageRequest& req) = 0;

@@ -379,6 +379,7 @@ int TForm::MenuBarHeight() const {
     // One height for every menu bar, whatever its items, so client sizes do not move as menus fill.
     static int h = [] {
         QMenuBar bar;
+        px::StyleMenuBar(&bar);
         bar.addAction("File");
         return bar.sizeHint().height();
     }();

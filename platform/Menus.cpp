@@ -139,6 +139,7 @@ QMenu* TMenuItem::SubMenu() {
     px::EnsureGuiApp();
     if (!impl_->sub) {
         impl_->sub = new QMenu;
+        impl_->sub->setFont(px::MenuFont());
         TMenuItem* self = this;
         QObject::connect(impl_->sub.data(), &QMenu::aboutToShow, [self] {
             if (self->parent_) SafeCall(self, [self] { if (self->OnClick) self->OnClick(self); });
@@ -331,6 +332,19 @@ String TMenuItem::PlainCaption() const {
 // ---------------------------------------------------------------------------------------------
 // Menus
 
+QFont px::MenuFont() {
+    EnsureGuiApp();
+    QFont f = QApplication::font();
+    f.setFamily("Liberation Sans");
+    f.setPixelSize(11);   // 8 points at 96 dpi
+    return f;
+}
+
+void px::StyleMenuBar(QWidget* bar) {
+    bar->setFont(MenuFont());
+    bar->setStyleSheet("QMenuBar { spacing: 0px; } QMenuBar::item { padding: 2px 4px; }");
+}
+
 namespace {
 
 // Fills a QMenu (or the menu bar) with the actions of an item's subitems, recursively.
@@ -415,6 +429,7 @@ void TMainMenu::AttachTo(TForm* form) {
     if (form_ && form_->impl()->window) form_->impl()->window->menuBar()->clear();
     form_ = form;
     if (form_) {
+        px::StyleMenuBar(form_->impl()->window->menuBar());
         Rebuild(this);
         form_->impl()->window->menuBar()->setVisible(true);
     }
@@ -437,7 +452,10 @@ void TPopupMenu::Popup(int x, int y) {
     ++popupCount_;
     lastPos_ = TPoint(x, y);
     SafeCall(this, [&] { if (OnPopup) OnPopup(this); });
-    if (!impl_->menu) impl_->menu = new QMenu;
+    if (!impl_->menu) {
+        impl_->menu = new QMenu;
+        impl_->menu->setFont(px::MenuFont());
+    }
     FillMenu(impl_->menu, Items, false);
     impl_->menu->popup(QPoint(x, y));   // returns at once; a chosen item runs later
 }

@@ -3,15 +3,13 @@
 #include "Dialogs.h"
 #include "Graphics.h"
 
-namespace {
-constexpr int kShort = 1240, kLong = 1754;   // A4 at 150 dpi
-}
+#include <algorithm>
 
 struct TPrinter::Job {
     TPrintJob job;
 };
 
-TPrinter::TPrinter() : page_(std::make_unique<TBitmap>(kShort, kLong, pf32bit)) {}
+TPrinter::TPrinter() : page_(std::make_unique<TBitmap>()) {}
 TPrinter::~TPrinter() = default;
 
 TPrinterOrientation TPrinter::GetOrientation() const { return orientation_; }
@@ -19,16 +17,14 @@ void TPrinter::SetOrientation(TPrinterOrientation o) {
     if (printing_) throw Exception("Printing in progress");
     orientation_ = o;
 }
-int TPrinter::GetPageWidth() const { return orientation_ == poPortrait ? kShort : kLong; }
-int TPrinter::GetPageHeight() const { return orientation_ == poPortrait ? kLong : kShort; }
+void TPrinter::SetResolution(int dotsPerInch) {
+    if (printing_) throw Exception("Printing in progress");
+    dpi_ = std::clamp(dotsPerInch, kMinResolution, kMaxResolution);
+}
+int TPrinter::GetPageWidth() const { return orientation_ == poPortrait ? A4Width(dpi_) : A4Height(dpi_); }
+int TPrinter::GetPageHeight() const { return orientation_ == poPortrait ? A4Height(dpi_) : A4Width(dpi_); }
 
 TCanvas* TPrinter::Canvas() const { return page_->Canvas; }
-
-static void ClearPage(TBitmap& b) {
-    b.Canvas->Brush->Color = clWhite;
-    b.Canvas->Brush->Style = bsSolid;
-    b.Canvas->FillRect(Rect(0, 0, b.GetWidth(), b.GetHeight()));
-}
 
 void TPrinter::BeginDoc() {
     if (printing_) throw Exception("Printing in progress");
@@ -36,29 +32,30 @@ void TPrinter::BeginDoc() {
     job_->job.title = Title;
     job_->job.pageWidth = GetPageWidth();
     job_->job.pageHeight = GetPageHeight();
-    page_->SetSize(GetPageWidth(), GetPageHeight());
-    ClearPage(*page_);
+    job_->job.dotsPerInch = dpi_;
+    // A new page is white; its pixels are filled when it is first drawn.
+    page_ = std::make_unique<TBitmap>(GetPageWidth(), GetPageHeight(), pf32bit);
     printing_ = true;
     aborted_ = false;
     pageNumber_ = 1;
 }
 
-void TPrinter::FinishPage() {
-    auto copy = std::make_shared<TBitmap>();
-    copy->Assign(page_.get());
-    job_->job.pages.push_back(std::move(copy));
+// The page goes to the job as it is (no copy); another blank one follows when asked for.
+void TPrinter::FinishPage(bool another) {
+    job_->job.pages.push_back(std::shared_ptr<TBitmap>(std::move(page_)));
+    page_ = another ? std::make_unique<TBitmap>(job_->job.pageWidth, job_->job.pageHeight, pf32bit)
+                    : std::make_unique<TBitmap>();
 }
 
 void TPrinter::NewPage() {
     if (!printing_) throw Exception("Printer is not currently printing");
-    FinishPage();
-    ClearPage(*page_);
+    FinishPage(true);
     ++pageNumber_;
 }
 
 void TPrinter::EndDoc() {
     if (!printing_) throw Exception("Printer is not currently printing");
-    FinishPage();
+    FinishPage(false);
     printing_ = false;
     auto job = std::move(job_);
     DialogHost().Print(job->job);
@@ -66,6 +63,7 @@ void TPrinter::EndDoc() {
 
 void TPrinter::Abort() {
     job_.reset();
+    page_ = std::make_unique<TBitmap>();
     printing_ = false;
     aborted_ = true;
 }

@@ -1,6 +1,7 @@
 // Internal glue between the platform layer and Qt: include only from platform .cpp files.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 
 #include "VectorState.h"
@@ -20,5 +21,12 @@ QImage WrapBitmap(TBitmap& bmp);
 QImage BitmapToImage(const TBitmap& bmp);
 // Copies an image into the bitmap (32 bits, image size).
 void ImageToBitmap(const QImage& img, TBitmap& bmp);
+
+// The font of every menu bar and menu: 8 points (11 pixels) of the sans-serif face with the widths of
+// the windows' layout font (Liberation Sans), the size the programs' windows are laid out for.
+QFont MenuFont();
+// A menu bar as every form has it: the menu font and entries 4 pixels from their neighbours' text, so
+// that the menu bars fit the windows' specified widths.
+void StyleMenuBar(QWidget* bar);
 
 }  // namespace px

@@ -1,5 +1,7 @@
 #include "ScriptedHost.h"
 
+#include "Printers.h"
+
 #include "Forms.h"
 #include "Graphics.h"
 
@@ -55,9 +57,10 @@ TScriptedHost& TScriptedHost::ExpectSaveCancel() {
     queue_.push_back(std::move(e));
     return *this;
 }
-TScriptedHost& TScriptedHost::ExpectPrintDialog(bool print) {
+TScriptedHost& TScriptedHost::ExpectPrintDialog(bool print, int dotsPerInch) {
     Expectation e{Kind::PrintDialog};
     e.ok = print;
+    e.dotsPerInch = dotsPerInch;
     queue_.push_back(std::move(e));
     return *this;
 }
@@ -172,6 +175,7 @@ bool TScriptedHost::PrintDialog(TPrintDialog&) {
     Entry entry{Kind::PrintDialog};
     Expectation e;
     bool ok = Take(Kind::PrintDialog, "", e) && e.ok;
+    if (ok && !Printer()->Printing()) Printer()->SetResolution(e.dotsPerInch);
     entry.answer = ok ? mrOk : mrCancel;
     log_.push_back(entry);
     return ok;

@@ -36,7 +36,8 @@ public:
     TScriptedHost& ExpectOpenCancel();
     TScriptedHost& ExpectSave(const String& fileName, int filterIndex = 0);
     TScriptedHost& ExpectSaveCancel();
-    TScriptedHost& ExpectPrintDialog(bool print = true);
+    // The print dialog; confirmed, it sets the printer's resolution (dpi) as a chosen printer does.
+    TScriptedHost& ExpectPrintDialog(bool print = true, int dotsPerInch = 600);
     // A message box with the answer (mrOk for plain messages); `contains` (if not empty) must be part
     // of the text. ExpectMessage accepts ShowMessage, MessageDlg and Application->MessageBox.
     TScriptedHost& ExpectMessage(const String& contains = "");
@@ -87,6 +88,7 @@ private:
         std::vector<String> files;
         int filterIndex = 0;
         int answer = 0;
+        int dotsPerInch = 0;
         String contains;
         String input;
         std::function<void(TForm&)> modal;

@@ -1,5 +1,7 @@
 #include "TestDriver.h"
 
+#include <algorithm>
+
 #include "Graphics.h"
 #include "Menus.h"
 #include "QtGlue.h"
@@ -161,6 +163,25 @@ std::vector<String> MenuBarTexts(TForm* form) {
     if (!form || !form->impl()->window) return texts;
     for (QAction* a : form->impl()->window->menuBar()->actions()) texts.push_back(a->text().toStdString());
     return texts;
+}
+
+std::vector<String> MenuBarHiddenTexts(TForm* form) {
+    std::vector<String> hidden;
+    if (!form || !form->impl()->window) return hidden;
+    form->Show();
+    ProcessMessages();
+    QMenuBar* bar = form->impl()->window->menuBar();
+    bar->resize(form->Width, bar->height());   // as the window lays it out
+    QApplication::sendPostedEvents(bar);
+    int limit = bar->width();
+    if (const auto* ext = bar->findChild<QWidget*>("qt_menubar_ext_button"); ext && ext->isVisibleTo(bar))
+        limit = std::min(limit, ext->x());
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible()) continue;
+        const QRect r = bar->actionGeometry(a);
+        if (!r.isValid() || r.right() >= limit) hidden.push_back(a->text().toStdString());
+    }
+    return hidden;
 }
 
 bool ClickMenuBar(TForm* form, const String& text) {

@@ -34,7 +34,7 @@ double HistogramAccumulator::Finish(float* hist, bool percent) const {
         const double c = double(counts_[std::size_t(k)]);
         hist[k] = float(percent && n_ > 0 ? c * 100.0 / double(n_) : c);
     }
-    return n_ > 0 ? sum_ / double(n_) : 0.0;
+    return Mean();
 }
 
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y) {

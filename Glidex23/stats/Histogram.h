@@ -57,8 +57,10 @@ public:
     void AddCounts(const std::int64_t* counts, long long n);
     void AddToSum(float binned) { sum_ += binned; }
     long long Count() const { return n_; }
-    // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns the sum of the binned values / n.
+    // Writes hist[0 .. nBins-1] (counts, or percent of n) and returns Mean().
     double Finish(float* hist, bool percent) const;
+    // The sum of the binned values / n (0 without values).
+    double Mean() const { return n_ > 0 ? sum_ / double(n_) : 0.0; }
 
 private:
     float binSize_, origin_;

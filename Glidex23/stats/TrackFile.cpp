@@ -54,10 +54,18 @@ void MeasureRecords(const TrackSink& sink, int from, int to, const std::vector<c
     MeasureTrack(sink.table[last], s, sink.msd_um2, sink.dl_um2PerT, true);
 }
 
-// Copies up to len values of a column read from the file; the rest of the array stays 0.
+// Copies len values of a column read from the file (the column holds at least len).
 void CopyColumn(float* dst, const std::vector<float>& src, int len) {
-    const std::size_t n = std::min<std::size_t>(src.size(), std::size_t(len));
-    if (n) std::memcpy(dst, src.data(), n * sizeof(float));
+    if (len > 0) std::memcpy(dst, src.data(), std::size_t(len) * sizeof(float));
+}
+
+// Points of a record that the file holds whole: every column has them. A record the file cuts short
+// has its columns as far as they were there (the later ones empty).
+int WholePoints(const pxi::Track& rec) {
+    std::size_t n = std::min({rec.intensity.size(), rec.x.size(), rec.y.size()});
+    if (rec.layout == pxi::Layout::L2022) n = std::min(n, rec.time.size());
+    if (!rec.cut) n = std::min(n, std::size_t(std::max(rec.len, 0)));
+    return int(std::min<std::size_t>(n, std::size_t(kMaxPoints)));
 }
 
 }  // namespace
@@ -69,8 +77,13 @@ const char* TrackFileMessage(TrackFileEnd end) {
     case TrackFileEnd::NoMemory: return "Can not allocate memory for Int, X, Y data !!!";
     case TrackFileEnd::Overflow: return "Data Overflow";
     case TrackFileEnd::Corrupt: return "Corrupt track record => reading stopped";
+    case TrackFileEnd::Cut: return "Track file cut short => reading stopped";
     }
     return "";
+}
+
+std::string CutShortMessage(const std::string& path) {
+    return std::string(TrackFileMessage(TrackFileEnd::Cut)) + ": " + path;
 }
 
 float TruncatedFrameInterval_s(float value_s) {
@@ -103,7 +116,6 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
     opt.maxPoints = kMaxPoints;
     opt.minFirst = -kMaxFirstFrame;
     opt.maxFirst = kMaxFirstFrame;
-    opt.keepCutHeads = true;
     pxi::Reader reader(file, opt);
     pxi::Track rec;
     std::vector<char> useZ;
@@ -112,8 +124,9 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
     try {
         useZ.reserve(1024);
         while (reader.Next(rec)) {
+            const int len = WholePoints(rec);
+            if (rec.cut && len == 0) break;  // nothing of it is whole: not a track
             SPOT& t = sink.table[objNum];
-            const int len = std::min(rec.len, kMaxPoints);
             if (!t.AllocatePoints(len)) {
                 r.end = TrackFileEnd::NoMemory;
                 stopped = true;
@@ -166,9 +179,9 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
     }
     if (!stopped) {
         switch (reader.Report().status) {
-        case pxi::Status::Ok:
+        case pxi::Status::Ok: break;
         case pxi::Status::CutRecord:
-        case pxi::Status::CutHead: break;
+        case pxi::Status::CutHead: r.end = TrackFileEnd::Cut; break;
         case pxi::Status::OutOfMemory: r.end = TrackFileEnd::NoMemory; break;
         default: r.end = TrackFileEnd::Corrupt; break;
         }

@@ -2,7 +2,8 @@
 // back. The records come and go through the shared codec (Pxi/); the rules of this program sit on top:
 // at most kMaxPoints points per track (the surplus read and discarded), kind 8 of a 2022 record marks a
 // three-dimensional track whose intensity column is the third coordinate, heads that make no sense end
-// the file, the table takes one record beyond kMaxTracks and no more.
+// the file, a record the file cuts short keeps only its whole points and ends the file, the table takes
+// one record beyond kMaxTracks and no more.
 // Units: positions µm, times s, intensities counts per pixel, frame intervals s.
 #pragma once
 
@@ -29,9 +30,12 @@ enum class TrackFileEnd {
     NoMemory,   // per-point arrays (or the reader's buffers) could not be obtained
     Overflow,   // the table exceeds kMaxTracks tracks
     Corrupt,    // a head that makes no sense, or the file could not be read on
+    Cut,        // the file ends inside a record (or its head): what it holds is kept, reading stops
 };
-// The message box text of an end (empty for Ok).
+// The message box text of an end (empty for Ok); Cut names no file (see CutShortMessage).
 const char* TrackFileMessage(TrackFileEnd end);
+// The message box text of a file that ends inside a record, naming the file.
+std::string CutShortMessage(const std::string& path);
 
 struct TrackFileResult {
     TrackFileEnd end = TrackFileEnd::Ok;
@@ -75,8 +79,10 @@ private:
 // per-point arrays, times (2022: the file's; 2016: dTime · (first + p)), iRed -1000, I, X, Y, kind 8
 // (Z = I column, I = random(10) · random(10) + 50 in record and point order, useZ from there on),
 // intens, the flags, intRatio 85, dT (2016: the interval truncated to 0.1 ms, else 0), and the measure
-// pass (on several threads). A record the file cuts short is counted; what it lacks reads 0. After the
-// records the first ceil(m/2) of the file's m records are green, the rest red.
+// pass (on several threads). A record the file cuts short keeps the whole points the file holds (those
+// present in every column; len is their number) and is not counted without one; reading ends there
+// (Cut, as for a head the file cuts short). After the records the first ceil(m/2) of the file's m
+// records are green, the rest red.
 TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink);
 
 // The 2016 frame interval as the table keeps it: trunc(value · 10000) · 0.0001 s; 0 when the value is

@@ -114,18 +114,32 @@ TEST_F(GlidexOutput, PrintGraphsStretchesByTheZoom) {
     ASSERT_EQ(job.pages.size(), 1u);
     TBitmap& page = *job.pages[0];
     auto px = [&](int x, int y) { return TColor(page.Canvas->Pixels[x][y]); };
-    // 778 x 381 pixels at zoom 2: 1556 wide, clipped by the page's 1240; 762 high.
+    // 778 x 381 pixels at zoom 2: 1556 x 762 device pixels, the whole picture on the A4 page of
+    // 4960 x 7016 pixels (600 dpi).
+    EXPECT_EQ(job.pageWidth, 4960);
     EXPECT_EQ(px(0, 0), clYellow);
     EXPECT_EQ(px(1, 761), clYellow);
     EXPECT_EQ(px(2 * 389 - 1, 300), clFuchsia);
     EXPECT_EQ(px(2 * 389, 300), clLime);
     EXPECT_EQ(px(900, 760), clBlue);
+    EXPECT_EQ(px(1555, 300), clAqua);   // the right graph's last column
+    EXPECT_EQ(px(1556, 300), clWhite);
     EXPECT_EQ(px(900, 763), clWhite);
 
-    // The track window prints its graph the same way.
+    // The track window prints its graph the same way, whole.
+    GraphForm->Show();
+    TBitmap* graph = GraphForm->Pxgraph->Bmp;
+    graph->Canvas->Brush->Color = clRed;
+    graph->Canvas->FillRect(TRect(0, 0, graph->Width(), graph->Height()));
     host.ExpectPrintDialog(true);
     GraphForm->PrintGraphClick(nullptr);
-    EXPECT_EQ(host.PrintJobs().size(), 2u);
+    ASSERT_EQ(host.PrintJobs().size(), 2u);
+    TBitmap& trackPage = *host.PrintJobs()[1].pages[0];
+    const int w = 2 * graph->Width(), h = 2 * graph->Height();
+    ASSERT_LT(w, 4960);
+    EXPECT_EQ(TColor(trackPage.Canvas->Pixels[w - 1][h - 1]), clRed);
+    EXPECT_EQ(TColor(trackPage.Canvas->Pixels[w][h - 1]), clWhite);
+    EXPECT_EQ(TColor(trackPage.Canvas->Pixels[w - 1][h]), clWhite);
 }
 
 TEST_F(GlidexOutput, GraphsAsTextTable) {

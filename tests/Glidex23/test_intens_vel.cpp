@@ -384,13 +384,13 @@ TEST_F(GlidexIntensVel, SpeedMaps) {
     Track(0, 4, 0, 0, 15).vel = 1;
     Track(1, 4, 0, 0, 18).vel = 3;
     Track(2, 4, 0, 0, 45).vel = 2;
-    f->averVel = 0.1234;
+    f->averVel = 0.1234;   // what an earlier step-speed histogram left: the notes take their own tracks' steps
     f->CalcIntVelDist(f->spot, f->LeftGraph);
     EXPECT_EQ(f->LeftGraph->lastXval, 5);
     EXPECT_EQ(L(2, 1), 2);
     EXPECT_FLOAT_EQ(L(1, 1), float(1 / std::sqrt(2.0)));   // SD 1 / √2
     EXPECT_EQ(L(3, 4), 1);
-    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Velocity=0.123µm/s, SD=0.8165");
+    EXPECT_EQ(f->LeftGraph->Note0, "Aver. Velocity=0µm/s, SD=0.8165");   // the tracks stand still
 
     // Ratio over step speed: a point without red and a step above 0.5 µm/s are left out.
     for (int i = 0; i < 3; ++i) {
@@ -401,7 +401,8 @@ TEST_F(GlidexIntensVel, SpeedMaps) {
     f->CalcIntInstVelDist(f->spot, f->RightGraph);
     EXPECT_EQ(R(3, 1), 5);   // track 0: 3 steps; track 1: the step at 2 lacks red; track 2: 1 µm/s
     EXPECT_EQ(f->RightGraph->axY1lab, "Number of measurments");
-    EXPECT_EQ(f->RightGraph->Note0, "Aver. Vel=0.123µm/s, SD=0, N=5");
+    // Mean step speed: 6 steps at 0.15 µm/s and 3 at 1 µm/s.
+    EXPECT_EQ(f->RightGraph->Note0, "Aver. Vel=0.433µm/s, SD=0, N=5");
 }
 
 TEST_F(GlidexIntensVel, SaveStepSpeeds) {

@@ -320,7 +320,9 @@ TEST_F(GlidexMobilityViews, DlatOverTimeRefusesRecordsOutOfRange) {
         if (c.message) host.ExpectMessage(c.message);
         f->CalcDist(f->spot);
         EXPECT_EQ(host.Pending(), 0u) << c.maxTime;
-        EXPECT_EQ(f->RightGraph->Note0 == "before", c.message != nullptr) << c.maxTime;
+        // A refused view shows its empty axes with the refusal, not the picture before.
+        EXPECT_EQ(f->RightGraph->Note0, c.message ? c.message : "AverDlat=0.005µm2/s") << c.maxTime;
+        EXPECT_EQ(f->RightGraph->lastXval == 0, c.message != nullptr) << c.maxTime;
     }
 }
 

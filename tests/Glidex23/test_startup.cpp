@@ -138,6 +138,11 @@ TEST_F(Glidex, MenusStandInTheirOrderWithTheirMarks) {
     for (int i = 0; i < bar->Count(); ++i) EXPECT_EQ(bar->Items[i]->Caption(), tops[i]);
     EXPECT_EQ(MainForm->ShowFreq->Count(), 0);   // a command in the menu bar itself
     EXPECT_TRUE(bool(MainForm->ShowFreq->OnClick));
+    // The whole bar shows at the window's 778 pixels, "DlatSet" and "VelSet" included, and the track
+    // window's bar at its own width.
+    EXPECT_EQ(MainForm->ClientWidth(), 778);
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(MainForm), std::vector<String>());
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(GraphForm), std::vector<String>());
 
     TMainForm& m = *MainForm;
     for (TMenuItem* on : {m.L_ShowDlat, m.R_ShowMSD, m.AutoScaling, m.ShowAll, m.All_Int, m.SelectAllDlat, m.AllVelocities})

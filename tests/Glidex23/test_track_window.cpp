@@ -103,6 +103,54 @@ TEST_F(GlidexTrackWindow, MenusAndGraphStartAsDescribed) {
     EXPECT_EQ(g->data[9][99999], 0.0f);
 }
 
+// The track window opens beside the main window, within the screen, at a readable size.
+TEST(GlidexTrackWindowPlace, BesideTheMainWindowWithinTheScreen) {
+    const TRect main(126, 142, 126 + 778, 142 + 405 + 22);   // the main window: outer 778 x 427
+    struct Case {
+        const char* name;
+        int sw, sh;
+        WindowPlace want;
+    };
+    const Case cases[] = {
+        {"room on the right", 1920, 1080, {912, 142, 900, 600}},
+        {"less room on the right", 1600, 1000, {912, 142, 688, 600}},
+        {"no room on either side, room below", 1024, 1200, {124, 607, 900, 571}},
+        {"low screen: over the main window's right part", 1024, 768, {124, 142, 900, 600}},
+        {"small screen", 800, 600, {0, 30, 800, 548}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WindowPlace p = TrackWindowPlace(main, 22, c.sw, c.sh);
+        EXPECT_EQ(p.left, c.want.left);
+        EXPECT_EQ(p.top, c.want.top);
+        EXPECT_EQ(p.clientWidth, c.want.clientWidth);
+        EXPECT_EQ(p.clientHeight, c.want.clientHeight);
+        EXPECT_GE(p.left, 0);
+        EXPECT_LE(p.left + p.clientWidth, c.sw);
+        EXPECT_GE(p.top, 30);
+        EXPECT_LE(p.top + p.clientHeight + 22, c.sh);
+    }
+    // On the left when only that side has room.
+    const WindowPlace left = TrackWindowPlace(TRect(1200, 100, 1800, 500), 22, 1900, 900);
+    EXPECT_EQ(left.left, 1200 - 8 - 900);
+    EXPECT_EQ(left.clientWidth, 900);
+}
+
+TEST(GlidexTrackWindowPlace, TheWindowOpensThere) {
+    Application->Initialize();
+    CreateGlidexForms();
+    TGraphForm* g = GraphForm;
+    const TRect main(MainForm->Left, MainForm->Top, MainForm->Left + MainForm->Width, MainForm->Top + MainForm->Height);
+    const WindowPlace p = TrackWindowPlace(main, g->Height() - g->ClientHeight(), Screen->Width, Screen->Height);
+    EXPECT_EQ(g->Left(), p.left);
+    EXPECT_EQ(g->Top(), p.top);
+    EXPECT_EQ(g->ClientWidth(), p.clientWidth);
+    EXPECT_EQ(g->ClientHeight(), p.clientHeight);
+    EXPECT_EQ(g->Pxgraph->Bmp->Width(), p.clientWidth);   // the graph fills the window from the start
+    EXPECT_EQ(g->Pxgraph->Bmp->Height(), p.clientHeight - g->StBar->Height());
+    DestroyGlidexForms();
+}
+
 TEST_F(GlidexTrackWindow, IntensityXYViewRowsRangesAndNote) {
     AddTrack(20);
     Show(0);

@@ -210,33 +210,53 @@ TEST(GlidexTrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
     EXPECT_EQ(u[1].Y[0], 6.0f);
 }
 
-TEST(GlidexTrackFileRead, CutRecordsAreCountedWithWhatTheyLackAtZero) {
+TEST(GlidexTrackFileRead, CutRecordsKeepOnlyTheWholePointsTheFileHolds) {
     const Bytes whole = Rec2022(0, 0, {0}, {1}, {2}, {3});
+    // A cut 2022 record of 3 points from frame 5: time, I and X whole, Y only `ys` values.
+    auto cut2022 = [](std::vector<float> ys) { return Words().I(2022).I(3).I(5).I(0).Fs({0, 1, 2}).Fs({50, 51, 52}).Fs({7, 8, 9}).Fs(ys).b; };
+    Words big;  // 12,000 points, cut in the skipped part of the Y column
+    big.I(2022).I(12000).I(0).I(0).Same(12000, 0.5f).Same(12000, 60).Same(12000, 1).Same(11000, 2);
     struct Case {
         const char* name;
         Bytes tail;
-        int len, first;
-        std::vector<float> I;
+        int len;  // points of the second track; 0: no second track
+        std::vector<float> Y;
+        bool l2016 = false;
     };
     const Case cases[] = {
-        {"columns cut", Words().I(2022).I(3).I(5).I(0).Fs({0, 1, 2, 50}).b, 3, 5, {50, 0, 0}},
-        {"head cut after n", Words().I(2022).I(2).b, 2, 0, {0, 0}},
-        {"tag alone", Words().I(2022).b, 0, 0, {}},
+        {"cut in the Y column", cut2022({30, 31}), 2, {30, 31}},
+        {"cut after the X column", cut2022({}), 0, {}},
+        {"cut in the time column", Words().I(2022).I(3).I(5).I(0).Fs({0, 1}).b, 0, {}},
+        {"2016 cut in the Y column", Words().I(2016).I(0).F(0).F(0).F(0).F(3).F(5).Fs({50, 51, 52, 7, 8, 9, 30}).b, 1, {30}, true},
+        {"10,000 whole points of 12,000", big.b, 10000, std::vector<float>(10000, 2.0f)},
+        {"head cut after n", Words().I(2022).I(2).b, 0, {}},
+        {"tag alone", Words().I(2022).b, 0, {}},
+        {"two bytes of a tag", Bytes{0xE6, 0x07}, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Table t;
-        t.Read(Words().Raw(whole).Raw(c.tail).b);
-        ASSERT_EQ(t.objNum, 2);
-        EXPECT_EQ(t[1].len, c.len);
-        EXPECT_EQ(t[1].first, c.first);
-        EXPECT_EQ(Points(t[1].I, c.len), c.I);
-        EXPECT_EQ(Points(t[1].Y, c.len), std::vector<float>(std::size_t(c.len), 0.0f));
+        const Bytes b = Words().Raw(c.l2016 ? Rec2016(0.03f, 1, 0, {1}, {2}, {3}) : whole).Raw(c.tail).b;
+        const glidex::TrackFileResult r = t.Read(b);
+        EXPECT_EQ(r.end, TrackFileEnd::Cut);
+        // The shared codec calls the same files cut.
+        const pxi::Status codec = pxi::DecodeBytes(b).report.status;
+        EXPECT_TRUE(codec == pxi::Status::CutRecord || codec == pxi::Status::CutHead);
+        const int tracks = c.len > 0 ? 2 : 1;
+        EXPECT_EQ(r.records, tracks);
+        ASSERT_EQ(t.objNum, tracks);
+        EXPECT_EQ(t[0].len, 1);
+        EXPECT_EQ(t[0].Y[0], 3.0f);
+        EXPECT_EQ(t[1].len, c.len > 0 ? c.len : 0);  // an unused record stays empty
+        if (c.len == 0) continue;
+        EXPECT_EQ(Points(t[1].Y, c.len), c.Y);
+        EXPECT_EQ(t[1].first, 5 * (c.len < 10000));
+        EXPECT_EQ(t[1].I[0], c.len < 10000 ? 50.0f : 60.0f);
+        EXPECT_EQ(t[1].Z[c.len], 0.0f);  // the padding past the points
+        EXPECT_FLOAT_EQ(t[1].intens, c.len == 2 ? 50.5f : c.len == 1 ? 50.0f : 60.0f);
     }
-    // Fewer than four bytes after the last record: no tag, no record.
-    Table t;
-    EXPECT_EQ(t.Read(Words().Raw(whole).Raw({0xE6, 0x07}).b).end, TrackFileEnd::Ok);
-    EXPECT_EQ(t.objNum, 1);
+    // The message names the file.
+    EXPECT_EQ(glidex::CutShortMessage("/data/a.pxi"), "Track file cut short => reading stopped: /data/a.pxi");
 }
 
 TEST(GlidexTrackFileRead, HeadsThatMakeNoSenseEndTheFileAndKeepTheTracksBefore) {
@@ -462,6 +482,70 @@ TEST_F(GlidexFiles, RefusedAndStoppedFilesSayWhy) {
     px::test::Host().ExpectOpen(good).ExpectMessage("Data Overflow");
     M->AddDataFileClick(nullptr);
     EXPECT_EQ(M->objNum, 100001);
+}
+
+// Damaged files: the tracks before the damage, a cut record with its whole points only, a message
+// naming the file, and a saved file that holds nothing the damaged file did not.
+TEST_F(GlidexFiles, DamagedFilesKeepWhatTheyHoldAndSaveNothingMore) {
+    TMainForm* M = MainForm;
+    auto& host = px::test::Host();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::vector<int> lens;  // points of the tracks kept
+    };
+    const Case cases[] = {
+        {"cut inside the last record", Words().Raw(Records2022(3, 4)).I(2022).I(4).I(9).I(0).Fs({0, 0.03f, 0.06f, 0.09f, 7}).b,
+         {4, 4, 4}},
+        {"2022 record of 2,000,000,000 points in 80 bytes", Words().I(2022).I(2000000000).I(0).I(0).Same(16, 1.5f).b, {}},
+        {"2016 record of 10^9 points in 80 bytes", Words().I(2016).I(0).F(0.03f).F(0).F(0).F(1e9f).F(0).Same(13, 2).b, {}},
+        {"cut in the Y column", Words().Raw(Records2022(2, 3)).I(2022).I(3).I(7).I(0).Fs({0, 1, 2, 80, 81, 82, 4, 5, 6, 9, 8}).b,
+         {3, 3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = File("damaged.pxi", c.bytes), out = dir + "/saved.pxi";
+        fs::remove(out);
+        ASSERT_NE(pxi::DecodeBytes(c.bytes).report.status, pxi::Status::Ok);  // the codec (and pxi-info) call it cut
+        host.ExpectOpen(in).ExpectMessage("Track file cut short => reading stopped: " + in);
+        M->OpenNewFileClick(nullptr);
+        ASSERT_EQ(M->objNum, int(c.lens.size()));
+        for (int i = 0; i < M->objNum; ++i) {
+            EXPECT_EQ(M->spot[i].len, c.lens[std::size_t(i)]) << i;
+            M->spot[i].selected = true;
+        }
+        if (c.lens.empty()) {
+            host.ExpectMessage("NULL objects selected");
+            M->SaveDataClick(nullptr);
+            EXPECT_FALSE(fs::exists(out));
+            continue;
+        }
+        host.ExpectSave(out);
+        M->SaveDataClick(nullptr);
+        // Every saved point is a point of the damaged file, column by column.
+        const pxi::ReadResult src = pxi::DecodeBytes(c.bytes), saved = pxi::ReadFile(out);
+        EXPECT_EQ(saved.report.status, pxi::Status::Ok);
+        ASSERT_EQ(saved.tracks.size(), c.lens.size());
+        for (std::size_t i = 0; i < c.lens.size(); ++i) {
+            const std::size_t n = std::size_t(c.lens[i]);
+            const pxi::Track &a = saved.tracks[i], &b = src.tracks[i];
+            ASSERT_EQ(a.x.size(), n);
+            EXPECT_EQ(a.first, b.first);
+            EXPECT_EQ(a.intensity, std::vector<float>(b.intensity.begin(), b.intensity.begin() + std::ptrdiff_t(n)));
+            EXPECT_EQ(a.x, std::vector<float>(b.x.begin(), b.x.begin() + std::ptrdiff_t(n)));
+            EXPECT_EQ(a.y, std::vector<float>(b.y.begin(), b.y.begin() + std::ptrdiff_t(n)));
+        }
+    }
+
+    // Each file of a selection, opened or added, is read by the same rule; the others are read whole.
+    const std::string cut = File("cut.pxi", cases[0].bytes), good = File("good.pxi", Records2022(2, 3));
+    host.ExpectOpenMany({cut, good}).ExpectMessage("Track file cut short => reading stopped: " + cut);
+    M->OpenNewFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 5);
+    host.ExpectOpenMany({good, cut}).ExpectMessage("Track file cut short => reading stopped: " + cut);
+    M->AddDataFileClick(nullptr);
+    EXPECT_EQ(M->objNum, 10);
+    for (int i = 0; i < M->objNum; ++i) EXPECT_GT(M->spot[i].len, 0) << i;
 }
 
 TEST_F(GlidexFiles, SavedTracksReadBackAs2016) {

@@ -1,9 +1,16 @@
 // Printing through the scripted host, the page of frames, the offset subtraction and the help page.
 #include <filesystem>
+#include <functional>
 
+#include "DDDout.h"
 #include "PixolanTestSupport.h"
 #include "Printers.h"
+#include "PxgraphClass.h"
 #include "TestDriver.h"
+#include "area.h"
+#include "detect.h"
+#include "profile.h"
+#include "tracking.h"
 
 using pxtest::Program;
 using pxtest::TmpPath;
@@ -82,6 +89,52 @@ TEST_F(PrintPage, OneJobAtPrintZoomWithTheNameStripAndThePictureRestored) {
     EXPECT_FALSE(Printer()->Printing());
 }
 
+// Every print command at the default zoom (3) on an A4 page of 600 dpi: the whole picture and the name
+// strip under it lie on the page. The strip is black over the picture's whole width, so its last row
+// ends inside the page exactly when nothing of the picture was cut off.
+TEST_F(PrintPage, EveryPrintCommandFitsTheA4PageAtTheDefaultZoom) {
+    Load("pp_fit.pxv", 3, 256, 256);
+    ASSERT_EQ(M().printZoom, 3);
+    struct Command {
+        const char* name;
+        TForm* window;
+        std::function<void()> print;
+    };
+    const Command commands[] = {
+        {"Print image", nullptr, [] { MainForm->PrintClick(nullptr); }},
+        {"measurements", AreaForm, [] { AreaForm->PrintClick(nullptr); }},
+        {"3-D", DDDform, [] { DDDform->PrintClick(nullptr); }},
+        {"detection", DetectForm, [] { DetectForm->PrintBmpClick(nullptr); }},
+        {"profile", ProfForm, [] { ProfForm->PrintClick(nullptr); }},
+        {"manual tracking", TrackForm, [] { TrackForm->PrintGraphClick(nullptr); }},
+    };
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        if (c.window) c.window->Show();
+        px::test::ProcessMessages();
+        const std::size_t jobs = Host().PrintJobs().size();
+        Host().ExpectPrintDialog(true);
+        c.print();
+        ASSERT_EQ(Host().PrintJobs().size(), jobs + 1);
+        const TPrintJob& job = Host().PrintJobs().back();
+        ASSERT_EQ(job.pages.size(), 1u);
+        TBitmap& page = *job.pages[0];
+        EXPECT_EQ(job.dotsPerInch, 600);
+        EXPECT_EQ(page.Width(), 4960);
+        EXPECT_EQ(page.Height(), 7016);
+        int bottom = page.Height() - 1;   // the strip's last row: the lowest row not white in column 0
+        while (bottom > 0 && At(page, 0, bottom) == clWhite) --bottom;
+        ASSERT_EQ(At(page, 0, bottom), clBlack);
+        int right = page.Width() - 1;   // the strip's right end in that row
+        while (right > 0 && At(page, right, bottom) == clWhite) --right;
+        EXPECT_LT(right, page.Width() - 1);
+        EXPECT_LT(bottom, page.Height() - 1);
+        EXPECT_EQ((right + 1) % 3, 0);    // whole picture columns at zoom 3
+        EXPECT_EQ((bottom + 1) % 3, 0);
+        if (c.window) c.window->Hide();
+    }
+}
+
 TEST_F(PrintPage, TheNameIsCutFromTheFrontToFit) {
     struct Case {
         int length, width, first;
@@ -93,7 +146,7 @@ TEST_F(PrintPage, TheNameIsCutFromTheFrontToFit) {
         TBitmap pic(c.width, 20);
         std::vector<String> log;
         pic.Canvas->SetRecorder(&log);
-        Host().ExpectPrintDialog(true);
+        Host().ExpectPrintDialog(true, 150);
         M().PrintBmp(&pic);
         pic.Canvas->SetRecorder(nullptr);
         bool found = false;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -461,12 +462,54 @@ TEST_F(PxgraphDraw, SubPixelTicksDrawEachPositionOnce) {
     };
     // Only "0" labels: leftXpos 7 + 16 + 4 = 27.
     EXPECT_EQ(count("TextOut 24,401 \"0\""), 1);   // X label at 27 - 3
-    EXPECT_EQ(count("TextOut 18,395 \"0\""), 1);   // left labels at 400 - 5 and, a hair higher, 394
-    EXPECT_EQ(count("TextOut 18,394 \"0\""), 1);
+    EXPECT_EQ(count("TextOut 18,395 \"0\""), 1);   // left label at 400 - 5; the one a hair higher
+    EXPECT_EQ(count("TextOut 18,394 \"0\""), 0);   // would overlap it and is left out
     EXPECT_EQ(count("LineTo 27,1 27,400"), 1);       // the X grid line
     EXPECT_EQ(count("LineTo 27,400 434,400"), 1);    // the left grid lines at y 400 and 399
     EXPECT_EQ(count("LineTo 27,399 434,399"), 1);
     EXPECT_LT(ops.size(), 20u);
+}
+
+// In a narrow or low graph a tick label that would overlap the label drawn before it on its axis (or
+// run into it without a blank) is left out; every grid line stays.
+TEST_F(PxgraphDraw, LabelsThatWouldOverlapAreLeftOut) {
+    g.Bmp->SetSize(200, 120);
+    g.lastXaxVal = 5.5;
+    g.tickDistXax = 0.5;   // 15 pixels per tick for labels up to 21 pixels wide
+    g.numOfGraphs = 0;
+    struct Label {
+        int x, y;
+        String text;
+    };
+    std::vector<Label> xLabels, yLabels;
+    int xGrid = 0, yGrid = 0;
+    for (const String& l : Record()) {
+        Label t;
+        char text[32] = {};
+        if (std::sscanf(l.c_str(), "TextOut %d,%d \"%31[^\"]\"", &t.x, &t.y, text) == 3) {
+            t.text = text;
+            if (t.y == g.lenY + 1) xLabels.push_back(t);
+            else if (t.x < g.leftXpos) yLabels.push_back(t);
+        }
+        int x0, y0, x1, y1;
+        if (std::sscanf(l.c_str(), "LineTo %d,%d %d,%d", &x0, &y0, &x1, &y1) == 4) {
+            xGrid += x0 == x1 && y0 == 1 && y1 == g.lenY;
+            yGrid += y0 == y1 && x0 == g.leftXpos && x1 == g.lenX;
+        }
+    }
+    std::vector<String> texts;
+    for (const Label& t : xLabels) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<String>{"0", "0.5", "1.5", "2.5", "3.5", "4.5"}));
+    for (size_t i = 1; i < xLabels.size(); ++i)
+        EXPECT_GE(xLabels[i].x, xLabels[i - 1].x + 7 * int(xLabels[i - 1].text.size()) + 7) << xLabels[i].text;
+    EXPECT_EQ(xGrid, 11);   // 0 .. 5 in steps of 0.5, each with its line
+    // 120 pixels high: lenY 120 - 32 = 88, the labels 0 .. 10 8.8 pixels apart, 13 pixels high.
+    ASSERT_EQ(g.lenY, 88);
+    texts.clear();
+    for (const Label& t : yLabels) texts.push_back(t.text);
+    EXPECT_EQ(texts, (std::vector<String>{"0", "2", "4", "6", "8"}));
+    for (size_t i = 1; i < yLabels.size(); ++i) EXPECT_LE(yLabels[i].y + 13, yLabels[i - 1].y);
+    EXPECT_EQ(yGrid, 11);
 }
 
 TEST_F(PxgraphDraw, RasterProbes) {

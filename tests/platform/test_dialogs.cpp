@@ -110,8 +110,43 @@ TEST(ScriptedHost, PrintJobsKeepTheirPages) {
     EXPECT_EQ(job.pages[0]->Canvas->Pixels[300][200], clBlue);
     EXPECT_EQ(job.pages[0]->Canvas->Pixels[50][50], clWhite);
     EXPECT_EQ(job.pages[1]->Canvas->Pixels[300][200], clWhite);   // a new page starts blank
-    EXPECT_EQ(p->PageWidth, 1240);
+    bool text = false;   // page 2 drawn on its own canvas
+    for (int y = 10; y < 30 && !text; ++y)
+        for (int x = 10; x < 60 && !text; ++x) text = job.pages[1]->Canvas->Pixels[x][y] != clWhite;
+    EXPECT_TRUE(text);
+    // A4 at 600 dpi, as a printer driver gives it.
+    EXPECT_EQ(job.dotsPerInch, 600);
+    EXPECT_EQ(job.pageWidth, 4960);
+    EXPECT_EQ(job.pageHeight, 7016);
+    EXPECT_EQ(job.pages[0]->Width(), 4960);
+    EXPECT_EQ(job.pages[1]->Height(), 7016);
+    EXPECT_EQ(p->PageWidth, 4960);
     EXPECT_THROW(p->EndDoc(), Exception);   // not printing any more
+}
+
+// The print dialog gives the pages the resolution of the printer chosen there, within 72 .. 600 dpi.
+TEST(ScriptedHost, ThePrintDialogSetsThePageResolution) {
+    auto& host = px::test::Host();
+    TPrintDialog pd(nullptr);
+    TPrinter* p = Printer();
+    struct Case {
+        int chosen, dpi, width, height;
+    };
+    for (const Case c : {Case{300, 300, 2480, 3508}, Case{150, 150, 1240, 1754}, Case{1200, 600, 4960, 7016},
+                         Case{50, 72, 595, 842}, Case{600, 600, 4960, 7016}}) {
+        host.ExpectPrintDialog(true, c.chosen);
+        ASSERT_TRUE(pd.Execute());
+        EXPECT_EQ(p->Resolution(), c.dpi) << c.chosen;
+        EXPECT_EQ(p->PageWidth, c.width) << c.chosen;
+        EXPECT_EQ(p->PageHeight, c.height) << c.chosen;
+    }
+    host.ExpectPrintDialog(false, 150);   // cancelled: the printer keeps its resolution
+    EXPECT_FALSE(pd.Execute());
+    EXPECT_EQ(p->Resolution(), 600);
+    p->Orientation = poLandscape;
+    EXPECT_EQ(p->PageWidth, 7016);
+    EXPECT_EQ(p->PageHeight, 4960);
+    p->Orientation = poPortrait;
 }
 
 }  // namespace

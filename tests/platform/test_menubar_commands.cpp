@@ -60,6 +60,23 @@ TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
     EXPECT_FALSE(px::test::ClickMenuBar(form, "FILTER"));
 }
 
+// Menu bars are drawn in the 8-point font the windows are laid out for: the track-statistics program's
+// twelve entries fit its 778 pixels; a narrower window puts the last ones behind the overflow button.
+TEST_F(MenuBarTest, EntriesFitTheWindowTheyWereLaidOutFor) {
+    for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
+                          "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"})
+        menu->Items->AddItem(c)->AddItem("x");
+    form->ClientWidth = 778;
+    EXPECT_TRUE(px::test::MenuBarHiddenTexts(form).empty());
+    form->ClientWidth = 500;
+    const std::vector<String> hidden = px::test::MenuBarHiddenTexts(form);
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_EQ(hidden.back(), "VelSet(All)");
+    // The bar's height goes with the font: one line of it.
+    EXPECT_GE(form->MenuBarHeight(), 15);
+    EXPECT_LE(form->MenuBarHeight(), 24);
+}
+
 TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
     EXPECT_EQ(form->ShownHint(), "");
     form->Hint = "0.12, 3.45";
