@@ -14,7 +14,7 @@ namespace {
 
 // A record store of its own, as the main window holds it.
 struct Store {
-    std::vector<std::unique_ptr<WORD[]>> pixels = std::vector<std::unique_ptr<WORD[]>>(kRecordSlots);
+    std::vector<pxv::FrameBuf> pixels = std::vector<pxv::FrameBuf>(kRecordSlots);
     std::vector<PRM> prm = std::vector<PRM>(kRecordSlots);
     std::vector<ADD_PRM> add = std::vector<ADD_PRM>(kRecordSlots);
     std::vector<float> mean = std::vector<float>(kFramePixels, -1.0f);
