@@ -121,6 +121,32 @@ public:
         return r;
     }
 
+    // Residual of each of the kRow offsets (ix0 + c dix, iy), c = 0 .. kRow - 1: the same bits as
+    // Residual, the sums taken side by side (a pass tests six offsets of a row).
+    static constexpr int kRow = 6;
+    void RowResiduals(const float w[kWinCells], int ix0, int dix, int iy, double r[kRow]) {
+        int xx[kRow][kWin], yy[kWin];
+        for (int i = 0; i < kWin; ++i) {
+            const int y = (i - 5) * scale_ + iy;
+            yy[i] = y * y;
+            for (int c = 0; c < kRow; ++c) {
+                const int x = (i - 5) * scale_ + ix0 + c * dix;
+                xx[c][i] = x * x;
+            }
+        }
+        double acc[kRow] = {};
+        for (int n = 0; n < kMaskCells; ++n) {
+            const int k = kMaskIndex[n];
+            const int i = k / kWin, yj = yy[k % kWin];
+            const float wk = w[k];
+            for (int c = 0; c < kRow; ++c) {
+                const double d = Model(xx[c][i] + yj) - wk;
+                acc[c] += d * d;
+            }
+        }
+        for (int c = 0; c < kRow; ++c) r[c] = acc[c];
+    }
+
     // Grid side of the offsets below 3 pixels, and the index of an offset in it.
     int Side() const { return 6 * scale_; }
     int Cell(int ix, int iy) const { return (iy + 3 * scale_) * Side() + ix + 3 * scale_; }
@@ -233,10 +259,25 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
         step = step * 0.5f;
         passStart = tested;
         for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step) {
-            for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
+            // The residuals of the row's first six offsets at once (a new best may end the row sooner
+            // or carry it further; the rest are computed one by one).
+            const float rowStart = fineX - 3 * step;
+            double rowR[ModelTable::kRow];
+            int rowIy = 0, rowIx0 = 0, rowDix = 0, rowLast = 0;
+            const bool row = table && table->Units(fY, rowIy) && table->Units(rowStart, rowIx0) &&
+                             table->Units(step, rowDix) &&
+                             table->Units(rowStart + (ModelTable::kRow - 1) * step, rowLast);
+            if (row) table->RowResiduals(w, rowIx0, rowDix, rowIy, rowR);
+            int c = 0;
+            for (float fX = rowStart; fX < fineX + 3 * step; fX += step, ++c) {
                 int ix = 0, iy = 0;
                 double r;
-                if (table && table->Units(fX, ix) && table->Units(fY, iy)) {
+                if (row && c < ModelTable::kRow) {
+                    std::uint32_t& mark = seenAt[static_cast<std::size_t>(table->Cell(rowIx0 + c * rowDix, rowIy))];
+                    if (mark == fitNumber) continue;
+                    mark = fitNumber;
+                    r = rowR[c];
+                } else if (table && table->Units(fX, ix) && table->Units(fY, iy)) {
                     std::uint32_t& mark = seenAt[static_cast<std::size_t>(table->Cell(ix, iy))];
                     if (mark == fitNumber) continue;
                     mark = fitNumber;
