@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,9 @@ const std::string& RecordPath() {
                 return std::string();
             }
         }
+        // On disk before any timing: writing back the dirty pages would slow the first reads.
+        std::fflush(f);
+        fsync(fileno(f));
         std::fclose(f);
         static char toRemove[4096];
         std::snprintf(toRemove, sizeof toRemove, "%s", p.c_str());
@@ -97,7 +101,7 @@ void BM_OpenRecord(benchmark::State& state) {
     state.counters["record_MB"] = static_cast<double>(RecordBytes()) / (1024.0 * 1024.0);
     state.counters["peak_rss_over_record"] = static_cast<double>(PeakRssKb()) * 1024.0 / static_cast<double>(RecordBytes());
 }
-BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
 
 void BM_PlainReadIntoFreshMemory(benchmark::State& state) {
     const std::string& path = RecordPath();
@@ -116,6 +120,6 @@ void BM_PlainReadIntoFreshMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * RecordBytes());
 }
-BENCHMARK(BM_PlainReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(2.0);
+BENCHMARK(BM_PlainReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
 
 }  // namespace
