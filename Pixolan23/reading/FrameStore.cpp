@@ -45,9 +45,11 @@ FrameBuf FrameAllocator::Take(std::size_t count) {
     count = std::max<std::size_t>(count, 1);
     const std::size_t at = RoundUp(used_, kAlignCounts);
     if (!block_ || at > block_->size() || count > block_->size() - at) {
+        const bool own = count > kMaxBlockPixels;
+        const std::size_t want = own ? count : std::min(std::max(next_, 4 * count), kMaxBlockPixels);
         std::shared_ptr<PixelBlock> b;
         try {
-            b = PixelBlock::Make(std::max(count, kBlockPixels));
+            b = PixelBlock::Make(want);
         } catch (const std::bad_alloc&) {
         }
         if (!b) {
@@ -55,10 +57,11 @@ FrameBuf FrameAllocator::Take(std::size_t count) {
             return own ? FrameBuf(own) : FrameBuf();
         }
         // A frame larger than a block has its block to itself; the current block stays for the next.
-        if (count > kBlockPixels) {
+        if (own) {
             WORD* const at = b->data();
             return FrameBuf(std::move(b), at);
         }
+        next_ = std::min(2 * b->size(), kMaxBlockPixels);
         block_ = std::move(b);
         used_ = 0;
     }

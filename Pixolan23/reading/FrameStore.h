@@ -54,18 +54,21 @@ private:
     WORD* at_ = nullptr;
 };
 
-// Hands out frame buffers from blocks of kBlockPixels counts (a frame larger than that gets a block of
-// its own); a frame that no block can take gets an array of its own. Each frame starts on a 64-byte
-// boundary.
+// Hands out frame buffers side by side from blocks that start at 2 MB (or four frames) and double up
+// to kMaxBlockPixels counts, so a short record takes little; a frame larger than that gets a block of
+// its own, and a frame that no block can take gets an array of its own. Each frame starts on a
+// 64-byte boundary.
 class FrameAllocator {
 public:
-    static constexpr std::size_t kBlockPixels = std::size_t(32) << 20;   // 64 MB
+    static constexpr std::size_t kMinBlockPixels = std::size_t(1) << 20;   // 2 MB
+    static constexpr std::size_t kMaxBlockPixels = std::size_t(32) << 20;  // 64 MB
     // A buffer of `count` counts; empty when no memory is left.
     FrameBuf Take(std::size_t count);
 
 private:
     std::shared_ptr<PixelBlock> block_;
-    std::size_t used_ = 0;   // counts of the current block handed out
+    std::size_t used_ = 0;                      // counts of the current block handed out
+    std::size_t next_ = kMinBlockPixels;        // counts of the next block
 };
 
 }  // namespace pxv

@@ -268,22 +268,22 @@ TEST(FrameStore, FramesShareBlocksAndOutliveEachOther) {
     {
         pxv::FrameAllocator store;
         for (int k = 0; k < 3; ++k) frames.push_back(store.Take(1000));
-        big = store.Take(pxv::FrameAllocator::kBlockPixels + 1);   // a block of its own
+        big = store.Take(pxv::FrameAllocator::kMaxBlockPixels + 1);   // a block of its own
         frames.push_back(store.Take(7));   // after the big one, still in the first block
     }
     const auto at = [](const pxv::FrameBuf& f) { return reinterpret_cast<std::uintptr_t>(f.get()); };
     EXPECT_EQ(at(frames[0]) % (2u << 20), 0u);
     EXPECT_EQ(at(frames[1]) - at(frames[0]), 1024 * sizeof(WORD));
     EXPECT_EQ(at(frames[3]) - at(frames[2]), 1024 * sizeof(WORD));
-    EXPECT_TRUE(at(big) < at(frames[0]) || at(big) >= at(frames[0]) + (64u << 20));
+    EXPECT_TRUE(at(big) < at(frames[0]) || at(big) >= at(frames[0]) + (2u << 20));
     for (std::size_t k = 0; k < frames.size(); ++k) std::fill_n(frames[k].get(), 7, static_cast<WORD>(k + 1));
-    big[pxv::FrameAllocator::kBlockPixels] = 9;
+    big[pxv::FrameAllocator::kMaxBlockPixels] = 9;
     frames.erase(frames.begin());             // the block stays for the others
     frames[0].reset(new WORD[3]{4, 5, 6});    // an array of its own in place of a block's frame
     EXPECT_EQ(frames[0][2], 6);
     EXPECT_EQ(frames[1][6], 3);
     EXPECT_EQ(frames[2][0], 4);
-    EXPECT_EQ(big[pxv::FrameAllocator::kBlockPixels], 9);
+    EXPECT_EQ(big[pxv::FrameAllocator::kMaxBlockPixels], 9);
     frames[1].reset();
     EXPECT_EQ(frames[1], nullptr);
 }
