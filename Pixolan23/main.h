@@ -19,6 +19,7 @@
 #include "filtering/FramePipeline.h"
 #include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
+#include "reading/FrameStore.h"
 #include "reading/PxvFormat.h"
 #include "reading/SettingsFile.h"
 
@@ -87,7 +88,7 @@ public:
     std::unique_ptr<TBitmap> Bmp, Bmp24, ProfBmp, MessageBmp, LogoBmp;
 
     // ---- the record ----
-    std::unique_ptr<WORD[]> greenBuf[kRecordSlots];  // prm[n].frSize counts each; 0 .. maxFrNum - 1 valid
+    pxv::FrameBuf greenBuf[kRecordSlots];  // prm[n].frSize counts each; 0 .. maxFrNum - 1 valid
     PRM prm[kRecordSlots]{};
     ADD_PRM addPrm[kRecordSlots]{};
     double time[kRecordSlots]{};   // frame times, s

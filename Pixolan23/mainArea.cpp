@@ -25,7 +25,8 @@ std::vector<WORD> CopyRect(const WORD* frame, int sizeX, const TRect& r) {
 }
 
 // Stored frame with the current frame's geometry, else null.
-const WORD* FrameOfSize(const std::unique_ptr<WORD[]>& buf, const PRM& p, int sizeX, int sizeY) {
+template <class Buffer>   // the stored frames of either channel
+const WORD* FrameOfSize(const Buffer& buf, const PRM& p, int sizeX, int sizeY) {
     if (!buf) return nullptr;
     const pxv::FrameGeometry g = pxv::FrameGeometryOf(p);
     if (!g.ok() || g.sizeX != sizeX || g.sizeY != sizeY || p.frSize < sizeX * sizeY) return nullptr;

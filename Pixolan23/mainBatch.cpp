@@ -23,6 +23,15 @@ long long TracksInFile(const std::string& path) {
     return static_cast<long long>(r.tracks.size());
 }
 
+// A record whose tracking found no track: on standard error, and on the image when somebody sees it
+// (without a display the on-image message would only print the same line again).
+void ReportNoTracks(const String& record) {
+    const String text = record + ": " + pxbatch::kNoTracksText;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (ScreenSeen()) MainForm->DisplayMessage(text, 2);
+}
+
 }  // namespace
 
 void TMainForm::DoSPTinFilesClick(TObject* Sender) {
@@ -88,9 +97,12 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
         SpotForm->SaveDlg->FileName = names.txt;
         SpotForm->SaveDataDlg->FileName = names.pxi;
         SpotForm->lastPxiWriteOk = false;
+        SpotForm->lastPxiNoTracks = false;
         SpotForm->SavePXIfileClick(Sender);
         // The writer reports its own failures; the batch goes on with the next file.
-        const long long tracks = SpotForm->lastPxiWriteOk ? TracksInFile(names.pxi) : -1;
+        if (SpotForm->lastPxiNoTracks) ReportNoTracks(input);
+        const long long tracks =
+            SpotForm->lastPxiWriteOk && !SpotForm->lastPxiNoTracks ? TracksInFile(names.pxi) : -1;
         if (commandLine && tracks >= 0) {
             written = true;
             std::printf("%s\t%lld\n", names.pxi.c_str(), tracks);

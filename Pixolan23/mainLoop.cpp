@@ -45,6 +45,18 @@ bool AskFrame(const String& caption, int current, int& answer) {
     return true;
 }
 
+// The processed frame on the screen. Without a display nobody sees it: of painting only what it
+// leaves in the frame for the steps after it (the summary spot) is done.
+void ShowFrame(TMainForm& m, TObject* Sender) {
+    if (ScreenSeen()) {
+        m.FormPaint(Sender);
+        return;
+    }
+    if (m.spotOpen && SpotForm->tracksReady && m.SummurySpot->Checked && m.fileLoaded && m.frNum >= 0 &&
+        m.frNum < m.maxFrNum && m.sizeX > 0 && m.sizeY > 0)
+        m.BuildAveragedSpot();
+}
+
 }  // namespace
 
 void TMainForm::WireFrameLoop() {
@@ -108,7 +120,7 @@ void TMainForm::PlayClick(TObject* Sender) {
                     SpotForm->SpotterFox();
             }
             if (trackSpots) SpotForm->TrackDetectedSpots();
-            FormPaint(Sender);
+            ShowFrame(*this, Sender);
             if (intTracing) DetectForm->CollectPixs();
             last = f;
             if (cancel) break;

@@ -263,6 +263,7 @@ public:
     // False after the last PXI write ("Save X-Y-Int Data (PXI)", "SaveRedInt(PXI)") or its MSD-dT
     // table failed; an earlier file of that name is then kept. The batch run reads it.
     bool lastPxiWriteOk = true;
+    bool lastPxiNoTracks = false;   // a batch write had no track to store and left the file alone
 
     // ---- commands of the menus that other work fills in (they do nothing yet) ----
     void SetGraphsClick(TObject* Sender);

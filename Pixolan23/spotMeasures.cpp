@@ -110,7 +110,7 @@ void ShowGraphs(TSpotForm& s) {
     s.PxgraphLeft->sizeX = kGraphRow;
     s.PxgraphLeft->dataReady = true;
     s.PxgraphRight->dataReady = true;
-    s.FormPaint(&s);
+    if (ScreenSeen()) s.FormPaint(&s);   // without a display nobody looks at the graphs
 }
 
 void ShowNotes(const std::vector<pxmeas::DistNote>& notes) {

@@ -49,27 +49,38 @@ struct PxiWrite {
     bool old2016 = false;
 };
 
-enum class WriteOutcome { Written, Cancelled, Failed };
+enum class WriteOutcome { Written, Cancelled, Failed, NoTracks };
+
+// Whether the writer stores track t: closed and good (and selected when only those are stored), with
+// its frames within the record and its columns held.
+bool Stored(const TSpotForm& s, const SPOT& t, const PxiWrite& how, int frames) {
+    if (!t.closed || !t.good || (s.SelectedOnly->Checked && !t.selected)) return false;
+    const float* intens = how.red ? t.redInt : t.spInt;
+    return t.first >= 0 && t.len >= 0 && t.first <= frames - t.len && intens && t.cX && t.cY;
+}
 
 WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
     TMainForm& M = *MainForm;
     if (!M.doManyFiles && !s.SaveDataDlg->Execute()) return WriteOutcome::Cancelled;
     const std::string path = s.SaveDataDlg->FileName;
     *pathOut = path;
+    const int count = std::clamp(s.mSpotNum, 0, int(s.mSpot.size()));
+    const int frames = std::min(s.maxFrNum, kMaxTimes);
+    // A batch run that found no track writes no file: an earlier result of the same name stays.
+    if (M.doManyFiles && std::none_of(s.mSpot.begin(), s.mSpot.begin() + count,
+                                      [&](const SPOT& t) { return Stored(s, t, how, frames); }))
+        return WriteOutcome::NoTracks;
     pxi::FileWriter w;
     if (w.Open(path) != pxi::Status::Ok) {
         M.DisplayMessage("Can not Open File for Writing", 2);
         return WriteOutcome::Failed;
     }
-    const int count = std::clamp(s.mSpotNum, 0, int(s.mSpot.size()));
-    const int frames = std::min(s.maxFrNum, kMaxTimes);
     pxi::Status st = pxi::Status::Ok;
     for (int k = 0; k < count && st == pxi::Status::Ok; ++k) {
         const SPOT& t = s.mSpot[std::size_t(k)];
-        if (!t.closed || !t.good || (s.SelectedOnly->Checked && !t.selected)) continue;
         // A track's frames lie within the record; anything else is no track of this record.
+        if (!Stored(s, t, how, frames)) continue;
         const float* intens = how.red ? t.redInt : t.spInt;
-        if (t.first < 0 || t.len < 0 || t.first > frames - t.len || !intens || !t.cX || !t.cY) continue;
         const std::size_t n = std::size_t(t.len);
         pxi::TrackView v;
         v.layout = how.old2016 ? pxi::Layout::L2016 : pxi::Layout::L2022;
@@ -100,6 +111,7 @@ void TSpotForm::SavePXIfileClick(TObject*) {
     std::string path;
     const WriteOutcome o = WritePxi(*this, {false, OldPXIformat->Checked}, &path);
     lastPxiWriteOk = o != WriteOutcome::Failed;
+    lastPxiNoTracks = o == WriteOutcome::NoTracks;
     if (o != WriteOutcome::Written || !SaveMSDdTasCSV->Checked) return;
     if (px::ReplaceFileContents(MsdTableName(path), MsdTableText(avMSD, MSDlen, dTime)) != px::ReplaceStatus::Ok) {
         ShowMessage("File Writing Error");
@@ -109,7 +121,9 @@ void TSpotForm::SavePXIfileClick(TObject*) {
 
 void TSpotForm::SaveRedIntClick(TObject*) {
     std::string path;
-    lastPxiWriteOk = WritePxi(*this, {true, true}, &path) != WriteOutcome::Failed;
+    const WriteOutcome o = WritePxi(*this, {true, true}, &path);
+    lastPxiWriteOk = o != WriteOutcome::Failed;
+    lastPxiNoTracks = o == WriteOutcome::NoTracks;
 }
 
 void TSpotForm::SelectedOnlyClick(TObject*) { Toggle(SelectedOnly); }

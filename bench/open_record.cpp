@@ -1,9 +1,12 @@
 // Opening a record: a 1,000-frame 512 x 512 16-bit record (about 524 MB) read into the record store
-// from the page cache, beside `cat file > /dev/null` of the same file. Peak memory is reported as a
-// counter (peak_rss_over_record: peak resident size divided by the record's bytes).
+// from the page cache, beside `cat file > /dev/null` of the same file and beside a plain read of the
+// whole file into fresh memory (malloc, fread, free: the aim of the open is at most 1.5 times that).
+// Peak memory is reported as a counter (peak_rss_over_record: peak resident size divided by the
+// record's bytes). CPU time is the process's (the open sums on a second thread).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,9 @@ const std::string& RecordPath() {
                 return std::string();
             }
         }
+        // On disk before any timing: writing back the dirty pages would slow the first reads.
+        std::fflush(f);
+        fsync(fileno(f));
         std::fclose(f);
         static char toRemove[4096];
         std::snprintf(toRemove, sizeof toRemove, "%s", p.c_str());
@@ -78,7 +84,7 @@ void BM_OpenRecord(benchmark::State& state) {
         return;
     }
     // The record store of the main window; frames are replaced slot by slot as in a re-open.
-    std::vector<std::unique_ptr<WORD[]>> pixels(10005);
+    std::vector<pxv::FrameBuf> pixels(10005);
     std::vector<PRM> prm(10005);
     std::vector<ADD_PRM> add(10005);
     std::unique_ptr<float[]> mean(new float[pxv::kMaxFramePixels]);
@@ -95,6 +101,25 @@ void BM_OpenRecord(benchmark::State& state) {
     state.counters["record_MB"] = static_cast<double>(RecordBytes()) / (1024.0 * 1024.0);
     state.counters["peak_rss_over_record"] = static_cast<double>(PeakRssKb()) * 1024.0 / static_cast<double>(RecordBytes());
 }
-BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
+
+void BM_PlainReadIntoFreshMemory(benchmark::State& state) {
+    const std::string& path = RecordPath();
+    if (path.empty()) {
+        state.SkipWithError("cannot write the record");
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(RecordBytes());
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        void* mem = std::malloc(bytes);
+        if (!f || !mem || std::fread(mem, 1, bytes, f) != bytes) state.SkipWithError("short read");
+        benchmark::DoNotOptimize(mem);
+        std::free(mem);
+        if (f) std::fclose(f);
+    }
+    state.SetBytesProcessed(state.iterations() * RecordBytes());
+}
+BENCHMARK(BM_PlainReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
 
 }  // namespace

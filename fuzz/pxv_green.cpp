@@ -6,7 +6,7 @@
 #include "reading/RecordLoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::vector<std::unique_ptr<WORD[]>> pixels(pxv::kMaxFrames);
+    static std::vector<pxv::FrameBuf> pixels(pxv::kMaxFrames);
     static std::vector<PRM> prm(pxv::kMaxFrames);
     static std::vector<ADD_PRM> add(pxv::kMaxFrames);
     // A mean image of 4 Ki pixels instead of kMaxFramePixels: LoadRecord sums and clears only what

@@ -11,7 +11,26 @@
 
 #include <algorithm>
 
+#include "Dialogs.h"
+
 namespace {
+// A track bar's slider: its ticks follow its length (see TTrackBar::TickInterval).
+class TrackSlider : public QSlider {
+public:
+    explicit TrackSlider(TTrackBar* b) : QSlider(Qt::Horizontal), bar(b) {}
+    TTrackBar* bar;
+    void ShowTicks() {
+        const int length = orientation() == Qt::Horizontal ? width() : height();
+        const int interval = TTrackBar::TickInterval(minimum(), maximum(), bar->Frequency, length);
+        if (tickInterval() != interval) setTickInterval(interval);
+    }
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QSlider::resizeEvent(e);
+        ShowTicks();
+    }
+};
+
 // Draws the panels of a status bar.
 class StatusWidget : public QWidget {
 public:
@@ -78,7 +97,9 @@ TStatusBar::TStatusBar(TComponent* AOwner) : TWinControl(AOwner), Panels(new TSt
 TStatusBar::~TStatusBar() { delete Panels; }
 
 void TStatusBar::PanelsChanged() {
-    // Shown at once: long loops read the bar between frames without handling events.
+    // Shown at once: long loops read the bar between frames without handling events. Nobody reads
+    // it without a display: the texts are only kept.
+    if (!ScreenSeen()) return;
     const px::VectorStateGuard clean;
     if (widget_ && widget_->isVisible()) {
         widget_->repaint();
@@ -110,7 +131,7 @@ TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
     px::EnsureGuiApp();
     width_ = 150;
     height_ = 45;
-    auto* s = new QSlider(Qt::Horizontal);
+    auto* s = new TrackSlider(this);
     AttachWidget(s);
     QObject::connect(s, &QSlider::valueChanged, [this](int v) {
         if (!syncing_) ChangePosition(v);
@@ -124,17 +145,36 @@ void TTrackBar::Sync() {
     s->setOrientation(orientation_ == trHorizontal ? Qt::Horizontal : Qt::Vertical);
     s->setRange(min_, max_);
     s->setPageStep(page_);
-    s->setTickInterval(freq_);
+    static_cast<TrackSlider*>(s)->ShowTicks();
     s->setTickPosition(TickStyle == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
     s->setValue(pos_);
     syncing_ = false;
 }
 
+int TTrackBar::TickInterval(int min, int max, int frequency, int lengthPx) {
+    constexpr int kMinSpacingPx = 5;
+    const int every = std::max(frequency, 1);
+    const long long range = std::max(static_cast<long long>(max) - min, 0LL);
+    const long long room = std::max(lengthPx, kMinSpacingPx) / kMinSpacingPx;   // ticks that fit apart
+    long long steps = (range / every + room - 1) / room;   // multiples of `every` between two ticks
+    steps = std::max(steps, 1LL);
+    return static_cast<int>(std::min<long long>(steps * every, std::max(range, 1LL)));
+}
+
+int TTrackBar::ShownTickInterval() const { return static_cast<QSlider*>(widget_)->tickInterval(); }
+
 void TTrackBar::ChangePosition(int p) {
     p = std::clamp(p, min_, std::max(min_, max_));
     if (p == pos_) return;
     pos_ = p;
-    Sync();
+    // Only the value changes: the slider repaints its handle, range and ticks stay. Without a display
+    // the slider takes the position at its next full update.
+    if (ScreenSeen()) {
+        auto* s = static_cast<QSlider*>(widget_);
+        syncing_ = true;
+        s->setValue(pos_);
+        syncing_ = false;
+    }
     SafeCall(this, [this] { if (OnChange) OnChange(this); });
 }
 

@@ -76,6 +76,10 @@ public:
     TTickStyle TickStyle = tsAuto;
     TNotifyEvent OnChange;
     void UserMove(int position);   // the user moves the thumb (test path)
+    // Positions between two drawn ticks: Frequency, or the smallest multiple of it that keeps the
+    // ticks of Min..Max at least 5 pixels apart on a slider lengthPx long.
+    static int TickInterval(int min, int max, int frequency, int lengthPx);
+    int ShownTickInterval() const;   // for tests: the interval the slider draws now
 private:
     void Sync();
     void ChangePosition(int p);

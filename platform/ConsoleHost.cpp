@@ -83,6 +83,7 @@ public:
         PrintLine(Application->Title, "help " + helpFile + " #" + std::to_string(context) + " not shown: no display");
     }
     void Notice(const String& text) override { PrintLine(Application->Title, text); }
+    bool ScreenSeen() const override { return false; }
 };
 
 }  // namespace

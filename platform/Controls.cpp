@@ -1,4 +1,6 @@
 #include "Controls.h"
+
+#include "Dialogs.h"
 #include "ComCtrls.h"
 
 #include "Forms.h"
@@ -259,6 +261,7 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
+    if (!ScreenSeen()) return;   // nobody would see it
     const px::VectorStateGuard clean;
     if (widget_ && guard_->w) widget_->repaint();
 }

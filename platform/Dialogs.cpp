@@ -130,6 +130,7 @@ String InputBox(const String& caption, const String& prompt, const String& defau
 
 void Beep() { DialogHost().Beep(); }
 void Notice(const String& text) { DialogHost().Notice(text); }
+bool ScreenSeen() { return DialogHost().ScreenSeen(); }
 
 bool UseConsoleHostWhenOffscreen() {
     if (HostSlot() || !RunsOffscreen()) return false;

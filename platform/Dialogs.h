@@ -128,6 +128,9 @@ public:
     // A short notice the program paints over its window (it beeps and waits itself); hosts without a
     // display print it.
     virtual void Notice(const String&) {}
+    // False when nobody sees the windows (a program run without a display): the layer then skips
+    // showing them, and programs may skip drawing that only a screen would show.
+    virtual bool ScreenSeen() const { return true; }
 };
 
 // The current host (the Qt host unless one was installed).
@@ -141,6 +144,9 @@ std::unique_ptr<TDialogHost> MakeQtDialogHost();
 void Notice(const String& text);
 // True when the program runs on the offscreen platform, i.e. without a display.
 bool RunsOffscreen();
+// Whether anybody sees the windows: the host's ScreenSeen (false for the console host; the Qt host
+// and the scripted host say true unless a test sets TScriptedHost::ScreenUnseen).
+bool ScreenSeen();
 // Console host: message boxes and the exception box print "caption: text" on standard error and
 // return their default button at once; notices print; Sleep returns at once; file, print and input
 // dialogs and modal forms answer cancel; print jobs and help requests are noted on standard error.

@@ -52,6 +52,8 @@ public:
 
     // Answer message boxes without expectations (OK, or the first button offered); still recorded.
     bool AutoAnswerMessages = false;
+    // Plays a program run without a display: ScreenSeen() answers false.
+    bool ScreenUnseen = false;
 
     // ---- what happened ----
     const std::vector<Entry>& Log() const { return log_; }
@@ -69,6 +71,7 @@ public:
 
     // ---- TDialogHost ----
     bool FileDialog(TOpenDialog& dlg) override;
+    bool ScreenSeen() const override { return !ScreenUnseen; }
     bool PrintDialog(TPrintDialog& dlg) override;
     int Message(const TMessageRequest& req) override;
     bool Input(const String& caption, const String& prompt, String& value) override;

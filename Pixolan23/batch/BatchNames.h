@@ -33,6 +33,10 @@ std::string WithoutExtension(const std::string& path);
 OutputNames TrackOutputNames(const std::string& inputPath, const TrackSettings& settings, bool linkTracks,
                              bool channelLetters);
 
+// What batch and command-line tracking report for a record whose tracking found no track (no file
+// is written then, an earlier one stays).
+inline constexpr const char* kNoTracksText = "No tracks found: nothing written";
+
 // The single-fluorophore test a batch runs.
 enum class SfdaTest { S, P, MS };
 

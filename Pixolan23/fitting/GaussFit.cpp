@@ -1,7 +1,12 @@
 #include "fitting/GaussFit.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace pxfit {
 
@@ -50,7 +55,138 @@ float Delta(const float T[kWinCells], const float w[kWinCells]) {
     return delta;
 }
 
+// The template of the last width asked for, kept until another width comes.
+const float* TemplateOf(float sigmaPx) {
+    thread_local float T[kWinCells];
+    thread_local std::uint32_t bits = 0;
+    thread_local bool made = false;
+    const std::uint32_t b = std::bit_cast<std::uint32_t>(sigmaPx);
+    if (!made || b != bits) {
+        Template11(sigmaPx, T);
+        bits = b;
+        made = true;
+    }
+    return T;
+}
+
+// Offsets on the refinement grid are whole multiples of 1/scale pixel below 3 pixels, so every
+// coordinate x = i - 5 + fX of the model is X / scale with a whole |X| < 8 scale, and x^2 + y^2 is
+// exactly (X^2 + Y^2) / scale^2. The value of each such sum is computed once for the width (on first
+// use) and kept; it is the same double the plain formula gives.
+class ModelTable {
+public:
+    static constexpr int kMaxScale = 32;   // 1/32 pixel: at most 128 * 32^2 values (1 MB)
+
+    // Scale of the finest grid the refinement reaches with this limit, 0 when finer than 1/kMaxScale.
+    static int ScaleFor(double fitStep) {
+        float step = 1;
+        while (step >= fitStep && step > 0) step = step * 0.5f;
+        for (int s = 1; s <= kMaxScale; s *= 2)
+            if (step == 1.0f / static_cast<float>(s)) return s;
+        return 0;
+    }
+
+    ModelTable(float sigmaPx, int scale) : sigma_(sigmaPx), scale_(scale) {
+        const std::size_t n = static_cast<std::size_t>(kSpan) * kSpan * 2 * static_cast<std::size_t>(scale) * scale;
+        if (values_.size() < n) values_.resize(n);
+        if (sigmaBits_ != std::bit_cast<std::uint32_t>(sigmaPx) || filledScale_ != scale) {
+            std::fill(values_.begin(), values_.begin() + static_cast<std::ptrdiff_t>(n), kUnset);
+            sigmaBits_ = std::bit_cast<std::uint32_t>(sigmaPx);
+            filledScale_ = scale;
+        }
+    }
+
+    // Whole grid units of an offset, false when it is off the grid or not below 3 pixels.
+    bool Units(float f, int& units) const {
+        const float u = f * static_cast<float>(scale_);
+        if (!(std::fabs(f) < 3.0f) || std::nearbyint(u) != u) return false;
+        units = static_cast<int>(u);
+        return true;
+    }
+
+    // FittingRows at the offset (ix, iy) / scale, bit for bit.
+    double Residual(const float w[kWinCells], int ix, int iy) {
+        int xx[kWin], yy[kWin];
+        for (int i = 0; i < kWin; ++i) {
+            const int x = (i - 5) * scale_ + ix, y = (i - 5) * scale_ + iy;
+            xx[i] = x * x;
+            yy[i] = y * y;
+        }
+        double r = 0;
+        for (int n = 0; n < kMaskCells; ++n) {
+            const int k = kMaskIndex[n];
+            const double d = Model(xx[k / kWin] + yy[k % kWin]) - w[k];
+            r += d * d;
+        }
+        return r;
+    }
+
+    // Residual of each of the kRow offsets (ix0 + c dix, iy), c = 0 .. kRow - 1: the same bits as
+    // Residual, the sums taken side by side (a pass tests six offsets of a row).
+    static constexpr int kRow = 6;
+    void RowResiduals(const float w[kWinCells], int ix0, int dix, int iy, double r[kRow]) {
+        int xx[kRow][kWin], yy[kWin];
+        for (int i = 0; i < kWin; ++i) {
+            const int y = (i - 5) * scale_ + iy;
+            yy[i] = y * y;
+            for (int c = 0; c < kRow; ++c) {
+                const int x = (i - 5) * scale_ + ix0 + c * dix;
+                xx[c][i] = x * x;
+            }
+        }
+        double acc[kRow] = {};
+        for (int n = 0; n < kMaskCells; ++n) {
+            const int k = kMaskIndex[n];
+            const int i = k / kWin, yj = yy[k % kWin];
+            const float wk = w[k];
+            for (int c = 0; c < kRow; ++c) {
+                const double d = Model(xx[c][i] + yj) - wk;
+                acc[c] += d * d;
+            }
+        }
+        for (int c = 0; c < kRow; ++c) r[c] = acc[c];
+    }
+
+    // Grid side of the offsets below 3 pixels, and the index of an offset in it.
+    int Side() const { return 6 * scale_; }
+    int Cell(int ix, int iy) const { return (iy + 3 * scale_) * Side() + ix + 3 * scale_; }
+
+private:
+    static constexpr int kSpan = 8;   // |x| < 8 pixels
+    static constexpr double kUnset = -1.0;   // no model value is negative
+
+    // 100 exp(-s / (2 sigma^2)) for s = sq / scale^2, as FittingRows forms it.
+    double Model(int sq) {
+        double& v = values_[static_cast<std::size_t>(sq)];
+        if (v == kUnset) {
+            const double sigma = sigma_;
+            const double s = static_cast<double>(sq) / (static_cast<double>(scale_) * scale_);
+            v = 100.0 * std::exp(-s / (2.0 * sigma * sigma));
+        }
+        return v;
+    }
+
+    float sigma_;
+    int scale_;
+    static thread_local std::vector<double> values_;
+    static thread_local std::uint32_t sigmaBits_;
+    static thread_local int filledScale_;
+};
+
+thread_local std::vector<double> ModelTable::values_;
+thread_local std::uint32_t ModelTable::sigmaBits_ = 0;
+thread_local int ModelTable::filledScale_ = 0;
+
 }  // namespace
+
+double FittingOnGrid(const float w[kWinCells], float fX, float fY, float sigmaPx, double fitStep) {
+    const int scale = ModelTable::ScaleFor(fitStep);
+    if (sigmaPx == 0 || !std::isfinite(sigmaPx) || scale == 0) return FittingRows(w, fX, fY, sigmaPx);
+    ModelTable table(sigmaPx, scale);
+    int ix = 0, iy = 0;
+    if (!table.Units(fX, ix) || !table.Units(fY, iy)) return FittingRows(w, fX, fY, sigmaPx);
+    return table.Residual(w, ix, iy);
+}
 
 FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
     FitResult res;
@@ -64,8 +200,7 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
         return res;
     }
     const float sigma = SigmaPx(s.fwhmNm, s.nmPerPixel);
-    float T[kWinCells];
-    Template11(sigma, T);
+    const float* T = TemplateOf(sigma);
 
     float w[kWinCells];
     float bestQ = 0;
@@ -99,7 +234,22 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
     res.py = bestY;
 
     // An offset tested in an earlier pass is not tested again: its residual was not below the
-    // best then and the best has only come down since, so it could not win now.
+    // best then and the best has only come down since, so it could not win now. (Within a pass no
+    // offset comes twice: fY only grows, and fX only grows along a row.)
+    const int scale = sigma != 0 && std::isfinite(sigma) ? ModelTable::ScaleFor(s.fitStep) : 0;
+    std::optional<ModelTable> table;
+    if (scale) table.emplace(sigma, scale);
+    // Offsets on the grid are marked in `seenAt` with the number of this fit; others are remembered
+    // in a short list.
+    thread_local std::vector<std::uint32_t> seenAt;
+    thread_local std::uint32_t fitNumber = 0;
+    if (table) {
+        const std::size_t cells = static_cast<std::size_t>(table->Side()) * table->Side();
+        if (seenAt.size() < cells || ++fitNumber == 0) {
+            seenAt.assign(std::max(seenAt.size(), cells), 0);
+            fitNumber = 1;
+        }
+    }
     constexpr int kRemembered = 512;
     float testedX[kRemembered], testedY[kRemembered];
     int tested = 0, passStart = 0;
@@ -109,12 +259,36 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
         step = step * 0.5f;
         passStart = tested;
         for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step) {
-            for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                bool seen = false;
-                for (int k = 0; k < passStart && !seen; ++k) seen = testedX[k] == fX && testedY[k] == fY;
-                if (seen) continue;
-                if (tested < kRemembered) testedX[tested] = fX, testedY[tested++] = fY;
-                const double r = FittingRows(w, fX, fY, sigma);
+            // The residuals of the row's first six offsets at once (a new best may end the row sooner
+            // or carry it further; the rest are computed one by one).
+            const float rowStart = fineX - 3 * step;
+            double rowR[ModelTable::kRow];
+            int rowIy = 0, rowIx0 = 0, rowDix = 0, rowLast = 0;
+            const bool row = table && table->Units(fY, rowIy) && table->Units(rowStart, rowIx0) &&
+                             table->Units(step, rowDix) &&
+                             table->Units(rowStart + (ModelTable::kRow - 1) * step, rowLast);
+            if (row) table->RowResiduals(w, rowIx0, rowDix, rowIy, rowR);
+            int c = 0;
+            for (float fX = rowStart; fX < fineX + 3 * step; fX += step, ++c) {
+                int ix = 0, iy = 0;
+                double r;
+                if (row && c < ModelTable::kRow) {
+                    std::uint32_t& mark = seenAt[static_cast<std::size_t>(table->Cell(rowIx0 + c * rowDix, rowIy))];
+                    if (mark == fitNumber) continue;
+                    mark = fitNumber;
+                    r = rowR[c];
+                } else if (table && table->Units(fX, ix) && table->Units(fY, iy)) {
+                    std::uint32_t& mark = seenAt[static_cast<std::size_t>(table->Cell(ix, iy))];
+                    if (mark == fitNumber) continue;
+                    mark = fitNumber;
+                    r = table->Residual(w, ix, iy);
+                } else {
+                    bool seen = false;
+                    for (int k = 0; k < passStart && !seen; ++k) seen = testedX[k] == fX && testedY[k] == fY;
+                    if (seen) continue;
+                    if (tested < kRemembered) testedX[tested] = fX, testedY[tested++] = fY;
+                    r = FittingRows(w, fX, fY, sigma);
+                }
                 if (r < minFit) {
                     minFit = r;
                     fineX = fX;

@@ -39,6 +39,11 @@ struct FitResult {
 // The shifted model is centred at (5 - fX, 5 - fY).
 double Fitting(const float w[kWinCells], float fX, float fY, float sigmaPx);
 
+// Fitting as the refinement of a fit with limit fitStep computes it, bit for bit the same value:
+// offsets on that fit's grid (whole multiples of its last step, at most 1/32 pixel, below 3 pixels)
+// take each model value from a table kept per width, the others compute it.
+double FittingOnGrid(const float w[kWinCells], float fX, float fY, float sigmaPx, double fitStep);
+
 // The fit of an szX x szY image given row by row (pixel (x, y) at x + y * szX):
 // coarse search over the window centres 5 <= x < szX - 6, 5 <= y < szY - 6 whose amplitude
 // reaches sensThr * 0.5, best q = a / sqrt(89 * delta) (first of equals wins); then a grid

@@ -110,6 +110,7 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
     reader.SetMaxFrames(maxFrames);
     const std::size_t meanLen = std::min<std::size_t>(slots.mean.size(), kMaxFramePixels);
     FrameSummer summer(meanLen);
+    FrameAllocator store;
     for (;;) {
         PRM prm;
         ADD_PRM add;
@@ -119,7 +120,7 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
             break;
         }
         const std::size_t count = static_cast<std::size_t>(prm.frSize);
-        std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[std::max<std::size_t>(count, 1)]);
+        FrameBuf pixels = store.Take(count);
         if (!pixels || !summer.Reserve()) {
             res.status = Status::OutOfMemory;
             break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "reading/FrameStore.h"
 #include "reading/PxvFormat.h"
 
 namespace pxv {
@@ -18,7 +19,7 @@ namespace pxv {
 // A slot is replaced only when its frame was read completely, so a read that stores no frame leaves
 // the slots as they were.
 struct RecordSlots {
-    std::span<std::unique_ptr<WORD[]>> pixels;  // frSize counts per frame
+    std::span<FrameBuf> pixels;                 // frSize counts per frame
     std::span<PRM> prm;                         // headers as stored in the file
     std::span<ADD_PRM> addPrm;                  // zeroed where addInfo is not 1
     std::span<float> mean;                      // kMaxFramePixels counts: mean image of the frames read
@@ -32,7 +33,8 @@ struct LoadResult {
 
 // Reads frames from the current position of `file` until its end, kMaxFrames, or the first frame that
 // cannot be read (a refused header, a short block, no memory: that frame is dropped). Pixel memory is
-// allocated without being touched before the read fills it. The mean image is zeroed at the first
+// allocated without being touched before the read fills it, frames side by side in large blocks of
+// huge pages (FrameAllocator). The mean image is zeroed at the first
 // complete frame and then summed and divided over the frames read (untouched when none is read).
 // onFrame(n) runs after frame n is stored.
 LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::function<void(int)>& onFrame = {});

@@ -159,6 +159,24 @@ TEST_F(Batch, AFileThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
     fs::remove_all(PxiOf(a, "-R5L20q10c300-L"));
 }
 
+TEST_F(Batch, ARecordWithoutTracksKeepsItsEarlierFileIsNamedAndTheBatchGoesOn) {
+    const std::string empty = pxtest::EmptyRecord("notrack_a.pxv"), c = SpotRecord("notrack_c.pxv", 3);
+    const std::string earlier = PxiOf(empty, "-R5L20q10c300-L");
+    pxtest::WriteBytes(earlier, {7, 7, 7});
+    fs::remove(PxiOf(c, "-R5L20q10c300-L"));
+    Host().AutoAnswerMessages = true;
+    testing::internal::CaptureStderr();
+    RunBatch({empty, c});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(pxtest::ReadBytes(earlier), (std::vector<std::uint8_t>{7, 7, 7}));
+    EXPECT_NE(err.find(empty + ": No tracks found: nothing written\n"), std::string::npos) << err;
+    const auto& notices = Host().Notices();
+    EXPECT_NE(std::find(notices.begin(), notices.end(), empty + ": No tracks found: nothing written"), notices.end());
+    EXPECT_GT(TracksIn(PxiOf(c, "-R5L20q10c300-L")), 0);
+    EXPECT_FALSE(MainForm->doManyFiles);
+    fs::remove(earlier);
+}
+
 TEST_F(Batch, ARecordWithARefusedScaleIsNotTrackedAndItsPassesSayWhy) {
     const std::string a = SpotRecord("scale_a.pxv", 1);
     const std::string bad = pxtest::RefusedScaleRecord("scale_b.pxv");
@@ -280,6 +298,56 @@ TEST_F(CommandLine, EscDuringTheDetectionPassWritesNothingAndStillCloses) {
     EXPECT_TRUE(Application->Terminated);
     EXPECT_EQ(MainForm->exitStatus, 1);
     EXPECT_FALSE(MainForm->doManyFiles);
+}
+
+TEST_F(CommandLine, NoTrackFoundWritesNothingSaysSoAndEndsWithStatusOne) {
+    for (const bool earlierFile : {false, true}) {
+        const std::string r = pxtest::EmptyRecord("cl_notrack.pxv");
+        const std::string pxiPath = PxiOf(r, "-R5L20q10c300-L");
+        fs::remove(pxiPath);
+        if (earlierFile) pxtest::WriteBytes(pxiPath, {1, 2, 3, 4});
+        Start({r, "5", "20", "10", "300", "250"});
+        Host().AutoAnswerMessages = true;
+        Host().ScreenUnseen = true;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        px::test::AdvanceTime(250);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_NE(err.find(r + ": No tracks found: nothing written\n"), std::string::npos) << err;
+        for (const String& n : Host().Notices())   // printed once, not again as an on-image message
+            EXPECT_EQ(n.find("No tracks found"), std::string::npos) << n;
+        if (earlierFile)
+            EXPECT_EQ(pxtest::ReadBytes(pxiPath), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+        else
+            EXPECT_FALSE(fs::exists(pxiPath));
+        EXPECT_TRUE(Application->Terminated);
+        EXPECT_EQ(MainForm->exitStatus, 1);
+        fs::remove(pxiPath);
+        DestroyPixolanForms();
+    }
+}
+
+// Without a display the passes paint no frame; the track file is the same to the byte.
+TEST_F(CommandLine, WithoutADisplayTheTrackFileIsTheSame) {
+    std::vector<std::uint8_t> files[2];
+    for (const bool unseen : {false, true}) {
+        const std::string r = SpotRecord(unseen ? "cl_unseen.pxv" : "cl_seen.pxv");
+        const std::string pxiPath = PxiOf(r, "-R5L20q10c300-L");
+        fs::remove(pxiPath);
+        Start({r, "5", "20", "10", "300", "250"});
+        Host().AutoAnswerMessages = true;
+        Host().ScreenUnseen = unseen;
+        testing::internal::CaptureStdout();
+        px::test::AdvanceTime(250);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(MainForm->exitStatus, 0);
+        files[unseen] = pxtest::ReadBytes(pxiPath);
+        fs::remove(pxiPath);
+        DestroyPixolanForms();
+    }
+    EXPECT_GT(files[0].size(), 0u);
+    EXPECT_EQ(files[0], files[1]);
 }
 
 TEST_F(CommandLine, AMissingRecordEndsWithStatusOneWithoutADisplay) {

@@ -34,6 +34,19 @@ inline std::string SpotRecord(const std::string& name, std::uint32_t seed = 1) {
     return path;
 }
 
+// The same record without spots: nothing to track.
+inline std::string EmptyRecord(const std::string& name) {
+    pxvsynth::Options o;
+    o.width = 64;
+    o.height = 64;
+    o.frames = 40;
+    o.spots = 0;
+    o.backgroundCounts = 100;
+    const std::string path = TmpPath(name);
+    EXPECT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
+    return path;
+}
+
 // The same record with a pixel size that the open refuses (NaN in every header).
 inline std::string RefusedScaleRecord(const std::string& name) {
     pxvsynth::SynthRecord r = SpotRecordFrames();

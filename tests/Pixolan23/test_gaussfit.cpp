@@ -212,10 +212,12 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
     std::uniform_real_distribution<double> pos(5.0, 8.0), peak(30, 3000);
     std::normal_distribution<double> noise(0, 6);
     int fitted = 0;
-    for (int n = 0; n < 60; ++n) {
+    // Widths and limits change from fit to fit and come back, so kept model values meet other widths.
+    for (int n = 0; n < 600; ++n) {
         FitSettings s;
-        s.fitStep = std::array{0.1, 0.5, 0.02, 0.001}[n % 4];
-        s.fwhmNm = 200 + 5 * n;
+        s.fitStep = std::array{0.1, 0.5, 0.02, 0.001, 0.25, 0.05, 0.04, 0.1}[n % 8];
+        s.fwhmNm = 200 + 5 * (n % 60);
+        s.nmPerPixel = std::array{100.0, 65.0, 160.0}[n / 200];
         Image im = Spot(13, 13, pos(rng), pos(rng), 200, peak(rng), SigmaOf(s));
         for (auto& v : im) v = static_cast<WORD>(std::max(0.0, v + std::round(noise(rng))));
         const FitResult a = FitSpot(im.data(), 13, 13, s), b = plain(im, 13, 13, s);
@@ -226,5 +228,79 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.y), std::bit_cast<std::uint32_t>(b.y)) << n;
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.quality), std::bit_cast<std::uint32_t>(b.quality)) << n;
     }
-    EXPECT_GT(fitted, 40);
+    EXPECT_GT(fitted, 400);
+}
+
+// The refinement's residual on its grid, from the kept model values, against the plain formula: the
+// same bits for every offset the refinement can reach and for offsets off the grid.
+TEST(GaussFit, GridResidualIsThePlainResidual) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> value(-20, 120);
+    float w[kWinCells];
+    for (const double fitStep : {0.5, 0.25, 0.1, 0.05, 0.04, 0.02, 0.001}) {
+        for (const double fwhm : {150.0, 250.0, 251.0, 700.0}) {
+            const float sigma = SigmaPx(fwhm, 100);
+            for (float& v : w) v = value(rng);
+            const double last = LastStep(fitStep);
+            for (double fY = -2.95; fY < 2.95; fY += 0.0731)
+                for (double fX = -2.95; fX < 2.95; fX += 0.0537) {
+                    // on the grid of the last step, and just off it
+                    for (const float dx : {0.0f, 0.001f}) {
+                        const float gx = static_cast<float>(std::round(fX / last) * last) + dx;
+                        const float gy = static_cast<float>(std::round(fY / last) * last);
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(FittingOnGrid(w, gx, gy, sigma, fitStep)),
+                                  std::bit_cast<std::uint64_t>(Fitting(w, gx, gy, sigma)))
+                            << gx << "," << gy << " sigma " << sigma << " step " << fitStep;
+                    }
+                }
+        }
+    }
+    EXPECT_EQ(FittingOnGrid(w, 0.5f, 0.25f, 0.0f, 0.1), Fitting(w, 0.5f, 0.25f, 0.0f));
+}
+
+// Spots of a whole frame fitted in their 13 x 13 windows, as the tracking pass does: the same bits
+// as the plain refinement on the same windows.
+TEST(GaussFit, SpotsOfAFrameSameBitsAsThePlainRefinement) {
+    const int w = 96, h = 96;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> at(8, 88);
+    std::normal_distribution<double> noise(0, 8);
+    FitSettings s;
+    Image im(static_cast<std::size_t>(w) * h, 100);
+    std::vector<std::pair<double, double>> spots;
+    for (int k = 0; k < 40; ++k) spots.emplace_back(at(rng), at(rng));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            double v = 100 + noise(rng);
+            for (const auto& [cx, cy] : spots)
+                v += 300 * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * SigmaOf(s) * SigmaOf(s)));
+            im[static_cast<std::size_t>(y) * w + x] = static_cast<WORD>(std::max(0.0, std::round(v)));
+        }
+    int fitted = 0;
+    for (const auto& [cx, cy] : spots) {
+        const int x = static_cast<int>(cx), y = static_cast<int>(cy);
+        const FitResult a = FitSpotInFrame(im.data(), w, h, x, y, s);
+        if (!a.fitted()) continue;
+        ++fitted;
+        // The plain refinement on the window of the fit's best whole-pixel centre.
+        float win[kWinCells];
+        CopyWindow11(im.data(), w, x - 6 + a.px, y - 6 + a.py, win);
+        const float amp = Scaling11(win);
+        const float sigma = SigmaPx(s.fwhmNm, s.nmPerPixel);
+        float fineX = 0, fineY = 0, step = 1;
+        double minFit = 1e16;
+        while (step >= s.fitStep) {
+            step *= 0.5f;
+            for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
+                for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
+                    const double f = Fitting(win, fX, fY, sigma);
+                    if (f < minFit) minFit = f, fineX = fX, fineY = fY;
+                }
+        }
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.x), std::bit_cast<std::uint32_t>(x + (a.px - fineX) - 6));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.y), std::bit_cast<std::uint32_t>(y + (a.py - fineY) - 6));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a.quality),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(amp / std::sqrt(minFit / 89))));
+    }
+    EXPECT_GT(fitted, 30);
 }

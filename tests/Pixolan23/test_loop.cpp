@@ -166,6 +166,23 @@ TEST_F(Loop, PlayReadsEveryFrameOnceAndEndsOnTheLastWithTheFrameTimes) {
     EXPECT_EQ(read, (std::vector<int>{0}));
 }
 
+// Without a display the loop reads and passes every frame as with one, and paints none.
+TEST_F(Loop, WithoutADisplayAPassPaintsNoFrame) {
+    Open(5);
+    TMainForm& m = *MainForm;
+    for (const bool unseen : {true, false}) {
+        Host().ScreenUnseen = unseen;
+        m.frNum = 0;
+        m.NextFrClick(nullptr);   // frame 1, so that the pass's read of frame 0 shows
+        m.drawed = false;
+        read.clear();
+        m.PlayClick(&m);
+        EXPECT_EQ(read, Frames(0, 5));
+        EXPECT_EQ(m.frNum, 4);
+        EXPECT_EQ(m.drawed, !unseen);
+    }
+}
+
 TEST_F(Loop, PartOfRecordPlaysItsFramesOnly) {
     struct Case {
         bool usePart;

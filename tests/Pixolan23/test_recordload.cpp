@@ -14,7 +14,7 @@ namespace {
 
 // A record store of its own, as the main window holds it.
 struct Store {
-    std::vector<std::unique_ptr<WORD[]>> pixels = std::vector<std::unique_ptr<WORD[]>>(kRecordSlots);
+    std::vector<pxv::FrameBuf> pixels = std::vector<pxv::FrameBuf>(kRecordSlots);
     std::vector<PRM> prm = std::vector<PRM>(kRecordSlots);
     std::vector<ADD_PRM> add = std::vector<ADD_PRM>(kRecordSlots);
     std::vector<float> mean = std::vector<float>(kFramePixels, -1.0f);
@@ -259,3 +259,31 @@ TEST(RecordLoad, FrameTimesIntervalAndCaption) {
 }
 
 }  // namespace
+
+// Frames are handed out side by side from shared blocks (on 2 MB and 64-byte boundaries) and stay
+// valid, each on its own, after the allocator and the other frames of their block are gone.
+TEST(FrameStore, FramesShareBlocksAndOutliveEachOther) {
+    std::vector<pxv::FrameBuf> frames;
+    pxv::FrameBuf big;
+    {
+        pxv::FrameAllocator store;
+        for (int k = 0; k < 3; ++k) frames.push_back(store.Take(1000));
+        big = store.Take(pxv::FrameAllocator::kMaxBlockPixels + 1);   // a block of its own
+        frames.push_back(store.Take(7));   // after the big one, still in the first block
+    }
+    const auto at = [](const pxv::FrameBuf& f) { return reinterpret_cast<std::uintptr_t>(f.get()); };
+    EXPECT_EQ(at(frames[0]) % (2u << 20), 0u);
+    EXPECT_EQ(at(frames[1]) - at(frames[0]), 1024 * sizeof(WORD));
+    EXPECT_EQ(at(frames[3]) - at(frames[2]), 1024 * sizeof(WORD));
+    EXPECT_TRUE(at(big) < at(frames[0]) || at(big) >= at(frames[0]) + (2u << 20));
+    for (std::size_t k = 0; k < frames.size(); ++k) std::fill_n(frames[k].get(), 7, static_cast<WORD>(k + 1));
+    big[pxv::FrameAllocator::kMaxBlockPixels] = 9;
+    frames.erase(frames.begin());             // the block stays for the others
+    frames[0].reset(new WORD[3]{4, 5, 6});    // an array of its own in place of a block's frame
+    EXPECT_EQ(frames[0][2], 6);
+    EXPECT_EQ(frames[1][6], 3);
+    EXPECT_EQ(frames[2][0], 4);
+    EXPECT_EQ(big[pxv::FrameAllocator::kMaxBlockPixels], 9);
+    frames[1].reset();
+    EXPECT_EQ(frames[1], nullptr);
+}

@@ -54,6 +54,7 @@ TEST(ConsoleHost, DialogsAnswerCancelNoticesPrintAndNothingWaits) {
     testing::internal::CaptureStderr();
     host->Notice("ERROR!!! - Wrong Time Stamp Detected ");
     host->Sleep(60000);   // returns at once (a test that waited would be stopped)
+    EXPECT_FALSE(host->ScreenSeen());   // nobody sees the windows
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pixolan23: ERROR!!! - Wrong Time Stamp Detected \n");
 }
 

@@ -1,8 +1,10 @@
 // Controls: scroll-bar ranges, change events from code and user, edits, layout of aligned controls.
 #include "ComCtrls.h"
+#include "Dialogs.h"
 #include "ExtCtrls.h"
 #include "Graphics.h"
 #include "StdCtrls.h"
+#include "ScriptedHost.h"
 #include "TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +108,50 @@ TEST_F(ControlsTest, EditChangeExitAndKeysThroughTheForm) {
     px::test::TypeChar(form, '7');
     px::test::TypeChar(form, 'x');
     EXPECT_EQ(other->Text, "7");
+}
+
+// Ticks at every Frequency positions, or at the smallest multiple of it that keeps them 5 pixels
+// apart: a bar of 10,000 positions does not draw a line for each at every repaint.
+TEST_F(ControlsTest, TrackBarTicksStayApartOnLongRanges) {
+    struct Case {
+        int min, max, frequency, lengthPx, interval;
+    } cases[] = {
+        {0, 99, 1, 700, 1},       {0, 9999, 1, 700, 72},   {0, 9999, 10, 700, 80},   {0, 0, 1, 700, 1},
+        {0, 1000, 1, 0, 1000},    {5, 14, 1, 20, 3},       {0, 9999, 1, 50000, 1},   {0, 10, 25, 700, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TTrackBar::TickInterval(c.min, c.max, c.frequency, c.lengthPx), c.interval)
+            << c.max << " " << c.frequency << " " << c.lengthPx;
+
+    form->ClientWidth = 737;
+    auto* track = new TTrackBar(form);
+    track->Width = 700;
+    form->Show();
+    track->Max = 9999;
+    EXPECT_EQ(track->ShownTickInterval(), 72);
+    track->Width = 350;   // shorter: ticks further apart
+    EXPECT_EQ(track->ShownTickInterval(), 143);
+    track->Max = 99;
+    EXPECT_EQ(track->ShownTickInterval(), 2);
+}
+
+// Without a display nobody sees a status bar: its texts are kept and nothing is painted.
+TEST_F(ControlsTest, StatusBarIsNotPaintedWhenNobodySeesTheScreen) {
+    auto* status = new TStatusBar(form);
+    status->Panels->Add()->Width = 90;
+    form->Show();
+    status->Panels->Items[0]->Text = "frame 1";
+    const int painted = status->RepaintCount();
+    EXPECT_GT(painted, 0);
+    px::test::Host().ScreenUnseen = true;
+    EXPECT_FALSE(ScreenSeen());
+    status->Panels->Items[0]->Text = "frame 2";
+    status->Repaint();
+    EXPECT_EQ(status->RepaintCount(), painted);
+    EXPECT_EQ(status->PanelText(0), "frame 2");
+    px::test::Host().ScreenUnseen = false;
+    status->Panels->Items[0]->Text = "frame 3";
+    EXPECT_EQ(status->RepaintCount(), painted + 1);
 }
 
 TEST_F(ControlsTest, AlignedControlsTakeTheirPlaceInsideClientArea) {

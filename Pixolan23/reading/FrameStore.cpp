@@ -1,0 +1,73 @@
+#include "reading/FrameStore.h"
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+namespace pxv {
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kAlignCounts = 64 / sizeof(WORD);
+
+std::size_t RoundUp(std::size_t v, std::size_t to) { return (v + to - 1) / to * to; }
+
+}  // namespace
+
+std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
+    pixels = std::max<std::size_t>(pixels, 1);
+    if (pixels > (SIZE_MAX - 2 * kHugePage) / sizeof(WORD)) return nullptr;
+    const std::size_t bytes = RoundUp(pixels * sizeof(WORD), kHugePage);
+    // Reserved one huge page larger, so that a 2 MB boundary can start the block; the rest goes back.
+    const std::size_t mapBytes = bytes + kHugePage;
+    void* map = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) return nullptr;
+    auto* base = static_cast<std::uint8_t*>(map);
+    auto* start = reinterpret_cast<std::uint8_t*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
+    const std::size_t head = static_cast<std::size_t>(start - base), tail = mapBytes - head - bytes;
+    if (head) munmap(base, head);
+    if (tail) munmap(start + bytes, tail);
+    madvise(start, bytes, MADV_HUGEPAGE);   // a request: without it the block works in small pages
+    auto* block = new (std::nothrow) PixelBlock(start, bytes, reinterpret_cast<WORD*>(start), bytes / sizeof(WORD));
+    if (!block) {
+        munmap(start, bytes);
+        return nullptr;
+    }
+    return std::shared_ptr<PixelBlock>(block);
+}
+
+PixelBlock::~PixelBlock() { munmap(map_, mapBytes_); }
+
+FrameBuf FrameAllocator::Take(std::size_t count) {
+    count = std::max<std::size_t>(count, 1);
+    const std::size_t at = RoundUp(used_, kAlignCounts);
+    if (!block_ || at > block_->size() || count > block_->size() - at) {
+        const bool own = count > kMaxBlockPixels;
+        const std::size_t want = own ? count : std::min(std::max(next_, 4 * count), kMaxBlockPixels);
+        std::shared_ptr<PixelBlock> b;
+        try {
+            b = PixelBlock::Make(want);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!b) {
+            WORD* own = new (std::nothrow) WORD[count];
+            return own ? FrameBuf(own) : FrameBuf();
+        }
+        // A frame larger than a block has its block to itself; the current block stays for the next.
+        if (own) {
+            WORD* const at = b->data();
+            return FrameBuf(std::move(b), at);
+        }
+        next_ = std::min(2 * b->size(), kMaxBlockPixels);
+        block_ = std::move(b);
+        used_ = 0;
+    }
+    const std::size_t start = RoundUp(used_, kAlignCounts);
+    used_ = start + count;
+    return FrameBuf(block_, block_->data() + start);
+}
+
+}  // namespace pxv
