@@ -1,6 +1,7 @@
 #include "DDDout.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Graphics.h"
 #include "LUTset.h"
@@ -67,6 +68,11 @@ TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     ShowGlassM = ShowM->AddItem("ShowGlass", H(&TDDDform::ShowGlassClick));
     Update = MainMenu1->Items->AddItem("Update", H(&TDDDform::UpdateClick), ShortCut('U', ssCtrl));
     Menu = MainMenu1;
+    // The main menu shows the options the popup holds, from the start.
+    for (auto [item, twin] : {std::pair{BlackBkgr, BlackBackground}, {WhiteBkgr, WhiteBackground},
+                              {ShowBlocks, ShowAsBlocks}, {Grid, ShowGrid}, {ShowSpot, ShowTIRFM},
+                              {ShowGlass, ShowGlassM}})
+        twin->Checked = item->Checked();
 
     SaveBmpDlg = new TSavePictureDialog(this);
     SaveBmpDlg->DefaultExt = ".bmp";

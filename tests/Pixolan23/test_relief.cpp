@@ -1,5 +1,6 @@
 // The 3-D relief: picture size and its limits, region clipping, back-to-front order, and the window's
 // rendering of relief and blocks, settings boxes and picture sequence, with a recording canvas.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,22 @@ TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
     MainForm->area = TRect(1, 1, 4, 4);
     D().UpdateClick(nullptr);
     EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
+}
+
+TEST_F(ReliefWindow, MainMenuMarksFollowThePopupFromTheStart) {
+    auto marks = [](TMenuItem* menu) {
+        std::vector<std::pair<String, bool>> out;
+        for (const auto& it : px::test::DrawnMenu(menu))
+            if (it.mark == px::test::DrawnMenuItem::RadioMark) out.push_back({it.text, it.checked});
+        return out;
+    };
+    using Marks = std::vector<std::pair<String, bool>>;
+    EXPECT_EQ(marks(D().SettingsM), (Marks{{" Black Background", true}, {"White Background", false}}));
+    EXPECT_TRUE(D().BlackBkgr->Checked);
+    ASSERT_TRUE(px::test::ClickMenu(D().WhiteBkgr));
+    EXPECT_EQ(marks(D().SettingsM), (Marks{{" Black Background", false}, {"White Background", true}}));
+    ASSERT_TRUE(px::test::ClickMenu(D().ShowAsBlocks));
+    EXPECT_TRUE(D().ShowBlocks->Checked);
 }
 
 TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
@@ -213,6 +230,72 @@ TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
     px::test::MouseDown(DDDform, 10, 20, mbMiddle);
     EXPECT_EQ(D().scBarX, 10);
     EXPECT_EQ(D().scBarY, 20 + pos);
+}
+
+// Every view of the window on a 24 x 20 frame at zoom 2 with faces up to 350 pixels high (beyond the
+// small-polygon size) and some lifted above the picture: the pictures are pinned by their hashes, so
+// a faster way of drawing keeps every pixel.
+TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
+    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    TMainForm& m = *MainForm;
+    pxtest::SetCurrentFrame(24, 20, 0, 1);
+    m.zoom = 2;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            m.greenOutBuf[y * 24 + x] = WORD((x * 37 + y * 53) % 700);
+            m.redOutBuf[y * 24 + x] = WORD((x * 11 + y * 29) % 300);
+        }
+    m.redXsz = 24;
+    m.redYsz = 20;
+    m.ShowScaleBar->Checked = false;
+    m.ShowTime->Checked = false;
+    struct Case {
+        const char* name;
+        bool blocks, grid, tir, glass, white, red, region, scale;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"relief", false, false, false, false, false, false, false, false, 5467117100186312170ull},
+        {"relief grid", false, true, false, false, false, false, false, false, 1352622200434310842ull},
+        {"relief red", false, false, false, false, false, true, false, false, 10334407080572822184ull},
+        {"relief grid red white", false, true, false, false, true, true, false, false, 16271447053897657430ull},
+        {"relief region scale", false, false, false, false, false, false, true, true, 9875696974903431613ull},
+        {"blocks", true, false, false, false, false, false, false, false, 10869585446521307274ull},
+        {"blocks red", true, false, false, false, false, true, false, false, 8972526653574713344ull},
+        {"blocks white scale", true, false, false, false, true, false, false, true, 7512948337519303664ull},
+        {"tir", false, false, true, false, false, false, false, false, 17014000133811632766ull},
+        {"tir glass", false, false, true, true, false, false, false, false, 13771256371974569184ull},
+        {"tir glass blocks white", true, false, true, true, true, false, false, false, 4885316703945149786ull},
+        {"tir grid red", false, true, true, false, false, true, false, false, 13941258244306325874ull},
+        {"tir glass region", false, false, true, true, false, false, true, false, 11313461346080558232ull},
+    };
+    for (const Case& c : cases) {
+        D().ShowBlocks->Checked = c.blocks;
+        D().Grid->Checked = c.grid;
+        D().ShowSpot->Checked = c.tir;
+        D().ShowGlass->Checked = c.glass;
+        (c.white ? D().WhiteBkgr : D().BlackBkgr)->Checked = true;
+        m.showRED = c.red;
+        m.dr_rect = c.region;
+        m.area = TRect(3, 2, 20, 17);
+        m.ShowScaleBar->Checked = c.scale;
+        m.ShowPal->Checked = c.scale;
+        m.scaleBarSize = 1;
+        ASSERT_TRUE(D().PolygonPaint()) << c.name;
+        const TBitmap& b = *D().Bmp;
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) {
+            h ^= v;
+            h *= 1099511628211ull;
+        };
+        mix(std::uint64_t(b.Width));
+        mix(std::uint64_t(b.Height));
+        for (int y = 0; y < b.Height; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(const_cast<TBitmap&>(b).ScanLine(y));
+            for (int i = 0; i < b.Width * 3; ++i) mix(row[i]);
+        }
+        EXPECT_EQ(h, c.hash) << c.name;
+    }
 }
 
 class ReliefWindowL : public ReliefWindow {
