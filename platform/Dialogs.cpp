@@ -136,7 +136,7 @@ bool UseConsoleHostWhenOffscreen() {
     return true;
 }
 void Sleep(unsigned ms) { DialogHost().Sleep(ms); }
-void OpenURL(const String& address) { DialogHost().OpenURL(address); }
+bool OpenURL(const String& address) { return DialogHost().OpenURL(address); }
 
 // ---------------------------------------------------------------------------------------------
 // The Qt host: real dialogs.
@@ -286,9 +286,9 @@ public:
         QApplication::beep();
     }
     void Sleep(unsigned ms) override { QThread::msleep(ms); }
-    void OpenURL(const String& address) override {
+    bool OpenURL(const String& address) override {
         px::EnsureGuiApp();
-        QDesktopServices::openUrl(QUrl::fromUserInput(px::QStr(address)));
+        return QDesktopServices::openUrl(QUrl::fromUserInput(px::QStr(address)));
     }
 
     // Prints the page images; without a printer the pages go to "<title>.pdf" in the working folder.
