@@ -405,6 +405,7 @@ void TDDDform::SaveAsBmpSeqClick(TObject*) {
     // Frame moves are ignored while the frames are stepped, as during the frame loop.
     const bool wasPlaying = m.playing;
     m.playing = true;
+    TMessagePass messages("frames", true);
     for (m.frNum = 0; m.frNum < m.maxFrNum; ++m.frNum) {
         m.ReadFrame(m.greenOutBuf.get());
         painted = false;

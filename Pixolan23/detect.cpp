@@ -192,7 +192,7 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
     maxFrNum = MainForm->maxFrNum;
     if (maxFrNum > pxsfda::kMaxFrames) {
         maxFrNum = pxsfda::kMaxFrames;
-        ShowMessage("Too many frames in record - analysis will be limited to 1000 frames");
+        PassBox("Too many frames in record - analysis will be limited to 1000 frames");
     }
     maxFrNum = std::max(maxFrNum, 0);
     // 2. frame size, kept for the passes until the window is opened again

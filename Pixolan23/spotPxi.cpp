@@ -58,7 +58,7 @@ WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
     *pathOut = path;
     pxi::FileWriter w;
     if (w.Open(path) != pxi::Status::Ok) {
-        M.DisplayMessage("Can not Open File for Writing", 2);
+        PassNotice("Can not Open File for Writing", 2);
         return WriteOutcome::Failed;
     }
     const int count = std::clamp(s.mSpotNum, 0, int(s.mSpot.size()));
@@ -88,7 +88,7 @@ WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
     if (st == pxi::Status::Ok) st = w.Commit();
     if (st != pxi::Status::Ok) {
         w.Abort();
-        ShowMessage("File Writing Error");
+        PassBox("File Writing Error");
         return WriteOutcome::Failed;
     }
     return WriteOutcome::Written;
@@ -102,7 +102,7 @@ void TSpotForm::SavePXIfileClick(TObject*) {
     lastPxiWriteOk = o != WriteOutcome::Failed;
     if (o != WriteOutcome::Written || !SaveMSDdTasCSV->Checked) return;
     if (px::ReplaceFileContents(MsdTableName(path), MsdTableText(avMSD, MSDlen, dTime)) != px::ReplaceStatus::Ok) {
-        ShowMessage("File Writing Error");
+        PassBox("File Writing Error");
         lastPxiWriteOk = false;
     }
 }
