@@ -120,6 +120,9 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
 
     ClientWidth = 390;
     ClientHeight = 349;
+    // The first layout (at least 400 x 400, the scroll bar only when the buttons need it) before the
+    // window is first shown, so it opens laid out.
+    FormResize(this);
     Left = std::max(0, Screen->Width - Width - 10);
 }
 
