@@ -19,6 +19,7 @@ int Pix(double v) { return SaturatingTrunc(v, -1000000000, 1000000000); }
 TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - 3D image";
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     AutoScroll = true;
     Font->Name = "MS Sans Serif";
     Font->Height = IsBuildL() ? -16 : -11;

@@ -22,6 +22,7 @@ TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
     HelpContext = 10047;
     Hint = "Use +,-, arrow keys and mouse wheel";
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsToolWindow;
     BorderIcons = TBorderIcons(biSystemMenu);
 

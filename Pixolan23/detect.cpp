@@ -68,6 +68,7 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Single Fluorophore Detection (SFDA)";
     HelpContext = 10076;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsToolWindow;
     BorderIcons = TBorderIcons(biSystemMenu);
     ClientWidth = 560;

@@ -47,6 +47,7 @@ TSpotForm::TSpotForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Automatic Single Particle Tracking (ASPT) ";
     HelpContext = 10081;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsSizeToolWin;
     ClientWidth = 760;
     ClientHeight = 330;

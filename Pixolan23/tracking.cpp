@@ -33,6 +33,7 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Manual Tracking";
     HelpContext = 10092;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderIcons = TBorderIcons(biSystemMenu);
     ShowHint = true;
     Font->Name = "Arial";
