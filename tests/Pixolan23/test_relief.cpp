@@ -1,6 +1,8 @@
 // The 3-D relief: picture size and its limits, region clipping, back-to-front order, and the window's
 // rendering of relief and blocks, settings boxes and picture sequence, with a recording canvas.
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "Graphics.h"
 #include "PixolanTestSupport.h"
 #include "display/Relief.h"
+#include "display/ReliefRaster.h"
 
 using pxtest::Program;
 
@@ -51,6 +54,53 @@ TEST(Relief, RegionIsClippedAndVisitedBackToFront) {
     EXPECT_EQ(seen, want);
 }
 
+// The relief's own drawing of quadrilaterals gives the canvas's pixels: small and tall ones (the
+// canvas's general path beyond 256 pixels), degenerate, crossing, partly or wholly outside; drawn
+// front to back it gives the picture of the canvas drawing them back to front.
+TEST(Relief, QuadrilateralsDrawnStraightIntoTheRowsAreTheCanvasPolygons) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % std::uint32_t(hi - lo + 1));
+    };
+    const int W = 120, H = 700;
+    for (int round = 0; round < 100; ++round) {
+        TBitmap canvas(W, H, pf24bit), own(W, H, pf24bit);
+        for (TBitmap* b : {&canvas, &own}) {
+            b->Canvas->Brush->Color = 0x102030;
+            b->Canvas->FillRect(TRect(0, 0, W, H));
+        }
+        std::vector<std::array<TPoint, 4>> quads;
+        std::vector<std::pair<TColor, TColor>> colours;
+        const int n = rnd(1, 12);
+        for (int k = 0; k < n; ++k) {
+            std::array<TPoint, 4> q;
+            const int kind = rnd(0, 3), cx = rnd(-20, W + 20), cy = rnd(-50, H + 50);
+            if (kind == 0) {   // a block's side face, up to 600 pixels high
+                const int z = rnd(1, 6), h = rnd(0, 600), za = rnd(0, 4);
+                q = {TPoint(cx - z, cy + za - h), TPoint(cx - z, cy + za), TPoint(cx, cy + 2 * za),
+                     TPoint(cx, cy + 2 * za - h)};
+            } else {           // any four points, near each other or far apart
+                const int spread = kind == 1 ? 6 : kind == 2 ? 40 : 400;
+                for (TPoint& p : q) p = TPoint(cx + rnd(-spread, spread), cy + rnd(-spread, spread));
+            }
+            quads.push_back(q);
+            colours.push_back({TColor(rnd(0, 0xFFFFFF)), TColor(rnd(0, 0xFFFFFF))});
+            TCanvas& c = *canvas.Canvas;
+            c.Pen->Color = colours.back().second;
+            c.Pen->Width = 1;
+            c.Brush->Color = colours.back().first;
+            c.Polygon(q.data(), 4);
+        }
+        pxrelief::FrontToBack f(static_cast<std::uint8_t*>(own.ScanLine(0)), own.Stride(), W, H);
+        for (int k = n - 1; k >= 0; --k) f.Quad(quads[k], colours[k].first, colours[k].second);
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            differ += std::memcmp(canvas.ScanLine(y), own.ScanLine(y), std::size_t(W) * 3) != 0;
+        EXPECT_EQ(differ, 0) << "round " << round;
+    }
+}
+
 class ReliefWindow : public Program {
 protected:
     std::vector<String> log;
@@ -68,11 +118,7 @@ protected:
         Program::TearDown();
     }
     TDDDform& D() { return *DDDform; }
-    int Polygons() {
-        int n = 0;
-        for (const auto& l : log) n += l.rfind("Polygon", 0) == 0;
-        return n;
-    }
+    int Polygons() { return D().quadsDrawn; }   // of the surfaces, in the last picture
 };
 
 TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
@@ -117,7 +163,6 @@ TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
     // yy = 100 (x + y) - 200: the top face of the block at (0, 0) ends at yy + 200 - 25 = -25, wholly
     // above the picture; its side faces reach row 0 and are drawn.
     EXPECT_EQ(Polygons(), 3 * 30 - 1);
-    for (const auto& l : log) EXPECT_NE(l.rfind("Polygon 10,-225 ", 0), 0u) << l;
 }
 
 TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
@@ -253,6 +298,8 @@ TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
         const char* name;
         bool blocks, grid, tir, glass, white, red, region, scale;
         std::uint64_t hash;
+        int zoom = 2, vShift = 50;
+        float ang = 0.5f;
     };
     const Case cases[] = {
         {"relief", false, false, false, false, false, false, false, false, 5467117100186312170ull},
@@ -268,6 +315,11 @@ TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
         {"tir glass blocks white", true, false, true, true, true, false, false, false, 4885316703945149786ull},
         {"tir grid red", false, true, true, false, false, true, false, false, 13941258244306325874ull},
         {"tir glass region", false, false, true, true, false, false, true, false, 11313461346080558232ull},
+        // beam, spot and slide partly above the picture; steeper and larger
+        {"tir glass above the top", false, false, true, true, false, false, false, false, 1560526427817052681ull, 2, -150},
+        {"tir glass blocks red steep", true, false, true, true, false, true, false, false, 16462411620008105082ull, 3, 10,
+         1.5f},
+        {"relief grid red steep", false, true, false, false, false, true, false, false, 857161544737617553ull, 1, 0, 3.0f},
     };
     for (const Case& c : cases) {
         D().ShowBlocks->Checked = c.blocks;
@@ -281,6 +333,9 @@ TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
         m.ShowScaleBar->Checked = c.scale;
         m.ShowPal->Checked = c.scale;
         m.scaleBarSize = 1;
+        m.zoom = c.zoom;
+        D().vShift = c.vShift;
+        D().ang = c.ang;
         ASSERT_TRUE(D().PolygonPaint()) << c.name;
         const TBitmap& b = *D().Bmp;
         std::uint64_t h = 1469598103934665603ull;
