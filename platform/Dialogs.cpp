@@ -228,6 +228,7 @@ public:
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QMessageBox box(ActiveWindowWidget());
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);   // above the stay-on-top tool windows
         box.setWindowTitle(px::QStr(req.caption));
         box.setText(px::QStr(req.text));
         switch (req.type) {
@@ -266,7 +267,7 @@ public:
         px::EnsureGuiApp();
         bool ok = false;
         QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
-                                          px::QStr(value), &ok);
+                                          px::QStr(value), &ok, Qt::WindowStaysOnTopHint);
         if (ok) value = px::Str(r);
         return ok;
     }
