@@ -165,14 +165,8 @@ TEST_F(Batch, EachMessageOnceForTheWholeBatchCountingItsRecords) {
     std::vector<String> files;
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         const std::string path = pxtest::TmpPath("lone" + std::to_string(seed) + ".pxv");
-        pxvsynth::Options o;
-        o.width = 64;
-        o.height = 64;
-        o.frames = 40;
+        pxvsynth::Options o = pxtest::SpotRecordOptions(seed);
         o.spots = 1;
-        o.fwhmNm = 250;
-        o.peakCounts = 400;
-        o.seed = seed;
         ASSERT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
         fs::remove_all(PxiOf(path, "-R5L20q10c300-L"));
         fs::create_directory(PxiOf(path, "-R5L20q10c300-L"));
