@@ -1,10 +1,14 @@
 #include "DDDout.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Graphics.h"
 #include "LUTset.h"
 #include "display/Relief.h"
+#include "display/ReliefRaster.h"
 #include "main.h"
 
 TDDDform* DDDform = nullptr;
@@ -13,11 +17,62 @@ namespace {
 // Palette colour 0x00RRGGBB to the canvas order (red in the low byte).
 TColor CanvasColor(int rgb) { return RGBWordToColor(std::uint32_t(rgb)); }
 int Pix(double v) { return SaturatingTrunc(v, -1000000000, 1000000000); }
+constexpr int kSpotBands = 20;   // bands beside each spot ellipse's inside (EllipseOutside)
+
+// Outlines of ellipses of one size (the beam's rings) in the canvas's pen, at the places of `boxes`:
+// the ellipse is drawn once on a scratch picture and its pixels put at every place, as the canvas
+// puts the same pixels for the same ellipse moved by whole pixels. `bmp` is a 24-bit picture.
+void RingsOfOneSize(TBitmap& bmp, const std::vector<TRect>& boxes) {
+    if (boxes.empty()) return;
+    const TRect& first = boxes.front();
+    const int w = first.Right - first.Left, h = first.Bottom - first.Top;
+    if (w <= 0 || h <= 0) return;
+    TCanvas& c = *bmp.Canvas;
+    const int pen = std::max<int>(c.Pen->Width, 1), mg = pen + 4;
+    TBitmap scratch(w + 2 * mg, h + 2 * mg, pf32bit);
+    TCanvas& s = *scratch.Canvas;
+    s.Brush->Style = bsSolid;
+    s.Brush->Color = clWhite;
+    s.FillRect(TRect(0, 0, scratch.Width, scratch.Height));
+    s.Pen->Width = pen;
+    s.Pen->Style = c.Pen->Style;
+    s.Pen->Color = clBlack;
+    s.Brush->Style = bsClear;
+    s.Ellipse(mg, mg, mg + w, mg + h);
+    struct Run {
+        int y, x0, x1;   // [x0, x1) of row y, from the box's corner
+    };
+    std::vector<Run> runs;
+    for (int y = 0; y < scratch.Height; ++y) {
+        const auto* row = static_cast<const std::uint32_t*>(scratch.ScanLine(y));
+        for (int x = 0; x < scratch.Width;) {
+            if ((row[x] & 0xFFFFFF) != 0) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < scratch.Width && (row[x] & 0xFFFFFF) == 0) ++x;
+            runs.push_back({y - mg, from - mg, x - mg});
+        }
+    }
+    const auto colour = static_cast<std::uint32_t>(c.Pen->Color);
+    const std::uint8_t bgr[3] = {std::uint8_t(colour >> 16), std::uint8_t(colour >> 8), std::uint8_t(colour)};
+    for (const TRect& b : boxes)
+        for (const Run& r : runs) {
+            const int y = b.Top + r.y;
+            if (y < 0 || y >= bmp.Height) continue;
+            auto* row = static_cast<std::uint8_t*>(bmp.ScanLine(y));
+            for (int x = std::max(b.Left + r.x0, 0); x < std::min(b.Left + r.x1, int(bmp.Width)); ++x)
+                std::memcpy(row + std::ptrdiff_t(x) * 3, bgr, 3);
+        }
+    c.Changed();
+}
 }  // namespace
 
 TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - 3D image";
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     AutoScroll = true;
     Font->Name = "MS Sans Serif";
     Font->Height = IsBuildL() ? -16 : -11;
@@ -67,6 +122,11 @@ TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     ShowGlassM = ShowM->AddItem("ShowGlass", H(&TDDDform::ShowGlassClick));
     Update = MainMenu1->Items->AddItem("Update", H(&TDDDform::UpdateClick), ShortCut('U', ssCtrl));
     Menu = MainMenu1;
+    // The main menu shows the options the popup holds, from the start.
+    for (auto [item, twin] : {std::pair{BlackBkgr, BlackBackground}, {WhiteBkgr, WhiteBackground},
+                              {ShowBlocks, ShowAsBlocks}, {Grid, ShowGrid}, {ShowSpot, ShowTIRFM},
+                              {ShowGlass, ShowGlassM}})
+        twin->Checked = item->Checked();
 
     SaveBmpDlg = new TSavePictureDialog(this);
     SaveBmpDlg->DefaultExt = ".bmp";
@@ -146,10 +206,12 @@ bool TDDDform::PolygonPaint() {
         }
         c.Pen->Width = 4;
         c.Pen->Color = 0x640000;
+        std::vector<TRect> rings;
         for (int sh = hgt; sh > 0; sh -= 3) {
-            c.Ellipse(shiftX - W / 10 - 2 * sh, vShift + sh, shiftX + W + W / 10 - 2 * sh, vShift + H + sh);
-            c.Ellipse(shiftX - W / 10 + 2 * sh, vShift + sh, shiftX + W + W / 10 + 2 * sh, vShift + H + sh);
+            rings.push_back(TRect(shiftX - W / 10 - 2 * sh, vShift + sh, shiftX + W + W / 10 - 2 * sh, vShift + H + sh));
+            rings.push_back(TRect(shiftX - W / 10 + 2 * sh, vShift + sh, shiftX + W + W / 10 + 2 * sh, vShift + H + sh));
         }
+        RingsOfOneSize(*Bmp, rings);
         if (ShowGlass->Checked) {
             c.Pen->Color = 0x808080;
             outline(0);
@@ -163,12 +225,25 @@ bool TDDDform::PolygonPaint() {
         c.Pen->Width = 3;
         c.Brush->Style = bsSolid;
         const int step = W / 100 + 1;
+        auto spotBox = [&](int col) {
+            return TRect(shiftX - W / 10 + col * step, Pix(float(vShift) + float(col * step) * ang),
+                         shiftX + W + W / 10 - col * step, Pix(float(vShift + H) - float(col * step) * ang));
+        };
         for (int col = 0; col < 50; ++col) {
             const TColor blue = TColor(col + 70) * 65536;
             c.Pen->Color = blue;
             c.Brush->Color = blue;
-            c.Ellipse(shiftX - W / 10 + col * step, Pix(float(vShift) + float(col * step) * ang),
-                      shiftX + W + W / 10 - col * step, Pix(float(vShift + H) - float(col * step) * ang));
+            const TRect box = spotBox(col);
+            if (col == 49) {
+                c.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+                break;
+            }
+            // Only where the next, smaller one drawn over it may leave it.
+            for (const TRect& part : pxrelief::EllipseOutside(box, 3, spotBox(col + 1), kSpotBands)) {
+                c.ClipRect = part;
+                c.Ellipse(box.Left, box.Top, box.Right, box.Bottom);
+            }
+            c.ClipRect = TRect();
         }
     }
 
@@ -187,53 +262,32 @@ bool TDDDform::PolygonPaint() {
         h[2] = lutAt(buf, table, x + 1, y + 1);
         h[3] = lutAt(buf, table, x + 1, y);
     };
-    // A quadrilateral wholly outside the picture (lifted above its top, or beyond an edge) would
-    // draw nothing: it is left out.
-    const int bw = Bmp->Width, bh = Bmp->Height;
-    auto fill = [&](const std::array<TPoint, 4>& q, TColor col, TColor pen) {
-        int x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-        for (int k = 1; k < 4; ++k) {
-            x0 = std::min(x0, q[k].x);
-            x1 = std::max(x1, q[k].x);
-            y0 = std::min(y0, q[k].y);
-            y1 = std::max(y1, q[k].y);
-        }
-        if (x1 < 0 || y1 < 0 || x0 >= bw || y0 >= bh) return;
-        c.Brush->Color = col;
-        c.Pen->Color = pen;
-        c.Polygon(q.data(), 4);
-    };
+    // The surfaces go straight into the picture's rows, nearest first: the same pixels as drawing each
+    // quadrilateral back to front over the ones before, the green surface over the red one, without
+    // the work of what nearer ones hide.
     const bool red = m.showRED && m.redOutBuf && m.redXsz == m.sizeX && m.redYsz == m.sizeY;
-    if (red) {
-        pxrelief::BackToFront(rg.szX, rg.szY, [&](int x, int y) {
-            int h[4];
-            corners(m.redOutBuf.get(), m.redLUT, x, y, h);
-            const int col = (h[0] + h[1] + h[2] + h[3]) / 4;
-            if (col <= 5 || !(3 < x && x < rg.szX - 3 && 3 < y && y < rg.szY - 3)) return;
-            const TColor fc = CanvasColor(m.redPal[std::clamp(col, 0, kPalEntries - 1)]);
-            for (int& v : h) v = int(float(v) * zScale);
-            fill(pr.Quad(x, y, h), fc, Grid->Checked ? gridPen : fc);
-        });
-    }
+    pxrelief::FrontToBack surfaces(static_cast<std::uint8_t*>(Bmp->ScanLine(0)), Bmp->Stride(), Bmp->Width,
+                                   Bmp->Height);
     const WORD* green = m.greenOutBuf.get();
     if (ShowBlocks->Checked) {
         const int z = pr.zz();
         const float za = float(z) * ang;
-        pxrelief::BackToFront(rg.szX, rg.szY, [&](int x, int y) {
+        pxrelief::FrontToBackOrder(rg.szX, rg.szY, [&](int x, int y) {
             int h0 = int(float(lutAt(green, m.lut, x, y)) * zScale);
             if (red) h0 = int(float(h0) + float(lutAt(m.redOutBuf.get(), m.redLUT, x, y)) * zScale);
             const int h[4] = {h0, h0, h0, h0};
             const int xx = pr.XX(x, y), yy = pr.YY(x, y);
-            fill(pr.Quad(x, y, h), 0xFFFFFF, clBlack);
-            const std::array<TPoint, 4> leftFace{TPoint(xx - z, Pix(yy + za - h0)), TPoint(xx - z, Pix(yy + za)),
-                                                 TPoint(xx, Pix(yy + 2 * za)), TPoint(xx, Pix(yy + 2 * za - h0))};
-            fill(leftFace, 0xDCDCDC, clBlack);
-            const std::array<TPoint, 4> rightFace{TPoint(xx + z, Pix(yy + za - h0)), TPoint(xx + z, Pix(yy + za)),
-                                                  TPoint(xx, Pix(yy + 2 * za)), TPoint(xx, Pix(yy + 2 * za - h0))};
-            fill(rightFace, 0xBEBEBE, clBlack);
+            // Drawn top, left, right: so nearest first the right face, the left one, the top.
+            surfaces.Quad({TPoint(xx + z, Pix(yy + za - h0)), TPoint(xx + z, Pix(yy + za)), TPoint(xx, Pix(yy + 2 * za)),
+                           TPoint(xx, Pix(yy + 2 * za - h0))},
+                          0xBEBEBE, clBlack);
+            surfaces.Quad({TPoint(xx - z, Pix(yy + za - h0)), TPoint(xx - z, Pix(yy + za)), TPoint(xx, Pix(yy + 2 * za)),
+                           TPoint(xx, Pix(yy + 2 * za - h0))},
+                          0xDCDCDC, clBlack);
+            surfaces.Quad(pr.Quad(x, y, h), 0xFFFFFF, clBlack);
         });
     } else {
-        pxrelief::BackToFront(rg.szX, rg.szY, [&](int x, int y) {
+        pxrelief::FrontToBackOrder(rg.szX, rg.szY, [&](int x, int y) {
             int h[4];
             corners(green, m.lut, x, y, h);
             const int col = (h[0] + h[1] + h[2] + h[3]) / 4;
@@ -245,9 +299,22 @@ bool TDDDform::PolygonPaint() {
                 h[k] = int(float(h[k]) * zScale);
                 if (red) h[k] = int(float(h[k]) + float(r[k]) * zScale);
             }
-            fill(pr.Quad(x, y, h), fc, Grid->Checked ? gridPen : fc);
+            surfaces.Quad(pr.Quad(x, y, h), fc, Grid->Checked ? gridPen : fc);
         });
     }
+    if (red) {
+        pxrelief::FrontToBackOrder(rg.szX, rg.szY, [&](int x, int y) {
+            int h[4];
+            corners(m.redOutBuf.get(), m.redLUT, x, y, h);
+            const int col = (h[0] + h[1] + h[2] + h[3]) / 4;
+            if (col <= 5 || !(3 < x && x < rg.szX - 3 && 3 < y && y < rg.szY - 3)) return;
+            const TColor fc = CanvasColor(m.redPal[std::clamp(col, 0, kPalEntries - 1)]);
+            for (int& v : h) v = int(float(v) * zScale);
+            surfaces.Quad(pr.Quad(x, y, h), fc, Grid->Checked ? gridPen : fc);
+        });
+    }
+    c.Changed();
+    quadsDrawn = surfaces.Drawn();
 
     const PRM& hdr = m.prm[std::clamp(m.frNum, 0, kRecordSlots - 1)];
     if (m.ShowScaleBar->Checked && hdr.X_nm_pix != 0) {
@@ -399,6 +466,7 @@ void TDDDform::SaveAsBmpSeqClick(TObject*) {
     // Frame moves are ignored while the frames are stepped, as during the frame loop.
     const bool wasPlaying = m.playing;
     m.playing = true;
+    TMessagePass messages("frames", true);
     for (m.frNum = 0; m.frNum < m.maxFrNum; ++m.frNum) {
         m.ReadFrame(m.greenOutBuf.get());
         painted = false;

@@ -29,6 +29,7 @@ public:
     std::unique_ptr<TBitmap> BmpOwned;
     TBitmap* Bmp;              // the rendered picture
     bool painted = false;      // Bmp holds the current picture
+    int quadsDrawn = 0;        // quadrilaterals of the surfaces in the last picture that reach into it
     float ang = 0.5f;          // tilt: vertical scale of the projection
     float zScale = 0.5f;       // height per LUT step
     int scBarX = 200, scBarY = 200;   // back corner of the scale bar, picture pixels

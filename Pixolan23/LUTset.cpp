@@ -13,6 +13,8 @@ namespace {
 constexpr int kBmpWidth = 270, kBmpHeight = 280;
 constexpr int kPlotSide = 256;             // plot rows and columns 0 .. 255
 constexpr int kStripTop = 256, kStripRows = 20;
+constexpr int kThresholdLine = 2;          // columns of the threshold line at count 0
+constexpr int kLabelGap = 4;               // pixels between two labels along the bottom
 }  // namespace
 
 TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
@@ -20,6 +22,7 @@ TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
     HelpContext = 10047;
     Hint = "Use +,-, arrow keys and mouse wheel";
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsToolWindow;
     BorderIcons = TBorderIcons(biSystemMenu);
 
@@ -149,16 +152,27 @@ void TLUTform::FormPaint(TObject*) {
 
     c->Pen->Color = clSilver;
     c->Font->Color = clGrayText;
+    // The grid first, then its labels over it. The count labels start right of the threshold's
+    // 2-pixel line at count 0; a label along the bottom that would run into the one before it is
+    // left out (its grid line stays).
     for (int y = 31; y < 250; y += 32) {
         c->MoveTo(0, y);
         c->LineTo(255, y);
-        c->TextOut(0, y + 1, FloatToStr(static_cast<float>(255 - y) * m));
-        c->TextOut(210, y + 1, IntToStr((255 - y) * scale));
     }
     for (int x = 31; x < 250; x += 32) {
         c->MoveTo(x, 0);
         c->LineTo(x, 255);
-        c->TextOut(x + 1, 240, FloatToStr(static_cast<float>(x + 1) * m));
+    }
+    for (int y = 31; y < 250; y += 32) {
+        c->TextOut(kThresholdLine, y + 1, FloatToStr(static_cast<float>(255 - y) * m));
+        c->TextOut(210, y + 1, IntToStr((255 - y) * scale));
+    }
+    int labelsEnd = 0;   // right end of the last label along the bottom, with a gap
+    for (int x = 31; x < 250; x += 32) {
+        const String label = FloatToStr(static_cast<float>(x + 1) * m);
+        if (x + 1 < labelsEnd) continue;
+        c->TextOut(x + 1, 240, label);
+        labelsEnd = x + 1 + c->TextWidth(label) + kLabelGap;
     }
 
     // Without a frame or a table there is nothing to plot: grid and labels only.

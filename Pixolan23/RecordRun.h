@@ -1,12 +1,13 @@
 // The guard of the main window's whole-record commands (writers, record average and SD image, page of
 // frames): the hourglass; frame moves and other whole-record commands are ignored as during the frame
 // loop, and the "File" menu (open, writers, batches) is disabled, since ReadFrame lets messages run.
-// Esc still sets `cancel`.
+// Esc still sets `cancel`. Messages of the frames it reads are shown once each when it ends.
 #pragma once
 
 #include "main.h"
 
 struct WriterRun {
+    TMessagePass messages{"frames", true};
     TMainForm* m;
     bool fileMenu;
     explicit WriterRun(TMainForm* f) : m(f), fileMenu(f->File->Enabled) {

@@ -13,6 +13,7 @@ TAreaForm* AreaForm = nullptr;
 TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Measurements and Statistics";
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderIcons = TBorderIcons(biSystemMenu);
     HelpContext = 10095;
     ClientWidth = 640;

@@ -68,6 +68,7 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Single Fluorophore Detection (SFDA)";
     HelpContext = 10076;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsToolWindow;
     BorderIcons = TBorderIcons(biSystemMenu);
     ClientWidth = 560;
@@ -192,7 +193,7 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
     maxFrNum = MainForm->maxFrNum;
     if (maxFrNum > pxsfda::kMaxFrames) {
         maxFrNum = pxsfda::kMaxFrames;
-        ShowMessage("Too many frames in record - analysis will be limited to 1000 frames");
+        PassBox("Too many frames in record - analysis will be limited to 1000 frames");
     }
     maxFrNum = std::max(maxFrNum, 0);
     // 2. frame size, kept for the passes until the window is opened again

@@ -188,8 +188,7 @@ private:
     // What the running (or last) trace collection took at its start.
     pxsfda::TraceSettings trace_;
     pxsfda::TraceCollector collector_;
-    // Messages of the tests shown in this "Tracking" pass (each text once).
-    bool timingShown_ = false, sSdShown_ = false, pSdShown_ = false;
+    // A test's message; in the "Tracking" pass each text is shown once (TMessagePass).
     void Note(pxsfda::TestNote note, bool pTest);
     pxsfda::Mode ModeShown() const;
 };

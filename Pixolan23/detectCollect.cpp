@@ -75,11 +75,14 @@ void TDetectForm::CollectClick(TObject* Sender) {
         return;
     }
     collector_.Finish(pix.get(), collected_pix, maxFrNum);
-    // 7. each test's message once per pass
-    timingShown_ = sSdShown_ = pSdShown_ = false;
-    for (int i = 0; i < collected_pix; ++i) {
-        Stest(&pix[i]);
-        Ptest(&pix[i]);
+    // 7. each test's message once per pass, counting the pixels it concerned
+    {
+        TMessagePass pass("pixels");
+        for (int i = 0; i < collected_pix; ++i) {
+            pass.Item(i);
+            Stest(&pix[i]);
+            Ptest(&pix[i]);
+        }
     }
     // 8.
     Screen->Cursor = crHourGlass;
@@ -104,16 +107,10 @@ void TDetectForm::CollectPixs() {
 
 void TDetectForm::Note(pxsfda::TestNote note, bool pTest) {
     using pxsfda::TestNote;
-    if (note == TestNote::WrongTiming && !timingShown_) {
-        timingShown_ = true;
-        ShowMessage("wrong timing in S-test");
-    } else if (note == TestNote::WrongSD && !pTest && !sSdShown_) {
-        sSdShown_ = true;
-        ShowMessage("wrong SD in S-test");
-    } else if (note == TestNote::WrongSD && pTest && !pSdShown_) {
-        pSdShown_ = true;
-        ShowMessage("Wrong SD in P-test");
-    }
+    if (note == TestNote::WrongTiming)
+        PassBox("wrong timing in S-test");
+    else if (note == TestNote::WrongSD)
+        PassBox(pTest ? "Wrong SD in P-test" : "wrong SD in S-test");
 }
 
 void TDetectForm::Stest(PIX* p) {
@@ -153,7 +150,7 @@ void TDetectForm::CalcDist(PIX* table) {
     const int n = show_spots ? collected_spots : collected_pix;
     const pxsfda::DistEnd end = pxsfda::Histograms(table, n, ModeShown(), intBin, timeBin, time, intDist, tmDist, r);
     if (end == pxsfda::DistEnd::TooFew) {
-        MainForm->DisplayMessage("No objects above thresold", 1);
+        PassNotice("No objects above thresold", 1);
         return;
     }
     // 3. detached until the texts are written
@@ -163,11 +160,11 @@ void TDetectForm::CalcDist(PIX* table) {
     aver_tm = r.aver_tm;
     averSN = r.averSN;
     switch (end) {
-    case pxsfda::DistEnd::IntNegative: ShowMessage("Intensity < 0"); return;
-    case pxsfda::DistEnd::IntTooLarge: ShowMessage("Too small intensity bin, resize"); return;
-    case pxsfda::DistEnd::TimeNegative: ShowMessage("Time < 0"); return;
-    case pxsfda::DistEnd::TimeTooLarge: ShowMessage("Too small time bin, resize"); return;
-    case pxsfda::DistEnd::NoGood: ShowMessage("NO GOOD OBJECTS"); return;
+    case pxsfda::DistEnd::IntNegative: PassBox("Intensity < 0"); return;
+    case pxsfda::DistEnd::IntTooLarge: PassBox("Too small intensity bin, resize"); return;
+    case pxsfda::DistEnd::TimeNegative: PassBox("Time < 0"); return;
+    case pxsfda::DistEnd::TimeTooLarge: PassBox("Too small time bin, resize"); return;
+    case pxsfda::DistEnd::NoGood: PassBox("NO GOOD OBJECTS"); return;
     default: break;
     }
     PxgraphInt->lastXval = r.intLast;

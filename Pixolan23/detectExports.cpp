@@ -17,12 +17,12 @@ template <class Compose>
 bool WriteTable(const String& path, Compose&& compose) {
     pxwrite::TextOut out;
     if (!out.Open(path)) {
-        ShowMessage("Can not open file for writing");
+        PassBox("Can not open file for writing");
         return false;
     }
     compose(out);
     if (!out.Commit()) {
-        ShowMessage("File Writing Error");
+        PassBox("File Writing Error");
         return false;
     }
     return true;

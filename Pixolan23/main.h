@@ -599,3 +599,26 @@ extern TMainForm* MainForm;
 // again, so one process can start and stop the whole program several times.
 void CreatePixolanForms();
 void DestroyPixolanForms();
+
+// Messages of work that repeats over many items (the frames of the frame loop, the records of a
+// batch, the pixels of a test pass). While a TMessagePass is open, PassBox and PassNotice gather their
+// texts and the pass shows each once when it closes, with the number of items it came up for ("Too
+// few objects on image (280 frames)"); the pass's result for the other items is unchanged. A pass
+// opened inside another (the frame loop inside a batch) adds to the outer one, counted in its items.
+// Outside a pass PassBox is ShowMessage and PassNotice the on-image message.
+class TMessagePass {
+public:
+    // `many` names the items ("frames", "records"); with `overFrames` an item is the main window's
+    // current frame at the time of the message, else the one last set with Item.
+    explicit TMessagePass(const char* many, bool overFrames = false);
+    ~TMessagePass();
+    TMessagePass(const TMessagePass&) = delete;
+    TMessagePass& operator=(const TMessagePass&) = delete;
+    void Item(long long item);   // the messages that follow concern this item
+
+private:
+    bool outer_ = false;
+};
+// `kind` makes texts that differ only in their numbers one message (the first text is shown).
+void PassBox(const String& text, const String& kind = {});
+void PassNotice(const String& text, int seconds, const String& kind = {});

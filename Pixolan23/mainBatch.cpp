@@ -64,52 +64,59 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
     }
 
     bool written = false;
-    for (const String& input : files) {
-        if (!commandLine) {
-            filename = input;
+    {
+        // The messages of all records once each, when the batch ends.
+        TMessagePass messages("records");
+        long long item = 0;
+        for (const String& input : files) {
+            messages.Item(item++);
+            if (!commandLine) {
+                filename = input;
+                doManyFiles = true;
+                OpenClick(Sender);
+                if (!recordRead) {   // reported by the reader; no pass and no file under its name
+                    doManyFiles = false;
+                    continue;
+                }
+            }
             doManyFiles = true;
-            OpenClick(Sender);
-            if (!recordRead) {   // reported by the reader; no pass and no file under its name
+            if (cancel) break;
+            if (scaleRefused) {   // the open said so; no pass and no file under its name
+                if (commandLine) ShowMessage(kNoTrackingScale);
                 doManyFiles = false;
                 continue;
             }
-        }
-        doManyFiles = true;
-        if (cancel) break;
-        if (scaleRefused) {   // the open said so; no pass and no file under its name
-            if (commandLine) ShowMessage(kNoTrackingScale);
-            doManyFiles = false;
-            continue;
-        }
-        SpotingClick(Sender);
-        if (!spotOpen) {   // the track tables could not be had: reported, and nothing to track
-            doManyFiles = false;
-            continue;
-        }
-        SpotForm->DetectClick(Sender);
-        if (cancel) break;
-        SpotForm->TrackingClick(Sender);
-        const bool link = SpotForm->LinkTracksInBatchMode->Checked;
-        if (link) SpotForm->LinkTracksClick(Sender);
+            SpotingClick(Sender);
+            if (!spotOpen) {   // the track tables could not be had: reported, and nothing to track
+                doManyFiles = false;
+                continue;
+            }
+            SpotForm->DetectClick(Sender);
+            if (cancel) break;
+            SpotForm->TrackingClick(Sender);
+            const bool link = SpotForm->LinkTracksInBatchMode->Checked;
+            if (link) SpotForm->LinkTracksClick(Sender);
 
-        const pxbatch::OutputNames names = pxbatch::TrackOutputNames(
-            input, {SpotForm->maxRad, SpotForm->minTrackLen, SpotForm->sensThr, SpotForm->clustThr}, link, !IsBuildL());
-        SpotForm->SaveDlg->FileName = names.txt;
-        SpotForm->SaveDataDlg->FileName = names.pxi;
-        SpotForm->lastPxiWriteOk = false;
-        SpotForm->lastPxiNoTracks = false;
-        SpotForm->SavePXIfileClick(Sender);
-        // The writer reports its own failures; the batch goes on with the next file.
-        if (SpotForm->lastPxiNoTracks) ReportNoTracks(input);
-        const long long tracks =
-            SpotForm->lastPxiWriteOk && !SpotForm->lastPxiNoTracks ? TracksInFile(names.pxi) : -1;
-        if (commandLine && tracks >= 0) {
-            written = true;
-            std::printf("%s\t%lld\n", names.pxi.c_str(), tracks);
-            std::fflush(stdout);
+            const pxbatch::TrackSettings set{SpotForm->maxRad, SpotForm->minTrackLen, SpotForm->sensThr,
+                                             SpotForm->clustThr};
+            const pxbatch::OutputNames names = pxbatch::TrackOutputNames(input, set, link, !IsBuildL());
+            SpotForm->SaveDlg->FileName = names.txt;
+            SpotForm->SaveDataDlg->FileName = names.pxi;
+            SpotForm->lastPxiWriteOk = false;
+            SpotForm->lastPxiNoTracks = false;
+            SpotForm->SavePXIfileClick(Sender);
+            // The writer reports its own failures; the batch goes on with the next file.
+            if (SpotForm->lastPxiNoTracks) ReportNoTracks(input);
+            const long long tracks =
+                SpotForm->lastPxiWriteOk && !SpotForm->lastPxiNoTracks ? TracksInFile(names.pxi) : -1;
+            if (commandLine && tracks >= 0) {
+                written = true;
+                std::printf("%s\t%lld\n", names.pxi.c_str(), tracks);
+                std::fflush(stdout);
+            }
+            if (cancel) break;
+            doManyFiles = false;
         }
-        if (cancel) break;
-        doManyFiles = false;
     }
     doManyFiles = false;
 

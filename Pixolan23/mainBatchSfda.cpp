@@ -42,7 +42,10 @@ void TMainForm::SelectAndRunSfdaBatch(TObject* Sender, pxbatch::SfdaTest test) {
 void TMainForm::SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::vector<String>& records) {
     using pxbatch::SfdaTest;
     TDetectForm& d = *DetectForm;
+    TMessagePass messages("records");   // each message once, when the batch ends
+    long long item = 0;
     for (const String& record : records) {
+        messages.Item(item++);
         filename = record;
         doManyFiles = true;
         OpenClick(Sender);

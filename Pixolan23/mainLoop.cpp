@@ -79,6 +79,7 @@ void TMainForm::PlayClick(TObject* Sender) {
         return;
     }
     for (int i = 0; i < 4; ++i) passFlagsAtStart[i] = *flags[i];
+    TMessagePass messages("frames", true);   // each message of the passes once, when the loop ends
     Cursor = crHourGlass;
     Play->Enabled = false;
     SpotForm->spotsInMap = 0;
@@ -327,11 +328,20 @@ void TMainForm::Captions() {
 void TMainForm::DisplayMessage(const String& text, int timeS) {
     TCanvas* c = MessageBmp->Canvas;
     MessageBmp->Width = static_cast<int>(c->TextWidth(text) * 1.5);
+    c->FillRect(TRect(0, 0, MessageBmp->Width, MessageBmp->Height));   // no rest of an earlier message
     c->TextOut(10, 10, text);
     Canvas->Draw(0, 0, MessageBmp.get());
     Application->ProcessMessages();
     Notice(text);
     Beep();
     Sleep(static_cast<unsigned>(std::max(timeS, 0)) * 1000u);
+    // The box goes again also where the picture does not cover it (a small frame, no record).
+    const TBrushStyle style = Canvas->Brush->Style;
+    const TColor colour = Canvas->Brush->Color;
+    Canvas->Brush->Style = bsSolid;
+    Canvas->Brush->Color = Color;
+    Canvas->FillRect(TRect(0, 0, MessageBmp->Width, MessageBmp->Height));
+    Canvas->Brush->Style = style;
+    Canvas->Brush->Color = colour;
     FormPaint(this);
 }

@@ -32,7 +32,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     // A failed open keeps the previous record; the record menus stay as they were for it.
     std::FILE* file = std::fopen(filename.c_str(), "rb");
     if (!file) {
-        ShowMessage("Can not open data file");
+        PassBox("Can not open data file");
         EnableRecordMenus(fileLoaded);
         return;
     }
@@ -53,9 +53,9 @@ void TMainForm::OpenClick(TObject* Sender) {
     if (res.frames > 0) StBar->Panels->Items[2]->Text = IntToStr(res.frames - 1);
     std::fclose(file);
     const std::string readMessage = pxv::LoadMessage(res.status);
-    if (!readMessage.empty()) ShowMessage(readMessage);
+    if (!readMessage.empty()) PassBox(readMessage);
     if (res.frames == 0) {
-        ShowMessage("No complete frame in data file");
+        PassBox("No complete frame in data file");
         EnableRecordMenus(fileLoaded);
         return;
     }
@@ -74,7 +74,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     dT = pxv::MeanFrameIntervalS(times);
     const pxv::RecordChecks checks = pxv::CheckRecord(std::span(prm, static_cast<std::size_t>(maxFrNum)), times);
     palSize = checks.palSize;
-    for (const std::string& w : pxv::RecordWarnings(checks)) DisplayMessage(w, 3);
+    for (const std::string& w : pxv::RecordWarnings(checks)) PassNotice(w, 3);
     Tracking->Enabled = !checks.scaleWarning;
     scaleRefused = checks.scaleWarning;
 

@@ -3,8 +3,10 @@
 // the analysis windows, the inset, logo and dynamics display; then the bitmap onto the window.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "DisplayMaps.h"
+#include "display/TextPlacement.h"
 #include "LUTset.h"
 #include "PxgraphClass.h"
 #include "detect.h"
@@ -170,6 +172,7 @@ void TMainForm::FormPaint(TObject* Sender) {
     c->Changed();
 
     const int bw = Bmp->Width, bh = Bmp->Height;
+    std::vector<TRect> textsTaken;   // boxes of the texts placed so far; later texts keep clear of them
     if (Grid->Checked && h.X_nm_pix > 1.0f) {
         c->Pen->Mode = pmXor;
         c->Pen->Color = clWhite;
@@ -202,6 +205,10 @@ void TMainForm::FormPaint(TObject* Sender) {
         c->Font->Color = trackColor;
         c->MoveTo(x0 + scaleBarLen, y0 + th + 4);
         c->LineTo(x0, y0 + th + 4);
+        // The bar with its label, kept clear by the texts placed below (half the pen each side).
+        const int pen = (zoom / 2 + 3) / 2;
+        const int barTop = BlindScaleBar->Checked ? y0 + th + 4 : std::min(y0, y0 + th + 4 - scaleBarLen);
+        textsTaken.push_back(TRect(x0 - pen, barTop - pen, x0 + std::max(scaleBarLen, 0) + pen, y0 + th + 5 + pen));
         if (!BlindScaleBar->Checked) {
             c->LineTo(x0, y0 + th + 4 - scaleBarLen);
             c->Pen->Width = 1;
@@ -238,27 +245,44 @@ void TMainForm::FormPaint(TObject* Sender) {
                        static_cast<int>(beadY1 * zoom - shY + area.Top * zoom));
     }
 
+    // The time label stays where the user put it; Focus and the file name keep their places unless
+    // they would overwrite it or each other, and then move along their line or go down below.
+    const String timeText = ShowTime->Checked ? pxdisp::TimeLabelText(h.frTimeMs) : String();
+    const int timeX0 = timeLabX * zoom - shX, timeY0 = timeLabY * zoom - shY;
+    if (ShowTime->Checked)
+        textsTaken.push_back(TRect(timeX0, timeY0, timeX0 + c->TextWidth(timeText) + 5,
+                                   timeY0 + c->TextHeight(timeText) + 2));
+
     if (ShowFocus->Checked) {
         c->Font->Color = trackColor;
-        c->TextOut(3, 3, "Focus=" + IntToStr(addPrm[frNum].focusZnm) + "nm");
+        const String text = "Focus=" + IntToStr(addPrm[frNum].focusZnm) + "nm";
+        const TRect at = pxdisp::PlaceText(TRect(3, 3, 3 + c->TextWidth(text), 3 + c->TextHeight(text)), textsTaken, bw);
+        textsTaken.push_back(at);
+        c->TextOut(at.Left, at.Top, text);
     }
 
     if (FileInfo->Checked) {
         c->Pen->Mode = pmCopy;
         c->Pen->Color = clWhite;
-        const int th = c->TextHeight(filename), tw = c->TextWidth(filename);
-        for (int y = 0; y < th; ++y) {
-            c->MoveTo(90, y);
-            c->LineTo(tw + 96, y);
+        // A name that would run off the picture starts further left; one wider than the picture
+        // shows its end.
+        const String name = pxdisp::PathEnd(filename, bw - 6, [c](const String& s) { return c->TextWidth(s); });
+        const int th = c->TextHeight(name), tw = c->TextWidth(name);
+        const int left = std::clamp(bw - tw - 6, 0, 90);
+        const TRect band = pxdisp::PlaceText(TRect(left, 0, left + tw + 6, th), textsTaken, bw);
+        textsTaken.push_back(band);
+        for (int y = band.Top; y < band.Bottom; ++y) {
+            c->MoveTo(band.Left, y);
+            c->LineTo(band.Right, y);
         }
         c->Font->Color = clBlack;
-        c->TextOut(93, 0, filename);
+        c->TextOut(band.Left + 3, band.Top, name);
     }
 
     if (ShowTime->Checked) {
-        const String text = pxdisp::TimeLabelText(h.frTimeMs);
+        const String& text = timeText;
         timeLabLen = c->TextWidth(text) + 5;
-        const int x0 = timeLabX * zoom - shX, y0 = timeLabY * zoom - shY;
+        const int x0 = timeX0, y0 = timeY0;
         c->Pen->Mode = pmCopy;
         c->Pen->Color = clBlack;
         const int th = c->TextHeight(text);

@@ -57,7 +57,7 @@ bool TMainForm::ReadFrame(WORD* buffer) {
     const pxfilt::PipelineResult r =
         pxfilt::RunPipeline(FilterOptions(), *pipe, in, greenBuf[frNum].get(), prm[frNum], buffer);
     if (!r.ok()) {
-        ShowMessage(pxfilt::PipelineStatusText(r.status));
+        PassBox(pxfilt::PipelineStatusText(r.status));
         return false;
     }
     sizeX = r.sizeX;
@@ -95,7 +95,7 @@ bool TMainForm::ReadREDframe(WORD* buffer) {
         pxfilt::RunRedChain(FilterOptions(), *pipe, frNum, redBuf[frNum].get(), redPrm[frNum], previous,
                             previousPixels, greenOutBuf.get(), sizeXY, buffer);
     if (!r.ok()) {
-        ShowMessage(pxfilt::PipelineStatusText(r.status));
+        PassBox(pxfilt::PipelineStatusText(r.status));
         return false;
     }
     redXsz = r.sizeX;

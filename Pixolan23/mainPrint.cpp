@@ -113,4 +113,10 @@ void TMainForm::ShiftdownClick(TObject* Sender) {
     FormPaint(Sender);
 }
 
-void TMainForm::HelpClick(TObject*) { OpenURL(PX_HELP_PAGE); }
+// The help page; a desktop without a program for it is told where the page is.
+void TMainForm::HelpClick(TObject*) {
+    const String page = PX_HELP_PAGE;
+    if (OpenURL(page)) return;
+    const String file = page.rfind("file://", 0) == 0 ? page.substr(7) : page;
+    ShowMessage("The help could not be opened: no program on this desktop shows it.\nIt is the file " + file);
+}

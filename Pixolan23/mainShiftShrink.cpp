@@ -127,7 +127,7 @@ void TMainForm::SaveShiftSrinkRecClick(TObject*) {
     cancel = false;
     px::FileReplacer out;
     if (out.Open(name) != px::ReplaceStatus::Ok) {
-        ShowMessage("File open ERROR");
+        PassBox("File open ERROR");
         return;
     }
     WriterRun run(this);
@@ -169,7 +169,10 @@ void TMainForm::ShiftShrinkBatchClick(TObject* Sender) {
         return;
     }
     cancel = false;
+    TMessagePass messages("records");   // each message once, when the batch ends
+    long long item = 0;
     for (const String& input : files) {
+        messages.Item(item++);
         if (!commandLine) {
             filename = input;
             doManyFiles = true;
@@ -196,8 +199,11 @@ void TMainForm::PlayRecordsClick(TObject* Sender) {
     std::vector<String> files;
     if (!ChooseRecords(OpenDialog, "Select group of ''PXV'' Files to Play", files) || files.empty()) return;
     cancel = false;
+    // Each message once, when the playback ends (a record is one item however often it plays).
+    TMessagePass messages("records");
     std::size_t i = 0, failedInRow = 0;
     while (!cancel) {
+        messages.Item((long long)i);
         filename = files[i];
         doManyFiles = true;
         OpenClick(Sender);

@@ -16,6 +16,7 @@ TProfForm::TProfForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Profile";
     HelpContext = 10096;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderIcons = TBorderIcons(biSystemMenu);
     ShowHint = true;
     Font->Name = "MS Sans Serif";

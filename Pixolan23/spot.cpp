@@ -47,6 +47,7 @@ TSpotForm::TSpotForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Automatic Single Particle Tracking (ASPT) ";
     HelpContext = 10081;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderStyle = bsSizeToolWin;
     ClientWidth = 760;
     ClientHeight = 330;
@@ -246,7 +247,7 @@ void TSpotForm::AllocBuf() {
     maxFrNum = MainForm->maxFrNum;
     if (maxFrNum > kMaxTimes) {
         maxFrNum = kMaxTimes;
-        ShowMessage("Record is too long => Analysis limited to 10000 frames");
+        PassBox("Record is too long => Analysis limited to 10000 frames");
     }
     maxFrNum = std::max(maxFrNum, 0);
     ReleaseFrameArrays();
@@ -340,8 +341,8 @@ void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { Mai
 float TSpotForm::Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz) {
     HistStatus st = HistStatus::Ok;
     const float maxV = FillHistogram(data, xVals, yVals, limD, limO, stepSz, &st);
-    if (st == HistStatus::NegativeValue) MainForm->DisplayMessage("Distribution - val < 0.0", 2);
-    if (st == HistStatus::TooManyBins) MainForm->DisplayMessage("Too many bins", 2);
+    if (st == HistStatus::NegativeValue) PassNotice("Distribution - val < 0.0", 2);
+    if (st == HistStatus::TooManyBins) PassNotice("Too many bins", 2);
     return maxV;
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -221,7 +220,7 @@ public:
     // A detection or tracking pass of this window runs in the frame loop: "Current Spots" and
     // "Read X-Y-Int Data (PXI)" then do nothing, "Refresh" keeps to a table of its own.
     bool PassRunning() const;
-    // A message box of spot detection; while a pass runs each text is shown once per pass.
+    // A message box of spot detection; while a pass runs each text is shown once, when it ends.
     void PassMessage(const char* text);
     // The track table with its per-frame arrays (slots 0 when the arrays are not held).
     pxlink::TrackTable<SPOT> TrackTableView();
@@ -236,7 +235,6 @@ public:
     // The record's pixel size was refused at the open: says so and is true (no pass may run).
     bool RefusedScale();
     std::vector<SPOT> refreshSpots;    // "Refresh" while a pass owns the track table
-    std::set<std::string> passNotices; // message texts shown in the running pass
     bool detectionEnded = false;       // the frame loop finished the detection pass (ShowRes ran)
 
     // ---- passes, tracks and distributions ----

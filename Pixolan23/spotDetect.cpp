@@ -120,7 +120,7 @@ void TSpotForm::DetectCenters() {
     std::vector<pxdet::DetectedSpot> spots;
     if (!pxdet::DetectCenters(plain, numOFspots, MainForm->greenOutBuf.get(), MainForm->sizeX, MainForm->sizeY,
                               DetectionSettings(), spots, curMap.get(), detection_.scratch)) {
-        ShowMessage(pxdet::kMsgCentresAlloc);
+        PassBox(pxdet::kMsgCentresAlloc);
         return;
     }
     StoreSpots(spots, spot);

@@ -6,6 +6,7 @@
 
 #include "PxgraphClass.h"
 #include "area.h"
+#include "batch/PassMessages.h"
 #include "main.h"
 #include "measures/Drift.h"
 #include "spot.h"
@@ -21,7 +22,9 @@ void TSpotForm::CalculateDriftClick(TObject*) {
         return;
     }
     const pxmeas::DriftRun run = pxmeas::CalcDrift(mSpot.data(), TableCount(*this), Frames(*this), corrX, corrY);
-    for (std::size_t k = 0; k < run.tooFewFrames.size(); ++k) ShowMessage("Too few objects on image");
+    // One box for the pass, counting the frames it concerned; their drift entries stay as they were.
+    if (!run.tooFewFrames.empty())
+        ShowMessage(pxbatch::CountedText("Too few objects on image", (long long)run.tooFewFrames.size(), "frames"));
     MainForm->DisplayMessage("Done", 1);
 }
 

@@ -56,21 +56,20 @@ void TSpotForm::CalcDlatMSD() {
     const pxmeas::MeasureRun r = pxmeas::MeasureTrackTable(mSpot.data(), count, time, std::min(maxFrNum, kMaxTimes),
                                                            set, tab, spot.data(), int(spot.size()));
     if (r.tooFewEntries) {
-        M.DisplayMessage("Very few objects detected", 2);
+        PassNotice("Very few objects detected", 2);
         return;
     }
     // Each note once per run, for the first track it concerns.
     if (r.wrongTimeNote) {
         const pxmeas::WrongTimeNote& w = *r.wrongTimeNote;
-        M.DisplayMessage("Wrong Time, spot " + IntToStr(w.track) + ", begTm=" +
-                             FloatToStr(TPxgraph::Rounding(w.begin_s, 3)) + ", first=" + IntToStr(w.firstFrame) +
-                             ", endTm=" + FloatToStr(TPxgraph::Rounding(w.end_s, 3)) + ", last=" +
-                             IntToStr(w.lastFrame),
-                         3);
+        PassNotice("Wrong Time, spot " + IntToStr(w.track) + ", begTm=" + FloatToStr(TPxgraph::Rounding(w.begin_s, 3)) +
+                       ", first=" + IntToStr(w.firstFrame) + ", endTm=" + FloatToStr(TPxgraph::Rounding(w.end_s, 3)) +
+                       ", last=" + IntToStr(w.lastFrame),
+                   3, "Wrong Time");
     }
     if (r.zeroIntensityNote)
-        ShowMessage("Intens=0, " + IntToStr(r.zeroIntensityNote->firstFrame) + "-" +
-                    IntToStr(r.zeroIntensityNote->lastFrame));
+        PassBox("Intens=0, " + IntToStr(r.zeroIntensityNote->firstFrame) + "-" + IntToStr(r.zeroIntensityNote->lastFrame),
+                "Intens=0");
     if (r.fitDone) AreaForm->linRegSlope = r.lastFitSlope;
     if (r.measured > 0) lagTimesMeasured = true;
     if (r.summaryCount > 0) numOFspots = r.summaryCount;
@@ -116,9 +115,9 @@ void ShowGraphs(TSpotForm& s) {
 void ShowNotes(const std::vector<pxmeas::DistNote>& notes) {
     for (const pxmeas::DistNote& n : notes) {
         if (n.box)
-            ShowMessage(n.text);
+            PassBox(n.text);
         else
-            MainForm->DisplayMessage(n.text, 2);
+            PassNotice(n.text, 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "batch/PassMessages.h"
 #include "main.h"
 #include "spot.h"
 
@@ -52,10 +53,7 @@ void NearestDistancesUm(std::span<SPOT> s) {
 
 bool TSpotForm::PassRunning() const { return MainForm->playing && (MainForm->spoting || MainForm->trackSpots); }
 
-void TSpotForm::PassMessage(const char* text) {
-    if (PassRunning() && !passNotices.insert(text).second) return;
-    ShowMessage(text);
-}
+void TSpotForm::PassMessage(const char* text) { PassBox(text); }
 
 pxlink::TrackTable<SPOT> TSpotForm::TrackTableView() {
     return {mSpot.data(), TablesReady() ? TrackSlots() : 0, maxFrNum, mSpotNum, numOfClosed};
@@ -110,7 +108,6 @@ void TSpotForm::DetectClick(TObject* Sender) {
     MainForm->CrossTimer->Enabled = false;
     spotsInMap = 0;
     diffMapReady = false;
-    passNotices.clear();
     if (TablesReady()) pxlink::BeginDetection(passState, TrackTableView());
 
     detectionEnded = false;
@@ -148,7 +145,7 @@ void TSpotForm::LinkCurrentFrame() {
                           curMap.get(), spMap.get(), sizeX, sizeY, ls);
     if (smallRadius && f > 0) numOfNew += r.newTracks;
     if (r.reportTableFull)
-        for (const std::string& m : pxlink::TableFullMessages(IsBuildL(), smallRadius, TrackSlots())) ShowMessage(m);
+        for (const std::string& m : pxlink::TableFullMessages(IsBuildL(), smallRadius, TrackSlots())) PassBox(m);
 }
 
 void TSpotForm::ShowRes() {
@@ -162,7 +159,9 @@ void TSpotForm::ShowRes() {
 void TSpotForm::LinkTracksClick(TObject*) {
     if (PassRunning() || !TablesReady()) return;
     const pxlink::LinkTracksResult r = pxlink::LinkTracks(passState, TrackTableView(), maxRad, scaleUm);
-    for (const std::string& text : r.badLinks) ShowMessage(text);
+    // One box for all joins: the first long step, counting them.
+    if (!r.badLinks.empty())
+        PassBox(pxbatch::CountedText(r.badLinks.front(), (long long)r.badLinks.size(), "bad links"), "BAD LINK");
     CalcDlatMSD();
     CalcDist(spot.data());
 }
@@ -181,7 +180,6 @@ void TSpotForm::TrackingClick(TObject* Sender) {
     MainForm->trackSpots = true;
     closeToEdge = rejectInt = rejectRad = shortenTracks = 0;
     StatBar->Panels->Items[0]->Text = IntToStr(numOfClosed) + " completed tracks";
-    passNotices.clear();
     if (TablesReady()) pxlink::BeginTracking(passState, TrackTableView(), TrackingSettingsNow());
 
     MainForm->PlayClick(Sender);
@@ -194,7 +192,7 @@ void TSpotForm::TrackingClick(TObject* Sender) {
     if (end.measure)
         CalcDlatMSD();
     else
-        MainForm->DisplayMessage(pxlink::kMsgTooFewObjects, 2);
+        PassNotice(pxlink::kMsgTooFewObjects, 2);
     showDlat = true;
     CalcDist(spot.data());
     tracksReady = true;

@@ -72,7 +72,7 @@ WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
         return WriteOutcome::NoTracks;
     pxi::FileWriter w;
     if (w.Open(path) != pxi::Status::Ok) {
-        M.DisplayMessage("Can not Open File for Writing", 2);
+        PassNotice("Can not Open File for Writing", 2);
         return WriteOutcome::Failed;
     }
     pxi::Status st = pxi::Status::Ok;
@@ -99,7 +99,7 @@ WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
     if (st == pxi::Status::Ok) st = w.Commit();
     if (st != pxi::Status::Ok) {
         w.Abort();
-        ShowMessage("File Writing Error");
+        PassBox("File Writing Error");
         return WriteOutcome::Failed;
     }
     return WriteOutcome::Written;
@@ -114,7 +114,7 @@ void TSpotForm::SavePXIfileClick(TObject*) {
     lastPxiNoTracks = o == WriteOutcome::NoTracks;
     if (o != WriteOutcome::Written || !SaveMSDdTasCSV->Checked) return;
     if (px::ReplaceFileContents(MsdTableName(path), MsdTableText(avMSD, MSDlen, dTime)) != px::ReplaceStatus::Ok) {
-        ShowMessage("File Writing Error");
+        PassBox("File Writing Error");
         lastPxiWriteOk = false;
     }
 }

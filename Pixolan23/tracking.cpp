@@ -33,6 +33,7 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Manual Tracking";
     HelpContext = 10092;
     FormStyle = fsStayOnTop;
+    Position = poDefaultPosOnly;   // placed where it hides no menu when first shown
     BorderIcons = TBorderIcons(biSystemMenu);
     ShowHint = true;
     Font->Name = "Arial";
@@ -120,6 +121,9 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
 
     ClientWidth = 390;
     ClientHeight = 349;
+    // The first layout (at least 400 x 400, the scroll bar only when the buttons need it) before the
+    // window is first shown, so it opens laid out.
+    FormResize(this);
     Left = std::max(0, Screen->Width - Width - 10);
 }
 

@@ -231,9 +231,8 @@ void TPxgraph::SetTicksLabelsScales() {
     if (showY1ax) widthY1 = widest(firstY1tickPos, lastY1tickPos, tickDistY1ax) + textH;
 
     lenX = Bmp->Width - widthY1;
-    lenY = Bmp->Height - 2 * textH;
-    for (const String* note : {&Note0, &Note1, &Note2})
-        if (!note->empty()) lenY -= textH;
+    LayOutNotes();
+    lenY = Bmp->Height - 2 * textH - static_cast<int>(noteLines_.size()) * textH;
 
     stepX = double(lenX - leftXpos) / (lastXaxVal - firstXaxVal);
     stepY0 = double(lenY) / (lastY0axVal - firstY0axVal);
@@ -424,11 +423,55 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     }
 
     int noteY = lenY + 2 * textH;
-    for (const String* note : {&Note0, &Note1, &Note2}) {
-        if (note->empty()) continue;
-        c->TextOut(5, noteY, *note);
+    for (const NoteLine& line : noteLines_) {
+        c->Font->Size = line.size;
+        c->TextOut(5, noteY, line.text);
         noteY += textH;
     }
+    c->Font->Size = fontSize;
+}
+
+// Each note fits the picture's width (from x = 5): as it is when it does, else in a font up to two
+// points smaller, else broken at its blanks into lines of the graph's font, each line taking a
+// text line from the plot.
+void TPxgraph::LayOutNotes() {
+    noteLines_.clear();
+    TCanvas* c = Bmp->Canvas;
+    const TFontStyles style = c->Font->Style;
+    c->Font->Style = style >> fsBold;   // the notes' font
+    const int room = Bmp->Width - 5;
+    auto width = [c](const String& s, int size) {
+        c->Font->Size = size;
+        return c->TextWidth(s);
+    };
+    for (const String* note : {&Note0, &Note1, &Note2}) {
+        if (note->empty()) continue;
+        int size = fontSize;
+        while (width(*note, size) > room && size > std::max(fontSize - 2, 7)) --size;
+        if (width(*note, size) <= room) {
+            noteLines_.push_back({*note, size});
+            continue;
+        }
+        String line;
+        std::size_t from = 0;
+        while (from <= note->size()) {
+            std::size_t end = note->find(' ', from);
+            if (end == String::npos) end = note->size();
+            const String word = note->substr(from, end - from);
+            if (line.empty())
+                line = word;
+            else if (width(line + " " + word, fontSize) <= room)
+                line += " " + word;
+            else {
+                noteLines_.push_back({line, fontSize});
+                line = word;
+            }
+            from = end + 1;
+        }
+        if (!line.empty()) noteLines_.push_back({line, fontSize});
+    }
+    c->Font->Size = fontSize;
+    c->Font->Style = style;
 }
 
 void TPxgraph::DrawGraphs() {

@@ -4,6 +4,8 @@
 // copies it onto `OutputCanvas`. All fields are public: windows set them and call DrawBmp.
 #pragma once
 
+#include <vector>
+
 #include "Types.h"
 
 class TBitmap;
@@ -128,6 +130,13 @@ private:
     void Draw1graph(int ind, int first, int last, double stepY, double shX, double shY);
     void DrawBackground(int ind, int first, int last, double stepY, double shX, double shY);
     void DrawRotatedTitle(const String& text, int rows, int destColumn0);
+    void LayOutNotes();
 
     TBitmap* titleBmp_ = nullptr;    // scratch bitmap of the rotated titles
+    // The notes as drawn: one line each, or more for a note wider than the picture, with their font size.
+    struct NoteLine {
+        String text;
+        int size = 12;
+    };
+    std::vector<NoteLine> noteLines_;
 };

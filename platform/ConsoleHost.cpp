@@ -75,7 +75,10 @@ public:
     }
     void Beep() override {}
     void Sleep(unsigned) override {}
-    void OpenURL(const String& address) override { PrintLine(Application->Title, "not opened without a display: " + address); }
+    bool OpenURL(const String& address) override {
+        PrintLine(Application->Title, "not opened without a display: " + address);
+        return false;
+    }
     void Print(const TPrintJob& job) override {
         PrintLine(Application->Title, "print job \"" + job.title + "\" dropped: no display");
     }

@@ -138,7 +138,7 @@ bool UseConsoleHostWhenOffscreen() {
     return true;
 }
 void Sleep(unsigned ms) { DialogHost().Sleep(ms); }
-void OpenURL(const String& address) { DialogHost().OpenURL(address); }
+bool OpenURL(const String& address) { return DialogHost().OpenURL(address); }
 
 // ---------------------------------------------------------------------------------------------
 // The Qt host: real dialogs.
@@ -232,6 +232,7 @@ public:
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QMessageBox box(ActiveWindowWidget());
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);   // above the stay-on-top tool windows
         box.setWindowTitle(px::QStr(req.caption));
         box.setText(px::QStr(req.text));
         switch (req.type) {
@@ -270,7 +271,7 @@ public:
         px::EnsureGuiApp();
         bool ok = false;
         QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
-                                          px::QStr(value), &ok);
+                                          px::QStr(value), &ok, Qt::WindowStaysOnTopHint);
         if (ok) value = px::Str(r);
         return ok;
     }
@@ -290,9 +291,9 @@ public:
         QApplication::beep();
     }
     void Sleep(unsigned ms) override { QThread::msleep(ms); }
-    void OpenURL(const String& address) override {
+    bool OpenURL(const String& address) override {
         px::EnsureGuiApp();
-        QDesktopServices::openUrl(QUrl::fromUserInput(px::QStr(address)));
+        return QDesktopServices::openUrl(QUrl::fromUserInput(px::QStr(address)));
     }
 
     // Prints the page images; without a printer the pages go to "<title>.pdf" in the working folder.

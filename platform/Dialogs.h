@@ -86,7 +86,9 @@ void Sleep(unsigned ms);
 // Milliseconds since the program started (wraps after 49 days); while virtual time is on (tests) the
 // virtual clock, which stands still unless the test advances it.
 DWORD GetTickCount();
-void OpenURL(const String& address);   // opens a web address in the browser
+// Opens a web address (or a file:// document) in the desktop's program for it; false when no
+// program took it (no launcher on the desktop, no display).
+bool OpenURL(const String& address);
 
 // ---- the host ----
 enum class TMessageKind { Message, MessageDlg, MessageBox, Exception };
@@ -122,7 +124,7 @@ public:
     virtual void RunModal(TForm& form) = 0;
     virtual void Beep() = 0;
     virtual void Sleep(unsigned ms) = 0;
-    virtual void OpenURL(const String& address) = 0;
+    virtual bool OpenURL(const String& address) = 0;   // true when a program took the address
     virtual void Print(const TPrintJob& job) = 0;
     virtual void Help(const String& helpFile, int context) = 0;
     // A short notice the program paints over its window (it beeps and waits itself); hosts without a

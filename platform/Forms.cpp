@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "Graphics.h"
 #include "Menus.h"
+#include "Placement.h"
 #include "QtGlue.h"
 #include "QtWindows_p.h"
 #include "StdCtrls.h"
@@ -387,6 +388,68 @@ int TForm::MenuBarHeight() const {
 }
 
 TPoint TForm::ClientSize() const { return TPoint(width_, std::max(0, height_ - MenuBarHeight())); }
+
+namespace {
+
+// The frame the window manager puts around a window (left, top, right, bottom thickness), taken from
+// a shown window, the main form's first; none without a window manager.
+TRect FrameMargins() {
+    std::vector<TForm*> forms;
+    if (TForm* mf = Application->MainForm()) forms.push_back(mf);
+    for (int i = 0; i < Screen->FormCount(); ++i) forms.push_back(Screen->Forms(i));
+    for (TForm* f : forms) {
+        QWidget* w = f && f->impl() ? f->impl()->window : nullptr;
+        if (!w || !w->isVisible()) continue;
+        const QRect fg = w->frameGeometry(), g = w->geometry();
+        if (fg == g) continue;
+        return TRect(g.x() - fg.x(), g.y() - fg.y(), fg.right() - g.right(), fg.bottom() - g.bottom());
+    }
+    return TRect();
+}
+
+}  // namespace
+
+TRect TForm::OuterRect() const {
+    QWidget* w = impl_ ? impl_->window : nullptr;
+    if (w && w->isVisible() && w->frameGeometry() != w->geometry()) {
+        const QRect fg = w->frameGeometry();
+        return TRect(fg.x(), fg.y(), fg.x() + fg.width(), fg.y() + fg.height());
+    }
+    const TRect m = FrameMargins();
+    return TRect(left_ - m.Left, top_ - m.Top, left_ + width_ + m.Right, top_ + height_ + m.Bottom);
+}
+
+TRect TForm::HeadRect() const {
+    const TRect o = OuterRect();
+    return TRect(o.Left, o.Top, o.Right, top_ + MenuBarHeight());
+}
+
+void TForm::PlaceWhenFirstShown() {
+    placed_ = true;
+    px::PlacementAreas areas;
+    areas.work = Screen->WorkArea();
+    TForm* const mf = Application->MainForm();
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TForm* f = Screen->Forms(i);
+        if (!f || f == this || !f->Visible) continue;
+        areas.keepClear.push_back(f->HeadRect());
+        if (f != mf) {
+            areas.avoid.push_back(f->OuterRect());
+            continue;
+        }
+        // The main window's bars along its bottom (status bars, the frame slider) stay in sight.
+        const int clientTop = f->top_ + f->MenuBarHeight();
+        for (int k = 0; k < f->ControlCount(); ++k) {
+            TControl* c = f->Controls(k);
+            if (c && c->Visible && c->Align == alBottom)
+                areas.avoid.push_back(TRect(f->left_ + c->Left, clientTop + c->Top, f->left_ + c->Left + c->Width,
+                                            clientTop + c->Top + c->Height));
+        }
+    }
+    const TRect m = FrameMargins();
+    const TPoint at = px::PlaceWindow(width_ + m.Left + m.Right, height_ + m.Top + m.Bottom, areas);
+    SetBounds(at.x + m.Left, at.y + m.Top, width_, height_);
+}
 void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight()); }
 TRect TForm::AlignArea() const { TPoint s = ClientSize(); return Rect(0, 0, s.x, s.y); }
 
@@ -617,6 +680,7 @@ void TForm::Hide() { Visible = false; }
 void TForm::VisibleChanged() {
     if (visible_) {
         DoCreate();
+        if (Position == poDefaultPosOnly && !placed_) PlaceWhenFirstShown();
         if (Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
             Position == poOwnerFormCenter) {
             int l = (Screen->Width - width_) / 2, t = (Screen->Height - height_) / 2;
@@ -834,16 +898,33 @@ void TForm::DispatchWheel(TShiftState s, int delta, TPoint screenPos) {
 // ---------------------------------------------------------------------------------------------
 // TScreen
 
+namespace {
+TPoint screenForTests;   // a screen of this size in place of the real one, when not 0 x 0
+}  // namespace
+
+void px::test::SetScreenSize(int w, int h) { screenForTests = TPoint(std::max(w, 0), std::max(h, 0)); }
+
 int TScreen::GetWidth() const {
+    if (screenForTests.x > 0) return screenForTests.x;
     px::EnsureGuiApp();
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().width() : 1024;
 }
 
 int TScreen::GetHeight() const {
+    if (screenForTests.y > 0) return screenForTests.y;
     px::EnsureGuiApp();
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 768;
+}
+
+TRect TScreen::WorkArea() const {
+    if (screenForTests.x > 0) return TRect(0, 0, screenForTests.x, screenForTests.y);
+    px::EnsureGuiApp();
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return TRect(0, 0, GetWidth(), GetHeight());
+    const QRect r = s->availableGeometry();
+    return TRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
 }
 
 void TScreen::SetCursor(TCursor c) {

@@ -78,6 +78,9 @@ public:
     PX_PROPERTY(TForm, TColor, Color)
     PX_PROPERTY(TForm, TWindowState, WindowState)
 
+    // poDefaultPosOnly (tool windows): placed when first shown (Placement.h), so that it covers no
+    // title or menu bar of a shown window, keeps on the screen and goes along its right and bottom
+    // edges; where the user moves it afterwards, it stays.
     TPosition Position = poDesigned;
     bool KeyPreview = false;
     bool Scaled = true;
@@ -118,6 +121,11 @@ public:
     QWidget* ClientWidget() const override;
     TRect AlignArea() const override;
     TPoint ClientSize() const override;
+    // On the screen: the window with the window manager's frame (before it is first shown, its bounds
+    // grown by the frame of a window that is shown), and its head, the title and menu bars: the outer
+    // rectangle down to the bottom of the menu bar. Screen pixels, right and bottom exclusive.
+    TRect OuterRect() const;
+    TRect HeadRect() const;
     void SetClientSize(int w, int h) override;
     void SchedulePaint();       // OnPaint once pending events are handled (if visible)
     void DoCreate();            // runs OnCreate once (CreateForm calls it after the constructor)
@@ -160,14 +168,18 @@ private:
     bool created_ = false;
     bool destroyNotified_ = false;
     bool modal_ = false;
+    bool placed_ = false;   // poDefaultPosOnly: placed at its first showing
     int notifiedW_ = -1, notifiedH_ = -1;
+    void PlaceWhenFirstShown();
 };
 
-// The screen: size of the primary screen and the application-wide cursor.
+// The screen: size of the primary screen and the application-wide cursor. WorkArea is the part of
+// the screen windows may cover (without panels of the desktop).
 class TScreen {
 public:
     int GetWidth() const;
     int GetHeight() const;
+    TRect WorkArea() const;
     void SetIgnored(int) {}
     TCursor GetCursor() const { return cursor_; }
     void SetCursor(TCursor c);

@@ -242,10 +242,11 @@ void TScriptedHost::RunModal(TForm& form) {
     log_.push_back(entry);
 }
 
-void TScriptedHost::OpenURL(const String& address) {
+bool TScriptedHost::OpenURL(const String& address) {
     Entry entry{Kind::Url};
     entry.text = address;
     log_.push_back(entry);
+    return UrlOpens;
 }
 
 void TScriptedHost::Print(const TPrintJob& job) {

@@ -54,6 +54,8 @@ public:
     bool AutoAnswerMessages = false;
     // Plays a program run without a display: ScreenSeen() answers false.
     bool ScreenUnseen = false;
+    // What OpenURL answers: true as when the desktop has a program for the address.
+    bool UrlOpens = true;
 
     // ---- what happened ----
     const std::vector<Entry>& Log() const { return log_; }
@@ -78,7 +80,7 @@ public:
     void RunModal(TForm& form) override;
     void Beep() override { ++beeps_; }
     void Sleep(unsigned ms) override { sleptMs_ += ms; }
-    void OpenURL(const String& address) override;
+    bool OpenURL(const String& address) override;   // recorded; answers UrlOpens
     void Print(const TPrintJob& job) override;
     void Help(const String& helpFile, int context) override;
     void Notice(const String& text) override { notices_.push_back(text); }

@@ -77,6 +77,9 @@ bool ClickMenuBar(TForm* form, const String& text);
 std::vector<String> MenuBarHiddenTexts(TForm* form);
 
 // ---- windows ----
+// A screen of w x h pixels (all of it work area) in place of the real one, for Screen and the placing
+// of windows; 0 x 0 gives the real one again.
+void SetScreenSize(int w, int h);
 void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes
 void CloseByUser(TForm* form);                                       // the window's close button
 // Pixel of the form's backing canvas / of what the window shows.

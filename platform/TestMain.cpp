@@ -41,6 +41,7 @@ public:
         if (host.Pending() > 0)
             ADD_FAILURE() << "scripted dialog answers left unused: " << host.PendingDescription();
         host.Clear();
+        px::test::SetScreenSize(0, 0);
         alarm(0);
     }
 };

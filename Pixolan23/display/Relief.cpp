@@ -1,6 +1,8 @@
 #include "display/Relief.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace pxrelief {
 
@@ -32,6 +34,44 @@ Picture PictureOf(const Region& r, int zoom, float ang, int vShift, bool tir) {
         p.height = p.H + vShift + p.W / 2;
     }
     return p;
+}
+
+namespace {
+TRect Normalised(TRect r) {
+    if (r.Right < r.Left) std::swap(r.Left, r.Right);
+    if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
+    return r;
+}
+}  // namespace
+
+std::vector<TRect> EllipseOutside(TRect box, int pen, TRect next, int bands) {
+    box = Normalised(box);
+    next = Normalised(next);
+    const int m = pen / 2 + 3;   // the pen's reach beyond the box, with room to spare
+    const TRect all(box.Left - m, box.Top - m, box.Right + m, box.Bottom + m);
+    const double margin = 3;     // the inside is taken this far in from the rim
+    const double a = (next.Right - next.Left) / 2.0 - margin, b = (next.Bottom - next.Top) / 2.0 - margin;
+    const double cx = (next.Left + next.Right) / 2.0, cy = (next.Top + next.Bottom) / 2.0;
+    const int in0 = int(std::ceil(cy - b)) + 1, in1 = int(std::floor(cy + b)) - 1;   // rows of the inside
+    if (a <= 1 || b <= 1 || bands < 1 || in1 - in0 < bands) return {all};
+    std::vector<TRect> out;
+    if (all.Top < in0) out.push_back(TRect(all.Left, all.Top, all.Right, std::min(in0, all.Bottom)));
+    for (int k = 0; k < bands; ++k) {
+        const std::int64_t rows = in1 - in0;
+        const int y0 = in0 + int(rows * k / bands), y1 = in0 + int(rows * (k + 1) / bands);
+        // The band's row farthest from the centre (pixel centres) bounds its inside.
+        const double dy = std::max(std::abs(y0 + 0.5 - cy), std::abs(y1 - 0.5 - cy));
+        const double hw = dy < b ? a * std::sqrt(1 - (dy / b) * (dy / b)) : 0;
+        const int l = int(std::ceil(cx - hw)) + 1, r = int(std::floor(cx + hw)) - 1;
+        if (l >= r) {
+            out.push_back(TRect(all.Left, y0, all.Right, y1));
+            continue;
+        }
+        out.push_back(TRect(all.Left, y0, std::max(l, all.Left), y1));
+        out.push_back(TRect(std::min(r, all.Right), y0, all.Right, y1));
+    }
+    if (in1 < all.Bottom) out.push_back(TRect(all.Left, std::max(in1, all.Top), all.Right, all.Bottom));
+    return out;
 }
 
 int Projection::XX(int x, int y) const {

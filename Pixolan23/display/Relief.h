@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "Types.h"
 
@@ -54,6 +55,25 @@ void BackToFront(int szX, int szY, F&& visit) {
         const int xHi = d < szX - 1 ? d : szX - 1;
         const int xLo = d - (szY - 1) > 0 ? d - (szY - 1) : 0;
         for (int x = xHi; x >= xLo; --x) visit(x, d - x);
+    }
+}
+
+// The parts of an ellipse in box `box` (corners in any order) drawn with a pen `pen` pixels wide that
+// the filled ellipse of box `next` drawn over it afterwards may leave: rectangles (right and bottom
+// exclusive) holding every pixel of the first except pixels whose centre lies well inside the second
+// (3 pixels in from its rim); above and below that inside one rectangle each, beside it `bands` bands
+// of a left and a right part. The whole box (grown by the pen) when `next` has no such inside.
+std::vector<TRect> EllipseOutside(TRect box, int pen, TRect next, int bands);
+
+// The same pixels in the opposite order, front to back: anti-diagonals from the last, each from its
+// smallest x up to its largest.
+template <typename F>
+void FrontToBackOrder(int szX, int szY, F&& visit) {
+    if (szX <= 0 || szY <= 0) return;
+    for (int d = szX + szY - 2; d >= 0; --d) {
+        const int xHi = d < szX - 1 ? d : szX - 1;
+        const int xLo = d - (szY - 1) > 0 ? d - (szY - 1) : 0;
+        for (int x = xLo; x <= xHi; ++x) visit(x, d - x);
     }
 }
 

@@ -177,6 +177,32 @@ TEST_F(Batch, ARecordWithoutTracksKeepsItsEarlierFileIsNamedAndTheBatchGoesOn) {
     fs::remove(earlier);
 }
 
+// Records with one still spot each and a folder where their track files should go: every record raises the
+// same two on-image messages; the batch shows each once, when it ends, counting the records.
+TEST_F(Batch, EachMessageOnceForTheWholeBatchCountingItsRecords) {
+    std::vector<String> files;
+    for (std::uint32_t seed : {2u, 3u, 4u}) {
+        const std::string path = pxtest::TmpPath("lone" + std::to_string(seed) + ".pxv");
+        pxvsynth::Options o = pxtest::SpotRecordOptions(seed);
+        o.spots = 1;
+        o.diffusionUm2PerS = 0;   // a spot that stays, so every record has a track to write
+        ASSERT_EQ(pxvsynth::WriteRecordFile(path, pxvsynth::Generate(o)), pxv::Status::Ok);
+        fs::remove_all(PxiOf(path, "-R5L20q10c300-L"));
+        fs::create_directory(PxiOf(path, "-R5L20q10c300-L"));
+        files.push_back(path);
+    }
+    RunBatch(files);
+    const std::vector<String>& n = Host().Notices();
+    auto count = [&](const String& start) {
+        return std::count_if(n.begin(), n.end(), [&](const String& t) { return t.starts_with(start); });
+    };
+    EXPECT_EQ(count("Too few objects (<3)"), 1) << ::testing::PrintToString(n);
+    EXPECT_EQ(count("Can not Open File for Writing"), 1);
+    EXPECT_EQ(std::count(n.begin(), n.end(), String("Too few objects (<3) (3 records)")), 1);
+    EXPECT_EQ(n.back(), "Can not Open File for Writing (3 records)");   // shown when the batch ends
+    for (const String& f : files) fs::remove_all(PxiOf(f, "-R5L20q10c300-L"));
+}
+
 TEST_F(Batch, ARecordWithARefusedScaleIsNotTrackedAndItsPassesSayWhy) {
     const std::string a = SpotRecord("scale_a.pxv", 1);
     const std::string bad = pxtest::RefusedScaleRecord("scale_b.pxv");

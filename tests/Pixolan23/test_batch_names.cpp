@@ -1,7 +1,9 @@
-// Output names of batch and command-line tracking and of the batch single-fluorophore tests.
+// Output names of batch and command-line tracking and of the batch single-fluorophore tests; the
+// messages of a pass over many items.
 #include <gtest/gtest.h>
 
 #include "batch/BatchNames.h"
+#include "batch/PassMessages.h"
 
 namespace {
 
@@ -74,6 +76,30 @@ TEST(BatchNames, SingleFluorophoreTables) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(pxbatch::SfdaTableName(c.input, c.test, c.s), c.table) << c.input << " " << int(c.test);
+}
+
+// Each kind once, in the order of first appearance, with its first text and the number of distinct
+// items it came up for; one item keeps the text as it is.
+TEST(PassMessages, EachKindOnceCountingItsItems) {
+    pxbatch::PassMessages m("frames");
+    EXPECT_TRUE(m.Empty());
+    for (long long f = 1; f <= 280; ++f) m.Add("Too few objects on image", f);
+    m.Add("Too few objects on image", 280);             // the same frame again
+    m.Add("BAD LINK sp=2", 3, "BAD LINK");
+    m.Add("BAD LINK sp=7", 9, "BAD LINK");              // differs in its numbers only: the same message
+    m.Add("Can not Open File for Writing", 5, {}, false, 2);
+    m.Add("Can not Open File for Writing", 1, {}, false, 2);   // items in any order
+    m.Add("Too many bins", 4, {}, false, 2);
+    const auto shown = m.Messages();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].text, "Too few objects on image (280 frames)");
+    EXPECT_TRUE(shown[0].box);
+    EXPECT_EQ(shown[1].text, "BAD LINK sp=2 (2 frames)");
+    EXPECT_EQ(shown[2].text, "Can not Open File for Writing (2 frames)");
+    EXPECT_FALSE(shown[2].box);
+    EXPECT_EQ(shown[2].seconds, 2);
+    EXPECT_EQ(shown[3].text, "Too many bins");
+    EXPECT_EQ(pxbatch::CountedText("Done", 0, "records"), "Done");
 }
 
 }  // namespace

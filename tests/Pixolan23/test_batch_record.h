@@ -12,7 +12,7 @@
 namespace pxtest {
 
 // 64 x 64 pixels, 40 frames 30 ms apart, 6 spots of FWHM 250 nm; the same seed gives the same record.
-inline pxvsynth::SynthRecord SpotRecordFrames(std::uint32_t seed = 1) {
+inline pxvsynth::Options SpotRecordOptions(std::uint32_t seed = 1) {
     pxvsynth::Options o;
     o.width = 64;
     o.height = 64;
@@ -24,7 +24,11 @@ inline pxvsynth::SynthRecord SpotRecordFrames(std::uint32_t seed = 1) {
     o.peakCounts = 400;
     o.diffusionUm2PerS = 0.05;
     o.seed = seed;
-    return pxvsynth::Generate(o);
+    return o;
+}
+
+inline pxvsynth::SynthRecord SpotRecordFrames(std::uint32_t seed = 1) {
+    return pxvsynth::Generate(SpotRecordOptions(seed));
 }
 
 // That record written under a name in the test folder.

@@ -340,6 +340,11 @@ TEST_F(Loop, DisplayMessageWaitsWithTheTextShownAndBeeps) {
     EXPECT_EQ(m.MessageBmp->Width, static_cast<int>(14 * 7 * 1.5));
     EXPECT_EQ(Host().SleptMs(), 3000u);
     EXPECT_EQ(Host().Beeps(), 1);
+    // The 8 x 4 picture covers little of the box: the rest of it goes back to the window's colour.
+    for (int x : {9, 40, m.MessageBmp->Width - 1})
+        for (int y : {2, 20, m.MessageBmp->Height - 1})
+            EXPECT_EQ(px::test::BackingPixel(MainForm, x, y), m.Color()) << x << "," << y;
+    EXPECT_EQ(m.Canvas->Brush->Style, bsClear);   // the window's canvas as it was
 }
 
 TEST_F(Loop, SaveCaptionsFollowTheRegion) {

@@ -2,6 +2,7 @@
 // the picture, and the tables the main window paints through.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "LUTset.h"
@@ -295,6 +296,36 @@ TEST_F(LutWindow, EscClosesAndEndsTheRepaints) {
     EXPECT_FALSE(L().Visible());
     EXPECT_FALSE(M().activeLUT);
     EXPECT_FALSE(M().cancel);   // the key stayed with this window
+}
+
+// A 16-bit record: labels 8192 apart along the bottom would run together; every other one is left
+// out, the grid lines all stay; the count labels on the left start right of the threshold's line.
+TEST_F(LutWindow, LabelsOfA16BitRecordNeitherRunTogetherNorHideUnderTheThreshold) {
+    OpenPixels("lut_labels.pxv", 4, 4, 16, std::vector<WORD>(16, 3000));
+    std::vector<String> log;
+    L().Bmp->Canvas->SetRecorder(&log);
+    L().FormPaint(nullptr);
+    L().Bmp->Canvas->SetRecorder(nullptr);
+    std::vector<std::pair<int, String>> bottom;
+    std::vector<int> leftX;
+    int gridLines = 0;
+    for (const String& l : log) {
+        int x = 0, y = 0;
+        if (std::sscanf(l.c_str(), "TextOut %d,%d", &x, &y) == 2) {
+            const std::size_t q = l.find('"');
+            const String text = l.substr(q + 1, l.find('"', q + 1) - q - 1);
+            if (y == 240) bottom.push_back({x, text});
+            if (x < 10) leftX.push_back(x);
+        }
+        gridLines += l.rfind("LineTo ", 0) == 0 && l.find(",255 pen=$C0C0C0") != String::npos;
+    }
+    EXPECT_EQ(gridLines, 7);   // every vertical grid line
+    ASSERT_GE(bottom.size(), 3u);
+    EXPECT_EQ(bottom[0], (std::pair<int, String>{32, "8192"}));
+    for (std::size_t i = 1; i < bottom.size(); ++i)
+        EXPECT_GE(bottom[i].first, bottom[i - 1].first + L().Bmp->Canvas->TextWidth(bottom[i - 1].second) + 4);
+    EXPECT_EQ(leftX, std::vector<int>(7, 2));
+    EXPECT_EQ(BmpPixel(0, 40), clRed);   // the threshold line at count 0 beside them
 }
 
 }  // namespace

@@ -303,6 +303,27 @@ TEST_F(ManualWindow, OpeningALongRecordLimitsTheTablesTo2000Frames) {
     EXPECT_EQ(T().lastFrame, before);
 }
 
+// Laid out before it is first shown: 400 x 400 with the button panel and the two graph places, no
+// scroll bar while the buttons fit.
+TEST_F(ManualWindow, OpensLaidOut) {
+    Start();
+    EXPECT_FALSE(T().Visible);
+    EXPECT_EQ(T().ClientWidth(), 400);
+    EXPECT_EQ(T().ClientHeight(), 400);
+    EXPECT_FALSE(T().ScrBar->Visible);
+    OpenNamed(pxtest::WriteRecord("manual.pxv", 6, 16, 8));
+    MainForm->TrackingClick(nullptr);
+    px::test::ProcessMessages();
+    EXPECT_TRUE(T().Visible);
+    EXPECT_EQ(T().ClientWidth(), 400);
+    EXPECT_FALSE(T().ScrBar->Visible);
+    const int half = (400 - T().StBar->Height) / 2;
+    EXPECT_EQ(T().panelHeight, half);
+    EXPECT_EQ(T().PxgraphVel->bmpTop, half);
+    EXPECT_EQ(T().PxgraphDist->bmpLeft, 200);
+    EXPECT_EQ(T().ScrBar->Left, 200 - T().ScrBar->Width);
+}
+
 TEST_F(ManualWindow, ObjectsButtonsAndSelection) {
     Open();
     AddObjects(99);

@@ -5,6 +5,7 @@
 
 #include "DisplayMaps.h"
 #include "PixolanTestSupport.h"
+#include "display/TextPlacement.h"
 
 using pxtest::Program;
 
@@ -100,6 +101,24 @@ TEST(Paint, TimeLabelAndScaleBarTexts) {
     EXPECT_EQ(l.unit, "µm");
     EXPECT_EQ(pxdisp::ScaleBarLengthPx(2, 5.0, 100.0f), 100);
     EXPECT_EQ(pxdisp::ScaleBarLengthPx(1, 5.0, 0.0f), 0);
+}
+
+// A text that would overwrite another goes down below it; a path wider than its room shows its end.
+TEST(Paint, TextsGoBelowWhatTheyWouldOverwriteAndPathsShowTheirEnd) {
+    const std::vector<TRect> taken{TRect(0, 0, 25, 21), TRect(18, 15, 70, 46), TRect(200, 0, 260, 30)};
+    EXPECT_EQ(pxdisp::BelowTaken(TRect(3, 3, 95, 22), taken), TRect(3, 46, 95, 65));   // under both
+    EXPECT_EQ(pxdisp::BelowTaken(TRect(90, 0, 190, 19), taken), TRect(90, 0, 190, 19));   // clear: stays
+    EXPECT_EQ(pxdisp::BelowTaken(TRect(26, 0, 40, 10), {}), TRect(26, 0, 40, 10));
+    // Along the line when there is room, else below.
+    EXPECT_EQ(pxdisp::PlaceText(TRect(3, 3, 95, 22), taken, 512), TRect(74, 3, 166, 22));
+    EXPECT_EQ(pxdisp::PlaceText(TRect(3, 3, 95, 22), taken, 128), TRect(3, 46, 95, 65));
+    EXPECT_EQ(pxdisp::PlaceText(TRect(90, 0, 190, 19), taken, 128), TRect(90, 0, 190, 19));
+    auto w = [](const String& t) { return int(t.size()) * 7; };   // 7 pixels a byte ("…" is 3 bytes)
+    EXPECT_EQ(pxdisp::PathEnd("/tmp/a.pxv", 70, w), "/tmp/a.pxv");
+    EXPECT_EQ(pxdisp::PathEnd("/data/cells/cell128b.pxv", 122, w), "…/cell128b.pxv");
+    EXPECT_EQ(pxdisp::PathEnd("/data/cells/cell128b.pxv", 160, w), "…/cells/cell128b.pxv");
+    EXPECT_EQ(pxdisp::PathEnd("/data/cells/cell128b.pxv", 60, w), "…b.pxv");
+    EXPECT_EQ(pxdisp::PathEnd("/data/x.pxv", 10, w), "");
 }
 
 class PaintWindow : public Program {
@@ -248,6 +267,74 @@ TEST_F(PaintWindow, LogoIsClippedToTheBitmap) {
     EXPECT_EQ(BmpPixel(63, 9), 0xFFFFFFu);
     EXPECT_NE(BmpPixel(59, 9), 0xFFFFFFu);
     EXPECT_NE(BmpPixel(63, 10), 0xFFFFFFu);
+}
+
+// Time label, scale bar, Focus and file name on a 128-pixel picture: the time label and the bar stay
+// where they are, Focus and the file name go below them, the name shows its end within the picture;
+// on a large picture with the time label away from the corner everything keeps the Part's places.
+TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
+    TMainForm& m = M();
+    for (TMenuItem* it : {m.ShowTime, m.ShowFocus, m.FileInfo, m.ShowScaleBar}) it->Checked = true;
+    struct Shown {
+        String text;
+        TRect box;
+    };
+    auto texts = [&] {
+        std::vector<String> log;
+        m.Bmp->Canvas->SetRecorder(&log);
+        m.FormPaint(nullptr);
+        m.Bmp->Canvas->SetRecorder(nullptr);
+        std::vector<Shown> out;
+        TCanvas* c = m.Bmp->Canvas;
+        for (const String& l : log) {
+            if (l.rfind("TextOut ", 0) != 0) continue;
+            int x = 0, y = 0;
+            std::sscanf(l.c_str(), "TextOut %d,%d", &x, &y);
+            const std::size_t q = l.find('"'), e = l.find('"', q + 1);
+            const String t = l.substr(q + 1, e - q - 1);
+            out.push_back({t, TRect(x, y, x + c->TextWidth(t), y + c->TextHeight(t))});
+        }
+        return out;
+    };
+    auto find = [](const std::vector<Shown>& v, const String& start) {
+        for (const Shown& s : v)
+            if (s.text.rfind(start, 0) == 0) return s;
+        return Shown{};
+    };
+    OpenNamed(pxtest::WriteRecord("paint_texts_with_a_long_name.pxv", 1, 128, 128, 12));
+    std::vector<Shown> v = texts();
+    const Shown time = find(v, "0s"), focus = find(v, "Focus="), name = find(v, "…");
+    ASSERT_FALSE(name.text.empty());
+    EXPECT_TRUE(name.text.ends_with("name.pxv")) << name.text;   // the end of the file name
+    EXPECT_LE(name.box.Right, 128);
+    EXPECT_EQ(time.box.Left, 5);   // where the user's place says
+    EXPECT_EQ(focus.box.Left, 3);
+    EXPECT_GE(focus.box.Top, time.box.Bottom);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        for (std::size_t j = i + 1; j < v.size(); ++j) {
+            const TRect& a = v[i].box;
+            const TRect& b = v[j].box;
+            const bool glued = v[i].box.Top == v[j].box.Top && (a.Right == b.Left || b.Right == a.Left);   // 5 + µm
+            EXPECT_TRUE(glued || a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top)
+                << v[i].text << " / " << v[j].text;
+        }
+
+    OpenNamed(pxtest::WriteRecord("paint_texts.pxv", 1, 512, 512, 12));
+    v = texts();   // time label and scale bar in the corner: Focus on its line, right of them
+    EXPECT_EQ(find(v, "Focus=").box.Top, 3);
+    EXPECT_GE(find(v, "Focus=").box.Left, find(v, "0s").box.Right);
+    m.timeLabX = m.timeLabY = 300;
+    m.scaleBarX = m.scaleBarY = 300;
+    m.ShowFocus->Checked = false;
+    v = texts();
+    EXPECT_EQ(find(v, String(m.filename)).box.Left, 93);
+    EXPECT_EQ(find(v, String(m.filename)).box.Top, 0);
+    m.ShowFocus->Checked = true;
+    v = texts();
+    EXPECT_EQ(find(v, "Focus=").box.Left, 3);
+    EXPECT_EQ(find(v, "Focus=").box.Top, 3);
+    EXPECT_EQ(find(v, String(m.filename)).box.Top, 0);   // on its line, after Focus
+    EXPECT_GE(find(v, String(m.filename)).box.Left, find(v, "Focus=").box.Right);
 }
 
 }  // namespace

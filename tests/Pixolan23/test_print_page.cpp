@@ -264,6 +264,11 @@ TEST_F(PrintPage, HelpOpensTheReadme) {
     EXPECT_TRUE(std::filesystem::exists(urls[0].text.substr(7))) << urls[0].text;
     EXPECT_TRUE(Host().LogOf(TScriptedHost::Kind::Help).empty());
     EXPECT_EQ(M().HelpContext, 10001);
+    EXPECT_TRUE(Messages().empty());
+    // A desktop without a program for the page: a box says where the file is.
+    Host().UrlOpens = false;
+    Host().ExpectMessage("It is the file " + urls[0].text.substr(7));
+    px::test::PressKey(MainForm, VK_F1, TShiftState());
 }
 
 }  // namespace

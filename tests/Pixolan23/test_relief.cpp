@@ -1,5 +1,8 @@
 // The 3-D relief: picture size and its limits, region clipping, back-to-front order, and the window's
 // rendering of relief and blocks, settings boxes and picture sequence, with a recording canvas.
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "Graphics.h"
 #include "PixolanTestSupport.h"
 #include "display/Relief.h"
+#include "display/ReliefRaster.h"
 
 using pxtest::Program;
 
@@ -50,6 +54,53 @@ TEST(Relief, RegionIsClippedAndVisitedBackToFront) {
     EXPECT_EQ(seen, want);
 }
 
+// The relief's own drawing of quadrilaterals gives the canvas's pixels: small and tall ones (the
+// canvas's general path beyond 256 pixels), degenerate, crossing, partly or wholly outside; drawn
+// front to back it gives the picture of the canvas drawing them back to front.
+TEST(Relief, QuadrilateralsDrawnStraightIntoTheRowsAreTheCanvasPolygons) {
+    std::uint32_t seed = 12345;
+    auto rnd = [&](int lo, int hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + int((seed >> 8) % std::uint32_t(hi - lo + 1));
+    };
+    const int W = 120, H = 700;
+    for (int round = 0; round < 100; ++round) {
+        TBitmap canvas(W, H, pf24bit), own(W, H, pf24bit);
+        for (TBitmap* b : {&canvas, &own}) {
+            b->Canvas->Brush->Color = 0x102030;
+            b->Canvas->FillRect(TRect(0, 0, W, H));
+        }
+        std::vector<std::array<TPoint, 4>> quads;
+        std::vector<std::pair<TColor, TColor>> colours;
+        const int n = rnd(1, 12);
+        for (int k = 0; k < n; ++k) {
+            std::array<TPoint, 4> q;
+            const int kind = rnd(0, 3), cx = rnd(-20, W + 20), cy = rnd(-50, H + 50);
+            if (kind == 0) {   // a block's side face, up to 600 pixels high
+                const int z = rnd(1, 6), h = rnd(0, 600), za = rnd(0, 4);
+                q = {TPoint(cx - z, cy + za - h), TPoint(cx - z, cy + za), TPoint(cx, cy + 2 * za),
+                     TPoint(cx, cy + 2 * za - h)};
+            } else {           // any four points, near each other or far apart
+                const int spread = kind == 1 ? 6 : kind == 2 ? 40 : 400;
+                for (TPoint& p : q) p = TPoint(cx + rnd(-spread, spread), cy + rnd(-spread, spread));
+            }
+            quads.push_back(q);
+            colours.push_back({TColor(rnd(0, 0xFFFFFF)), TColor(rnd(0, 0xFFFFFF))});
+            TCanvas& c = *canvas.Canvas;
+            c.Pen->Color = colours.back().second;
+            c.Pen->Width = 1;
+            c.Brush->Color = colours.back().first;
+            c.Polygon(q.data(), 4);
+        }
+        pxrelief::FrontToBack f(static_cast<std::uint8_t*>(own.ScanLine(0)), own.Stride(), W, H);
+        for (int k = n - 1; k >= 0; --k) f.Quad(quads[k], colours[k].first, colours[k].second);
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            differ += std::memcmp(canvas.ScanLine(y), own.ScanLine(y), std::size_t(W) * 3) != 0;
+        EXPECT_EQ(differ, 0) << "round " << round;
+    }
+}
+
 class ReliefWindow : public Program {
 protected:
     std::vector<String> log;
@@ -67,11 +118,7 @@ protected:
         Program::TearDown();
     }
     TDDDform& D() { return *DDDform; }
-    int Polygons() {
-        int n = 0;
-        for (const auto& l : log) n += l.rfind("Polygon", 0) == 0;
-        return n;
-    }
+    int Polygons() { return D().quadsDrawn; }   // of the surfaces, in the last picture
 };
 
 TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
@@ -90,6 +137,22 @@ TEST_F(ReliefWindow, ReliefLeavesOutDimPixelsAndBlocksDrawEvery) {
     EXPECT_EQ(Polygons(), 3 * 4);   // a 3 x 3 region renders 2 x 2
 }
 
+TEST_F(ReliefWindow, MainMenuMarksFollowThePopupFromTheStart) {
+    auto marks = [](TMenuItem* menu) {
+        std::vector<std::pair<String, bool>> out;
+        for (const auto& it : px::test::DrawnMenu(menu))
+            if (it.mark == px::test::DrawnMenuItem::RadioMark) out.push_back({it.text, it.checked});
+        return out;
+    };
+    using Marks = std::vector<std::pair<String, bool>>;
+    EXPECT_EQ(marks(D().SettingsM), (Marks{{" Black Background", true}, {"White Background", false}}));
+    EXPECT_TRUE(D().BlackBkgr->Checked);
+    ASSERT_TRUE(px::test::ClickMenu(D().WhiteBkgr));
+    EXPECT_EQ(marks(D().SettingsM), (Marks{{" Black Background", false}, {"White Background", true}}));
+    ASSERT_TRUE(px::test::ClickMenu(D().ShowAsBlocks));
+    EXPECT_TRUE(D().ShowBlocks->Checked);
+}
+
 TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
     for (int i = 0; i < 30; ++i) MainForm->greenOutBuf[i] = 50;   // every pixel drawn, 25 high
     D().ShowBlocksClick(nullptr);
@@ -100,7 +163,6 @@ TEST_F(ReliefWindow, QuadrilateralsAboveThePictureAreLeftOut) {
     // yy = 100 (x + y) - 200: the top face of the block at (0, 0) ends at yy + 200 - 25 = -25, wholly
     // above the picture; its side faces reach row 0 and are drawn.
     EXPECT_EQ(Polygons(), 3 * 30 - 1);
-    for (const auto& l : log) EXPECT_NE(l.rfind("Polygon 10,-225 ", 0), 0u) << l;
 }
 
 TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
@@ -213,6 +275,82 @@ TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
     px::test::MouseDown(DDDform, 10, 20, mbMiddle);
     EXPECT_EQ(D().scBarX, 10);
     EXPECT_EQ(D().scBarY, 20 + pos);
+}
+
+// Every view of the window on a 24 x 20 frame at zoom 2 with faces up to 350 pixels high (beyond the
+// small-polygon size) and some lifted above the picture: the pictures are pinned by their hashes, so
+// a faster way of drawing keeps every pixel.
+TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
+    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    TMainForm& m = *MainForm;
+    pxtest::SetCurrentFrame(24, 20, 0, 1);
+    m.zoom = 2;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x) {
+            m.greenOutBuf[y * 24 + x] = WORD((x * 37 + y * 53) % 700);
+            m.redOutBuf[y * 24 + x] = WORD((x * 11 + y * 29) % 300);
+        }
+    m.redXsz = 24;
+    m.redYsz = 20;
+    m.ShowScaleBar->Checked = false;
+    m.ShowTime->Checked = false;
+    struct Case {
+        const char* name;
+        bool blocks, grid, tir, glass, white, red, region, scale;
+        std::uint64_t hash;
+        int zoom = 2, vShift = 50;
+        float ang = 0.5f;
+    };
+    const Case cases[] = {
+        {"relief", false, false, false, false, false, false, false, false, 5467117100186312170ull},
+        {"relief grid", false, true, false, false, false, false, false, false, 1352622200434310842ull},
+        {"relief red", false, false, false, false, false, true, false, false, 10334407080572822184ull},
+        {"relief grid red white", false, true, false, false, true, true, false, false, 16271447053897657430ull},
+        {"relief region scale", false, false, false, false, false, false, true, true, 9875696974903431613ull},
+        {"blocks", true, false, false, false, false, false, false, false, 10869585446521307274ull},
+        {"blocks red", true, false, false, false, false, true, false, false, 8972526653574713344ull},
+        {"blocks white scale", true, false, false, false, true, false, false, true, 7512948337519303664ull},
+        {"tir", false, false, true, false, false, false, false, false, 17014000133811632766ull},
+        {"tir glass", false, false, true, true, false, false, false, false, 13771256371974569184ull},
+        {"tir glass blocks white", true, false, true, true, true, false, false, false, 4885316703945149786ull},
+        {"tir grid red", false, true, true, false, false, true, false, false, 13941258244306325874ull},
+        {"tir glass region", false, false, true, true, false, false, true, false, 11313461346080558232ull},
+        // beam, spot and slide partly above the picture; steeper and larger
+        {"tir glass above the top", false, false, true, true, false, false, false, false, 1560526427817052681ull, 2, -150},
+        {"tir glass blocks red steep", true, false, true, true, false, true, false, false, 16462411620008105082ull, 3, 10,
+         1.5f},
+        {"relief grid red steep", false, true, false, false, false, true, false, false, 857161544737617553ull, 1, 0, 3.0f},
+    };
+    for (const Case& c : cases) {
+        D().ShowBlocks->Checked = c.blocks;
+        D().Grid->Checked = c.grid;
+        D().ShowSpot->Checked = c.tir;
+        D().ShowGlass->Checked = c.glass;
+        (c.white ? D().WhiteBkgr : D().BlackBkgr)->Checked = true;
+        m.showRED = c.red;
+        m.dr_rect = c.region;
+        m.area = TRect(3, 2, 20, 17);
+        m.ShowScaleBar->Checked = c.scale;
+        m.ShowPal->Checked = c.scale;
+        m.scaleBarSize = 1;
+        m.zoom = c.zoom;
+        D().vShift = c.vShift;
+        D().ang = c.ang;
+        ASSERT_TRUE(D().PolygonPaint()) << c.name;
+        const TBitmap& b = *D().Bmp;
+        std::uint64_t h = 1469598103934665603ull;
+        auto mix = [&](std::uint64_t v) {
+            h ^= v;
+            h *= 1099511628211ull;
+        };
+        mix(std::uint64_t(b.Width));
+        mix(std::uint64_t(b.Height));
+        for (int y = 0; y < b.Height; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(const_cast<TBitmap&>(b).ScanLine(y));
+            for (int i = 0; i < b.Width * 3; ++i) mix(row[i]);
+        }
+        EXPECT_EQ(h, c.hash) << c.name;
+    }
 }
 
 class ReliefWindowL : public ReliefWindow {

@@ -679,12 +679,13 @@ TEST_F(SfdaWindow, EachTestMessageOncePerTracking) {
     TDetectForm& d = *DetectForm;
     Detect();
     ASSERT_GT(d.drop[8 * 16 + 8], 10);
-    // No record to play: every pixel fails the timing, one box says so.
+    // No record to play: every pixel fails the timing, one box says so and counts them.
     MainForm->Play->Enabled = false;
     Host().ExpectMessage("wrong timing in S-test");
     ASSERT_TRUE(px::test::ClickMenu(d.Collect));
     EXPECT_GT(d.collected_pix, 3);
-    EXPECT_EQ(Messages(), std::vector<String>{"wrong timing in S-test"});
+    EXPECT_EQ(Messages(),
+              std::vector<String>{"wrong timing in S-test (" + std::to_string(d.collected_pix) + " pixels)"});
     MainForm->Play->Enabled = true;
 }
 

@@ -298,7 +298,9 @@ TEST_F(ShiftShrink, PlaybackRoundAndRoundUntilEsc) {
 
     const std::string gone = TmpPath("ss_gone.pxv");
     std::filesystem::remove(gone);
-    Host().ExpectOpenMany({gone, gone}).ExpectMessage("Can not open data file").ExpectMessage("Can not open data file");
+    // None opens: the playback ends, saying so once for both.
+    Host().ExpectOpenMany({gone, gone}).ExpectMessage("Can not open data file (2 records)");
     m.PlayRecordsClick(nullptr);
+    EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Message).size(), 1u);
     EXPECT_EQ(m.filename, gone);
 }

@@ -51,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(SpotEnsemble, CalculateDriftNeedsTracksAndWarnsForEveryFrameWithOneTrack) {
+TEST_F(SpotEnsemble, CalculateDriftNeedsTracksAndWarnsOnceForTheFramesWithOneTrack) {
     TSpotForm& s = *SpotForm;
     Put(0, 0, kFrames, 1, 1, 0.1f, 0);
     s.CalculateDriftClick(nullptr);
@@ -59,7 +59,8 @@ TEST_F(SpotEnsemble, CalculateDriftNeedsTracksAndWarnsForEveryFrameWithOneTrack)
     s.corrX[5] = 4;
     s.SavePXIfile->Enabled = true;
     s.CalculateDriftClick(nullptr);
-    EXPECT_EQ(Count("Too few objects on image"), kFrames - 1);
+    // One box for the pass, counting the frames (every frame from 1 on), then "Done".
+    EXPECT_EQ(Messages(), (std::vector<String>{"No data for correction", "Too few objects on image (29 frames)"}));
     ASSERT_FALSE(Host().Notices().empty());
     EXPECT_EQ(Host().Notices().back(), "Done");
     EXPECT_EQ(s.corrX[5], 4.0f);   // kept
@@ -68,6 +69,24 @@ TEST_F(SpotEnsemble, CalculateDriftNeedsTracksAndWarnsForEveryFrameWithOneTrack)
     s.CorrectSpotDriftClick(nullptr);
     EXPECT_NEAR(s.mSpot[0].cX[5], 1 + 0.5f - 8, 1e-5);
     EXPECT_NEAR(s.mSpot[0].cX[6], 1 + 0.6f, 1e-5);
+}
+
+// A second track over frames 0 to 9: those frames get their drift, the other 20 are named in one
+// box and keep their entries.
+TEST_F(SpotEnsemble, CalculateDriftWithFewTracksOnSomeFramesKeepsTheOthers) {
+    TSpotForm& s = *SpotForm;
+    Put(0, 0, kFrames, 1, 1, 0.1f, 0);
+    Put(1, 0, 10, 2, 2, 0.3f, 0.2f);
+    for (int f = 0; f < kFrames; ++f) s.corrX[f] = s.corrY[f] = -7;
+    s.SavePXIfile->Enabled = true;
+    s.CalculateDriftClick(nullptr);
+    EXPECT_EQ(Messages(), std::vector<String>{"Too few objects on image (20 frames)"});
+    EXPECT_EQ(s.corrX[0], 0.0f);
+    for (int f = 1; f < 10; ++f) {
+        EXPECT_NEAR(s.corrX[f], 0.2f * float(f), 1e-5) << f;
+        EXPECT_NEAR(s.corrY[f], 0.1f * float(f), 1e-5) << f;
+    }
+    for (int f = 10; f < kFrames; ++f) EXPECT_EQ(s.corrX[f], -7.0f) << f;
 }
 
 TEST_F(SpotEnsemble, TwoCamSpotMatchRefusals) {

@@ -88,6 +88,7 @@ TEST_F(SpotMeasures, EachNoteOfARunIsShownOnceAndTooFewEntriesMeasureNothing) {
     s.CalcDlatMSD();
     MainForm->MessageBmp->Canvas->SetRecorder(nullptr);
     EXPECT_EQ(Host().SleptMs(), 3000u);
+    std::erase_if(shown, [](const String& l) { return l.rfind("TextOut", 0) != 0; });
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("\"Wrong Time, spot 0, begTm=0, first=0, endTm=0, last=7\""), String::npos) << shown[0];
     for (int k = 0; k < 6; ++k) EXPECT_FALSE(s.mSpot[k].closed);

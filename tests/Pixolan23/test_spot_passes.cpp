@@ -522,10 +522,15 @@ TEST_F(CurrentFrame, LinkTracksJoinsAcrossOneMissingFrameAndReportsLongSteps) {
     EXPECT_EQ(s.numOfClosed, 2);
     const std::vector<String> msgs = Messages();
     ASSERT_FALSE(msgs.empty());
-    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](const String& t) { return t.starts_with("BAD LINK \n sp(I)=2, sp(J)=3, Badfr="); }), 4);
+    // One box for the four long steps of the join: the first one, counted.
+    const auto bad = std::find_if(msgs.begin(), msgs.end(), [](const String& t) { return t.starts_with("BAD LINK"); });
+    ASSERT_NE(bad, msgs.end());
+    EXPECT_TRUE(bad->starts_with("BAD LINK \n sp(I)=2, sp(J)=3, Badfr=")) << *bad;
+    EXPECT_TRUE(bad->ends_with(" (4 bad links)")) << *bad;
+    EXPECT_EQ(std::count_if(msgs.begin(), msgs.end(), [](const String& t) { return t.starts_with("BAD LINK"); }), 1);
 }
 
-// A noisy record shows the pixel-limit message once in a pass, not once per frame.
+// A noisy record shows the pixel-limit message once in a pass, not once per frame, counting the frames.
 TEST_F(SpotPasses, PixelLimitShowsOncePerPass) {
     Start();
     const int w = 512, h = 512;
@@ -549,8 +554,14 @@ TEST_F(SpotPasses, PixelLimitShowsOncePerPass) {
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(px::test::ClickMenu(SpotForm->Detect));
         const std::vector<String> msgs = Messages();
-        EXPECT_EQ(std::count(msgs.begin(), msgs.end(), String("Pixel Limit Reached => Data Truncated")), pass + 1);
+        EXPECT_EQ(std::count(msgs.begin(), msgs.end(), String("Pixel Limit Reached => Data Truncated (3 frames)")),
+                  pass + 1);
     }
+    // The spot map built while the record plays (no pass): the same, once for the loop.
+    SpotForm->SpotMap->Checked = true;
+    Host().Clear();
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->Play));
+    EXPECT_EQ(Messages(), std::vector<String>{"Pixel Limit Reached => Data Truncated (3 frames)"});
 }
 
 }  // namespace

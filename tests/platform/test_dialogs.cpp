@@ -78,10 +78,12 @@ TEST(ScriptedHost, BeepsSleepsUrlsAndAutoAnswers) {
     Beep();
     Beep();
     Sleep(3000);   // recorded, never waited for
-    OpenURL("https://example.org/help");
+    EXPECT_TRUE(OpenURL("https://example.org/help"));
     EXPECT_EQ(host.Beeps(), 2);
     EXPECT_EQ(host.SleptMs(), 3000u);
     EXPECT_EQ(host.LogOf(TScriptedHost::Kind::Url).at(0).text, "https://example.org/help");
+    host.UrlOpens = false;   // a desktop without a program for the address
+    EXPECT_FALSE(OpenURL("file:///tmp/README.md"));
     host.AutoAnswerMessages = true;
     ShowMessage("End of File");
     EXPECT_EQ(Application->MessageBox("Save?", "Q", MB_YESNO), IDYES);

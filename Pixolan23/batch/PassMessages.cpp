@@ -1,0 +1,29 @@
+#include "batch/PassMessages.h"
+
+#include <algorithm>
+
+namespace pxbatch {
+
+std::string CountedText(const std::string& text, long long n, const std::string& many) {
+    if (n <= 1) return text;
+    return text + " (" + std::to_string(n) + " " + many + ")";
+}
+
+void PassMessages::Add(const std::string& text, long long item, const std::string& kind, bool box, int seconds) {
+    const std::string& key = kind.empty() ? text : kind;
+    auto it = std::find_if(kinds_.begin(), kinds_.end(), [&](const Kind& k) { return k.key == key; });
+    if (it == kinds_.end()) {
+        kinds_.push_back(Kind{key, text, box, seconds, {item}});
+        return;
+    }
+    it->items.insert(item);
+}
+
+std::vector<PassMessages::Message> PassMessages::Messages() const {
+    std::vector<Message> out;
+    out.reserve(kinds_.size());
+    for (const Kind& k : kinds_) out.push_back({CountedText(k.text, (long long)k.items.size(), many_), k.box, k.seconds});
+    return out;
+}
+
+}  // namespace pxbatch

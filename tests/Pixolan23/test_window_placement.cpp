@@ -1,0 +1,116 @@
+// Where the tool windows open: each placed when first shown, clear of the main menu bar and of the
+// title and menu bars of the windows already open, on the screen, along its right and bottom edges;
+// a window the user moved stays where it was put.
+#include <string>
+#include <vector>
+
+#include "DDDout.h"
+#include "LUTset.h"
+#include "PixolanTestSupport.h"
+#include "area.h"
+#include "detect.h"
+#include "profile.h"
+#include "spot.h"
+#include "tracking.h"
+
+namespace {
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+class Placement : public pxtest::Program {
+protected:
+    void Begin(int w, int h) {
+        px::test::SetScreenSize(w, h);
+        Start();
+        MainForm->OpenTimer->Enabled = false;
+        MainForm->Show();
+        OpenNamed(pxtest::WriteRecord("placement.pxv", 4, 64, 48));
+        ASSERT_TRUE(MainForm->fileLoaded);
+        Host().AutoAnswerMessages = true;
+    }
+    // Opens a tool window by its command, as the user does.
+    TForm* Open(char which) {
+        TMainForm& m = *MainForm;
+        switch (which) {
+        case 'L': m.LUTClick(nullptr); return LUTform;
+        case '3': m.DDDoutputClick(nullptr); return DDDform;
+        case 'S': m.SpotingClick(nullptr); return SpotForm;
+        case 'D': m.DetectingClick(nullptr); return DetectForm;
+        case 'M': m.TrackingClick(nullptr); return TrackForm;
+        case 'A': m.ShowArea(); return AreaForm;
+        case 'P': ProfForm->Show(); return ProfForm;
+        }
+        return nullptr;
+    }
+};
+
+// Every window as it opens, in the orders of the program's roads, lies on the screen and leaves the
+// main menu bar uncovered; on screens of 1600 x 1000 and more it covers no other window (their title
+// and menu bars least of all) and not the main window's frame slider and status bar. On smaller
+// screens a window covers what it must, other windows' bars last.
+TEST_F(Placement, EachToolWindowOpensClearOfTheMenusAndOfTheOthers) {
+    struct Case {
+        int w, h;
+        const char* order;
+        bool roomForAll;
+    };
+    const Case cases[] = {
+        {1600, 1000, "L3SAP", true},   // LUT, 3-D, tracking, measurements, profile
+        {1600, 1000, "LDAP3", true},   // the detection road
+        {1600, 1000, "ML3P", true},    // manual tracking
+        {1920, 1080, "SALP3", true},
+        {1024, 768, "LSA", false},     // small screens: windows may overlap
+        {800, 600, "L3P", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.order);
+        Begin(c.w, c.h);
+        std::vector<TForm*> open;
+        for (const char* k = c.order; *k; ++k) {
+            TForm* f = Open(*k);
+            px::test::ProcessMessages();
+            ASSERT_TRUE(f && f->Visible) << *k;
+            const TRect r = f->OuterRect();
+            EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= c.w && r.Bottom <= c.h) << *k;
+            EXPECT_FALSE(Overlap(r, MainForm->HeadRect())) << *k << " covers the main menu bar";
+            if (!c.roomForAll) continue;
+            for (TForm* o : open) {
+                EXPECT_FALSE(Overlap(r, o->HeadRect())) << *k << " covers the bars of " << o->Caption();
+                EXPECT_FALSE(Overlap(r, o->OuterRect())) << *k << " covers " << o->Caption();
+            }
+            for (TControl* bar : std::vector<TControl*>{MainForm->FrameTrackBar, MainForm->StBar}) {
+                const int top = MainForm->Top + MainForm->MenuBarHeight() + bar->Top;
+                EXPECT_FALSE(Overlap(r, TRect(bar->Left, top, bar->Left + bar->Width, top + bar->Height))) << *k;
+            }
+            open.push_back(f);
+        }
+        TearDown();
+    }
+}
+
+// The first window goes to the bottom-right corner above the main window's bars; one the user moved
+// comes back where it was put, and so does one shown again without being moved.
+TEST_F(Placement, TheRightAndBottomEdgesFirstAndMovedWindowsStay) {
+    Begin(1600, 1000);
+    TForm* lut = Open('L');
+    const int slider = MainForm->Top + MainForm->MenuBarHeight() + MainForm->FrameTrackBar->Top;
+    EXPECT_EQ(lut->OuterRect().Right, 1600);
+    EXPECT_EQ(lut->OuterRect().Bottom, slider);
+    TForm* ddd = Open('3');
+    EXPECT_EQ(ddd->OuterRect().Bottom, slider);      // along the bottom, left of the LUT window
+    EXPECT_EQ(ddd->OuterRect().Right, lut->OuterRect().Left);
+    ddd->Close();
+    lut->Left = 300;
+    lut->Top = 200;
+    lut->Close();
+    Open('L');
+    EXPECT_EQ(lut->Left, 300);
+    EXPECT_EQ(lut->Top, 200);
+    const TRect before = ddd->OuterRect();
+    Open('3');
+    EXPECT_EQ(ddd->OuterRect(), before);
+}
+
+}  // namespace
