@@ -112,8 +112,9 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
         return r;
     }
     // The records from objNum on hold no track of the set (an earlier set's points at most): their
-    // storage is let go first, so that its memory takes this file's points.
-    for (int i = start; i < kTableRecords; ++i) sink.table[i].ReleasePoints();
+    // storage is let go first, so that its memory takes this file's points. Such records follow each
+    // other from objNum on (a read lets go of all of them), so the first without storage ends them.
+    for (int i = start; i < kTableRecords && sink.table[i].points; ++i) sink.table[i].ReleasePoints();
 
     pxi::ReadOptions opt;
     opt.maxPoints = kMaxPoints;

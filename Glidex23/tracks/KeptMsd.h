@@ -9,8 +9,8 @@
 
 namespace glidex {
 
-// Values kept for a track: in room set aside beside its points (as much as the track has points),
-// or in storage of their own when they need more than that room. Moving leaves the source empty.
+// Values kept for a track: in room set aside beside its points, or in storage of their own when they
+// need more than that room. Moving leaves the source empty.
 class KeptValues {
 public:
     KeptValues() = default;

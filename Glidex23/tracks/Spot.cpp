@@ -72,11 +72,12 @@ std::size_t PageSize() {
 
 std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
 
-// A record's storage: the seven arrays of len + kPointPad floats, then the room for its kept MSD (len
-// floats: the MSD window never exceeds the points), each part at 16 bytes (the alignment the arrays
-// had as separate allocations) and followed by the guard of a sanitized build.
+// A record's storage: the seven arrays of len + kPointPad floats, then the room for its kept MSD (the
+// MSD window, 60 % of the points, rounded up; a longer one is kept apart), each part at 16 bytes (the
+// alignment the arrays had as separate allocations) and followed by the guard of a sanitized build.
 std::size_t Stride(int len) { return RoundUp(std::size_t(std::max(len, 0)) + kPointPad, 4) + kGuardFloats; }
-std::size_t RoomFloats(int len) { return RoundUp(std::size_t(std::max(len, 0)), 4) + kGuardFloats; }
+std::size_t RoomValues(int len) { return (3 * std::size_t(std::max(len, 0)) + 4) / 5; }
+std::size_t RoomFloats(int len) { return RoundUp(RoomValues(len), 4) + kGuardFloats; }
 std::size_t RecordFloats(int len) { return kArrays * Stride(len) + RoomFloats(len); }
 
 // A block with its header in front, as one zeroed allocation: a record's own storage.
@@ -106,22 +107,19 @@ BlockCache& Cache() {
     return *c;
 }
 
-// A kept block of at least `bytes` (the smallest of at least `want`, else the largest), or null.
+// A kept block of at least `bytes`: the smallest of at least `want`, else the largest; null when none.
 PointBlock* CachedBlock(std::size_t want, std::size_t bytes) {
     BlockCache& c = Cache();
     std::lock_guard<std::mutex> lock(c.lock);
-    std::size_t best = c.blocks.size();
+    const std::size_t none = c.blocks.size();
+    std::size_t best = none;
     for (std::size_t i = 0; i < c.blocks.size(); ++i) {
         const std::size_t size = c.blocks[i]->size;
         if (size < bytes) continue;
-        if (best == c.blocks.size()) {
-            best = i;
-            continue;
-        }
-        const std::size_t bestSize = c.blocks[best]->size;
-        if (bestSize >= want ? (size >= want && size < bestSize) : size > bestSize) best = i;
+        const std::size_t bestSize = best == none ? 0 : c.blocks[best]->size;
+        if (best == none || (bestSize >= want ? size >= want && size < bestSize : size > bestSize)) best = i;
     }
-    if (best == c.blocks.size()) return nullptr;
+    if (best == none) return nullptr;
     PointBlock* b = c.blocks[best];
     c.blocks.erase(c.blocks.begin() + std::ptrdiff_t(best));
     c.bytes -= b->mapped;
@@ -166,17 +164,11 @@ PointBlock* MappedBlock(std::size_t want, std::size_t bytes) {
     return b;
 }
 
-void FreeBlock(PointBlock* b) {
-    gBlocksAlive.fetch_sub(1, std::memory_order_relaxed);
-    if (!b->mapped) {
-        Unpoison(b->data, b->size);
-        b->~PointBlock();
-        std::free(b);
-        return;
-    }
-    b->dirty = std::max(b->dirty, b->used);
+// Keeps a mapped block no record holds for later arenas, or gives it back when it is smaller than an
+// arena's first block or the cache is full.
+void CacheOrUnmap(PointBlock* b) {
     Poison(b->data, b->size);
-    {
+    if (b->mapped >= PointArena::kFirstBlockBytes) {
         BlockCache& c = Cache();
         std::lock_guard<std::mutex> lock(c.lock);
         if (c.bytes + b->mapped <= kCachedBytes) {
@@ -193,6 +185,18 @@ void FreeBlock(PointBlock* b) {
     delete b;
 }
 
+void FreeBlock(PointBlock* b) {
+    gBlocksAlive.fetch_sub(1, std::memory_order_relaxed);
+    if (b->mapped) {
+        b->dirty = std::max(b->dirty, b->used);
+        CacheOrUnmap(b);
+        return;
+    }
+    Unpoison(b->data, b->size);
+    b->~PointBlock();
+    std::free(b);
+}
+
 // Fills in the pages of a mapped block a step beyond its used end (a huge page in blocks of huge
 // pages, else 64 kB), so that writing the records meets no page faults (one call per step in place of
 // one fault per page); where the kernel cannot, the pages are filled in as they are first written.
@@ -206,13 +210,23 @@ void Populate(PointBlock* b) {
     b->populated = to;
 }
 
-// Gives back the pages of a mapped block beyond what was handed out.
+// Cuts the pages of a mapped block beyond what was handed out off into a block of their own, kept for
+// later arenas (or given back).
 void TrimBlock(PointBlock* b) {
     if (!b->mapped) return;
     const std::size_t keep = RoundUp(b->used, PageSize());
     if (keep >= b->mapped) return;
-    Unpoison(b->base + keep, b->mapped - keep);
-    ::munmap(b->base + keep, b->mapped - keep);
+    auto* tail = new (std::nothrow) PointBlock;
+    if (tail) {
+        tail->base = tail->data = b->base + keep;
+        tail->mapped = tail->size = b->mapped - keep;
+        tail->populated = b->populated > keep ? b->populated - keep : 0;
+        tail->dirty = b->dirty > keep ? b->dirty - keep : 0;
+        CacheOrUnmap(tail);
+    } else {
+        Unpoison(b->base + keep, b->mapped - keep);
+        ::munmap(b->base + keep, b->mapped - keep);
+    }
     b->mapped = keep;
     b->size = std::min(b->size, keep);
     b->populated = std::min(b->populated, keep);
@@ -275,8 +289,8 @@ void SPOT::PlacePoints(float* p, int len) {
         a->p_ = at;
         at += Stride(len);
     }
-    Unpoison(at, (n - kPointPad) * sizeof(float));
-    keptMsd.msd_um2.SetRoom(at, n - kPointPad);
+    Unpoison(at, RoomValues(len) * sizeof(float));
+    keptMsd.msd_um2.SetRoom(at, RoomValues(len));
 }
 
 void SPOT::ReleasePoints() {

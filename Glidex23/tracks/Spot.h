@@ -59,6 +59,7 @@ public:
     }
     ~PointHold() { Release(); }
     void Release();
+    explicit operator bool() const { return b_ != nullptr; }
 
 private:
     friend class PointArena;
