@@ -21,33 +21,11 @@
 #include "ScriptedHost.h"
 #include "SysUtils.h"
 #include "main.h"
-#include "tracksynth/TrackSynth.h"
+#include "GlidexBench.h"
 
 namespace {
 
-std::string TmpPath(const std::string& name) {
-    const char* d = std::getenv("TMPDIR");
-    return std::string(d && *d ? d : "/tmp") + "/" + name;
-}
-
-// The same tracks as the open benchmark of the running program (bench/glidex_trackfile.cpp).
-std::string WriteTracks(const std::string& name, pxi::Layout layout, int tracks, std::uint32_t seed) {
-    const std::string path = TmpPath(name);
-    pxi::FileWriter w;
-    if (w.Open(path) != pxi::Status::Ok) return {};
-    glidex::synth::TrackSpec spec;
-    spec.len = 100;
-    spec.intensityBefore = 150;
-    spec.intensityAfter = 80;
-    spec.stepPoint = 60;
-    spec.intensityNoise_SD = 10;
-    for (int done = 0; done < tracks; done += 1000) {
-        spec.D_um2PerS = 0.02 + 0.002 * (done / 1000 % 100);
-        for (const pxi::Track& t : glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
-            if (w.Append(t) != pxi::Status::Ok) return {};
-    }
-    return w.Commit() == pxi::Status::Ok ? path : std::string();
-}
+using glidexbench::WriteTracks;
 
 struct Usage {
     double wall_ms = 0, cpu_ms = 0, minorFaults = 0;
