@@ -1,8 +1,10 @@
 // The track-statistics program started offscreen in a benchmark, with a table of synthetic tracks.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "../Glidex23/Program.h"
@@ -12,6 +14,33 @@
 #include "tracksynth/TrackSynth.h"
 
 namespace glidexbench {
+
+// name in $TMPDIR (or /tmp).
+inline std::string TmpPath(const std::string& name) {
+    const char* d = std::getenv("TMPDIR");
+    return std::string(d && *d ? d : "/tmp") + "/" + name;
+}
+
+// A PXI file of `tracks` tracks of 100 points (intensity 150 to 80 at point 60, noise SD 10, D from
+// 0.02 µm²/s up by 0.002 every 1,000 tracks) at TmpPath(name), generated in pieces of 1,000 tracks,
+// so generating leaves no high-water mark of its own; the path, or empty when it could not be written.
+inline std::string WriteTracks(const std::string& name, pxi::Layout layout, int tracks, std::uint32_t seed) {
+    const std::string path = TmpPath(name);
+    pxi::FileWriter w;
+    if (w.Open(path) != pxi::Status::Ok) return {};
+    glidex::synth::TrackSpec spec;
+    spec.len = 100;
+    spec.intensityBefore = 150;
+    spec.intensityAfter = 80;
+    spec.stepPoint = 60;
+    spec.intensityNoise_SD = 10;
+    for (int done = 0; done < tracks; done += 1000) {
+        spec.D_um2PerS = 0.02 + 0.002 * (done / 1000 % 100);
+        for (const pxi::Track& t : glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
+            if (w.Append(t) != pxi::Status::Ok) return {};
+    }
+    return w.Commit() == pxi::Status::Ok ? path : std::string();
+}
 
 // Starts the program once (start-up timer off, graph pictures sized) and returns its main window.
 inline TMainForm& StartGlidex() {

@@ -1,8 +1,9 @@
 // PXI track files in the running track-statistics program, from the page cache:
 // - one 2016 and one 2022 file of 100,000 tracks x 100 points (123 and 162 MB) read with every
 //   per-track measure and the closing selection pass (aim: at most 1 s each), peak memory reported
-//   beside the file size (the table keeps seven arrays of len + 5 floats per track: about 290 MB
-//   for these files), and the first read of the process apart;
+//   beside the file size (the table keeps seven arrays of len + 5 floats and the kept MSD per track:
+//   about 330 MB for these files), and the first read of the process apart (a fresh process's
+//   first and second read: bench/glidex_first_open.cpp);
 // - ten 2022 files of 10,000 tracks x 100 points read as one selection (aim: at most 1.2 s);
 // - the 100,000 tracks written as a 2016 file (aim: at most 0.5 s).
 #include <benchmark/benchmark.h>
@@ -22,38 +23,17 @@
 #include "ScriptedHost.h"
 #include "SysUtils.h"
 #include "main.h"
-#include "tracksynth/TrackSynth.h"
+#include "GlidexBench.h"
 
 namespace {
 
-std::string TmpPath(const std::string& name) {
-    const char* d = std::getenv("TMPDIR");
-    return std::string(d && *d ? d : "/tmp") + "/" + name;
-}
+using glidexbench::TmpPath;
+using glidexbench::WriteTracks;
 
 double PeakRssMB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_maxrss) / 1024.0;
-}
-
-// Generated in pieces of 1,000 tracks, so generating leaves no high-water mark of its own.
-std::string WriteTracks(const std::string& name, pxi::Layout layout, int tracks, std::uint32_t seed) {
-    const std::string path = TmpPath(name);
-    pxi::FileWriter w;
-    if (w.Open(path) != pxi::Status::Ok) return {};
-    glidex::synth::TrackSpec spec;
-    spec.len = 100;
-    spec.intensityBefore = 150;
-    spec.intensityAfter = 80;
-    spec.stepPoint = 60;
-    spec.intensityNoise_SD = 10;
-    for (int done = 0; done < tracks; done += 1000) {
-        spec.D_um2PerS = 0.02 + 0.002 * (done / 1000 % 100);
-        for (const pxi::Track& t : glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
-            if (w.Append(t) != pxi::Status::Ok) return {};
-    }
-    return w.Commit() == pxi::Status::Ok ? path : std::string();
 }
 
 TScriptedHost* gHost = nullptr;

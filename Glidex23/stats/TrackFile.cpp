@@ -111,6 +111,10 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
         r.end = TrackFileEnd::Overflow;
         return r;
     }
+    // The records from objNum on hold no track of the set (an earlier set's points at most): their
+    // storage is let go first, so that its memory takes this file's points. Such records follow each
+    // other from objNum on (a read lets go of all of them), so the first without storage ends them.
+    for (int i = start; i < kTableRecords && sink.table[i].points; ++i) sink.table[i].ReleasePoints();
 
     pxi::ReadOptions opt;
     opt.maxPoints = kMaxPoints;
@@ -118,6 +122,7 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
     opt.maxFirst = kMaxFirstFrame;
     pxi::Reader reader(file, opt);
     pxi::Track rec;
+    PointArena arena;   // the file's points in few large blocks
     std::vector<char> useZ;
     const double dTime_s = sink.settings->dTime;
     bool stopped = false;
@@ -127,7 +132,7 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
             const int len = WholePoints(rec);
             if (rec.cut && len == 0) break;  // nothing of it is whole: not a track
             SPOT& t = sink.table[objNum];
-            if (!t.AllocatePoints(len)) {
+            if (!t.AllocatePoints(len, arena)) {
                 r.end = TrackFileEnd::NoMemory;
                 stopped = true;
                 break;

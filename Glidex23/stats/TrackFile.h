@@ -75,14 +75,15 @@ private:
 };
 
 // Reads every record of an open PXI file (binary, at its start; not closed here) into the table at
-// *objNum onwards and counts them: for each record the head, len = min(n, kMaxPoints), the seven
-// per-point arrays, times (2022: the file's; 2016: dTime · (first + p)), iRed -1000, I, X, Y, kind 8
-// (Z = I column, I = random(10) · random(10) + 50 in record and point order, useZ from there on),
-// intens, the flags, intRatio 85, dT (2016: the interval truncated to 0.1 ms, else 0), and the measure
-// pass (on several threads). A record the file cuts short keeps the whole points the file holds (those
-// present in every column; len is their number) and is not counted without one; reading ends there
-// (Cut, as for a head the file cuts short). After the records the first ceil(m/2) of the file's m
-// records are green, the rest red.
+// *objNum onwards and counts them; the records from *objNum on first let go of the points they held,
+// and the file's points are taken in few large blocks (PointArena). For each record the head,
+// len = min(n, kMaxPoints), the seven per-point arrays, times (2022: the file's; 2016: dTime ·
+// (first + p)), iRed -1000, I, X, Y, kind 8 (Z = I column, I = random(10) · random(10) + 50 in record
+// and point order, useZ from there on), intens, the flags, intRatio 85, dT (2016: the interval
+// truncated to 0.1 ms, else 0), and the measure pass (on several threads). A record the file cuts
+// short keeps the whole points the file holds (those present in every column; len is their number)
+// and is not counted without one; reading ends there (Cut, as for a head the file cuts short). After
+// the records the first ceil(m/2) of the file's m records are green, the rest red.
 TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink);
 
 // The 2016 frame interval as the table keeps it: trunc(value · 10000) · 0.0001 s; 0 when the value is

@@ -20,8 +20,9 @@ constexpr int kTimeTable = 10005;         // frame-time table and per-lag work a
 constexpr int kTimeTableFilled = 10003;   // entries of the frame-time table that are filled
 constexpr int kRunEntries = 8;            // firstPoint / stopTime entries
 
-// A per-point float array owned by its record: null until allocated, zero-initialised when allocated.
-// Reads like the raw pointer the measures take (X[i], X + k, passing X as float*).
+// A per-point float array of a record: a view into the record's point storage (PointHold), null
+// while the record has none. Reads like the raw pointer the measures take (X[i], X + k, passing X as
+// float*). Moving it leaves the source null.
 class PointArray {
 public:
     PointArray() = default;
@@ -29,24 +30,83 @@ public:
     PointArray& operator=(const PointArray&) = delete;
     PointArray(PointArray&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     PointArray& operator=(PointArray&& o) noexcept {
-        if (this != &o) { Release(); p_ = o.p_; o.p_ = nullptr; }
+        if (this != &o) { p_ = o.p_; o.p_ = nullptr; }
         return *this;
     }
-    ~PointArray() { Release(); }
-
-    // Releases the old array and takes a new one of n zeroed floats; false (and null) when memory fails.
-    bool Allocate(std::size_t n);
-    void Release() { delete[] p_; p_ = nullptr; }
 
     operator float*() const { return p_; }
     float* get() const { return p_; }
 
 private:
+    friend struct SPOT;
     float* p_ = nullptr;
 };
 
+// Zeroed memory holding the point arrays of one or more records; it is given back when the last
+// record holding it lets go (Spot.cpp).
+struct PointBlock;
+
+// A record's hold on the block its point arrays lie in. Holds may be taken and let go on any thread.
+class PointHold {
+public:
+    PointHold() = default;
+    PointHold(const PointHold&) = delete;
+    PointHold& operator=(const PointHold&) = delete;
+    PointHold(PointHold&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
+    PointHold& operator=(PointHold&& o) noexcept {
+        if (this != &o) { Release(); b_ = o.b_; o.b_ = nullptr; }
+        return *this;
+    }
+    ~PointHold() { Release(); }
+    void Release();
+    explicit operator bool() const { return b_ != nullptr; }
+
+private:
+    friend class PointArena;
+    friend struct SPOT;
+    PointBlock* b_ = nullptr;
+};
+
+// Hands out the point storage of many records (a file's tracks) from few large blocks: each new block
+// as large as all storage handed out so far, from kFirstBlockBytes up to kMaxBlockBytes (and at least
+// what the record asks for), so the memory taken follows what was read; the unused end of a block is
+// given back when the next one is started and when the arena ends. A block lives on while any record
+// holds it, also after its arena has ended; a block let go is kept (up to 1 GB in all, its pages
+// filled in) and handed out again, zeroed, by a later arena. One thread at a time hands out storage
+// from an arena.
+class PointArena {
+public:
+    static constexpr std::size_t kFirstBlockBytes = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxBlockBytes = std::size_t(64) << 20;
+
+    PointArena() = default;
+    PointArena(const PointArena&) = delete;
+    PointArena& operator=(const PointArena&) = delete;
+    ~PointArena();
+
+private:
+    friend struct SPOT;
+    // `floats` zeroed floats, 16-byte aligned, and the hold on their block; null when the memory
+    // cannot be obtained.
+    float* Take(std::size_t floats, PointHold& hold);
+    void Close();   // gives back the current block's unused end and lets go of it
+
+    PointBlock* block_ = nullptr;   // the block records are taken from (held by the arena)
+    std::size_t handedOut_ = 0;     // bytes handed out by this arena
+};
+
+// Point blocks that exist now (records' own storage included); for tests and diagnostics.
+long PointBlocksAlive();
+
+// Tests make obtaining a point block fail: the hook is asked before each block is obtained, with the
+// bytes the block must hold at least, and refuses it by returning false; null removes it.
+using PointBlockHook = bool (*)(std::size_t bytes);
+void SetPointBlockHook(PointBlockHook hook);
+
 // One track. Fields in declaration order of the program's record. Every field starts at zero
-// (the table is zero-filled), so every per-point array starts null.
+// (the table is zero-filled), so every per-point array starts null. The seven per-point arrays of a
+// record and the room for its kept MSD lie side by side in one piece of storage, the record's own or
+// a share of an arena's block.
 struct SPOT {
     bool selected = false;      // passes every active filter
     bool good = false;          // belongs to the data (false: removed by an action)
@@ -80,15 +140,22 @@ struct SPOT {
     PointArray mob;             // local mobility, µm²/s (the track's Dlat where no local value)
     PointArray time;            // s
     KeptMsd keptMsd;            // MSD per lag of the last measure pass (measures/KeptMsd.h)
+    PointHold points;           // the storage the seven arrays lie in
 
-    // Releases the seven old arrays and allocates new ones of len + kPointPad zeroed floats each, in the
-    // order I, X, Y, Z, iRed, mob, time. False when any cannot be obtained (the arrays already taken
-    // stay; the record is not to be counted). len is not changed here.
+    // Releases the seven old arrays and takes new ones of len + kPointPad zeroed floats each (I, X, Y,
+    // Z, iRed, mob, time), as the record's own storage or from the arena's blocks. False, with all
+    // seven null, when the memory cannot be obtained (the record is not to be counted). len is not
+    // changed here.
     bool AllocatePoints(int len);
-    // The same for I, X and Y only (the text import).
-    bool AllocateIXY(int len);
+    bool AllocatePoints(int len, PointArena& arena);
+    // All seven arrays null, the storage let go.
+    void ReleasePoints();
     // Last frame of the track, first + len - 1, without overflow.
     std::int64_t LastFrame() const { return std::int64_t(first) + len - 1; }
+
+private:
+    // Lays the seven arrays and the kept MSD's room out from p.
+    void PlacePoints(float* p, int len);
 };
 
 // The track table: kTableRecords zero-filled records, or null when the memory cannot be obtained.

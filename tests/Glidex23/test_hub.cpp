@@ -402,7 +402,6 @@ class GlidexHubKept : public GlidexHub {};
 TEST_F(GlidexHubKept, MsdCurveFollowsIntervalModeAndDimension) {
     for (int i = 0; i < 3; ++i) {
         SPOT& t = Walk(i, 40, 0.05f, unsigned(30 + i));
-        t.Z.Allocate(45);
         for (int p = 0; p < 40; ++p) t.Z[p] = 0.1f * float(p % 3);
     }
     auto expected = [&] {

@@ -7,6 +7,7 @@
 #include "SysUtils.h"
 #include "TestDriver.h"
 #include "main.h"
+#include "measures/Measures.h"
 #include "stats/TrackFile.h"
 #include "tracksynth/TrackSynth.h"
 #include "../Pxi/PxiWords.h"
@@ -366,6 +367,156 @@ TEST(GlidexTrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTr
         EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
         EXPECT_NE(table.find(threeD ? "\t8\t" : "\t0\t"), std::string::npos);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Where the points of the tracks read live: few shared blocks, let go with the set
+
+namespace {
+
+// The largest block asked for since the hook was set, and how many more may be had (-1: any).
+std::size_t gLargestAsked = 0;
+int gBlocksLeft = -1;
+bool CountingHook(std::size_t bytes) {
+    gLargestAsked = std::max(gLargestAsked, bytes);
+    if (gBlocksLeft == 0) return false;
+    if (gBlocksLeft > 0) --gBlocksLeft;
+    return true;
+}
+struct BlockHook {
+    explicit BlockHook(int blocks) {
+        gLargestAsked = 0;
+        gBlocksLeft = blocks;
+        glidex::SetPointBlockHook(&CountingHook);
+    }
+    ~BlockHook() { glidex::SetPointBlockHook(nullptr); }
+};
+
+}  // namespace
+
+TEST(GlidexPointStorage, ASetLiesInFewBlocksOfSeparateArraysAndIsLetGoWithTheNextSet) {
+    const long before = glidex::PointBlocksAlive();
+    {
+        Table t;
+        const Bytes big = Records2022(3000, 150);
+        t.Read(big);
+        ASSERT_EQ(t.objNum, 3000);
+        const long blocks = glidex::PointBlocksAlive() - before;
+        EXPECT_GE(blocks, 1);
+        EXPECT_LE(blocks, 20);   // blocks of 1 MB or more for 15 MB of points
+        // Every array of every record, padding included, is its own: values written to all of them,
+        // and every kept MSD formed afterwards, leave each other whole.
+        auto value = [](int r, int a, int p) { return float(r * 8 + a) + 0.0001f * float(p); };
+        for (int r = 0; r < 3000; ++r) {
+            glidex::SPOT& s = t[r];
+            float* arrays[] = {s.I, s.X, s.Y, s.Z, s.iRed, s.mob, s.time};
+            for (int a = 0; a < 7; ++a)
+                for (int p = 0; p < 150 + glidex::kPointPad; ++p) arrays[a][p] = value(r, a, p);
+        }
+        for (int r = 0; r < 3000; ++r) glidex::MeasureTrack(t[r], t.settings, t.msd.data(), t.dl.data(), false);
+        std::vector<float> msd(glidex::kTimeTable), dl(glidex::kTimeTable);
+        for (int r = 0; r < 3000; ++r) {
+            glidex::SPOT& s = t[r];
+            const float* arrays[] = {s.I, s.X, s.Y, s.Z, s.iRed, s.mob, s.time};
+            for (int a = 0; a < 7; ++a)
+                for (int p = 0; p < 150 + glidex::kPointPad; ++p) ASSERT_EQ(arrays[a][p], value(r, a, p)) << r << " " << a;
+            glidex::SpotMsdDlat_um2PerT(s, msd.data(), dl.data(), t.settings.MsdInterval(), t.settings);
+            const int w = glidex::MsdWindowPoints(s.len);
+            ASSERT_EQ(s.keptMsd.msd_um2.size(), std::size_t(w));
+            for (int L = 1; L < w; ++L) ASSERT_EQ(s.keptMsd.msd_um2[std::size_t(L)], msd[std::size_t(L)]) << r;
+        }
+        // The same file as a new set: the earlier set's blocks are let go, not added to.
+        t.objNum = 0;
+        t.Read(big);
+        EXPECT_LE(glidex::PointBlocksAlive() - before, 20);
+        EXPECT_EQ(t[2999].X[10], 2999.0f);
+        // A smaller set: the records beyond it keep no points.
+        t.objNum = 0;
+        t.Read(Records2022(10, 5));
+        EXPECT_EQ(t.objNum, 10);
+        EXPECT_EQ(t[10].X.get(), nullptr);
+        EXPECT_EQ(glidex::PointBlocksAlive() - before, 1);
+        // An appended file and a record given storage of its own leave the others' points as they were.
+        t.Read(Records2022(4, 5));
+        ASSERT_TRUE(t[3].AllocatePoints(20));
+        EXPECT_EQ(t.objNum, 14);
+        EXPECT_EQ(t[2].X[4], 2.0f);
+        EXPECT_EQ(t[13].X[4], 3.0f);
+        EXPECT_EQ(t[3].X[19], 0.0f);
+    }
+    EXPECT_EQ(glidex::PointBlocksAlive(), before);   // the table's end lets go of every block
+}
+
+TEST(GlidexPointStorage, ASetReadAfterAnotherStartsFromZeroedPoints) {
+    // Kind-8 records fill every array but mob's padding; the next set is two-dimensional and
+    // fills neither Z nor any padding, which must read 0 in memory the first set used.
+    Words w;
+    for (int r = 0; r < 2000; ++r) w.Raw(Rec2022(r, 8, std::vector<float>(60, 1.0f), std::vector<float>(60, 2.0f),
+                                                 std::vector<float>(60, 3.0f), std::vector<float>(60, 4.0f)));
+    Table t;
+    t.Read(w.b);
+    ASSERT_EQ(t.objNum, 2000);
+    for (int r = 0; r < 2000; ++r)
+        for (float* a : {t[r].I.get(), t[r].X.get(), t[r].Y.get(), t[r].Z.get(), t[r].iRed.get(), t[r].time.get()})
+            std::fill(a, a + 60 + glidex::kPointPad, 9.0f);
+    t.objNum = 0;
+    t.Read(Records2022(2000, 60));
+    ASSERT_EQ(t.objNum, 2000);
+    for (int r = 0; r < 2000; ++r) {
+        for (int p = 0; p < 60 + glidex::kPointPad; ++p) ASSERT_EQ(t[r].Z[p], 0.0f) << r << " " << p;
+        for (const float* a : {t[r].I.get(), t[r].X.get(), t[r].Y.get(), t[r].iRed.get(), t[r].mob.get(), t[r].time.get()})
+            for (int p = 60; p < 60 + glidex::kPointPad; ++p) ASSERT_EQ(a[p], 0.0f) << r << " " << p;
+    }
+}
+
+TEST(GlidexPointStorage, NoMemoryForPointsStopsReadingAndKeepsTheTracksBefore) {
+    Table t;
+    t.Read(Records2022(2, 5));
+    {
+        BlockHook refuse(0);
+        const glidex::TrackFileResult r = t.Read(Records2022(3, 5));
+        EXPECT_EQ(r.end, TrackFileEnd::NoMemory);
+        EXPECT_EQ(r.records, 0);
+        glidex::SPOT own;
+        EXPECT_FALSE(own.AllocatePoints(5));
+        EXPECT_EQ(own.X.get(), nullptr);
+    }
+    EXPECT_EQ(t.objNum, 2);
+    EXPECT_EQ(t[1].X[4], 1.0f);
+    EXPECT_EQ(t[1].Y[4], 4.0f);
+    EXPECT_EQ(t[2].X.get(), nullptr);
+    EXPECT_STREQ(glidex::TrackFileMessage(TrackFileEnd::NoMemory), "Can not allocate memory for Int, X, Y data !!!");
+}
+
+TEST(GlidexPointStorage, BlocksFollowWhatTheFileHoldsNotWhatItsHeadsClaim) {
+    // Heads that claim 2^31 - 1 and 10,000 points over three whole points: the blocks asked for are
+    // sized by the points read.
+    for (const Bytes& b : {Words().I(2022).I(0x7fffffff).I(0).I(0).Fs({0, 1, 2}).b,
+                           Words().I(2016).I(0).F(0).F(0).F(0).F(10000).F(0).Fs({1, 2, 3, 4, 5, 6, 7, 8, 9}).b}) {
+        Table t;
+        BlockHook count(-1);
+        const glidex::TrackFileResult r = t.Read(b);
+        EXPECT_EQ(r.end, TrackFileEnd::Cut);
+        EXPECT_LE(gLargestAsked, std::size_t(4096));
+    }
+}
+
+TEST(GlidexPointStorage, KeptValuesBeyondTheirRoomGetStorageOfTheirOwn) {
+    float room[4] = {};
+    glidex::KeptValues v;
+    v.SetRoom(room, 4);
+    const float five[] = {1, 2, 3, 4, 5};
+    v.assign(five, five + 5);
+    EXPECT_EQ(std::vector<float>(v.data(), v.data() + v.size()), std::vector<float>(five, five + 5));
+    EXPECT_EQ(room[0], 0.0f);
+    v.assign(five + 2, five + 5);
+    EXPECT_EQ(v.data(), room);
+    EXPECT_EQ(room[2], 5.0f);
+    glidex::KeptValues moved(std::move(v));
+    EXPECT_EQ(moved.size(), 3u);
+    EXPECT_TRUE(v.empty());
+    moved.SetRoom(nullptr, 0);   // storage let go: nothing kept
+    EXPECT_TRUE(moved.empty());
 }
 
 TEST(GlidexTrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
