@@ -5,14 +5,19 @@
 #   ./run.sh Pixolan23-L      its second build
 #   ./run.sh Glidex23         the track-statistics program
 #   ./run.sh Beamdesk64       the optical-table designer
-# Further arguments go to the program.
+# Further arguments go to the program. Only the program and the tools this script calls are built
+# (./test.sh builds the rest).
 set -euo pipefail
 cd "$(dirname "$0")"
 prog=Pixolan23
 case "${1:-}" in
   Pixolan23|Pixolan23-L|Glidex23|Beamdesk64) prog=$1; shift ;;
 esac
-scripts/setup.sh
+case "$prog" in
+  Pixolan23*) targets="$prog pxvsynth pxi-info" ;;   # the sample record and the track file read back
+  *) targets=$prog ;;
+esac
+PX_TARGETS=$targets scripts/setup.sh
 BUILD_DIR=${PX_BUILD_DIR:-build}
 case "$prog" in
   Pixolan23*) dir=Pixolan23 ;;

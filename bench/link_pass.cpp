@@ -140,6 +140,7 @@ void BM_LinkOnly(benchmark::State& state) {
     Slots t(pxdet::kMaxGroups, 2000);
     std::vector<float> spMap(static_cast<std::size_t>(kSize) * kSize);
     std::vector<pxdet::DetectedSpot> spots;
+    StoredAt(0);  // the detections are made here, before the timing
     pxlink::BeginDetection(t.st, t.View());
     long n = 0;
     for (auto _ : state) {

@@ -1,10 +1,12 @@
 // The filter, mask and Edit menus of the main window: radio groups and caption summaries, the
 // switches reaching the frame pipeline, SD imaging's allocation, mask loading and unloading,
 // "Accumulate" and ghost correlation.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -114,18 +116,25 @@ TEST_F(FilterMenus, AFilterSwitchedOnFromTheMenuReachesTheFrame) {
 }
 
 // The address space is cut to what the process holds now plus a margin, so the 70,000,000-byte SD
-// ring cannot be obtained.
+// ring cannot be obtained. Earlier tests of the same process may have left free heap blocks large
+// enough for it: those are taken under the limit first and held until the limit is lifted.
 struct AddressSpaceLimit {
-    AddressSpaceLimit() {
+    explicit AddressSpaceLimit(std::size_t blockBytes) {
+        malloc_trim(0);
         long pages = 0;
         std::ifstream("/proc/self/statm") >> pages;
         getrlimit(RLIMIT_AS, &old);
         rlimit small = old;
         small.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (32u << 20);
         setrlimit(RLIMIT_AS, &small);
+        while (void* p = std::malloc(blockBytes)) held.push_back(p);
     }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &old); }
+    ~AddressSpaceLimit() {
+        setrlimit(RLIMIT_AS, &old);
+        for (void* p : held) std::free(p);
+    }
     rlimit old{};
+    std::vector<void*> held;
 };
 
 TEST_F(FilterMenus, SdRingThatCannotBeAllocatedDisablesTheMenu) {
@@ -136,7 +145,8 @@ TEST_F(FilterMenus, SdRingThatCannotBeAllocatedDisablesTheMenu) {
     ASSERT_FALSE(M().pipe->HasSdRing());
     Host().ExpectMessage("Can not allocate memory for SD buffers");
     {
-        AddressSpaceLimit limit;
+        AddressSpaceLimit limit(std::size_t(M().pipe->MaxFramePixels()) * pxfilt::PipelineState::kSdSlots *
+                                sizeof(WORD));
         M().SDimONClick(M().SDimON);
     }
     EXPECT_EQ(Messages(), std::vector<String>{"Can not allocate memory for SD buffers"});
