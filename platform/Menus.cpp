@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <memory>
 
@@ -74,7 +75,8 @@ TShortCut TextToShortCut(const String& text) {
     if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0])))
         key = WORD(std::toupper(static_cast<unsigned char>(rest[0])));
     else if (l.size() >= 2 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit)) {
-        int n = std::stoi(l.substr(1));
+        int n = 0;   // stays 0 for a number beyond int ("F99999999999"): unknown
+        std::from_chars(l.data() + 1, l.data() + l.size(), n);
         if (n >= 1 && n <= 24) key = WORD(VK_F1 + n - 1);
     } else if (l.rfind("num ", 0) == 0 && l.size() == 5 && std::isdigit(static_cast<unsigned char>(l[4]))) {
         key = WORD(VK_NUMPAD0 + (l[4] - '0'));
