@@ -20,35 +20,12 @@
 // ---------------------------------------------------------------------------------------------
 // Mean Dlat per bin of intensity or length
 
-namespace {
-
-struct BinRule {
-    bool byIntensity;   // bin = intens / intBin, else bin = len
-    double intBin;
-    int BinOf(const SPOT& t) const {
-        const double q = byIntensity ? double(t.intens) / intBin : double(t.len);
-        return q >= 0 && q < 10000 ? int(q) : -1;
-    }
-};
-
-}  // namespace
-
 static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensity) {
     auto& data = f.data;
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + TMainForm::kRowLen, 0.0f);
-    const BinRule rule{byIntensity, f.intBin};
-    float maxIntens = 0;
-    int maxLen = 0;
-    for (int i = 0; i < f.objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        maxIntens = std::max(maxIntens, t.intens);
-        maxLen = std::max(maxLen, t.len);
-        if (const int k = rule.BinOf(t); k >= 0) {
-            data[2][k] += t.Dlat;
-            data[3][k] += 1;
-        }
-    }
+    const glidex::DlatPerBin m = glidex::MeanDlatPerBin(tracks, f.objNum, byIntensity, f.intBin);
+    const float maxIntens = m.topIntensity;
+    const int maxLen = m.longest;
     int lastBin;
     if (byIntensity) {
         const double q = maxIntens / f.intBin;
@@ -59,17 +36,12 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     float maxMean = 0, maxCount = 0;
     for (int k = 0; k <= lastBin; ++k) {
         data[0][k] = byIntensity ? float(k * f.intBin) : float(k);
-        if (data[3][k] > 0) data[2][k] /= data[3][k];
+        data[1][k] = m.bins.sem[std::size_t(k)];
+        data[2][k] = m.bins.mean[std::size_t(k)];
+        data[3][k] = m.bins.count[std::size_t(k)];
         maxMean = std::max(maxMean, data[2][k]);
         maxCount = std::max(maxCount, data[3][k]);
     }
-    for (int i = 0; i < f.objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        if (const int k = rule.BinOf(t); k >= 0) data[1][k] += (t.Dlat - data[2][k]) * (t.Dlat - data[2][k]);
-    }
-    for (int k = 0; k <= lastBin; ++k)
-        if (data[3][k] > 0) data[1][k] = std::sqrt(data[1][k] / data[3][k]) / std::sqrt(data[3][k]);
     f.CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = lastBin + 1;

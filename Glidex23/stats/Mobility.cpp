@@ -198,4 +198,23 @@ MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime
     return r;
 }
 
+DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin) {
+    DlatPerBin r;
+    auto binOf = [&](const SPOT& t) {
+        const double q = byIntensity ? double(t.intens) / intBin : double(t.len);
+        return q >= 0 && q < kDlatBins ? int(q) : -1;
+    };
+    for (int i = 0; i < n; ++i)
+        if (tracks[i].selected) {
+            r.topIntensity = std::max(r.topIntensity, tracks[i].intens);
+            r.longest = std::max(r.longest, tracks[i].len);
+        }
+    r.bins = MeansPerBin<float>(kDlatBins, true, [&](auto&& add) {
+        for (int i = 0; i < n; ++i)
+            if (tracks[i].selected)
+                if (const int k = binOf(tracks[i]); k >= 0) add(k, tracks[i].Dlat);
+    });
+    return r;
+}
+
 }  // namespace glidex

@@ -5,6 +5,7 @@
 // Units: positions µm, MSD µm², times s (or the displayed time unit where named), Dlat µm² per time unit.
 #pragma once
 
+#include "stats/BinnedMeans.h"
 #include "tracks/Spot.h"
 
 #include <optional>
@@ -39,6 +40,19 @@ DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mea
 // k = 3 .. K-1 with t_k = k·lagTime; the first least wins. 0 when averDlat <= 0. Units: averDlat and the
 // result µm² per unit of lagTime.
 double FitDlatToDistance(const float* mean, const float* count, int K, double lagTime, double averDlat);
+
+// Mean Dlat per bin of intensity or length over the selected tracks among tracks[0 .. n-1], summed in
+// single precision with standard errors: bin intens / intBin (counts per pixel) with byIntensity, else
+// the track's length in points; bins 0 .. kDlatBins-1 (tracks outside them are left out). Dlat in µm²
+// per time unit. topIntensity and longest: the largest intensity and length of the selected tracks
+// (0 at least).
+constexpr int kDlatBins = 10000;
+struct DlatPerBin {
+    BinnedMeans<float> bins;
+    float topIntensity = 0;
+    int longest = 0;
+};
+DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin);
 
 // Mean local mobility per time interval [t·dTime, (t+1)·dTime), t = 0 .. T-1, T = maxTimeSec / dTime
 // truncated, from each point's own time (s). sum, dev and cnt receive, per interval, the mean (where
