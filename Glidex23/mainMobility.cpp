@@ -4,17 +4,14 @@
 #include "main.h"
 
 #include "SysUtils.h"
-#include "measures/KeptMsdOps.h"
 #include "stats/Histogram.h"
 #include "stats/Mobility.h"
-#include "stats/TrackThreads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 
 // ---------------------------------------------------------------------------------------------
@@ -72,28 +69,12 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Memory Allocation ERROR in Mobility Slope Dist", true);
         return;
     }
-    const glidex::GlidexSettings& s = MeasureSettings();
-    // Tracks are independent: their slopes are found over threads and listed in table order.
-    const std::vector<std::vector<double>> parts = glidex::MapRanges(
-        0, std::min(objNum, glidex::kTableRecords), 2048, std::vector<double>(),
-        [&](int begin, int end, std::vector<double>& out) {
-            std::vector<float> scratchMsd(glidex::kTimeTable), scratchDl(glidex::kTimeTable);
-            for (int i = begin; i < end; ++i) {
-                SPOT& t = tracks[i];
-                if (!t.selected) continue;
-                const int L = std::min(t.len, 9999);
-                const float* m = glidex::MsdPerLagOf(t, s, scratchMsd.data(), scratchDl.data());
-                if (!m) continue;
-                if (const auto slope = glidex::MsdLogLogSlope(m, L, glidex::MsdWindowPoints(t.len)))
-                    out.push_back(*slope);
-            }
-        });
     int n = 0;
-    for (const std::vector<double>& part : parts)
-        for (double slope : part) {
-            slopes[std::size_t(n++)] = float(slope);
-            linRegSlope = slope;
-        }
+    for (double slope :
+         glidex::MsdSlopesOfSelected(tracks, std::min(objNum, glidex::kTableRecords), MeasureSettings())) {
+        slopes[std::size_t(n++)] = float(slope);
+        linRegSlope = slope;
+    }
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(slopes.get(), data[1], float(DlatBin), 0, kBins, n, percent);
     int last = 0;
@@ -163,9 +144,7 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Can not allocate memory", true);
         return;
     }
-    int n = 0;
-    for (int i = 0; i < objNum && n < 100020; ++i)
-        if (tracks[i].selected) values[std::size_t(n++)] = glidex::FarthestFromStart_um(tracks[i]);
+    const int n = glidex::FarthestFromStartOfSelected_um(tracks, objNum, values.get(), 100020);
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
     for (int k = 0; k < kBins; ++k) data[0][k] = float(k * velBin);
     const bool percent = ShowFreq->Checked;

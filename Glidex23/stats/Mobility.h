@@ -6,9 +6,11 @@
 #pragma once
 
 #include "stats/BinnedMeans.h"
+#include "tracks/Settings.h"
 #include "tracks/Spot.h"
 
 #include <optional>
+#include <vector>
 
 namespace glidex {
 
@@ -24,8 +26,16 @@ double ExpDecayTau(const float* x, const float* y, float* fit, int n);
 // The slope does not depend on the frame interval, which only shifts ln lag.
 std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w);
 
+// The slopes of the selected tracks among tracks[0 .. n-1] that have one, in table order: MsdLogLogSlope of
+// each track's MSD per lag as MsdPerLagOf gives it under s (kept values where current, else computed and
+// kept). Shared out over threads.
+std::vector<double> MsdSlopesOfSelected(SPOT* tracks, int n, const GlidexSettings& s);
+
 // Largest distance of points 1 .. len-1 from point 0, µm; 0 for one point.
 float FarthestFromStart_um(const SPOT& t);
+// FarthestFromStart_um of each selected track among tracks[0 .. n-1] in table order into out[0 .. cap-1];
+// returns how many were written (at most cap).
+int FarthestFromStartOfSelected_um(const SPOT* tracks, int n, float* out, int cap);
 
 // Mean distance from the first point per lag k = 1 .. 9999 over the selected tracks.
 struct DistanceFromStart {

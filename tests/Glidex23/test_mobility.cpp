@@ -178,6 +178,42 @@ TEST(MsdLogLogSlope, ScalingOfConstructedMsd) {
     EXPECT_NEAR(*glidex::MsdLogLogSlope(ballistic.data(), 40, w), 2.0, 1e-4);
 }
 
+// Slopes of the selected tracks with an MSD, in table order: uniform motion gives 2, a track hopping
+// between two places (MSD zero at even lags, alike at odd lags) gives 0; an unselected track, one too
+// short for an MSD and one standing still give none.
+TEST(MsdSlopesOfSelected, TableOrderOfTheTracksWithASlope) {
+    SPOT t[5];
+    for (int i = 0; i < 5; ++i) {
+        const int len = i == 2 ? 3 : 60;
+        t[i].selected = i != 1;
+        t[i].good = true;
+        t[i].len = len;
+        ASSERT_TRUE(t[i].AllocatePoints(len));
+        for (int p = 0; p < len; ++p) t[i].X[p] = i == 4 ? 0.1f * float(p % 2) : i == 3 ? 0.0f : 0.1f * float(p);
+    }
+    const std::vector<double> slopes = glidex::MsdSlopesOfSelected(t, 5, glidex::GlidexSettings());
+    ASSERT_EQ(slopes.size(), 2u);
+    EXPECT_NEAR(slopes[0], 2, 1e-4);
+    EXPECT_NEAR(slopes[1], 0, 1e-4);
+}
+
+TEST(FarthestFromStart, OfTheSelectedTracksInTableOrder) {
+    SPOT t[3];
+    const std::vector<float> x[] = {{0, 3, 1}, {0, 30}, {7}}, y[] = {{0, 4, 0}, {0, 0}, {7}};
+    for (int i = 0; i < 3; ++i) {
+        const int len = int(x[i].size());
+        t[i].selected = i != 1;
+        t[i].len = len;
+        ASSERT_TRUE(t[i].AllocatePoints(len));
+        for (int p = 0; p < len; ++p) t[i].X[p] = x[i][std::size_t(p)], t[i].Y[p] = y[i][std::size_t(p)];
+    }
+    float out[3] = {9, 9, 9};
+    EXPECT_EQ(glidex::FarthestFromStartOfSelected_um(t, 3, out, 3), 2);
+    EXPECT_EQ(out[0], 5);   // the point 3, 4 µm away
+    EXPECT_EQ(out[1], 0);   // one point
+    EXPECT_EQ(glidex::FarthestFromStartOfSelected_um(t, 3, out, 1), 1);
+}
+
 // ---- the analyses in the main window ----
 
 class GlidexMobilityViews : public testing::Test {
