@@ -7,6 +7,7 @@
 #include "main.h"
 #include "measures/Curves.h"
 #include "measures/Motion.h"
+#include "measures/TimeCourses.h"
 
 TAreaForm* AreaForm = nullptr;
 
@@ -140,20 +141,23 @@ double TAreaForm::Rounding(double x, int n) { return TPxgraph::Rounding(x, n); }
 
 void TAreaForm::FindMinMax(int n, float* values, double* min, double* max) { WidenRange(n, values, min, max); }
 
+// The curves of the chosen mode from the main window's time courses (measures/TimeCourses.h names their
+// rows), their ranges and the graph's axes: the intensity rows, X and Y of the spot with its distance
+// from the start (or its speed) and the stage, intensity with X and Y, or Y over X. The MSD and
+// distance views have their own builders (areaMotion.cpp).
 void TAreaForm::SetData() {
     TMainForm& M = *MainForm;
     TPxgraph& g = *Pxgraph;
+    const auto course = [&M](CourseRow r) { return M.Carea[r]; };
     if (M.maxFrNum < 3) Close();
     g.OutputCanvas = nullptr;
     g.dataReady = true;
     g.Caption = M.filename;
-    double x0 = M.Carea[4][0], y0 = M.Carea[5][0];
     maxY0 = maxY1 = -1e9;
     minY0 = minY1 = 1e9;
     R2 = 0;
     recLen = std::min(M.maxFrNum, kAreaMaxRecLen);
     g.graphAttr[3].last = 0;
-    int first = 0, last = recLen - 1;
     g.graphAttr[2].grType = gtLineDot;
     g.graphAttr[4].grType = gtLineDot;
     CalcKdiff->Enabled = false;
@@ -170,29 +174,30 @@ void TAreaForm::SetData() {
         return;
     }
     if (g.graphAttr[1].grType == gtVarVal) g.graphAttr[1].grType = gtLine;
+
+    // The section shown: the whole record, or the track's frames (held inside the record's rows);
+    // positions are taken relative to its first point.
+    int first = 0, last = recLen - 1;
     if (M.spotOpen) {
-        // The track's frames, held inside the record's rows.
         first = std::clamp(M.firstValInd, 0, kAreaMaxRecLen - 1);
         last = std::clamp(M.lastValInd, -1, std::max(recLen - 1, -1));
-        x0 = M.Carea[4][first];
-        y0 = M.Carea[5][first];
     }
-    auto inside = [&](int i) { return i >= first && i <= last; };
+    const double x0 = course(kCourseX)[first], y0 = course(kCourseY)[first];
 
     if (ShowXY->Checked) {
-        for (int i = 0; i < recLen; ++i) {
-            data[0][i] = M.Carea[0][i];
-            data[1][i] = inside(i) ? float(M.Carea[4][i] - x0) : 0.0f;
-            data[2][i] = inside(i) ? float(M.Carea[5][i] - y0) : 0.0f;
-            data[3][i] = std::sqrt(data[1][i] * data[1][i] + data[2][i] * data[2][i]);
-            data[4][i] = M.Carea[7][i] - M.Carea[7][0];
-            data[5][i] = M.Carea[8][i] - M.Carea[8][0];
-            data[6][i] = M.Carea[9][i] - M.Carea[9][0];
-        }
+        // Curves: 1 X and 2 Y (µm) within the section, 3 their distance from the start (or the speed),
+        // 4 to 6 the stage's X, Y and Z since the first frame (nm).
+        std::copy_n(course(kCourseTime), std::max(recLen, 0), data[0]);
+        OffsetsWithin(course(kCourseX), recLen, first, last, x0, data[1]);
+        OffsetsWithin(course(kCourseY), recLen, first, last, y0, data[2]);
+        Distances(data[1], data[2], recLen, data[3]);
+        ChangesSinceFirst(course(kCourseStageX), recLen, data[4]);
+        ChangesSinceFirst(course(kCourseStageY), recLen, data[5]);
+        ChangesSinceFirst(course(kCourseFocusZ), recLen, data[6]);
         FindMinMax(last + 1, data[1], &minY0, &maxY0);
         FindMinMax(last + 1, data[2], &minY0, &maxY0);
-        minY1 = maxY1 = 0;
-        for (int i = 0; i <= last; ++i) maxY1 = std::max(maxY1, double(data[3][i]));
+        minY1 = 0;
+        maxY1 = LargestOf(data[3], last + 1, 0);
         CalcVelocityOnGraph();
         g.graphAttr[1].show = g.graphAttr[2].show = true;
         g.graphAttr[1].useY1 = g.graphAttr[2].useY1 = false;
@@ -202,16 +207,15 @@ void TAreaForm::SetData() {
         ShowSpotInt->Enabled = false;
         g.axY1lab = "Distance from Origin (µm)";
         if (ShowVelocity->Checked) {
+            // Curve 3: the track's speed, or the speed over the steps of the X and Y curves (row 7).
             if (M.spotOpen && !IsBuildL()) {
-                for (int i = 0; i < recLen; ++i) data[3][i] = M.Carea[2][i];
+                std::copy_n(course(kCourseRelative), std::max(recLen, 0), data[3]);
             } else {
                 CalcVelocity(data[0], data[1], data[2], recLen);
-                for (int i = 0; i < recLen; ++i) data[3][i] = data[7][i];
+                std::copy_n(data[7], std::max(recLen, 0), data[3]);
             }
             minY1 = 0;
-            double m = 1e-5;
-            for (int i = 0; i < recLen; ++i) m = std::max(m, double(data[3][i]));
-            maxY1 = m * 1.3;
+            maxY1 = LargestOf(data[3], recLen, 1e-5) * 1.3;
             g.axY1lab = "Velocity (µm/s)";
         }
         g.axY0lab = "XY position (µm)";
@@ -228,12 +232,11 @@ void TAreaForm::SetData() {
     }
 
     if (ShowIntXY->Checked) {
-        for (int i = 0; i < recLen; ++i) {
-            data[0][i] = M.Carea[0][i];
-            data[1][i] = M.Carea[1][i];
-            data[2][i] = inside(i) ? float(M.Carea[4][i] - x0) : 0.0f;
-            data[3][i] = inside(i) ? float(M.Carea[5][i] - y0) : 0.0f;
-        }
+        // Curves: 1 the intensity (left axis), 2 X and 3 Y within the section (µm, right axis).
+        std::copy_n(course(kCourseTime), std::max(recLen, 0), data[0]);
+        std::copy_n(course(kCourseGreen), std::max(recLen, 0), data[1]);
+        OffsetsWithin(course(kCourseX), recLen, first, last, x0, data[2]);
+        OffsetsWithin(course(kCourseY), recLen, first, last, y0, data[3]);
         FindMinMax(recLen, data[1], &minY0, &maxY0);
         FindMinMax(recLen, data[2], &minY1, &maxY1);
         FindMinMax(recLen, data[3], &minY1, &maxY1);
@@ -250,10 +253,10 @@ void TAreaForm::SetData() {
     }
 
     if (ShowIntens->Checked) {
-        for (int r = 0; r <= 6; ++r)
-            for (int i = 0; i < recLen; ++i) data[r][i] = M.Carea[r][i];
-        if (SubtractGreenRed->Checked)
-            for (int i = 0; i < recLen; ++i) data[3][i] = float(data[3][i] - 0.08 * data[1][i]);
+        // Curves 1 to 6: the course rows of the same numbers; 3 less 8 % of 1 with the cross-talk
+        // correction; 5 and 6 the ratios 3 / 1 and 4 / 2 when asked for (not in the ranges).
+        for (int r = 0; r <= 6; ++r) std::copy_n(M.Carea[r], std::max(recLen, 0), data[r]);
+        if (SubtractGreenRed->Checked) SubtractCrosstalk(data[3], data[1], recLen, 0.08);
         if (RiseDrop->Checked) FitRiseAndDrop();
         if (g.graphAttr[1].show) FindMinMax(recLen, data[1], &minY0, &maxY0);
         for (int c = 2; c <= 4; ++c) {
@@ -263,11 +266,10 @@ void TAreaForm::SetData() {
             else
                 FindMinMax(recLen, data[c], &minY0, &maxY0);
         }
-        if (ShowRatio1324->Checked)
-            for (int i = 0; i < recLen; ++i) {
-                data[5][i] = data[1][i] > 0 ? data[3][i] / data[1][i] : 0.0f;
-                data[6][i] = data[2][i] > 0 ? data[4][i] / data[2][i] : 0.0f;
-            }
+        if (ShowRatio1324->Checked) {
+            Ratios(data[3], data[1], recLen, data[5]);
+            Ratios(data[4], data[2], recLen, data[6]);
+        }
         ShowAbsVals->Enabled = true;
         ShowSpotInt->Enabled = true;
         g.graphAttr[1].useY1 = false;
@@ -276,6 +278,7 @@ void TAreaForm::SetData() {
         g.axXlab = "Time (s)";
     }
 
+    // Points drawn: the record, or the track's frames.
     g.firstXval = 0;
     g.lastXval = recLen - 1;
     if (M.spotOpen && M.lastValInd > M.firstValInd) {
@@ -287,6 +290,9 @@ void TAreaForm::SetData() {
         ShowMessage("Wrong Time");
         return;
     }
+
+    // Axes: time up to the current frame; Y ranges with room above (30 % and a little), and a unit
+    // range where nothing was found.
     if (!Show1ver2->Checked) {
         g.firstXaxVal = 0;
         g.lastXaxVal = M.Ftime;
@@ -312,10 +318,11 @@ void TAreaForm::SetData() {
     }
 
     if (Show1ver2->Checked) {
+        // Y over X of the section's points (µm), the path's extent with a margin on the axes.
         int n = 0;
         for (int f = first; f <= last; ++f, ++n) {
-            data[0][n] = M.Carea[4][f];
-            data[1][n] = M.Carea[5][f];
+            data[0][n] = course(kCourseX)[f];
+            data[1][n] = course(kCourseY)[f];
         }
         if (n < 3) {
             ShowMessage("Too short XY track");
@@ -323,35 +330,30 @@ void TAreaForm::SetData() {
             return;
         }
         g.lastXval = n;
-        double xMin = 1e9, xMax = -1e8, yMin = 1e9, yMax = -1e10;
-        for (int i = 1; i < n; ++i) {
-            xMin = std::min(xMin, double(data[0][i]));
-            xMax = std::max(xMax, double(data[0][i]));
-            yMin = std::min(yMin, double(data[1][i]));
-            yMax = std::max(yMax, double(data[1][i]));
-        }
+        const PathBox box = PathExtent(data[0], data[1], n);
         ShowAbsVals->Enabled = false;
         ShowSpotInt->Enabled = false;
         g.graphAttr[1].useY1 = false;
         g.axY0lab = "Y position (um)";
         g.axXlab = "X position (um)";
-        const double dX = xMax - xMin, dY = yMax - yMin;
-        g.firstY0axVal = yMin - dY / 10;
-        g.lastY0axVal = yMax + dY / 5;
+        const double dX = box.xMax - box.xMin, dY = box.yMax - box.yMin;
+        g.firstY0axVal = box.yMin - dY / 10;
+        g.lastY0axVal = box.yMax + dY / 5;
         if (!(g.lastY0axVal > g.firstY0axVal)) g.lastY0axVal = g.firstY0axVal + 1;
         g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
-        g.firstXaxVal = xMin - dX / 10;
-        g.lastXaxVal = xMax + dX / 10;
+        g.firstXaxVal = box.xMin - dX / 10;
+        g.lastXaxVal = box.xMax + dX / 10;
         g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
     }
 
-    if (StretchedGraphs->Checked && M.spotOpen) {
+    if (StretchedGraphs->Checked && M.spotOpen) {   // the time axis over the track's frames only
         g.firstXaxVal = data[0][std::clamp(M.firstValInd, 0, kAreaPoints - 1)];
         g.lastXaxVal = data[0][std::clamp(M.lastValInd, 0, kAreaPoints - 1)];
         g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
     }
 
-    for (int i = 0; i <= std::min(recLen, kAreaPoints - 1); ++i) data[9][i] = 0;
+    // Curve 9: the mouse selection as a background mark.
+    std::fill_n(data[9], std::min(recLen, kAreaPoints - 1) + 1, 0.0f);
     if ((ShowIntens->Checked || ShowXY->Checked || ShowIntXY->Checked) && firstSelected != lastSelected) {
         const int step = lastSelected > firstSelected ? 1 : -1;
         for (int i = firstSelected; i != lastSelected; i += step)
