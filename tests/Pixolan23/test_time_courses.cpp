@@ -1,10 +1,12 @@
-// The numbers the measurements window draws from the main window's time courses, on small hand-made rows.
+// The numbers the measurements window draws from the main window's time courses and from a track's
+// path, on small hand-made rows.
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "measures/Motion.h"
 #include "measures/TimeCourses.h"
 
 namespace {
@@ -52,6 +54,24 @@ TEST(TimeCourses, LargestValueAndPathExtent) {
     const PathBox none = PathExtent(x.data(), y.data(), 1);
     EXPECT_GT(none.xMin, none.xMax);
     EXPECT_GT(none.yMin, none.yMax);
+}
+
+// Steps and distances of a path (0, 0), (3, 4), (3, 4), (6, 0): steps 5, 0, 5; from the first point 5, 5, 6.
+TEST(TrackMotion, StepLengthsAndDistancesFromTheFirstPoint) {
+    const Row x = {0, 3, 3, 6}, y = {0, 4, 4, 0};
+    Row steps(4, 9);
+    StepLengths_um(x.data(), y.data(), 1, 4, steps.data());
+    EXPECT_EQ(steps, (Row{9, 5, 0, 5}));
+    Row table(4, 0);
+    DistancesFromFirst_um(x.data(), y.data(), 0, 4, 4, table.data(), 4);
+    EXPECT_EQ(table, (Row{0, 5, 5, 6}));
+    // The record ends at frame 2 and the table at lag 2: what lies beyond stays.
+    table.assign(4, -1);
+    DistancesFromFirst_um(x.data(), y.data(), 0, 4, 3, table.data(), 4);
+    EXPECT_EQ(table, (Row{-1, 5, 5, -1}));
+    table.assign(4, -1);
+    DistancesFromFirst_um(x.data(), y.data(), 1, 3, 4, table.data(), 2);
+    EXPECT_EQ(table, (Row{-1, 0, -1, -1}));
 }
 
 }  // namespace
