@@ -141,14 +141,158 @@ double TAreaForm::Rounding(double x, int n) { return TPxgraph::Rounding(x, n); }
 
 void TAreaForm::FindMinMax(int n, float* values, double* min, double* max) { WidenRange(n, values, min, max); }
 
-// The curves of the chosen mode from the main window's time courses (measures/TimeCourses.h names their
-// rows), their ranges and the graph's axes: the intensity rows, X and Y of the spot with its distance
-// from the start (or its speed) and the stage, intensity with X and Y, or Y over X. The MSD and
-// distance views have their own builders (areaMotion.cpp).
+// ---------------------------------------------------------------------------------------------
+// The curves of each mode from the main window's time courses (measures/TimeCourses.h names their rows)
+
+namespace {
+
+// The part of the record the curves show: the whole record, or the track's frames (held inside the
+// record's rows); positions are taken relative to its first point (µm).
+struct Section {
+    int first = 0, last = 0;
+    double x0 = 0, y0 = 0;
+};
+
+// "Show XY coor": curves 1 X and 2 Y within the section (µm), 3 their distance from the start or, with
+// "Show Velocity", the speed (µm/s), 4 to 6 the stage's X, Y and Z since the first frame (nm).
+void XYCurves(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    std::copy_n(M.Carea[kCourseTime], std::max(n, 0), data[0]);
+    OffsetsWithin(M.Carea[kCourseX], n, s.first, s.last, s.x0, data[1]);
+    OffsetsWithin(M.Carea[kCourseY], n, s.first, s.last, s.y0, data[2]);
+    Distances(data[1], data[2], n, data[3]);
+    ChangesSinceFirst(M.Carea[kCourseStageX], n, data[4]);
+    ChangesSinceFirst(M.Carea[kCourseStageY], n, data[5]);
+    ChangesSinceFirst(M.Carea[kCourseFocusZ], n, data[6]);
+    a.FindMinMax(s.last + 1, data[1], &a.minY0, &a.maxY0);
+    a.FindMinMax(s.last + 1, data[2], &a.minY0, &a.maxY0);
+    a.minY1 = 0;
+    a.maxY1 = LargestOf(data[3], s.last + 1, 0);
+    a.CalcVelocityOnGraph();
+    g.graphAttr[1].show = g.graphAttr[2].show = true;
+    g.graphAttr[1].useY1 = g.graphAttr[2].useY1 = false;
+    g.graphAttr[3].useY1 = true;
+    g.graphAttr[4].useY1 = false;
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.axY1lab = "Distance from Origin (µm)";
+    if (a.ShowVelocity->Checked) {
+        // The track's speed, or the speed over the steps of curves 1 and 2 (row 7).
+        if (M.spotOpen && !IsBuildL()) {
+            std::copy_n(M.Carea[kCourseRelative], std::max(n, 0), data[3]);
+        } else {
+            a.CalcVelocity(data[0], data[1], data[2], n);
+            std::copy_n(data[7], std::max(n, 0), data[3]);
+        }
+        a.minY1 = 0;
+        a.maxY1 = LargestOf(data[3], n, 1e-5) * 1.3;
+        g.axY1lab = "Velocity (µm/s)";
+    }
+    g.axY0lab = "XY position (µm)";
+    g.axXlab = "Time (s)";
+    if (a.ShowStageXYZ->Checked) {
+        g.axY1lab = "Stage XYZ (nm)";
+        for (int c = 4; c <= 6; ++c) {
+            g.graphAttr[c].show = true;
+            g.graphAttr[c].useY1 = true;
+        }
+    }
+    a.R2 = LineR2(s.first, s.last + 1, data[1], data[2]);
+    a.CalcKdiff->Enabled = true;
+}
+
+// "Show Int+XY": curve 1 the intensity (left axis), 2 X and 3 Y within the section (µm, right axis).
+void IntensityXYCurves(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    std::copy_n(M.Carea[kCourseTime], std::max(n, 0), data[0]);
+    std::copy_n(M.Carea[kCourseGreen], std::max(n, 0), data[1]);
+    OffsetsWithin(M.Carea[kCourseX], n, s.first, s.last, s.x0, data[2]);
+    OffsetsWithin(M.Carea[kCourseY], n, s.first, s.last, s.y0, data[3]);
+    a.FindMinMax(n, data[1], &a.minY0, &a.maxY0);
+    a.FindMinMax(n, data[2], &a.minY1, &a.maxY1);
+    a.FindMinMax(n, data[3], &a.minY1, &a.maxY1);
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.graphAttr[1].useY1 = false;
+    g.graphAttr[2].useY1 = g.graphAttr[3].useY1 = true;
+    g.graphAttr[1].show = g.graphAttr[2].show = g.graphAttr[3].show = true;
+    g.axY1lab = "XY position (µm)";
+    g.axY0lab = "Intensity (counts/pix)";
+    g.axXlab = "Time (s)";
+    a.minY1 -= 0.2 * a.minY1;
+    a.maxY1 += 0.3 * a.maxY1;
+}
+
+// "Show Intens": curves 1 to 6 the course rows of the same numbers; 3 less 8 % of 1 with the cross-talk
+// correction, and the rise and drop fit when asked for; the ranges of the curves shown; then 5 and 6 the
+// ratios 3 / 1 and 4 / 2 when asked for (not in the ranges).
+void IntensityCurves(TAreaForm& a, const TMainForm& M) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    for (int r = kCourseTime; r <= kCourseSpot; ++r) std::copy_n(M.Carea[r], std::max(n, 0), data[r]);
+    if (a.SubtractGreenRed->Checked) SubtractCrosstalk(data[3], data[1], n, 0.08);
+    if (a.RiseDrop->Checked) a.FitRiseAndDrop();
+    if (g.graphAttr[1].show) a.FindMinMax(n, data[1], &a.minY0, &a.maxY0);
+    for (int c = 2; c <= 4; ++c) {
+        if (!g.graphAttr[c].show) continue;
+        if (g.graphAttr[c].useY1)
+            a.FindMinMax(n, data[c], &a.minY1, &a.maxY1);
+        else
+            a.FindMinMax(n, data[c], &a.minY0, &a.maxY0);
+    }
+    if (a.ShowRatio1324->Checked) {
+        Ratios(data[3], data[1], n, data[5]);
+        Ratios(data[4], data[2], n, data[6]);
+    }
+    a.ShowAbsVals->Enabled = true;
+    a.ShowSpotInt->Enabled = true;
+    g.graphAttr[1].useY1 = false;
+    g.axY0lab = "Intensity (counts/pix)";
+    g.axY1lab = "Intensity (counts/pix)";
+    g.axXlab = "Time (s)";
+}
+
+// "Show 1 vers 2": Y over X of the section's points (µm), the path's extent with a margin on the axes.
+// False, with only the rows filled, for fewer than 3 points.
+bool PathCurve(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    int n = 0;
+    for (int f = s.first; f <= s.last; ++f, ++n) {
+        data[0][n] = M.Carea[kCourseX][f];
+        data[1][n] = M.Carea[kCourseY][f];
+    }
+    if (n < 3) return false;
+    g.lastXval = n;
+    const PathBox box = PathExtent(data[0], data[1], n);
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.graphAttr[1].useY1 = false;
+    g.axY0lab = "Y position (um)";
+    g.axXlab = "X position (um)";
+    const double dX = box.xMax - box.xMin, dY = box.yMax - box.yMin;
+    g.firstY0axVal = box.yMin - dY / 10;
+    g.lastY0axVal = box.yMax + dY / 5;
+    if (!(g.lastY0axVal > g.firstY0axVal)) g.lastY0axVal = g.firstY0axVal + 1;
+    g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
+    g.firstXaxVal = box.xMin - dX / 10;
+    g.lastXaxVal = box.xMax + dX / 10;
+    g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
+    return true;
+}
+
+}  // namespace
+
+// The curves of the chosen mode, their ranges and the graph's axes. The MSD and distance views have
+// their own builders (areaMotion.cpp).
 void TAreaForm::SetData() {
     TMainForm& M = *MainForm;
     TPxgraph& g = *Pxgraph;
-    const auto course = [&M](CourseRow r) { return M.Carea[r]; };
     if (M.maxFrNum < 3) Close();
     g.OutputCanvas = nullptr;
     g.dataReady = true;
@@ -175,115 +319,24 @@ void TAreaForm::SetData() {
     }
     if (g.graphAttr[1].grType == gtVarVal) g.graphAttr[1].grType = gtLine;
 
-    // The section shown: the whole record, or the track's frames (held inside the record's rows);
-    // positions are taken relative to its first point.
-    int first = 0, last = recLen - 1;
+    Section s;
+    s.last = recLen - 1;
     if (M.spotOpen) {
-        first = std::clamp(M.firstValInd, 0, kAreaMaxRecLen - 1);
-        last = std::clamp(M.lastValInd, -1, std::max(recLen - 1, -1));
+        s.first = std::clamp(M.firstValInd, 0, kAreaMaxRecLen - 1);
+        s.last = std::clamp(M.lastValInd, -1, std::max(recLen - 1, -1));
     }
-    const double x0 = course(kCourseX)[first], y0 = course(kCourseY)[first];
-
-    if (ShowXY->Checked) {
-        // Curves: 1 X and 2 Y (µm) within the section, 3 their distance from the start (or the speed),
-        // 4 to 6 the stage's X, Y and Z since the first frame (nm).
-        std::copy_n(course(kCourseTime), std::max(recLen, 0), data[0]);
-        OffsetsWithin(course(kCourseX), recLen, first, last, x0, data[1]);
-        OffsetsWithin(course(kCourseY), recLen, first, last, y0, data[2]);
-        Distances(data[1], data[2], recLen, data[3]);
-        ChangesSinceFirst(course(kCourseStageX), recLen, data[4]);
-        ChangesSinceFirst(course(kCourseStageY), recLen, data[5]);
-        ChangesSinceFirst(course(kCourseFocusZ), recLen, data[6]);
-        FindMinMax(last + 1, data[1], &minY0, &maxY0);
-        FindMinMax(last + 1, data[2], &minY0, &maxY0);
-        minY1 = 0;
-        maxY1 = LargestOf(data[3], last + 1, 0);
-        CalcVelocityOnGraph();
-        g.graphAttr[1].show = g.graphAttr[2].show = true;
-        g.graphAttr[1].useY1 = g.graphAttr[2].useY1 = false;
-        g.graphAttr[3].useY1 = true;
-        g.graphAttr[4].useY1 = false;
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.axY1lab = "Distance from Origin (µm)";
-        if (ShowVelocity->Checked) {
-            // Curve 3: the track's speed, or the speed over the steps of the X and Y curves (row 7).
-            if (M.spotOpen && !IsBuildL()) {
-                std::copy_n(course(kCourseRelative), std::max(recLen, 0), data[3]);
-            } else {
-                CalcVelocity(data[0], data[1], data[2], recLen);
-                std::copy_n(data[7], std::max(recLen, 0), data[3]);
-            }
-            minY1 = 0;
-            maxY1 = LargestOf(data[3], recLen, 1e-5) * 1.3;
-            g.axY1lab = "Velocity (µm/s)";
-        }
-        g.axY0lab = "XY position (µm)";
-        g.axXlab = "Time (s)";
-        if (ShowStageXYZ->Checked) {
-            g.axY1lab = "Stage XYZ (nm)";
-            for (int c = 4; c <= 6; ++c) {
-                g.graphAttr[c].show = true;
-                g.graphAttr[c].useY1 = true;
-            }
-        }
-        R2 = LineR2(first, last + 1, data[1], data[2]);
-        CalcKdiff->Enabled = true;
-    }
-
-    if (ShowIntXY->Checked) {
-        // Curves: 1 the intensity (left axis), 2 X and 3 Y within the section (µm, right axis).
-        std::copy_n(course(kCourseTime), std::max(recLen, 0), data[0]);
-        std::copy_n(course(kCourseGreen), std::max(recLen, 0), data[1]);
-        OffsetsWithin(course(kCourseX), recLen, first, last, x0, data[2]);
-        OffsetsWithin(course(kCourseY), recLen, first, last, y0, data[3]);
-        FindMinMax(recLen, data[1], &minY0, &maxY0);
-        FindMinMax(recLen, data[2], &minY1, &maxY1);
-        FindMinMax(recLen, data[3], &minY1, &maxY1);
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.graphAttr[1].useY1 = false;
-        g.graphAttr[2].useY1 = g.graphAttr[3].useY1 = true;
-        g.graphAttr[1].show = g.graphAttr[2].show = g.graphAttr[3].show = true;
-        g.axY1lab = "XY position (µm)";
-        g.axY0lab = "Intensity (counts/pix)";
-        g.axXlab = "Time (s)";
-        minY1 -= 0.2 * minY1;
-        maxY1 += 0.3 * maxY1;
-    }
-
-    if (ShowIntens->Checked) {
-        // Curves 1 to 6: the course rows of the same numbers; 3 less 8 % of 1 with the cross-talk
-        // correction; 5 and 6 the ratios 3 / 1 and 4 / 2 when asked for (not in the ranges).
-        for (int r = 0; r <= 6; ++r) std::copy_n(M.Carea[r], std::max(recLen, 0), data[r]);
-        if (SubtractGreenRed->Checked) SubtractCrosstalk(data[3], data[1], recLen, 0.08);
-        if (RiseDrop->Checked) FitRiseAndDrop();
-        if (g.graphAttr[1].show) FindMinMax(recLen, data[1], &minY0, &maxY0);
-        for (int c = 2; c <= 4; ++c) {
-            if (!g.graphAttr[c].show) continue;
-            if (g.graphAttr[c].useY1)
-                FindMinMax(recLen, data[c], &minY1, &maxY1);
-            else
-                FindMinMax(recLen, data[c], &minY0, &maxY0);
-        }
-        if (ShowRatio1324->Checked) {
-            Ratios(data[3], data[1], recLen, data[5]);
-            Ratios(data[4], data[2], recLen, data[6]);
-        }
-        ShowAbsVals->Enabled = true;
-        ShowSpotInt->Enabled = true;
-        g.graphAttr[1].useY1 = false;
-        g.axY0lab = "Intensity (counts/pix)";
-        g.axY1lab = "Intensity (counts/pix)";
-        g.axXlab = "Time (s)";
-    }
+    s.x0 = M.Carea[kCourseX][s.first];
+    s.y0 = M.Carea[kCourseY][s.first];
+    if (ShowXY->Checked) XYCurves(*this, M, s);
+    if (ShowIntXY->Checked) IntensityXYCurves(*this, M, s);
+    if (ShowIntens->Checked) IntensityCurves(*this, M);
 
     // Points drawn: the record, or the track's frames.
     g.firstXval = 0;
     g.lastXval = recLen - 1;
     if (M.spotOpen && M.lastValInd > M.firstValInd) {
-        g.firstXval = first;
-        g.lastXval = std::max(last, first);
+        g.firstXval = s.first;
+        g.lastXval = std::max(s.last, s.first);
     }
     if (M.ShowBeads->Checked && M.beadNum != 0) SetBeadData();
     if (M.Ftime == 0) {
@@ -317,35 +370,11 @@ void TAreaForm::SetData() {
         g.tickDistY1ax = TPxgraph::RoundTickDist(maxY1 - minY1, TicksY());
     }
 
-    if (Show1ver2->Checked) {
-        // Y over X of the section's points (µm), the path's extent with a margin on the axes.
-        int n = 0;
-        for (int f = first; f <= last; ++f, ++n) {
-            data[0][n] = course(kCourseX)[f];
-            data[1][n] = course(kCourseY)[f];
-        }
-        if (n < 3) {
-            ShowMessage("Too short XY track");
-            ShowIntensClick(nullptr);
-            return;
-        }
-        g.lastXval = n;
-        const PathBox box = PathExtent(data[0], data[1], n);
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.graphAttr[1].useY1 = false;
-        g.axY0lab = "Y position (um)";
-        g.axXlab = "X position (um)";
-        const double dX = box.xMax - box.xMin, dY = box.yMax - box.yMin;
-        g.firstY0axVal = box.yMin - dY / 10;
-        g.lastY0axVal = box.yMax + dY / 5;
-        if (!(g.lastY0axVal > g.firstY0axVal)) g.lastY0axVal = g.firstY0axVal + 1;
-        g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
-        g.firstXaxVal = box.xMin - dX / 10;
-        g.lastXaxVal = box.xMax + dX / 10;
-        g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
+    if (Show1ver2->Checked && !PathCurve(*this, M, s)) {
+        ShowMessage("Too short XY track");
+        ShowIntensClick(nullptr);
+        return;
     }
-
     if (StretchedGraphs->Checked && M.spotOpen) {   // the time axis over the track's frames only
         g.firstXaxVal = data[0][std::clamp(M.firstValInd, 0, kAreaPoints - 1)];
         g.lastXaxVal = data[0][std::clamp(M.lastValInd, 0, kAreaPoints - 1)];
