@@ -19,7 +19,7 @@ struct MenuRow {
     int group;            // radio group
 };
 
-// In menu order. Items of commands that come later exist with their handlers and captions.
+// In menu order.
 const MenuRow kMenus[] = {
     {&M::File, nullptr, "File", nullptr, "", 0, 0},
     {&M::OpenNewFile, &M::File, "Open New File(s)", &M::OpenNewFileClick, "Ctrl+O", 0, 0},
