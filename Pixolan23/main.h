@@ -17,7 +17,6 @@
 #include "StdCtrls.h"
 #include "batch/BatchNames.h"
 #include "filtering/FramePipeline.h"
-#include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
 #include "reading/FrameStore.h"
 #include "reading/PxvFormat.h"
