@@ -331,7 +331,7 @@ public:
     pxset::Settings CurrentSettings() const;
     void TakeSettings(const pxset::Settings& s);
 
-    // ---- filter, mask and Edit menus (mainMenus.cpp) ----
+    // ---- filter, mask and Edit menus (mainFilterMenus.cpp) ----
     PRM maskPrm{};            // header of the loaded mask
     ADD_PRM maskAddPrm{};
     int av_num = 0;           // frames in the running mean of "Accumulate"
