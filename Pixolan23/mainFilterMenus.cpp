@@ -1,4 +1,4 @@
-// The filter and mask menus of the main window: toggles and radio groups whose check marks the frame
+// The commands of the main window's filter and mask menus: toggles and radio groups whose check marks the frame
 // pipeline reads, the captions that list the active filters, mask loading, the plain option toggles
 // of the Settings and RED_REC menus, and the Edit menu's accumulator and ghost correlation.
 #include <algorithm>
@@ -16,42 +16,6 @@ namespace {
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
 }  // namespace
-
-void TMainForm::WireFilterMenus() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    By3frames->OnClick = H(&TMainForm::By3framesClick);
-    By5frames->OnClick = H(&TMainForm::By5framesClick);
-    By7frames->OnClick = H(&TMainForm::By7framesClick);
-    SubtrPrevFrame->OnClick = H(&TMainForm::SubtrPrevFrameClick);
-    RunningSum->OnClick = H(&TMainForm::RunningSumClick);
-    RunningAverage->OnClick = H(&TMainForm::RunningAverageClick);
-    NLAccumulator->OnClick = H(&TMainForm::NLAccumulatorClick);
-    SpatMed3->OnClick = H(&TMainForm::SpatMed3Click);
-    SpatMed5->OnClick = H(&TMainForm::SpatMed5Click);
-    Smoothing->OnClick = H(&TMainForm::SmoothingClick);
-    Sharpening->OnClick = H(&TMainForm::SharpeningClick);
-    DeZeroing->OnClick = H(&TMainForm::DeZeroingClick);
-    Sobel->OnClick = H(&TMainForm::SobelClick);
-    SubtractRedCT->OnClick = H(&TMainForm::SubtractRedCTClick);
-    SubtractLocalBackground->OnClick = H(&TMainForm::SubtractLocalBackgroundClick);
-    SD3fr->OnClick = H(&TMainForm::SD3frClick);
-    SD5fr->OnClick = H(&TMainForm::SD5frClick);
-    SD7fr->OnClick = H(&TMainForm::SD7frClick);
-    LoadNewMask->OnClick = H(&TMainForm::LoadNewMaskClick);
-    UnloadMask->OnClick = H(&TMainForm::UnloadMaskClick);
-    SubtractMask->OnClick = H(&TMainForm::SubtractMaskClick);
-    BooleanMask->OnClick = H(&TMainForm::BooleanMaskClick);
-    Equalizer->OnClick = H(&TMainForm::EqualizerClick);
-    SubtractRunAv->OnClick = H(&TMainForm::SubtractRunAvClick);
-    RatioMask->OnClick = H(&TMainForm::RatioMaskClick);
-    AddBlankFrame->OnClick = H(&TMainForm::AddBlankFrameClick);
-    ThinTracks->OnClick = H(&TMainForm::ThinTracksClick);
-    BlindScaleBar->OnClick = H(&TMainForm::BlindScaleBarClick);
-    IgnoreZeroPix->OnClick = H(&TMainForm::IgnoreZeroPixClick);
-    Accumulate->OnClick = H(&TMainForm::AccumulateClick);
-    ClearAccum->OnClick = H(&TMainForm::ClearAccumClick);
-    ImageGhostCorrelation->OnClick = H(&TMainForm::ImageGhostCorrelationClick);
-}
 
 // ---- TempFilter ----
 
