@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "main.h"
 #include "measures/Curves.h"
@@ -20,72 +21,7 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     ClientWidth = 640;
     ClientHeight = 420;
 
-    auto H = [this](void (TAreaForm::*m)(TObject*)) { return Handler(this, m); };
-    auto radio = [](TMenuItem* it) {
-        it->RadioItem = true;
-        it->GroupIndex = 1;
-        return it;
-    };
-    MainMenu = new TMainMenu(this);
-    FileMenu = MainMenu->Items->AddItem("File");
-    SaveBmp = FileMenu->AddItem("Save Graph as Bmp");
-    SaveTXT = FileMenu->AddItem("Save Data as TXT");
-    Print = FileMenu->AddItem("Print Graph", {}, ShortCut('P', ssCtrl));
-    SetAxis = FileMenu->AddItem("Set Graph Params", {}, ShortCut('Q', ssCtrl));
-    SaveEventTXT = FileMenu->AddItem("Save Event as TXT");
-
-    ShowMenu = MainMenu->Items->AddItem("Show");
-    ShowIntens = radio(ShowMenu->AddItem("Show Intens", H(&TAreaForm::ShowIntensClick)));
-    ShowXY = radio(ShowMenu->AddItem("Show XY coor", H(&TAreaForm::ShowXYClick)));
-    ShowGreenRedVel = radio(ShowMenu->AddItem("Show Green/Red+Vel"));
-    ShowRMSDverTime = radio(ShowMenu->AddItem("Distance from origin", H(&TAreaForm::ShowRMSDverTimeClick)));
-    MSDver_dT = radio(ShowMenu->AddItem("MSD and Dlat (dT)", H(&TAreaForm::MSDver_dTClick)));
-    ShowIntXY = radio(ShowMenu->AddItem("Show Int+XY", H(&TAreaForm::ShowIntXYClick)));
-    Show1ver2 = radio(ShowMenu->AddItem("Show 1 vers 2", H(&TAreaForm::Show1ver2Click)));
-    ShowIntens->Checked = true;
-    ShowVelocity = ShowMenu->AddItem("Show Velocity", H(&TAreaForm::ShowVelocityClick));
-    FirstDeriv = ShowMenu->AddItem("FirstDeriv", {}, ShortCut(VK_F10, {}));
-    ShowStageXYZ = ShowMenu->AddItem("Show Stage XYZ ", H(&TAreaForm::ShowStageXYZClick));
-    ShowDisplacmentsDistr =
-        ShowMenu->AddItem("Displacments Distr.", H(&TAreaForm::ShowDisplacmentsDistrClick));
-
-    FilterMenu = MainMenu->Items->AddItem("FILTER");
-    Med3pt = FilterMenu->AddItem("Median 3pt", {}, ShortCut(VK_F3, {}));
-    Med5pt = FilterMenu->AddItem("Median 5pt", {}, ShortCut(VK_F5, {}));
-    Med7pt = FilterMenu->AddItem("Median 7pt", {}, ShortCut(VK_F7, {}));
-    Demp10 = FilterMenu->AddItem("Smoothing 10", {}, ShortCut(VK_F8, {}));
-    Demp5 = FilterMenu->AddItem("Smoothing 5", {}, ShortCut(VK_F9, {}));
-
-    SettingsMenu = MainMenu->Items->AddItem("Settings");
-    ShowAbsVals = SettingsMenu->AddItem("Show Abs. Vals", H(&TAreaForm::ShowAbsValsClick));
-    ShowAbsVals->Checked = true;
-    StretchedGraphs = SettingsMenu->AddItem("Stretch Graphs", H(&TAreaForm::StretchedGraphsClick));
-    AutoScaling = SettingsMenu->AddItem("AutoScaling (Y)", H(&TAreaForm::AutoScalingClick));
-    AutoScaling->Checked = true;
-    ShowSpotInt = SettingsMenu->AddItem("Show Spot Int", H(&TAreaForm::ShowSpotIntClick));
-    RiseDrop = SettingsMenu->AddItem("Find Rise & Drop", H(&TAreaForm::RiseDropClick));
-    SetFitLen = SettingsMenu->AddItem("Rise-Drop Fit Len (60)");
-    SubtractGreenRed = SettingsMenu->AddItem("Sub 8% CrossTalk", H(&TAreaForm::SubtractGreenRedClick));
-    SetBleachRate = SettingsMenu->AddItem("Bleach Rate (0.02s-1)");
-    ShowRatio1324 = SettingsMenu->AddItem("Show ratio 1/3 + 2/4", H(&TAreaForm::ShowRatio1324Click));
-    SetMSDfitLen = SettingsMenu->AddItem("MSD fit length (20)", H(&TAreaForm::SetMSDfitLenClick));
-    Menu = MainMenu;
-
-    PopMenu = new TPopupMenu(this);
-    SetGraph = PopMenu->Items->AddItem("Set Graph", {}, ShortCut('Q', ssCtrl));
-    StretchGraph = PopMenu->Items->AddItem("Stretch Selected Part");
-    StretchGraph->Enabled = false;
-    CalcVar = PopMenu->Items->AddItem("Calculate Variance");
-    FitRecovery = PopMenu->Items->AddItem("Fit FRAP curve", {}, ShortCut('F', ssCtrl));
-    FitBleaching = PopMenu->Items->AddItem("Fit Bleaching Rate");
-    CalcKdiff = PopMenu->Items->AddItem("Calculate Dlat", H(&TAreaForm::CalcKdiffClick), ShortCut('K', ssCtrl));
-    CutTrack = PopMenu->Items->AddItem("Cut Selected Part", {}, ShortCut('L', ssCtrl));
-    FitSpotsCurve = PopMenu->Items->AddItem("Fit SpotsCurve");
-    SaveXYasRef = PopMenu->Items->AddItem("Keep XY as Ref");
-    CorrectBleach = PopMenu->Items->AddItem("Correct Bleach ", {}, ShortCut('B', ssCtrl));
-    Calc31ratio = PopMenu->Items->AddItem("Calc 3 / 1 ratio", {}, ShortCut('R', ssCtrl));
-    TrackBead = PopMenu->Items->AddItem("TrackBead", H(&TAreaForm::TrackBeadClick));
-    PopupMenu = PopMenu;
+    BuildMenus();
 
     StBar = new TStatusBar(this);
     StBar->Panels->Add()->Width = 300;
@@ -133,6 +69,70 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TAreaForm::~TAreaForm() = default;
+
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group.
+void TAreaForm::BuildMenus() {
+    using M = TAreaForm;
+    using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
+    MainMenu = new TMainMenu(this);
+    PopMenu = new TPopupMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
+        {&M::SaveBmp, &M::FileMenu, "Save Graph as Bmp", &M::SaveBmpClick, "", 0, 0},
+        {&M::SaveTXT, &M::FileMenu, "Save Data as TXT", &M::SaveTXTClick, "", 0, 0},
+        {&M::Print, &M::FileMenu, "Print Graph", &M::PrintClick, "Ctrl+P", 0, 0},
+        {&M::SetAxis, &M::FileMenu, "Set Graph Params", &M::SetAxisClick, "Ctrl+Q", 0, 0},
+        {&M::SaveEventTXT, &M::FileMenu, "Save Event as TXT", &M::SaveEventTXTClick, "", 0, 0},
+
+        {&M::ShowMenu, nullptr, "Show", nullptr, "", 0, 0},
+        {&M::ShowIntens, &M::ShowMenu, "Show Intens", &M::ShowIntensClick, "", kRadio | kChecked, 1},
+        {&M::ShowXY, &M::ShowMenu, "Show XY coor", &M::ShowXYClick, "", kRadio, 1},
+        {&M::ShowGreenRedVel, &M::ShowMenu, "Show Green/Red+Vel", nullptr, "", kRadio, 1},
+        {&M::ShowRMSDverTime, &M::ShowMenu, "Distance from origin", &M::ShowRMSDverTimeClick, "", kRadio, 1},
+        {&M::MSDver_dT, &M::ShowMenu, "MSD and Dlat (dT)", &M::MSDver_dTClick, "", kRadio, 1},
+        {&M::ShowIntXY, &M::ShowMenu, "Show Int+XY", &M::ShowIntXYClick, "", kRadio, 1},
+        {&M::Show1ver2, &M::ShowMenu, "Show 1 vers 2", &M::Show1ver2Click, "", kRadio, 1},
+        {&M::ShowVelocity, &M::ShowMenu, "Show Velocity", &M::ShowVelocityClick, "", 0, 0},
+        {&M::FirstDeriv, &M::ShowMenu, "FirstDeriv", &M::FirstDerivativeClick, "F10", 0, 0},
+        {&M::ShowStageXYZ, &M::ShowMenu, "Show Stage XYZ ", &M::ShowStageXYZClick, "", 0, 0},
+        {&M::ShowDisplacmentsDistr, &M::ShowMenu, "Displacments Distr.", &M::ShowDisplacmentsDistrClick, "", 0, 0},
+
+        {&M::FilterMenu, nullptr, "FILTER", nullptr, "", 0, 0},
+        {&M::Med3pt, &M::FilterMenu, "Median 3pt", &M::Med3ptClick, "F3", 0, 0},
+        {&M::Med5pt, &M::FilterMenu, "Median 5pt", &M::Med5ptClick, "F5", 0, 0},
+        {&M::Med7pt, &M::FilterMenu, "Median 7pt", &M::Med7ptClick, "F7", 0, 0},
+        {&M::Demp10, &M::FilterMenu, "Smoothing 10", &M::Demp10Click, "F8", 0, 0},
+        {&M::Demp5, &M::FilterMenu, "Smoothing 5", &M::Demp5Click, "F9", 0, 0},
+
+        {&M::SettingsMenu, nullptr, "Settings", nullptr, "", 0, 0},
+        {&M::ShowAbsVals, &M::SettingsMenu, "Show Abs. Vals", &M::ShowAbsValsClick, "", kChecked, 0},
+        {&M::StretchedGraphs, &M::SettingsMenu, "Stretch Graphs", &M::StretchedGraphsClick, "", 0, 0},
+        {&M::AutoScaling, &M::SettingsMenu, "AutoScaling (Y)", &M::AutoScalingClick, "", kChecked, 0},
+        {&M::ShowSpotInt, &M::SettingsMenu, "Show Spot Int", &M::ShowSpotIntClick, "", 0, 0},
+        {&M::RiseDrop, &M::SettingsMenu, "Find Rise & Drop", &M::RiseDropClick, "", 0, 0},
+        {&M::SetFitLen, &M::SettingsMenu, "Rise-Drop Fit Len (60)", &M::SetFitLenClick, "", 0, 0},
+        {&M::SubtractGreenRed, &M::SettingsMenu, "Sub 8% CrossTalk", &M::SubtractGreenRedClick, "", 0, 0},
+        {&M::SetBleachRate, &M::SettingsMenu, "Bleach Rate (0.02s-1)", &M::SetBleachRateClick, "", 0, 0},
+        {&M::ShowRatio1324, &M::SettingsMenu, "Show ratio 1/3 + 2/4", &M::ShowRatio1324Click, "", 0, 0},
+        {&M::SetMSDfitLen, &M::SettingsMenu, "MSD fit length (20)", &M::SetMSDfitLenClick, "", 0, 0},
+
+        {&M::SetGraph, nullptr, "Set Graph", &M::SetAxisClick, "Ctrl+Q", kPopup, 0},
+        {&M::StretchGraph, nullptr, "Stretch Selected Part", &M::StretchGraphClick, "", kPopup | kDisabled, 0},
+        {&M::CalcVar, nullptr, "Calculate Variance", &M::CalcVarClick, "", kPopup, 0},
+        {&M::FitRecovery, nullptr, "Fit FRAP curve", &M::FitRecoveryClick, "Ctrl+F", kPopup, 0},
+        {&M::FitBleaching, nullptr, "Fit Bleaching Rate", &M::FitBleachingClick, "", kPopup, 0},
+        {&M::CalcKdiff, nullptr, "Calculate Dlat", &M::CalcKdiffClick, "Ctrl+K", kPopup, 0},
+        {&M::CutTrack, nullptr, "Cut Selected Part", &M::CutTrackClick, "Ctrl+L", kPopup, 0},
+        {&M::FitSpotsCurve, nullptr, "Fit SpotsCurve", &M::FitSpotsCurveClick, "", kPopup, 0},
+        {&M::SaveXYasRef, nullptr, "Keep XY as Ref", &M::SaveXYasRefClick, "", kPopup, 0},
+        {&M::CorrectBleach, nullptr, "Correct Bleach ", &M::CorrectBleachingClick, "Ctrl+B", kPopup, 0},
+        {&M::Calc31ratio, nullptr, "Calc 3 / 1 ratio", nullptr, "Ctrl+R", kPopup, 0},
+        {&M::TrackBead, nullptr, "TrackBead", &M::TrackBeadClick, "", kPopup, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu, PopMenu);
+    Menu = MainMenu;
+    PopupMenu = PopMenu;
+}
 
 int TAreaForm::TicksX() const { return IsBuildL() ? 6 : ticksX; }
 int TAreaForm::TicksY() const { return IsBuildL() ? 6 : ticksY; }

@@ -149,8 +149,9 @@ public:
     void SetFitLenClick(TObject* Sender);
 
 private:
-    void ConnectCommands();     // handlers of the interaction and fit commands
-    void ConnectExports();      // export dialogs, and the handlers of the exports and links
+    void BuildMenus();          // every menu of the window, from one table (area.cpp)
+    void ConnectCommands();     // mouse and key handlers
+    void ConnectExports();      // export dialogs
     int TicksX() const;
     int TicksY() const;
     bool MotionModeRefused();   // "Wrong mode" for the MSD views
