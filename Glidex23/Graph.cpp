@@ -68,7 +68,8 @@ TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
     OnMouseMove = Handler(this, &TGraphForm::FormMouseMove);
     OnMouseUp = Handler(this, &TGraphForm::FormMouseUp);
 
-    Pxgraph = new TPxgraph;
+    PxgraphOwned = std::make_unique<TPxgraph>();
+    Pxgraph = PxgraphOwned.get();
     struct Curve {
         bool show, useY1;
         TColor color;
@@ -139,7 +140,7 @@ WindowPlace TrackWindowPlace(const TRect& main, int frame, int screenWidth, int 
     return p;
 }
 
-TGraphForm::~TGraphForm() { delete Pxgraph; }
+TGraphForm::~TGraphForm() = default;
 
 // ---------------------------------------------------------------------------------------------
 // Building the view

@@ -7,6 +7,8 @@
 #include "PxgraphClass.h"
 #include "tracks/Spot.h"
 
+#include <memory>
+
 class TGraphForm : public TForm {
 public:
     explicit TGraphForm(TComponent* Owner);
@@ -24,7 +26,8 @@ public:
 
     static constexpr int kRows = 10;
     static constexpr int kRowLen = 100000;
-    TPxgraph* Pxgraph = nullptr;   // kept for the life of the window
+    std::unique_ptr<TPxgraph> PxgraphOwned;
+    TPxgraph* Pxgraph = nullptr;   // the window's graph (owned above)
     bool dataReady = false;        // a view has been built
     int firstSelected = 0, lastSelected = 0;   // point indices of the selection's ends
     int anchorX = 0, anchorY = 0;  // last mouse position used for panning, client pixels

@@ -46,10 +46,7 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
 }
 
 // The graphs go with the window (tests start and end the program many times in one process).
-TMainForm::~TMainForm() {
-    delete LeftGraph;
-    delete RightGraph;
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::CreateDialogs() {
     OpenDlg = new TOpenDialog(this);
@@ -75,8 +72,10 @@ void TMainForm::CreateDialogs() {
 }
 
 void TMainForm::SetUpGraphs() {
-    LeftGraph = new TPxgraph;
-    RightGraph = new TPxgraph;
+    LeftGraphOwned = std::make_unique<TPxgraph>();
+    RightGraphOwned = std::make_unique<TPxgraph>();
+    LeftGraph = LeftGraphOwned.get();
+    RightGraph = RightGraphOwned.get();
     struct Curve {
         bool show;
         TColor color;

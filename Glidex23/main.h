@@ -106,8 +106,9 @@ public:
     // ---- graphs and their data ----
     static constexpr int kRows = 7;         // row 0 X, rows 1 .. 6 curves
     static constexpr int kRowLen = 10000;
-    TPxgraph* LeftGraph = nullptr;
-    TPxgraph* RightGraph = nullptr;
+    std::unique_ptr<TPxgraph> LeftGraphOwned, RightGraphOwned;
+    TPxgraph* LeftGraph = nullptr;    // the left graph (owned above)
+    TPxgraph* RightGraph = nullptr;   // the right graph (owned above)
     float leftData[kRows][kRowLen] = {};
     float rightData[kRows][kRowLen] = {};
     float data[kRows][kRowLen] = {};        // scratch rows of the analyses

@@ -1,13 +1,13 @@
 // Intensity, speed and angle distributions of the selected tracks, and the export of step speeds.
-// Glue: the numbers come from stats/. Each histogram takes two passes over the tracks instead of
-// holding every value.
+// Glue: the numbers come from stats/IntensVel (the means, deviations and histograms), these methods
+// read the settings and put the results on the graphs.
 #include "main.h"
 
 #include "FileReplace.h"
 #include "SysUtils.h"
 #include "stats/Histogram.h"
 #include "stats/IntensVel.h"
-#include "tracks/Checked.h"
+#include "stats/Selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,15 +15,11 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 namespace {
 
 String Num(double v) { return FloatToStr(v); }
 String Whole(long long v) { return IntToStr(v); }
-
-// Frame k of point j of a track starting at `start`; negative or past `limit` frames are outside.
-bool InTable(long long k, int limit) { return k >= 0 && k < limit; }
 
 }  // namespace
 
@@ -56,13 +52,9 @@ void TMainForm::CalcIntensityDist(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Memory Allocation ERROR in CalcIntensDist", true);
         return;
     }
-    int n = 0;
-    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i)
-        if (tracks[i].selected) values[std::size_t(n++)] = tracks[i].intens;
+    const int n = glidex::SelectedValues(tracks, objNum, &SPOT::intens, values.get(), glidex::kTableRecords);
     averInt = Distribution(values.get(), data[1], float(intBin), 0, kRowLen, n, ShowFreq->Checked);
-    double dev = 0;
-    for (int i = 0; i < n; ++i) dev += (averInt - values[std::size_t(i)]) * (averInt - values[std::size_t(i)]);
-    intSD = n > 0 ? std::sqrt(dev / n) : 0.0;
+    intSD = glidex::SDAbout(values.get(), n, averInt);
     IntensityHistogramCurves(this, graph, n, "Number of objects");
     graph->Note0 = "Aver. Intens=" + Num(Rounding(averInt, 2)) + "cnts,SD=" + Num(Rounding(intSD, 2)) + ", (" +
                    Whole(numOFgood) + " objects) " + " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
@@ -70,26 +62,12 @@ void TMainForm::CalcIntensityDist(SPOT* tracks, TPxgraph* graph) {
 }
 
 void TMainForm::CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph) {
-    const bool window = UseTimeWindow->Checked;
-    const long long from = startFrame, to = (long long)startFrame + minNumDataPoints;
-    auto forEachPoint = [&](auto&& use) {
-        for (int i = 0; i < objNum; ++i) {
-            const SPOT& t = tracks[i];
-            if (!t.selected || !t.I) continue;
-            for (int j = 0; j < t.len; ++j) {
-                const long long frame = (long long)t.first + j;
-                if (window && (frame < from || frame > to)) continue;
-                use(t.I[j]);
-            }
-        }
-    };
-    glidex::HistogramAccumulator acc(float(intBin), 0, kRowLen);
-    forEachPoint([&](float v) { acc.Add(v); });
-    const long long n = acc.Count();
-    averInt = acc.Finish(data[1], ShowFreq->Checked);
-    double dev = 0;
-    forEachPoint([&](float v) { dev += (averInt - v) * (averInt - v); });
-    intSD = n > 0 ? std::sqrt(dev / double(n)) : 0.0;
+    const glidex::FrameSpan window{startFrame, (long long)startFrame + minNumDataPoints};
+    const glidex::PointIntensities p = glidex::PointIntensityHistogram(
+        tracks, objNum, UseTimeWindow->Checked ? &window : nullptr, float(intBin), kRowLen, ShowFreq->Checked, data[1]);
+    const long long n = p.n;
+    averInt = p.mean;
+    intSD = p.sd;
     IntensityHistogramCurves(this, graph, n, "Number of measurements");
     graph->Note0 = "Aver. Intens=" + Num(std::trunc(averInt * 10) / 10) + "cnts,SD=" + Num(std::trunc(intSD * 10) / 10) +
                    ", (" + Whole(numOFgood) + " objects, " + Whole(n) + " dataPoints) ";
@@ -107,36 +85,18 @@ void TMainForm::GaussFit(TPxgraph* graph, long long num) {
 // Intensity over time
 
 void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
-    std::vector<double> sum(kRowLen, 0.0), dev(kRowLen, 0.0), cnt(kRowLen, 0.0);
-    const bool atZero = Time0->Checked;
-    auto forEachPoint = [&](auto&& use) {
-        for (int i = 0; i < objNum; ++i) {
-            const SPOT& t = tracks[i];
-            if (!t.selected || !t.I) continue;
-            const long long s = atZero ? 0 : t.first;
-            for (int j = 0; j < t.len; ++j)
-                if (InTable(s + j, kRowLen)) use(int(s + j), t.I[j]);
-        }
-    };
-    forEachPoint([&](int k, float v) {
-        sum[std::size_t(k)] += v;
-        cnt[std::size_t(k)] += 1;
-    });
-    int last = 0;
-    for (int k = 0; k < kRowLen; ++k) {
-        if (cnt[std::size_t(k)] > 1) last = k;
-        if (cnt[std::size_t(k)] > 0) sum[std::size_t(k)] /= cnt[std::size_t(k)];   // now the mean
-    }
+    const glidex::BinnedMeans<double> m = glidex::IntensityPerFrame(tracks, objNum, Time0->Checked, kRowLen);
+    int last = 0;   // the last frame of two points or more
+    for (int k = 0; k < kRowLen; ++k)
+        if (m.count[std::size_t(k)] > 1) last = k;
     lastBin = last;
-    forEachPoint([&](int k, float v) { dev[std::size_t(k)] += (sum[std::size_t(k)] - v) * (sum[std::size_t(k)] - v); });
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
     float topMean = 0, topCount = 0;
     for (int k = 0; k <= last; ++k) {
-        const double c = cnt[std::size_t(k)];
         data[0][k] = float(dTime * k);
-        data[2][k] = float(sum[std::size_t(k)]);
-        data[1][k] = c > 0 ? float(std::sqrt(dev[std::size_t(k)] / c) / std::sqrt(c)) : 0.0f;
-        data[3][k] = float(c);
+        data[2][k] = float(m.mean[std::size_t(k)]);
+        data[1][k] = float(m.sem[std::size_t(k)]);
+        data[3][k] = float(m.count[std::size_t(k)]);
         topMean = std::max(topMean, data[2][k]);
         topCount = std::max(topCount, data[3][k]);
     }
@@ -153,15 +113,9 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Can not allocated memory", true);
         return;
     }
-    int n = 0;
-    float smallest = 0;
-    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i)
-        if (tracks[i].selected) {
-            values[std::size_t(n++)] = tracks[i].vel;
-            smallest = std::min(smallest, tracks[i].vel);
-        }
+    const int n = glidex::SelectedValues(tracks, objNum, &SPOT::vel, values.get(), glidex::kTableRecords);
     const float bin = float(velBin);
-    const float origin = glidex::FloatingOrigin(smallest, bin);
+    const float origin = glidex::FloatingOriginOf(values.get(), n, bin);
     for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
     const bool percent = ShowFreq->Checked;
     const double m = Distribution(values.get(), data[1], bin, origin, kRowLen, n, percent);
@@ -170,9 +124,7 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
         if (data[1][j] > 0) last = j;
     float highest = 0;
     for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
-    float dev = 0;
-    for (int i = 0; i < n; ++i) dev += float((values[std::size_t(i)] - m) * (values[std::size_t(i)] - m));
-    const float s = n > 0 ? std::sqrt(dev / float(n)) : 0.0f;
+    const float s = glidex::SDAboutInSingle(values.get(), n, m);
     const double area = percent ? 100 * velBin : n * velBin;
     const double best = glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
     lastBin = last;
@@ -193,43 +145,22 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
 }
 
 glidex::HistogramAccumulator TMainForm::StepSpeedHistogram(SPOT* tracks, float& origin, FILE* out) {
-    const double dt = dTime * velStep * timeMult;
-    const int stride = IndependentPairs->Checked ? velStep : 1;
-    const bool signedX = AbsoluteXspeed->Checked;
-    // The speeds of one track's steps (the analysis shares tracks out over threads).
-    auto speedsOf = [&](const SPOT& t, auto&& use) {
-        glidex::ForEachStep(t, velStep, stride, [&](int, float dX, float dY) {
-            float v = glidex::StepSpeed(dX, dY, dt);
-            if (signedX && dX < 0) v = -v;
-            use(v);
-        });
-    };
-    float smallest = 0;   // speeds are only negative with signed X speeds
-    if (signedX) {
-        const auto mins = glidex::MapRanges(0, objNum, 1024, 0.0f, [&](int from, int to, float& least) {
-            for (int i = from; i < to; ++i)
-                if (tracks[i].selected) speedsOf(tracks[i], [&](float v) { least = std::min(least, v); });
-        });
-        for (float m : mins) smallest = std::min(smallest, m);
-    }
+    glidex::StepSpeedRule rule;
+    rule.velStep = velStep;
+    rule.dt = dTime * velStep * timeMult;
+    rule.independentPairs = IndependentPairs->Checked;
+    rule.signedX = AbsoluteXspeed->Checked;
     const float bin = float(velBin);
-    origin = glidex::FloatingOrigin(smallest, bin);
+    origin = glidex::StepSpeedOrigin(tracks, objNum, rule, bin);
+    if (!out) return glidex::StepSpeedHistogram(tracks, objNum, rule, bin, origin, kRowLen);
+    // The export writes every step in track order: Dlat and speed, cut to 3 decimals with independent
+    // pairs, else rounded.
     const bool cut = IndependentPairs->Checked;
-    glidex::HistogramAccumulator acc(bin, origin, kRowLen);
-    if (out) {   // the export writes every step in track order: one pass here
-        for (int i = 0; i < objNum; ++i) {
-            const SPOT& t = tracks[i];
-            if (!t.selected) continue;
-            speedsOf(t, [&](float v) {
-                acc.Add(v);
-                const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
-                const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
-                std::fprintf(out, "%.15g\t%.15g\n", d, s);
-            });
-        }
-        return acc;
-    }
-    return glidex::HistogramInTrackOrder(bin, origin, kRowLen, tracks, objNum, speedsOf);
+    return glidex::StepSpeedHistogramInOrder(tracks, objNum, rule, bin, origin, kRowLen, [&](const SPOT& t, float v) {
+        const double d = cut ? glidex::CutTo3(t.Dlat) : Rounding(t.Dlat, 3);
+        const double s = cut ? glidex::CutTo3(v) : Rounding(v, 3);
+        std::fprintf(out, "%.15g\t%.15g\n", d, s);
+    });
 }
 
 double TMainForm::MeanStepSpeed(SPOT* tracks) {
@@ -303,26 +234,13 @@ void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
 // Speed over time and the two maps
 
 void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
-    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0);
-    const double dt = dTime * velStep * timeMult;
-    const bool atZero = Time0->Checked;
-    glidex::RunningStats all;
-    for (int i = 0; i < objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        const long long s = atZero ? 0 : t.first;
-        glidex::ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
-            if (!InTable(s + j, kRowLen)) return;
-            const float v = glidex::StepSpeed(dX, dY, dt);
-            sum[std::size_t(s + j)] += v;
-            cnt[std::size_t(s + j)] += 1;
-            all.Add(v);
-        });
-    }
+    const glidex::SpeedsOverTime speeds =
+        glidex::SpeedPerFrame(tracks, objNum, velStep, dTime * velStep * timeMult, Time0->Checked, kRowLen);
+    const glidex::BinnedMeans<double>& m = speeds.perFrame;
     int last = 1;
     bool any = false;
     for (int k = 0; k < kRowLen; ++k)
-        if (cnt[std::size_t(k)] > 0) {
+        if (m.count[std::size_t(k)] > 0) {
             last = k;
             any = true;
         }
@@ -330,9 +248,8 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
     for (int r = 0; r < 3; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
     float topMean = 0, topCount = 0;
     for (int k = 0; k <= last; ++k) {
-        const double c = cnt[std::size_t(k)];
-        data[1][k] = c > 0 ? float(sum[std::size_t(k)] / c) : 0.0f;
-        data[2][k] = float(c);
+        data[1][k] = float(m.mean[std::size_t(k)]);
+        data[2][k] = float(m.count[std::size_t(k)]);
         data[0][k] = float(dTime * timeMult * k);
         topMean = std::max(topMean, data[1][k]);
         topCount = std::max(topCount, data[2][k]);
@@ -341,7 +258,7 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
-    graph->Note0 = "AverVel=" + Num(Rounding(all.Mean(), 3)) + "µm/" + timeUnit + ", VelStep=" + Whole(velStep);
+    graph->Note0 = "AverVel=" + Num(Rounding(speeds.all.Mean(), 3)) + "µm/" + timeUnit + ", VelStep=" + Whole(velStep);
     graph->Note1 = "";
     graph->graphAttr[1].grType = gtLine;
     graph->graphAttr[2].grType = gtLine;
@@ -357,38 +274,17 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
 
 void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    float topInt = 0;
-    for (int i = 0; i < objNum; ++i)
-        if (tracks[i].selected) topInt = std::max(topInt, tracks[i].intens);
+    const glidex::SpeedsByIntensity byIntensity = glidex::SpeedPerIntensityBin(tracks, objNum, intBin, kRowLen);
+    const glidex::BinnedMeans<double>& m = byIntensity.perBin;
+    const float topInt = byIntensity.topIntensity;
     const double range = std::trunc(double(topInt) / intBin);
     const int last = range >= 0 && range < kRowLen ? int(range) : range >= kRowLen ? kRowLen - 1 : 0;
-    auto binOf = [&](const SPOT& t) { return glidex::BinIndex(double(t.intens) / intBin, kRowLen); };
-    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0), dev(kRowLen, 0.0);
-    glidex::RunningStats speeds;
-    for (int i = 0; i < objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        const auto k = binOf(t);
-        if (!k) continue;
-        sum[std::size_t(*k)] += t.vel;
-        cnt[std::size_t(*k)] += 1;
-        speeds.Add(t.vel);
-    }
-    for (int k = 0; k < kRowLen; ++k)
-        if (cnt[std::size_t(k)] > 0) sum[std::size_t(k)] /= cnt[std::size_t(k)];
-    for (int i = 0; i < objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        const auto k = binOf(t);
-        if (k) dev[std::size_t(*k)] += (t.vel - sum[std::size_t(*k)]) * (t.vel - sum[std::size_t(*k)]);
-    }
     float topMeanErr = 0, topCount = 0;
     for (int k = 0; k <= last; ++k) {
-        const double c = cnt[std::size_t(k)];
         data[0][k] = float(k * intBin);
-        data[2][k] = float(sum[std::size_t(k)]);
-        data[1][k] = c > 0 ? float(std::sqrt(dev[std::size_t(k)] / c) / std::sqrt(c)) : 0.0f;
-        data[3][k] = float(c);
+        data[2][k] = float(m.mean[std::size_t(k)]);
+        data[1][k] = float(m.sem[std::size_t(k)]);
+        data[3][k] = float(m.count[std::size_t(k)]);
         topMeanErr = std::max(topMeanErr, data[2][k] + data[1][k]);
         topCount = std::max(topCount, data[3][k]);
     }
@@ -404,44 +300,23 @@ void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axXlab = "Spot Intensity (A.U.)";
     graph->numOfGraphs = 3;
     averVel = MeanStepSpeed(tracks);
-    graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 4));
+    graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(byIntensity.speeds.SD(), 4));
 }
 
 void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    std::vector<double> sum(kRowLen, 0.0), cnt(kRowLen, 0.0);
-    long long N = 0;
-    glidex::RunningStats speeds;
-    const double dt = dTime * velStep;   // µm/s whatever the time unit
-    for (int i = 0; i < objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected || !t.iRed) continue;
-        glidex::ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
-            const float v = glidex::StepSpeed(dX, dY, dt);
-            float r = 0;
-            for (int p = j; p < j + velStep; ++p) {
-                if (t.iRed[p] < -10) return;
-                r += t.iRed[p];
-            }
-            r /= float(velStep);
-            if (v > 0.5f) return;
-            const auto k = glidex::BinIndex(double(v) / velBin, kRowLen);
-            if (!k) return;
-            sum[std::size_t(*k)] += r;
-            cnt[std::size_t(*k)] += 1;
-            ++N;
-            speeds.Add(v);
-        });
-    }
+    // Speeds in µm/s whatever the time unit.
+    const glidex::RatiosBySpeed ratios = glidex::RedRatioPerSpeedBin(tracks, objNum, velStep, dTime * velStep, velBin, kRowLen);
+    const glidex::BinnedMeans<double>& m = ratios.perBin;
+    const long long N = ratios.speeds.Count();
     int last = 0;
     for (int k = 0; k < kRowLen; ++k)
-        if (cnt[std::size_t(k)] > 0) last = k;
+        if (m.count[std::size_t(k)] > 0) last = k;
     float topMean = 0, topCount = 0;
     for (int k = 0; k <= last; ++k) {
-        const double c = cnt[std::size_t(k)];
         data[0][k] = float(k * velBin);
-        data[2][k] = c > 0 ? float(sum[std::size_t(k)] / c) : 0.0f;
-        data[3][k] = float(c);
+        data[2][k] = float(m.mean[std::size_t(k)]);
+        data[3][k] = float(m.count[std::size_t(k)]);
         topMean = std::max(topMean, data[2][k] + data[1][k]);
         topCount = std::max(topCount, data[3][k]);
     }
@@ -457,7 +332,7 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axY0lab = "Intensity Ratio (A.U.)";
     graph->numOfGraphs = 3;
     averVel = MeanStepSpeed(tracks);
-    graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(speeds.SD(), 3)) +
+    graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(ratios.speeds.SD(), 3)) +
                    ", N=" + Whole(N);
     // Without a single step there is nothing to draw (and no range for the axes).
     if (N == 0)

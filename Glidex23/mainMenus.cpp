@@ -1,25 +1,16 @@
 // The main window's menus, built from one table: member, parent, caption, handler, shortcut, marks.
+#include "MenuTable.h"
 #include "main.h"
 
 namespace {
 
 using M = TMainForm;
-using Item = TMenuItem* M::*;
-using Click = void (M::*)(TObject*);
+using MenuRow = px::MenuRow<M>;
+using px::kChecked;
+using px::kPopup;
+using px::kRadio;
 
-enum : unsigned { kPopup = 1, kRadio = 2, kChecked = 4 };
-
-struct MenuRow {
-    Item item;
-    Item parent;          // nullptr: the menu bar, or the popup menu with kPopup
-    const char* caption;
-    Click click;          // nullptr for menus that only open
-    const char* shortCut; // as the menus show it
-    unsigned marks;
-    int group;            // radio group
-};
-
-// In menu order. Items of commands that come later exist with their handlers and captions.
+// In menu order.
 const MenuRow kMenus[] = {
     {&M::File, nullptr, "File", nullptr, "", 0, 0},
     {&M::OpenNewFile, &M::File, "Open New File(s)", &M::OpenNewFileClick, "Ctrl+O", 0, 0},
@@ -154,17 +145,6 @@ const MenuRow kMenus[] = {
 void TMainForm::BuildMenus() {
     MainMenu = new TMainMenu(this);
     PopupMenu = new TPopupMenu(this);
-    for (const MenuRow& r : kMenus) {
-        TMenuItem* parent = r.parent ? this->*r.parent : (r.marks & kPopup) ? PopupMenu->Items : MainMenu->Items;
-        TNotifyEvent onClick;
-        if (r.click) onClick = Handler(this, r.click);
-        TMenuItem* item = parent->AddItem(r.caption, onClick, TextToShortCut(r.shortCut));
-        if (r.marks & kRadio) {
-            item->GroupIndex = r.group;
-            item->RadioItem = true;
-        }
-        if (r.marks & kChecked) item->Checked = true;
-        this->*r.item = item;
-    }
+    px::BuildMenuTable(this, kMenus, MainMenu, PopupMenu);
     Menu = MainMenu;
 }

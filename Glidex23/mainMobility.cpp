@@ -4,51 +4,25 @@
 #include "main.h"
 
 #include "SysUtils.h"
-#include "measures/KeptMsdOps.h"
 #include "stats/Histogram.h"
 #include "stats/Mobility.h"
-#include "stats/TrackThreads.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 
 // ---------------------------------------------------------------------------------------------
 // Mean Dlat per bin of intensity or length
 
-namespace {
-
-struct BinRule {
-    bool byIntensity;   // bin = intens / intBin, else bin = len
-    double intBin;
-    int BinOf(const SPOT& t) const {
-        const double q = byIntensity ? double(t.intens) / intBin : double(t.len);
-        return q >= 0 && q < 10000 ? int(q) : -1;
-    }
-};
-
-}  // namespace
-
 static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensity) {
     auto& data = f.data;
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + TMainForm::kRowLen, 0.0f);
-    const BinRule rule{byIntensity, f.intBin};
-    float maxIntens = 0;
-    int maxLen = 0;
-    for (int i = 0; i < f.objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        maxIntens = std::max(maxIntens, t.intens);
-        maxLen = std::max(maxLen, t.len);
-        if (const int k = rule.BinOf(t); k >= 0) {
-            data[2][k] += t.Dlat;
-            data[3][k] += 1;
-        }
-    }
+    const glidex::DlatPerBin m = glidex::MeanDlatPerBin(tracks, f.objNum, byIntensity, f.intBin);
+    const float maxIntens = m.topIntensity;
+    const int maxLen = m.longest;
     int lastBin;
     if (byIntensity) {
         const double q = maxIntens / f.intBin;
@@ -59,17 +33,12 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     float maxMean = 0, maxCount = 0;
     for (int k = 0; k <= lastBin; ++k) {
         data[0][k] = byIntensity ? float(k * f.intBin) : float(k);
-        if (data[3][k] > 0) data[2][k] /= data[3][k];
+        data[1][k] = m.bins.sem[std::size_t(k)];
+        data[2][k] = m.bins.mean[std::size_t(k)];
+        data[3][k] = m.bins.count[std::size_t(k)];
         maxMean = std::max(maxMean, data[2][k]);
         maxCount = std::max(maxCount, data[3][k]);
     }
-    for (int i = 0; i < f.objNum; ++i) {
-        const SPOT& t = tracks[i];
-        if (!t.selected) continue;
-        if (const int k = rule.BinOf(t); k >= 0) data[1][k] += (t.Dlat - data[2][k]) * (t.Dlat - data[2][k]);
-    }
-    for (int k = 0; k <= lastBin; ++k)
-        if (data[3][k] > 0) data[1][k] = std::sqrt(data[1][k] / data[3][k]) / std::sqrt(data[3][k]);
     f.CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = lastBin + 1;
@@ -100,28 +69,12 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Memory Allocation ERROR in Mobility Slope Dist", true);
         return;
     }
-    const glidex::GlidexSettings& s = MeasureSettings();
-    // Tracks are independent: their slopes are found over threads and listed in table order.
-    const std::vector<std::vector<double>> parts = glidex::MapRanges(
-        0, std::min(objNum, glidex::kTableRecords), 2048, std::vector<double>(),
-        [&](int begin, int end, std::vector<double>& out) {
-            std::vector<float> scratchMsd(glidex::kTimeTable), scratchDl(glidex::kTimeTable);
-            for (int i = begin; i < end; ++i) {
-                SPOT& t = tracks[i];
-                if (!t.selected) continue;
-                const int L = std::min(t.len, 9999);
-                const float* m = glidex::MsdPerLagOf(t, s, scratchMsd.data(), scratchDl.data());
-                if (!m) continue;
-                if (const auto slope = glidex::MsdLogLogSlope(m, L, glidex::MsdWindowPoints(t.len)))
-                    out.push_back(*slope);
-            }
-        });
     int n = 0;
-    for (const std::vector<double>& part : parts)
-        for (double slope : part) {
-            slopes[std::size_t(n++)] = float(slope);
-            linRegSlope = slope;
-        }
+    for (double slope :
+         glidex::MsdSlopesOfSelected(tracks, std::min(objNum, glidex::kTableRecords), MeasureSettings())) {
+        slopes[std::size_t(n++)] = float(slope);
+        linRegSlope = slope;
+    }
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(slopes.get(), data[1], float(DlatBin), 0, kBins, n, percent);
     int last = 0;
@@ -191,9 +144,7 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Can not allocate memory", true);
         return;
     }
-    int n = 0;
-    for (int i = 0; i < objNum && n < 100020; ++i)
-        if (tracks[i].selected) values[std::size_t(n++)] = glidex::FarthestFromStart_um(tracks[i]);
+    const int n = glidex::FarthestFromStartOfSelected_um(tracks, objNum, values.get(), 100020);
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
     for (int k = 0; k < kBins; ++k) data[0][k] = float(k * velBin);
     const bool percent = ShowFreq->Checked;

@@ -275,14 +275,10 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
         RefuseView("Memory Allocation ERROR in CalcDlatDist", true);
         return;
     }
-    int n = 0;
-    for (int i = 0; i < objNum && n < glidex::kTableRecords; ++i)
-        if (tracks[i].selected) values[std::size_t(n++)] = tracks[i].Dlat;
+    const int n = glidex::SelectedValues(tracks, objNum, &SPOT::Dlat, values.get(), glidex::kTableRecords);
     const bool percent = ShowFreq->Checked;
     averDlat = Distribution(values.get(), data[1], float(DlatBin), 0, kBins, n, percent);
-    double dev = 0;
-    for (int i = 0; i < n; ++i) dev += (averDlat - values[std::size_t(i)]) * (averDlat - values[std::size_t(i)]);
-    DlatSD = n > 0 ? std::sqrt(dev / n) : 0.0;
+    DlatSD = glidex::SDAbout(values.get(), n, averDlat);
 
     int last = 0;   // highest occupied bin
     float largest = 0;

@@ -2,6 +2,7 @@
 // tables of Dlat, MSD and stops.
 #include "main.h"
 
+#include "OpenFile.h"
 #include "SysUtils.h"
 #include "stats/TrackTables.h"
 #include "tracks/TextTracks.h"
@@ -11,14 +12,14 @@
 void TMainForm::OpenXYtxtClick(TObject*) {
     if (!OpenTXTdlg->Execute()) return;
     const String name = OpenTXTdlg->FileName;   // the first file chosen
-    std::FILE* f = std::fopen(name.c_str(), "rb");
+    px::UniqueFile f = px::OpenFile(name, "rb");
     if (!f) {
         ShowMessage("File Open Error");
         return;
     }
-    const glidex::TextTrack track = glidex::ReadTextTrack(f);
-    const bool readOk = !std::ferror(f);
-    std::fclose(f);
+    const glidex::TextTrack track = glidex::ReadTextTrack(f.get());
+    const bool readOk = !std::ferror(f.get());
+    f.reset();
     if (!readOk) {
         ShowMessage("File Open Error");
         return;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Graphics.h"
+#include "OpenFile.h"
 #include "SysUtils.h"
 #include "main.h"
 
@@ -353,13 +354,6 @@ void SetMainFrameSize(int w, int h) {
     MainForm->sizeXY = w * h;
 }
 
-struct FileCloser {
-    std::FILE* f;
-    ~FileCloser() {
-        if (f) std::fclose(f);
-    }
-};
-
 }  // namespace
 
 // The header of frames of the dialog's size.
@@ -375,8 +369,8 @@ void TComForm::PrepareRawHeader() {
 void TComForm::FromOneRAW() {
     ShowProgress(0);
     if (!OpenRawDlg->Execute()) return;
-    FileCloser src{std::fopen(OpenRawDlg->FileName.c_str(), "rb")};
-    if (!src.f) {
+    const px::UniqueFile src = px::OpenFile(OpenRawDlg->FileName, "rb");
+    if (!src) {
         ShowMessage("RAW File Open Error!");
         return;
     }
@@ -391,7 +385,7 @@ void TComForm::FromOneRAW() {
     const auto pixels = static_cast<std::size_t>(prm.frSize);
     for (int j = 1; j <= pximport::kMaxImportFrames; ++j) {
         const std::int64_t skip = (j == 1 ? std::int64_t(offset) : 0) + header;
-        if (!pximport::ReadRawFrame(src.f, skip, layout, pixels, MainForm->greenOutBuf.get(), scratch)) break;
+        if (!pximport::ReadRawFrame(src.get(), skip, layout, pixels, MainForm->greenOutBuf.get(), scratch)) break;
         if (!PutFrame(out, j)) break;
     }
     FinishOutput(out);
@@ -418,9 +412,9 @@ void TComForm::FromRAWfiles() {
     for (int k = 1; k <= pximport::kMaxImportFrames; ++k) {
         const std::string file = pximport::NumberedFileName(name, k - 1);
         if (file.empty()) break;
-        FileCloser src{std::fopen(file.c_str(), "rb")};
-        if (!src.f) break;
-        if (!pximport::ReadRawFrame(src.f, 0, layout, pixels, MainForm->greenOutBuf.get(), scratch)) break;
+        const px::UniqueFile src = px::OpenFile(file, "rb");
+        if (!src) break;
+        if (!pximport::ReadRawFrame(src.get(), 0, layout, pixels, MainForm->greenOutBuf.get(), scratch)) break;
         if (!PutFrame(out, k)) break;
     }
     FinishOutput(out);

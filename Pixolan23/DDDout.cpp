@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "Graphics.h"
 #include "LUTset.h"
+#include "MenuTable.h"
 #include "display/Relief.h"
 #include "display/ReliefRaster.h"
 #include "main.h"
@@ -81,52 +81,7 @@ TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     else
         SetClientSize(423, 352);
 
-    auto H = [this](void (TDDDform::*m)(TObject*)) { return Handler(this, m); };
-    auto radio = [](TMenuItem* it) {
-        it->RadioItem = true;
-        it->GroupIndex = 1;
-        return it;
-    };
-    PopupMenu1 = new TPopupMenu(this);
-    TMenuItem* p = PopupMenu1->Items;
-    Save = p->AddItem("Save as \"bmp\"", H(&TDDDform::SaveClick));
-    Print = p->AddItem("Print image ", H(&TDDDform::PrintClick));
-    BlackBkgr = radio(p->AddItem("Black Bkgr", H(&TDDDform::BlackBkgrClick)));
-    WhiteBkgr = radio(p->AddItem("White Bkgr", H(&TDDDform::WhiteBkgrClick)));
-    BlackBkgr->Checked = true;
-    ShowBlocks = p->AddItem("Show As Blocks", H(&TDDDform::ShowBlocksClick));
-    Grid = p->AddItem("Show Grid", H(&TDDDform::GridClick));
-    ShowSpot = p->AddItem("Show TIR", H(&TDDDform::ShowSpotClick));
-    ShowGlass = p->AddItem("Show Glass", H(&TDDDform::ShowGlassClick));
-    Zscale = p->AddItem("Z scale", H(&TDDDform::ZscaleClick));
-    VertShift = p->AddItem("Vertical Offset", H(&TDDDform::VertShiftClick));
-    ImageTilt = p->AddItem("Image Tilt", H(&TDDDform::ImageTiltClick));
-    SaveAsBmpSeq = p->AddItem("Save as Bmp Seq", H(&TDDDform::SaveAsBmpSeqClick));
-    PopupMenu = PopupMenu1;
-
-    MainMenu1 = new TMainMenu(this);
-    FileM = MainMenu1->Items->AddItem("File");
-    SaveImageAsBMP = FileM->AddItem("Save Image as BMP", H(&TDDDform::SaveClick));
-    PrintImage = FileM->AddItem("Print Image", H(&TDDDform::PrintClick));
-    SaveSeq3D = FileM->AddItem("Save Sequence of BMPs", H(&TDDDform::SaveAsBmpSeqClick));
-    SettingsM = MainMenu1->Items->AddItem("Settings");
-    BlackBackground = radio(SettingsM->AddItem(" Black Background", H(&TDDDform::BlackBkgrClick)));
-    WhiteBackground = radio(SettingsM->AddItem("White Background", H(&TDDDform::WhiteBkgrClick)));
-    ZscaleM = SettingsM->AddItem("Z-scale", H(&TDDDform::ZscaleClick));
-    VerticalOffset = SettingsM->AddItem("Vertical offset", H(&TDDDform::VertShiftClick));
-    ImageTiltM = SettingsM->AddItem("Image Tilt", H(&TDDDform::ImageTiltClick));
-    ShowM = MainMenu1->Items->AddItem("Show");
-    ShowAsBlocks = ShowM->AddItem("Show As Blocks", H(&TDDDform::ShowBlocksClick));
-    ShowGrid = ShowM->AddItem("Show Grid", H(&TDDDform::GridClick));
-    ShowTIRFM = ShowM->AddItem("ShowTIRFM", H(&TDDDform::ShowSpotClick));
-    ShowGlassM = ShowM->AddItem("ShowGlass", H(&TDDDform::ShowGlassClick));
-    Update = MainMenu1->Items->AddItem("Update", H(&TDDDform::UpdateClick), ShortCut('U', ssCtrl));
-    Menu = MainMenu1;
-    // The main menu shows the options the popup holds, from the start.
-    for (auto [item, twin] : {std::pair{BlackBkgr, BlackBackground}, {WhiteBkgr, WhiteBackground},
-                              {ShowBlocks, ShowAsBlocks}, {Grid, ShowGrid}, {ShowSpot, ShowTIRFM},
-                              {ShowGlass, ShowGlassM}})
-        twin->Checked = item->Checked();
+    BuildMenus();
 
     SaveBmpDlg = new TSavePictureDialog(this);
     SaveBmpDlg->DefaultExt = ".bmp";
@@ -144,11 +99,54 @@ TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     Bmp->Canvas->Brush->Style = bsSolid;
     Bmp->Canvas->Font->Style = TFontStyles(fsBold);
 
-    OnPaint = H(&TDDDform::FormPaint);
-    OnResize = H(&TDDDform::FormPaint);
+    OnPaint = Handler(this, &TDDDform::FormPaint);
+    OnResize = Handler(this, &TDDDform::FormPaint);
     OnClose = Handler(this, &TDDDform::FormClose);
     OnMouseDown = Handler(this, &TDDDform::FormMouseDown);
     OnMouseWheel = Handler(this, &TDDDform::FormMouseWheel);
+}
+
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group. The main
+// menu repeats the popup's options and shows the same marks.
+void TDDDform::BuildMenus() {
+    using M = TDDDform;
+    using px::kChecked, px::kPopup, px::kRadio;
+    PopupMenu1 = new TPopupMenu(this);
+    MainMenu1 = new TMainMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::Save, nullptr, "Save as \"bmp\"", &M::SaveClick, "", kPopup, 0},
+        {&M::Print, nullptr, "Print image ", &M::PrintClick, "", kPopup, 0},
+        {&M::BlackBkgr, nullptr, "Black Bkgr", &M::BlackBkgrClick, "", kPopup | kRadio | kChecked, 1},
+        {&M::WhiteBkgr, nullptr, "White Bkgr", &M::WhiteBkgrClick, "", kPopup | kRadio, 1},
+        {&M::ShowBlocks, nullptr, "Show As Blocks", &M::ShowBlocksClick, "", kPopup, 0},
+        {&M::Grid, nullptr, "Show Grid", &M::GridClick, "", kPopup, 0},
+        {&M::ShowSpot, nullptr, "Show TIR", &M::ShowSpotClick, "", kPopup, 0},
+        {&M::ShowGlass, nullptr, "Show Glass", &M::ShowGlassClick, "", kPopup, 0},
+        {&M::Zscale, nullptr, "Z scale", &M::ZscaleClick, "", kPopup, 0},
+        {&M::VertShift, nullptr, "Vertical Offset", &M::VertShiftClick, "", kPopup, 0},
+        {&M::ImageTilt, nullptr, "Image Tilt", &M::ImageTiltClick, "", kPopup, 0},
+        {&M::SaveAsBmpSeq, nullptr, "Save as Bmp Seq", &M::SaveAsBmpSeqClick, "", kPopup, 0},
+
+        {&M::FileM, nullptr, "File", nullptr, "", 0, 0},
+        {&M::SaveImageAsBMP, &M::FileM, "Save Image as BMP", &M::SaveClick, "", 0, 0},
+        {&M::PrintImage, &M::FileM, "Print Image", &M::PrintClick, "", 0, 0},
+        {&M::SaveSeq3D, &M::FileM, "Save Sequence of BMPs", &M::SaveAsBmpSeqClick, "", 0, 0},
+        {&M::SettingsM, nullptr, "Settings", nullptr, "", 0, 0},
+        {&M::BlackBackground, &M::SettingsM, " Black Background", &M::BlackBkgrClick, "", kRadio | kChecked, 1},
+        {&M::WhiteBackground, &M::SettingsM, "White Background", &M::WhiteBkgrClick, "", kRadio, 1},
+        {&M::ZscaleM, &M::SettingsM, "Z-scale", &M::ZscaleClick, "", 0, 0},
+        {&M::VerticalOffset, &M::SettingsM, "Vertical offset", &M::VertShiftClick, "", 0, 0},
+        {&M::ImageTiltM, &M::SettingsM, "Image Tilt", &M::ImageTiltClick, "", 0, 0},
+        {&M::ShowM, nullptr, "Show", nullptr, "", 0, 0},
+        {&M::ShowAsBlocks, &M::ShowM, "Show As Blocks", &M::ShowBlocksClick, "", 0, 0},
+        {&M::ShowGrid, &M::ShowM, "Show Grid", &M::GridClick, "", 0, 0},
+        {&M::ShowTIRFM, &M::ShowM, "ShowTIRFM", &M::ShowSpotClick, "", 0, 0},
+        {&M::ShowGlassM, &M::ShowM, "ShowGlass", &M::ShowGlassClick, "", 0, 0},
+        {&M::Update, nullptr, "Update", &M::UpdateClick, "Ctrl+U", 0, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu1, PopupMenu1);
+    PopupMenu = PopupMenu1;
+    Menu = MainMenu1;
 }
 
 TDDDform::~TDDDform() = default;

@@ -58,6 +58,7 @@ public:
     void UpdateClick(TObject* Sender);
 
 private:
+    void BuildMenus();
     void Rerender();   // painted = false, then the repaint step
     void Toggle(TMenuItem* item, TMenuItem* twin);
     // The one-line box: the whole number typed (`fallback` for other text); false when cancelled.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "MenuTable.h"
 #include "display/LutTables.h"
 #include "main.h"
 
@@ -31,22 +32,7 @@ TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
     Bmp->Canvas->Brush->Color = clWhite;
     curLUT = MainForm ? MainForm->lut : nullptr;
 
-    MainMenu = new TMainMenu(this);
-    TMenuItem* bar = MainMenu->Items;
-    Type = bar->AddItem("Type (Linear)");
-    auto radio = [](TMenuItem* it) {
-        it->RadioItem = true;
-        it->GroupIndex = 1;
-        return it;
-    };
-    Lin = radio(Type->AddItem("Linar", Handler(this, &TLUTform::LinClick)));
-    GammaGr = radio(Type->AddItem("Gamma", Handler(this, &TLUTform::GammaGrClick)));
-    Sigmoid = radio(Type->AddItem("Sigmoid", Handler(this, &TLUTform::SigmoidClick)));
-    Lin->Checked = true;
-    LUTtype = bar->AddItem("Main-LUT", Handler(this, &TLUTform::LUTtypeClick));
-    LUTtype->Visible = false;
-    Restore = bar->AddItem("Reset", Handler(this, &TLUTform::RestoreClick));
-    Menu = MainMenu;
+    BuildMenus();
 
     ClientWidth = kBmpWidth;
     ClientHeight = kBmpHeight;
@@ -62,6 +48,23 @@ TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
 int TLUTform::TableSize() const {
     const int n = mainLUT ? MainForm->palSize : MainForm->redPalSize;
     return std::clamp(n, 0, kPalEntries);
+}
+
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group.
+void TLUTform::BuildMenus() {
+    using M = TLUTform;
+    using px::kChecked, px::kHidden, px::kRadio;
+    MainMenu = new TMainMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::Type, nullptr, "Type (Linear)", nullptr, "", 0, 0},
+        {&M::Lin, &M::Type, "Linar", &M::LinClick, "", kRadio | kChecked, 1},
+        {&M::GammaGr, &M::Type, "Gamma", &M::GammaGrClick, "", kRadio, 1},
+        {&M::Sigmoid, &M::Type, "Sigmoid", &M::SigmoidClick, "", kRadio, 1},
+        {&M::LUTtype, nullptr, "Main-LUT", &M::LUTtypeClick, "", kHidden, 0},   // shown while a red record is loaded
+        {&M::Restore, nullptr, "Reset", &M::RestoreClick, "", 0, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu);
+    Menu = MainMenu;
 }
 
 void TLUTform::ShowThreshold() { Caption = "Pixolan-LUT (Thr=" + IntToStr(MainForm->thresh) + ")"; }

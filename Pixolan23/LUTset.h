@@ -49,6 +49,7 @@ public:
     static double RoundVal(double val, int digits);
 
 private:
+    void BuildMenus();
     int TableSize() const;   // count levels of the edited table
     void ShowThreshold();    // caption with the threshold
     // Builds the green or the red table with its own offset and slope and the checked type.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "main.h"
 #include "measures/Curves.h"
 #include "measures/Motion.h"
+#include "measures/TimeCourses.h"
 
 TAreaForm* AreaForm = nullptr;
 
@@ -19,72 +21,7 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     ClientWidth = 640;
     ClientHeight = 420;
 
-    auto H = [this](void (TAreaForm::*m)(TObject*)) { return Handler(this, m); };
-    auto radio = [](TMenuItem* it) {
-        it->RadioItem = true;
-        it->GroupIndex = 1;
-        return it;
-    };
-    MainMenu = new TMainMenu(this);
-    FileMenu = MainMenu->Items->AddItem("File");
-    SaveBmp = FileMenu->AddItem("Save Graph as Bmp");
-    SaveTXT = FileMenu->AddItem("Save Data as TXT");
-    Print = FileMenu->AddItem("Print Graph", {}, ShortCut('P', ssCtrl));
-    SetAxis = FileMenu->AddItem("Set Graph Params", {}, ShortCut('Q', ssCtrl));
-    SaveEventTXT = FileMenu->AddItem("Save Event as TXT");
-
-    ShowMenu = MainMenu->Items->AddItem("Show");
-    ShowIntens = radio(ShowMenu->AddItem("Show Intens", H(&TAreaForm::ShowIntensClick)));
-    ShowXY = radio(ShowMenu->AddItem("Show XY coor", H(&TAreaForm::ShowXYClick)));
-    ShowGreenRedVel = radio(ShowMenu->AddItem("Show Green/Red+Vel"));
-    ShowRMSDverTime = radio(ShowMenu->AddItem("Distance from origin", H(&TAreaForm::ShowRMSDverTimeClick)));
-    MSDver_dT = radio(ShowMenu->AddItem("MSD and Dlat (dT)", H(&TAreaForm::MSDver_dTClick)));
-    ShowIntXY = radio(ShowMenu->AddItem("Show Int+XY", H(&TAreaForm::ShowIntXYClick)));
-    Show1ver2 = radio(ShowMenu->AddItem("Show 1 vers 2", H(&TAreaForm::Show1ver2Click)));
-    ShowIntens->Checked = true;
-    ShowVelocity = ShowMenu->AddItem("Show Velocity", H(&TAreaForm::ShowVelocityClick));
-    FirstDeriv = ShowMenu->AddItem("FirstDeriv", {}, ShortCut(VK_F10, {}));
-    ShowStageXYZ = ShowMenu->AddItem("Show Stage XYZ ", H(&TAreaForm::ShowStageXYZClick));
-    ShowDisplacmentsDistr =
-        ShowMenu->AddItem("Displacments Distr.", H(&TAreaForm::ShowDisplacmentsDistrClick));
-
-    FilterMenu = MainMenu->Items->AddItem("FILTER");
-    Med3pt = FilterMenu->AddItem("Median 3pt", {}, ShortCut(VK_F3, {}));
-    Med5pt = FilterMenu->AddItem("Median 5pt", {}, ShortCut(VK_F5, {}));
-    Med7pt = FilterMenu->AddItem("Median 7pt", {}, ShortCut(VK_F7, {}));
-    Demp10 = FilterMenu->AddItem("Smoothing 10", {}, ShortCut(VK_F8, {}));
-    Demp5 = FilterMenu->AddItem("Smoothing 5", {}, ShortCut(VK_F9, {}));
-
-    SettingsMenu = MainMenu->Items->AddItem("Settings");
-    ShowAbsVals = SettingsMenu->AddItem("Show Abs. Vals", H(&TAreaForm::ShowAbsValsClick));
-    ShowAbsVals->Checked = true;
-    StretchedGraphs = SettingsMenu->AddItem("Stretch Graphs", H(&TAreaForm::StretchedGraphsClick));
-    AutoScaling = SettingsMenu->AddItem("AutoScaling (Y)", H(&TAreaForm::AutoScalingClick));
-    AutoScaling->Checked = true;
-    ShowSpotInt = SettingsMenu->AddItem("Show Spot Int", H(&TAreaForm::ShowSpotIntClick));
-    RiseDrop = SettingsMenu->AddItem("Find Rise & Drop", H(&TAreaForm::RiseDropClick));
-    SetFitLen = SettingsMenu->AddItem("Rise-Drop Fit Len (60)");
-    SubtractGreenRed = SettingsMenu->AddItem("Sub 8% CrossTalk", H(&TAreaForm::SubtractGreenRedClick));
-    SetBleachRate = SettingsMenu->AddItem("Bleach Rate (0.02s-1)");
-    ShowRatio1324 = SettingsMenu->AddItem("Show ratio 1/3 + 2/4", H(&TAreaForm::ShowRatio1324Click));
-    SetMSDfitLen = SettingsMenu->AddItem("MSD fit length (20)", H(&TAreaForm::SetMSDfitLenClick));
-    Menu = MainMenu;
-
-    PopMenu = new TPopupMenu(this);
-    SetGraph = PopMenu->Items->AddItem("Set Graph", {}, ShortCut('Q', ssCtrl));
-    StretchGraph = PopMenu->Items->AddItem("Stretch Selected Part");
-    StretchGraph->Enabled = false;
-    CalcVar = PopMenu->Items->AddItem("Calculate Variance");
-    FitRecovery = PopMenu->Items->AddItem("Fit FRAP curve", {}, ShortCut('F', ssCtrl));
-    FitBleaching = PopMenu->Items->AddItem("Fit Bleaching Rate");
-    CalcKdiff = PopMenu->Items->AddItem("Calculate Dlat", H(&TAreaForm::CalcKdiffClick), ShortCut('K', ssCtrl));
-    CutTrack = PopMenu->Items->AddItem("Cut Selected Part", {}, ShortCut('L', ssCtrl));
-    FitSpotsCurve = PopMenu->Items->AddItem("Fit SpotsCurve");
-    SaveXYasRef = PopMenu->Items->AddItem("Keep XY as Ref");
-    CorrectBleach = PopMenu->Items->AddItem("Correct Bleach ", {}, ShortCut('B', ssCtrl));
-    Calc31ratio = PopMenu->Items->AddItem("Calc 3 / 1 ratio", {}, ShortCut('R', ssCtrl));
-    TrackBead = PopMenu->Items->AddItem("TrackBead", H(&TAreaForm::TrackBeadClick));
-    PopupMenu = PopMenu;
+    BuildMenus();
 
     StBar = new TStatusBar(this);
     StBar->Panels->Add()->Width = 300;
@@ -133,6 +70,70 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
 
 TAreaForm::~TAreaForm() = default;
 
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group.
+void TAreaForm::BuildMenus() {
+    using M = TAreaForm;
+    using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
+    MainMenu = new TMainMenu(this);
+    PopMenu = new TPopupMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
+        {&M::SaveBmp, &M::FileMenu, "Save Graph as Bmp", &M::SaveBmpClick, "", 0, 0},
+        {&M::SaveTXT, &M::FileMenu, "Save Data as TXT", &M::SaveTXTClick, "", 0, 0},
+        {&M::Print, &M::FileMenu, "Print Graph", &M::PrintClick, "Ctrl+P", 0, 0},
+        {&M::SetAxis, &M::FileMenu, "Set Graph Params", &M::SetAxisClick, "Ctrl+Q", 0, 0},
+        {&M::SaveEventTXT, &M::FileMenu, "Save Event as TXT", &M::SaveEventTXTClick, "", 0, 0},
+
+        {&M::ShowMenu, nullptr, "Show", nullptr, "", 0, 0},
+        {&M::ShowIntens, &M::ShowMenu, "Show Intens", &M::ShowIntensClick, "", kRadio | kChecked, 1},
+        {&M::ShowXY, &M::ShowMenu, "Show XY coor", &M::ShowXYClick, "", kRadio, 1},
+        {&M::ShowGreenRedVel, &M::ShowMenu, "Show Green/Red+Vel", nullptr, "", kRadio, 1},
+        {&M::ShowRMSDverTime, &M::ShowMenu, "Distance from origin", &M::ShowRMSDverTimeClick, "", kRadio, 1},
+        {&M::MSDver_dT, &M::ShowMenu, "MSD and Dlat (dT)", &M::MSDver_dTClick, "", kRadio, 1},
+        {&M::ShowIntXY, &M::ShowMenu, "Show Int+XY", &M::ShowIntXYClick, "", kRadio, 1},
+        {&M::Show1ver2, &M::ShowMenu, "Show 1 vers 2", &M::Show1ver2Click, "", kRadio, 1},
+        {&M::ShowVelocity, &M::ShowMenu, "Show Velocity", &M::ShowVelocityClick, "", 0, 0},
+        {&M::FirstDeriv, &M::ShowMenu, "FirstDeriv", &M::FirstDerivativeClick, "F10", 0, 0},
+        {&M::ShowStageXYZ, &M::ShowMenu, "Show Stage XYZ ", &M::ShowStageXYZClick, "", 0, 0},
+        {&M::ShowDisplacmentsDistr, &M::ShowMenu, "Displacments Distr.", &M::ShowDisplacmentsDistrClick, "", 0, 0},
+
+        {&M::FilterMenu, nullptr, "FILTER", nullptr, "", 0, 0},
+        {&M::Med3pt, &M::FilterMenu, "Median 3pt", &M::Med3ptClick, "F3", 0, 0},
+        {&M::Med5pt, &M::FilterMenu, "Median 5pt", &M::Med5ptClick, "F5", 0, 0},
+        {&M::Med7pt, &M::FilterMenu, "Median 7pt", &M::Med7ptClick, "F7", 0, 0},
+        {&M::Demp10, &M::FilterMenu, "Smoothing 10", &M::Demp10Click, "F8", 0, 0},
+        {&M::Demp5, &M::FilterMenu, "Smoothing 5", &M::Demp5Click, "F9", 0, 0},
+
+        {&M::SettingsMenu, nullptr, "Settings", nullptr, "", 0, 0},
+        {&M::ShowAbsVals, &M::SettingsMenu, "Show Abs. Vals", &M::ShowAbsValsClick, "", kChecked, 0},
+        {&M::StretchedGraphs, &M::SettingsMenu, "Stretch Graphs", &M::StretchedGraphsClick, "", 0, 0},
+        {&M::AutoScaling, &M::SettingsMenu, "AutoScaling (Y)", &M::AutoScalingClick, "", kChecked, 0},
+        {&M::ShowSpotInt, &M::SettingsMenu, "Show Spot Int", &M::ShowSpotIntClick, "", 0, 0},
+        {&M::RiseDrop, &M::SettingsMenu, "Find Rise & Drop", &M::RiseDropClick, "", 0, 0},
+        {&M::SetFitLen, &M::SettingsMenu, "Rise-Drop Fit Len (60)", &M::SetFitLenClick, "", 0, 0},
+        {&M::SubtractGreenRed, &M::SettingsMenu, "Sub 8% CrossTalk", &M::SubtractGreenRedClick, "", 0, 0},
+        {&M::SetBleachRate, &M::SettingsMenu, "Bleach Rate (0.02s-1)", &M::SetBleachRateClick, "", 0, 0},
+        {&M::ShowRatio1324, &M::SettingsMenu, "Show ratio 1/3 + 2/4", &M::ShowRatio1324Click, "", 0, 0},
+        {&M::SetMSDfitLen, &M::SettingsMenu, "MSD fit length (20)", &M::SetMSDfitLenClick, "", 0, 0},
+
+        {&M::SetGraph, nullptr, "Set Graph", &M::SetAxisClick, "Ctrl+Q", kPopup, 0},
+        {&M::StretchGraph, nullptr, "Stretch Selected Part", &M::StretchGraphClick, "", kPopup | kDisabled, 0},
+        {&M::CalcVar, nullptr, "Calculate Variance", &M::CalcVarClick, "", kPopup, 0},
+        {&M::FitRecovery, nullptr, "Fit FRAP curve", &M::FitRecoveryClick, "Ctrl+F", kPopup, 0},
+        {&M::FitBleaching, nullptr, "Fit Bleaching Rate", &M::FitBleachingClick, "", kPopup, 0},
+        {&M::CalcKdiff, nullptr, "Calculate Dlat", &M::CalcKdiffClick, "Ctrl+K", kPopup, 0},
+        {&M::CutTrack, nullptr, "Cut Selected Part", &M::CutTrackClick, "Ctrl+L", kPopup, 0},
+        {&M::FitSpotsCurve, nullptr, "Fit SpotsCurve", &M::FitSpotsCurveClick, "", kPopup, 0},
+        {&M::SaveXYasRef, nullptr, "Keep XY as Ref", &M::SaveXYasRefClick, "", kPopup, 0},
+        {&M::CorrectBleach, nullptr, "Correct Bleach ", &M::CorrectBleachingClick, "Ctrl+B", kPopup, 0},
+        {&M::Calc31ratio, nullptr, "Calc 3 / 1 ratio", nullptr, "Ctrl+R", kPopup, 0},
+        {&M::TrackBead, nullptr, "TrackBead", &M::TrackBeadClick, "", kPopup, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu, PopMenu);
+    Menu = MainMenu;
+    PopupMenu = PopMenu;
+}
+
 int TAreaForm::TicksX() const { return IsBuildL() ? 6 : ticksX; }
 int TAreaForm::TicksY() const { return IsBuildL() ? 6 : ticksY; }
 
@@ -140,6 +141,155 @@ double TAreaForm::Rounding(double x, int n) { return TPxgraph::Rounding(x, n); }
 
 void TAreaForm::FindMinMax(int n, float* values, double* min, double* max) { WidenRange(n, values, min, max); }
 
+// ---------------------------------------------------------------------------------------------
+// The curves of each mode from the main window's time courses (measures/TimeCourses.h names their rows)
+
+namespace {
+
+// The part of the record the curves show: the whole record, or the track's frames (held inside the
+// record's rows); positions are taken relative to its first point (µm).
+struct Section {
+    int first = 0, last = 0;
+    double x0 = 0, y0 = 0;
+};
+
+// "Show XY coor": curves 1 X and 2 Y within the section (µm), 3 their distance from the start or, with
+// "Show Velocity", the speed (µm/s), 4 to 6 the stage's X, Y and Z since the first frame (nm).
+void XYCurves(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    std::copy_n(M.Carea[kCourseTime], std::max(n, 0), data[0]);
+    OffsetsWithin(M.Carea[kCourseX], n, s.first, s.last, s.x0, data[1]);
+    OffsetsWithin(M.Carea[kCourseY], n, s.first, s.last, s.y0, data[2]);
+    Distances(data[1], data[2], n, data[3]);
+    ChangesSinceFirst(M.Carea[kCourseStageX], n, data[4]);
+    ChangesSinceFirst(M.Carea[kCourseStageY], n, data[5]);
+    ChangesSinceFirst(M.Carea[kCourseFocusZ], n, data[6]);
+    a.FindMinMax(s.last + 1, data[1], &a.minY0, &a.maxY0);
+    a.FindMinMax(s.last + 1, data[2], &a.minY0, &a.maxY0);
+    a.minY1 = 0;
+    a.maxY1 = LargestOf(data[3], s.last + 1, 0);
+    a.CalcVelocityOnGraph();
+    g.graphAttr[1].show = g.graphAttr[2].show = true;
+    g.graphAttr[1].useY1 = g.graphAttr[2].useY1 = false;
+    g.graphAttr[3].useY1 = true;
+    g.graphAttr[4].useY1 = false;
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.axY1lab = "Distance from Origin (µm)";
+    if (a.ShowVelocity->Checked) {
+        // The track's speed, or the speed over the steps of curves 1 and 2 (row 7).
+        if (M.spotOpen && !IsBuildL()) {
+            std::copy_n(M.Carea[kCourseRelative], std::max(n, 0), data[3]);
+        } else {
+            a.CalcVelocity(data[0], data[1], data[2], n);
+            std::copy_n(data[7], std::max(n, 0), data[3]);
+        }
+        a.minY1 = 0;
+        a.maxY1 = LargestOf(data[3], n, 1e-5) * 1.3;
+        g.axY1lab = "Velocity (µm/s)";
+    }
+    g.axY0lab = "XY position (µm)";
+    g.axXlab = "Time (s)";
+    if (a.ShowStageXYZ->Checked) {
+        g.axY1lab = "Stage XYZ (nm)";
+        for (int c = 4; c <= 6; ++c) {
+            g.graphAttr[c].show = true;
+            g.graphAttr[c].useY1 = true;
+        }
+    }
+    a.R2 = LineR2(s.first, s.last + 1, data[1], data[2]);
+    a.CalcKdiff->Enabled = true;
+}
+
+// "Show Int+XY": curve 1 the intensity (left axis), 2 X and 3 Y within the section (µm, right axis).
+void IntensityXYCurves(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    std::copy_n(M.Carea[kCourseTime], std::max(n, 0), data[0]);
+    std::copy_n(M.Carea[kCourseGreen], std::max(n, 0), data[1]);
+    OffsetsWithin(M.Carea[kCourseX], n, s.first, s.last, s.x0, data[2]);
+    OffsetsWithin(M.Carea[kCourseY], n, s.first, s.last, s.y0, data[3]);
+    a.FindMinMax(n, data[1], &a.minY0, &a.maxY0);
+    a.FindMinMax(n, data[2], &a.minY1, &a.maxY1);
+    a.FindMinMax(n, data[3], &a.minY1, &a.maxY1);
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.graphAttr[1].useY1 = false;
+    g.graphAttr[2].useY1 = g.graphAttr[3].useY1 = true;
+    g.graphAttr[1].show = g.graphAttr[2].show = g.graphAttr[3].show = true;
+    g.axY1lab = "XY position (µm)";
+    g.axY0lab = "Intensity (counts/pix)";
+    g.axXlab = "Time (s)";
+    a.minY1 -= 0.2 * a.minY1;
+    a.maxY1 += 0.3 * a.maxY1;
+}
+
+// "Show Intens": curves 1 to 6 the course rows of the same numbers; 3 less 8 % of 1 with the cross-talk
+// correction, and the rise and drop fit when asked for; the ranges of the curves shown; then 5 and 6 the
+// ratios 3 / 1 and 4 / 2 when asked for (not in the ranges).
+void IntensityCurves(TAreaForm& a, const TMainForm& M) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    const int n = a.recLen;
+    for (int r = kCourseTime; r <= kCourseSpot; ++r) std::copy_n(M.Carea[r], std::max(n, 0), data[r]);
+    if (a.SubtractGreenRed->Checked) SubtractCrosstalk(data[3], data[1], n, 0.08);
+    if (a.RiseDrop->Checked) a.FitRiseAndDrop();
+    if (g.graphAttr[1].show) a.FindMinMax(n, data[1], &a.minY0, &a.maxY0);
+    for (int c = 2; c <= 4; ++c) {
+        if (!g.graphAttr[c].show) continue;
+        if (g.graphAttr[c].useY1)
+            a.FindMinMax(n, data[c], &a.minY1, &a.maxY1);
+        else
+            a.FindMinMax(n, data[c], &a.minY0, &a.maxY0);
+    }
+    if (a.ShowRatio1324->Checked) {
+        Ratios(data[3], data[1], n, data[5]);
+        Ratios(data[4], data[2], n, data[6]);
+    }
+    a.ShowAbsVals->Enabled = true;
+    a.ShowSpotInt->Enabled = true;
+    g.graphAttr[1].useY1 = false;
+    g.axY0lab = "Intensity (counts/pix)";
+    g.axY1lab = "Intensity (counts/pix)";
+    g.axXlab = "Time (s)";
+}
+
+// "Show 1 vers 2": Y over X of the section's points (µm), the path's extent with a margin on the axes.
+// False, with only the rows filled, for fewer than 3 points.
+bool PathCurve(TAreaForm& a, const TMainForm& M, const Section& s) {
+    TPxgraph& g = *a.Pxgraph;
+    auto& data = a.data;
+    int n = 0;
+    for (int f = s.first; f <= s.last; ++f, ++n) {
+        data[0][n] = M.Carea[kCourseX][f];
+        data[1][n] = M.Carea[kCourseY][f];
+    }
+    if (n < 3) return false;
+    g.lastXval = n;
+    const PathBox box = PathExtent(data[0], data[1], n);
+    a.ShowAbsVals->Enabled = false;
+    a.ShowSpotInt->Enabled = false;
+    g.graphAttr[1].useY1 = false;
+    g.axY0lab = "Y position (um)";
+    g.axXlab = "X position (um)";
+    const double dX = box.xMax - box.xMin, dY = box.yMax - box.yMin;
+    g.firstY0axVal = box.yMin - dY / 10;
+    g.lastY0axVal = box.yMax + dY / 5;
+    if (!(g.lastY0axVal > g.firstY0axVal)) g.lastY0axVal = g.firstY0axVal + 1;
+    g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
+    g.firstXaxVal = box.xMin - dX / 10;
+    g.lastXaxVal = box.xMax + dX / 10;
+    g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
+    return true;
+}
+
+}  // namespace
+
+// The curves of the chosen mode, their ranges and the graph's axes. The MSD and distance views have
+// their own builders (areaMotion.cpp).
 void TAreaForm::SetData() {
     TMainForm& M = *MainForm;
     TPxgraph& g = *Pxgraph;
@@ -147,13 +297,11 @@ void TAreaForm::SetData() {
     g.OutputCanvas = nullptr;
     g.dataReady = true;
     g.Caption = M.filename;
-    double x0 = M.Carea[4][0], y0 = M.Carea[5][0];
     maxY0 = maxY1 = -1e9;
     minY0 = minY1 = 1e9;
     R2 = 0;
     recLen = std::min(M.maxFrNum, kAreaMaxRecLen);
     g.graphAttr[3].last = 0;
-    int first = 0, last = recLen - 1;
     g.graphAttr[2].grType = gtLineDot;
     g.graphAttr[4].grType = gtLineDot;
     CalcKdiff->Enabled = false;
@@ -170,123 +318,34 @@ void TAreaForm::SetData() {
         return;
     }
     if (g.graphAttr[1].grType == gtVarVal) g.graphAttr[1].grType = gtLine;
+
+    Section s;
+    s.last = recLen - 1;
     if (M.spotOpen) {
-        // The track's frames, held inside the record's rows.
-        first = std::clamp(M.firstValInd, 0, kAreaMaxRecLen - 1);
-        last = std::clamp(M.lastValInd, -1, std::max(recLen - 1, -1));
-        x0 = M.Carea[4][first];
-        y0 = M.Carea[5][first];
+        s.first = std::clamp(M.firstValInd, 0, kAreaMaxRecLen - 1);
+        s.last = std::clamp(M.lastValInd, -1, std::max(recLen - 1, -1));
     }
-    auto inside = [&](int i) { return i >= first && i <= last; };
+    s.x0 = M.Carea[kCourseX][s.first];
+    s.y0 = M.Carea[kCourseY][s.first];
+    if (ShowXY->Checked) XYCurves(*this, M, s);
+    if (ShowIntXY->Checked) IntensityXYCurves(*this, M, s);
+    if (ShowIntens->Checked) IntensityCurves(*this, M);
 
-    if (ShowXY->Checked) {
-        for (int i = 0; i < recLen; ++i) {
-            data[0][i] = M.Carea[0][i];
-            data[1][i] = inside(i) ? float(M.Carea[4][i] - x0) : 0.0f;
-            data[2][i] = inside(i) ? float(M.Carea[5][i] - y0) : 0.0f;
-            data[3][i] = std::sqrt(data[1][i] * data[1][i] + data[2][i] * data[2][i]);
-            data[4][i] = M.Carea[7][i] - M.Carea[7][0];
-            data[5][i] = M.Carea[8][i] - M.Carea[8][0];
-            data[6][i] = M.Carea[9][i] - M.Carea[9][0];
-        }
-        FindMinMax(last + 1, data[1], &minY0, &maxY0);
-        FindMinMax(last + 1, data[2], &minY0, &maxY0);
-        minY1 = maxY1 = 0;
-        for (int i = 0; i <= last; ++i) maxY1 = std::max(maxY1, double(data[3][i]));
-        CalcVelocityOnGraph();
-        g.graphAttr[1].show = g.graphAttr[2].show = true;
-        g.graphAttr[1].useY1 = g.graphAttr[2].useY1 = false;
-        g.graphAttr[3].useY1 = true;
-        g.graphAttr[4].useY1 = false;
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.axY1lab = "Distance from Origin (µm)";
-        if (ShowVelocity->Checked) {
-            if (M.spotOpen && !IsBuildL()) {
-                for (int i = 0; i < recLen; ++i) data[3][i] = M.Carea[2][i];
-            } else {
-                CalcVelocity(data[0], data[1], data[2], recLen);
-                for (int i = 0; i < recLen; ++i) data[3][i] = data[7][i];
-            }
-            minY1 = 0;
-            double m = 1e-5;
-            for (int i = 0; i < recLen; ++i) m = std::max(m, double(data[3][i]));
-            maxY1 = m * 1.3;
-            g.axY1lab = "Velocity (µm/s)";
-        }
-        g.axY0lab = "XY position (µm)";
-        g.axXlab = "Time (s)";
-        if (ShowStageXYZ->Checked) {
-            g.axY1lab = "Stage XYZ (nm)";
-            for (int c = 4; c <= 6; ++c) {
-                g.graphAttr[c].show = true;
-                g.graphAttr[c].useY1 = true;
-            }
-        }
-        R2 = LineR2(first, last + 1, data[1], data[2]);
-        CalcKdiff->Enabled = true;
-    }
-
-    if (ShowIntXY->Checked) {
-        for (int i = 0; i < recLen; ++i) {
-            data[0][i] = M.Carea[0][i];
-            data[1][i] = M.Carea[1][i];
-            data[2][i] = inside(i) ? float(M.Carea[4][i] - x0) : 0.0f;
-            data[3][i] = inside(i) ? float(M.Carea[5][i] - y0) : 0.0f;
-        }
-        FindMinMax(recLen, data[1], &minY0, &maxY0);
-        FindMinMax(recLen, data[2], &minY1, &maxY1);
-        FindMinMax(recLen, data[3], &minY1, &maxY1);
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.graphAttr[1].useY1 = false;
-        g.graphAttr[2].useY1 = g.graphAttr[3].useY1 = true;
-        g.graphAttr[1].show = g.graphAttr[2].show = g.graphAttr[3].show = true;
-        g.axY1lab = "XY position (µm)";
-        g.axY0lab = "Intensity (counts/pix)";
-        g.axXlab = "Time (s)";
-        minY1 -= 0.2 * minY1;
-        maxY1 += 0.3 * maxY1;
-    }
-
-    if (ShowIntens->Checked) {
-        for (int r = 0; r <= 6; ++r)
-            for (int i = 0; i < recLen; ++i) data[r][i] = M.Carea[r][i];
-        if (SubtractGreenRed->Checked)
-            for (int i = 0; i < recLen; ++i) data[3][i] = float(data[3][i] - 0.08 * data[1][i]);
-        if (RiseDrop->Checked) FitRiseAndDrop();
-        if (g.graphAttr[1].show) FindMinMax(recLen, data[1], &minY0, &maxY0);
-        for (int c = 2; c <= 4; ++c) {
-            if (!g.graphAttr[c].show) continue;
-            if (g.graphAttr[c].useY1)
-                FindMinMax(recLen, data[c], &minY1, &maxY1);
-            else
-                FindMinMax(recLen, data[c], &minY0, &maxY0);
-        }
-        if (ShowRatio1324->Checked)
-            for (int i = 0; i < recLen; ++i) {
-                data[5][i] = data[1][i] > 0 ? data[3][i] / data[1][i] : 0.0f;
-                data[6][i] = data[2][i] > 0 ? data[4][i] / data[2][i] : 0.0f;
-            }
-        ShowAbsVals->Enabled = true;
-        ShowSpotInt->Enabled = true;
-        g.graphAttr[1].useY1 = false;
-        g.axY0lab = "Intensity (counts/pix)";
-        g.axY1lab = "Intensity (counts/pix)";
-        g.axXlab = "Time (s)";
-    }
-
+    // Points drawn: the record, or the track's frames.
     g.firstXval = 0;
     g.lastXval = recLen - 1;
     if (M.spotOpen && M.lastValInd > M.firstValInd) {
-        g.firstXval = first;
-        g.lastXval = std::max(last, first);
+        g.firstXval = s.first;
+        g.lastXval = std::max(s.last, s.first);
     }
     if (M.ShowBeads->Checked && M.beadNum != 0) SetBeadData();
     if (M.Ftime == 0) {
         ShowMessage("Wrong Time");
         return;
     }
+
+    // Axes: time up to the current frame; Y ranges with room above (30 % and a little), and a unit
+    // range where nothing was found.
     if (!Show1ver2->Checked) {
         g.firstXaxVal = 0;
         g.lastXaxVal = M.Ftime;
@@ -311,47 +370,19 @@ void TAreaForm::SetData() {
         g.tickDistY1ax = TPxgraph::RoundTickDist(maxY1 - minY1, TicksY());
     }
 
-    if (Show1ver2->Checked) {
-        int n = 0;
-        for (int f = first; f <= last; ++f, ++n) {
-            data[0][n] = M.Carea[4][f];
-            data[1][n] = M.Carea[5][f];
-        }
-        if (n < 3) {
-            ShowMessage("Too short XY track");
-            ShowIntensClick(nullptr);
-            return;
-        }
-        g.lastXval = n;
-        double xMin = 1e9, xMax = -1e8, yMin = 1e9, yMax = -1e10;
-        for (int i = 1; i < n; ++i) {
-            xMin = std::min(xMin, double(data[0][i]));
-            xMax = std::max(xMax, double(data[0][i]));
-            yMin = std::min(yMin, double(data[1][i]));
-            yMax = std::max(yMax, double(data[1][i]));
-        }
-        ShowAbsVals->Enabled = false;
-        ShowSpotInt->Enabled = false;
-        g.graphAttr[1].useY1 = false;
-        g.axY0lab = "Y position (um)";
-        g.axXlab = "X position (um)";
-        const double dX = xMax - xMin, dY = yMax - yMin;
-        g.firstY0axVal = yMin - dY / 10;
-        g.lastY0axVal = yMax + dY / 5;
-        if (!(g.lastY0axVal > g.firstY0axVal)) g.lastY0axVal = g.firstY0axVal + 1;
-        g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
-        g.firstXaxVal = xMin - dX / 10;
-        g.lastXaxVal = xMax + dX / 10;
-        g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
+    if (Show1ver2->Checked && !PathCurve(*this, M, s)) {
+        ShowMessage("Too short XY track");
+        ShowIntensClick(nullptr);
+        return;
     }
-
-    if (StretchedGraphs->Checked && M.spotOpen) {
+    if (StretchedGraphs->Checked && M.spotOpen) {   // the time axis over the track's frames only
         g.firstXaxVal = data[0][std::clamp(M.firstValInd, 0, kAreaPoints - 1)];
         g.lastXaxVal = data[0][std::clamp(M.lastValInd, 0, kAreaPoints - 1)];
         g.tickDistXax = TPxgraph::RoundTickDist(g.lastXaxVal - g.firstXaxVal, 5);
     }
 
-    for (int i = 0; i <= std::min(recLen, kAreaPoints - 1); ++i) data[9][i] = 0;
+    // Curve 9: the mouse selection as a background mark.
+    std::fill_n(data[9], std::min(recLen, kAreaPoints - 1) + 1, 0.0f);
     if ((ShowIntens->Checked || ShowXY->Checked || ShowIntXY->Checked) && firstSelected != lastSelected) {
         const int step = lastSelected > firstSelected ? 1 : -1;
         for (int i = firstSelected; i != lastSelected; i += step)

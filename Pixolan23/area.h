@@ -42,6 +42,9 @@ public:
     std::unique_ptr<TPxgraph> PxgraphOwned;
     TPxgraph* Pxgraph;                      // the window's graph (owned above)
     float data[kAreaRows][kAreaPoints]{};   // row 0: X of every point (s), row g: curve g
+    // Work tables of the motion views, kept with the window: MSD (µm²) and Dlat (µm²/s) per lag, and the
+    // jump of each point from the one before (µm). Each view fills what it reads.
+    float lagMsd[kAreaPoints]{}, lagDlat[kAreaPoints]{}, jumps[kAreaPoints]{};
 
     bool badObject = false, selected = false;
     int fitLen = 60;             // points of the sliding line fit of the rise and drop search
@@ -146,8 +149,9 @@ public:
     void SetFitLenClick(TObject* Sender);
 
 private:
-    void ConnectCommands();     // handlers of the interaction and fit commands
-    void ConnectExports();      // export dialogs, and the handlers of the exports and links
+    void BuildMenus();          // every menu of the window, from one table (area.cpp)
+    void ConnectCommands();     // mouse and key handlers
+    void ConnectExports();      // export dialogs
     int TicksX() const;
     int TicksY() const;
     bool MotionModeRefused();   // "Wrong mode" for the MSD views

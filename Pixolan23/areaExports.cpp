@@ -7,7 +7,6 @@
 #include "measures/MeasureTables.h"
 
 void TAreaForm::ConnectExports() {
-    auto H = [this](void (TAreaForm::*m)(TObject*)) { return Handler(this, m); };
     SaveDlg = new TSaveDialog(this);
     SaveDlg->Title = "Save Data as TXT file ";
     SaveDlg->DefaultExt = ".txt";
@@ -17,12 +16,6 @@ void TAreaForm::ConnectExports() {
     SaveBmpDlg->DefaultExt = ".bmp";
     SaveBmpDlg->Filter = "Bitmaps (*.bmp)|*.bmp";
     SaveBmpDlg->Options = ofOverwritePrompt | ofHideReadOnly;
-    SaveTXT->OnClick = H(&TAreaForm::SaveTXTClick);
-    SaveEventTXT->OnClick = H(&TAreaForm::SaveEventTXTClick);
-    SaveBmp->OnClick = H(&TAreaForm::SaveBmpClick);
-    Print->OnClick = H(&TAreaForm::PrintClick);
-    CutTrack->OnClick = H(&TAreaForm::CutTrackClick);
-    SaveXYasRef->OnClick = H(&TAreaForm::SaveXYasRefClick);
 }
 
 namespace {

@@ -10,23 +10,6 @@
 #include "spot.h"
 
 void TAreaForm::ConnectCommands() {
-    auto H = [this](void (TAreaForm::*m)(TObject*)) { return Handler(this, m); };
-    SetAxis->OnClick = H(&TAreaForm::SetAxisClick);
-    SetGraph->OnClick = H(&TAreaForm::SetAxisClick);
-    StretchGraph->OnClick = H(&TAreaForm::StretchGraphClick);
-    Med3pt->OnClick = H(&TAreaForm::Med3ptClick);
-    Med5pt->OnClick = H(&TAreaForm::Med5ptClick);
-    Med7pt->OnClick = H(&TAreaForm::Med7ptClick);
-    Demp10->OnClick = H(&TAreaForm::Demp10Click);
-    Demp5->OnClick = H(&TAreaForm::Demp5Click);
-    CalcVar->OnClick = H(&TAreaForm::CalcVarClick);
-    FirstDeriv->OnClick = H(&TAreaForm::FirstDerivativeClick);
-    FitRecovery->OnClick = H(&TAreaForm::FitRecoveryClick);
-    FitBleaching->OnClick = H(&TAreaForm::FitBleachingClick);
-    FitSpotsCurve->OnClick = H(&TAreaForm::FitSpotsCurveClick);
-    CorrectBleach->OnClick = H(&TAreaForm::CorrectBleachingClick);
-    SetBleachRate->OnClick = H(&TAreaForm::SetBleachRateClick);
-    SetFitLen->OnClick = H(&TAreaForm::SetFitLenClick);
     OnMouseDown = Handler(this, &TAreaForm::FormMouseDown);
     OnMouseMove = Handler(this, &TAreaForm::FormMouseMove);
     OnMouseUp = Handler(this, &TAreaForm::FormMouseUp);

@@ -11,7 +11,6 @@
 #include "spot.h"
 
 namespace {
-constexpr int kLagTable = 10000;     // MSD and Dlat tables of one view
 constexpr int kDistanceLags = 2000;  // lags of the distance-from-origin view
 constexpr int kJumpBins = 300;
 constexpr float kJumpBin_um = 0.001f;
@@ -174,15 +173,14 @@ void TAreaForm::MSDver_dTClick(TObject*) {
         return;
     }
     const float dt = float((t1 - t0) / n);
-    static float msd[kLagTable], dlat[kLagTable];
-    msd[0] = dlat[0] = 0;
-    CalcDlat(data[1] + first, data[2] + first, msd, dlat, dt, n);
+    lagMsd[0] = lagDlat[0] = 0;
+    CalcDlat(data[1] + first, data[2] + first, lagMsd, lagDlat, dt, n);
     const int h = n / 2;
     data[0][0] = data[1][0] = data[2][0] = data[3][1] = 0;
     for (int k = 1; k < n; ++k) data[0][k] = dt * float(k);
     for (int p = 1; p < h; ++p) {
-        data[1][p] = msd[p];
-        data[2][p] = dlat[p];
+        data[1][p] = lagMsd[p];
+        data[2][p] = lagDlat[p];
     }
     g.firstXval = 1;
     g.lastXval = h;
@@ -244,11 +242,8 @@ void TAreaForm::RMSDverTime() {
         const SPOT& s = SpotForm->mSpot[size_t(obj)];
         trackFirst = s.first;
         // Only frames of the record are read: a stale slot may claim frames beyond it.
-        if (s.cX && s.cY && s.first >= 0 && s.first < M.maxFrNum) {
-            const float x0 = s.cX[s.first], y0 = s.cY[s.first];
-            for (int j = s.first + 1, k = 1; j < s.first + s.len && j < M.maxFrNum && k < kDistanceLags; ++j, ++k)
-                table[k] += std::sqrt((x0 - s.cX[j]) * (x0 - s.cX[j]) + (y0 - s.cY[j]) * (y0 - s.cY[j]));
-        }
+        if (s.cX && s.cY && s.first >= 0 && s.first < M.maxFrNum)
+            DistancesFromFirst_um(s.cX, s.cY, s.first, s.len, M.maxFrNum, table, kDistanceLags);
     }
     int m = 0;
     for (int k = kDistanceLags - 1; k > 0; --k)
@@ -304,11 +299,7 @@ void TAreaForm::ShowDisplacmentsDistrClick(TObject*) {
         ShowMessage("Wrong Timing!!!");
         return;
     }
-    static float jumps[kAreaPoints];
-    for (int i = first + 1; i < last; ++i) {
-        const float dx = data[1][i] - data[1][i - 1], dy = data[2][i] - data[2][i - 1];
-        jumps[i] = std::sqrt(dx * dx + dy * dy);
-    }
+    StepLengths_um(data[1], data[2], first + 1, last, jumps);
     SpotForm->Distribution(jumps + first + 1, data[0], data[1], last - first - 2, kJumpBins, kJumpBin_um);
     // Only the bins of the histogram are searched; the row beyond them holds older curves.
     const int lastBin = std::min(last - first - 3, kJumpBins - 1);

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "HugePages.h"
+#include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "area.h"
 #include "main.h"
@@ -110,58 +111,51 @@ TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
 
 TDetectForm::~TDetectForm() { ReleaseTables(); }
 
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group.
 void TDetectForm::BuildMenus() {
-    auto H = [this](void (TDetectForm::*m)(TObject*)) { return Handler(this, m); };
-    auto radio = [](TMenuItem* it, bool checked) {
-        it->RadioItem = true;
-        it->GroupIndex = 1;
-        if (checked) it->Checked = true;
-        return it;
-    };
+    using M = TDetectForm;
+    using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
     MainMenu = new TMainMenu(this);
-    TMenuItem* bar = MainMenu->Items;
-    StartTr = bar->AddItem("Detect", H(&TDetectForm::StartTrClick));
-    Actions = bar->AddItem("Action");
-    SubtrMaxRise = Actions->AddItem("Subtruct Max Rise ", H(&TDetectForm::SubtrMaxRiseClick));
-    AddMaxRise = Actions->AddItem("Add Max Rise", H(&TDetectForm::AddMaxRiseClick));
-    SaveXYIntData = Actions->AddItem("Save X,Y,Intesity (TXT) ");
-    SaveTXT = Actions->AddItem("Save Statistics as TXT");
-    SaveAsBMP = Actions->AddItem("Save Graphs as BMP");
-    PrintBmp = Actions->AddItem("Print Graphs", {}, ShortCut('P', TShiftState(ssCtrl)));
-    PrevPix = Actions->AddItem("Show Prev. Object", H(&TDetectForm::PrevPixClick));
-    NextPix = Actions->AddItem("Show Next Object", H(&TDetectForm::NextPixClick));
-    PrevPix->Enabled = NextPix->Enabled = false;
-    NoBackgrSubtr = Actions->AddItem("No Backgr Subtr");
-    Collect = bar->AddItem("Tracking", H(&TDetectForm::CollectClick));
-    Collect->Enabled = false;
-    Spat = bar->AddItem("SpotSize(5X5)");
-    Aver1X1 = radio(Spat->AddItem("1X1 pixel", H(&TDetectForm::Aver1X1Click)), false);
-    Aver3X3 = radio(Spat->AddItem("3X3 pixels ", H(&TDetectForm::Aver3X3Click)), false);
-    Aver5X5 = radio(Spat->AddItem("5X5 pixels", H(&TDetectForm::Aver5X5Click)), true);
-    WindLen = bar->AddItem("Window=10fr", H(&TDetectForm::WindLenClick));
-    SpotPix = bar->AddItem("ShowSpots");
-    SpotPix->Enabled = false;
-    ShowTests = bar->AddItem("Drops");
-    ShowTests->Enabled = false;
-    ShowDrop = radio(ShowTests->AddItem("Show Drops"), true);
-    ShowStest = radio(ShowTests->AddItem("Show S-test"), false);
-    ShowPtest = radio(ShowTests->AddItem("Show P-test"), false);
-    ShowMStest = radio(ShowTests->AddItem("Show MS-test"), false);
-    Menu = MainMenu;
-
     PopupMenu1 = new TPopupMenu(this);
-    TMenuItem* pop = PopupMenu1->Items;
-    SetAxis = pop->AddItem("Set Graph");
-    SaveXYIntensAsTXT = pop->AddItem("Save \"XY+Intens\" as TXT");
-    SaveData = pop->AddItem("Save Statistics As TXT");
-    SaveTmDistAsTXT = pop->AddItem("Save Distributions as TXT");
-    SetTimeBin = pop->AddItem("Set Time Bin", H(&TDetectForm::SetTimeBinClick));
-    SetIntesBin = pop->AddItem("Set Intensity Bin", H(&TDetectForm::SetIntesBinClick));
-    InpThr = pop->AddItem("Set Drop Threshold", {}, ShortCut('I', TShiftState(ssCtrl)));
-    ShowRise = pop->AddItem("Show Rise Image");
-    ShowCrosses = pop->AddItem("Show Crosses", {}, ShortCut('C', TShiftState(ssCtrl)));
-    LimitNofSteps = pop->AddItem("Limit N of Steps (9)", H(&TDetectForm::LimitNofStepsClick));
-    SaveStepsSeparately = pop->AddItem("M-Steps in Separate Files", H(&TDetectForm::SaveStepsSeparatelyClick));
+    const px::MenuRow<M> rows[] = {
+        {&M::StartTr, nullptr, "Detect", &M::StartTrClick, "", 0, 0},
+        {&M::Actions, nullptr, "Action", nullptr, "", 0, 0},
+        {&M::SubtrMaxRise, &M::Actions, "Subtruct Max Rise ", &M::SubtrMaxRiseClick, "", 0, 0},
+        {&M::AddMaxRise, &M::Actions, "Add Max Rise", &M::AddMaxRiseClick, "", 0, 0},
+        {&M::SaveXYIntData, &M::Actions, "Save X,Y,Intesity (TXT) ", &M::SaveXYIntDataClick, "", 0, 0},
+        {&M::SaveTXT, &M::Actions, "Save Statistics as TXT", &M::SaveTXTClick, "", 0, 0},
+        {&M::SaveAsBMP, &M::Actions, "Save Graphs as BMP", &M::SaveAsBmpClick, "", 0, 0},
+        {&M::PrintBmp, &M::Actions, "Print Graphs", &M::PrintBmpClick, "Ctrl+P", 0, 0},
+        {&M::PrevPix, &M::Actions, "Show Prev. Object", &M::PrevPixClick, "", kDisabled, 0},
+        {&M::NextPix, &M::Actions, "Show Next Object", &M::NextPixClick, "", kDisabled, 0},
+        {&M::NoBackgrSubtr, &M::Actions, "No Backgr Subtr", &M::NoBackgrSubtrClick, "", 0, 0},
+        {&M::Collect, nullptr, "Tracking", &M::CollectClick, "", kDisabled, 0},
+        {&M::Spat, nullptr, "SpotSize(5X5)", nullptr, "", 0, 0},
+        {&M::Aver1X1, &M::Spat, "1X1 pixel", &M::Aver1X1Click, "", kRadio, 1},
+        {&M::Aver3X3, &M::Spat, "3X3 pixels ", &M::Aver3X3Click, "", kRadio, 1},
+        {&M::Aver5X5, &M::Spat, "5X5 pixels", &M::Aver5X5Click, "", kRadio | kChecked, 1},
+        {&M::WindLen, nullptr, "Window=10fr", &M::WindLenClick, "", 0, 0},
+        {&M::SpotPix, nullptr, "ShowSpots", &M::SpotPixClick, "", kDisabled, 0},
+        {&M::ShowTests, nullptr, "Drops", nullptr, "", kDisabled, 0},
+        {&M::ShowDrop, &M::ShowTests, "Show Drops", &M::ShowDropClick, "", kRadio | kChecked, 1},
+        {&M::ShowStest, &M::ShowTests, "Show S-test", &M::ShowStestClick, "", kRadio, 1},
+        {&M::ShowPtest, &M::ShowTests, "Show P-test", &M::ShowPtestClick, "", kRadio, 1},
+        {&M::ShowMStest, &M::ShowTests, "Show MS-test", &M::ShowMStestClick, "", kRadio, 1},
+
+        {&M::SetAxis, nullptr, "Set Graph", &M::SetAxisClick, "", kPopup, 0},
+        {&M::SaveXYIntensAsTXT, nullptr, "Save \"XY+Intens\" as TXT", &M::SaveXYIntDataClick, "", kPopup, 0},
+        {&M::SaveData, nullptr, "Save Statistics As TXT", &M::SaveTXTClick, "", kPopup, 0},
+        {&M::SaveTmDistAsTXT, nullptr, "Save Distributions as TXT", &M::SaveTmDistAsTXTClick, "", kPopup, 0},
+        {&M::SetTimeBin, nullptr, "Set Time Bin", &M::SetTimeBinClick, "", kPopup, 0},
+        {&M::SetIntesBin, nullptr, "Set Intensity Bin", &M::SetIntesBinClick, "", kPopup, 0},
+        {&M::InpThr, nullptr, "Set Drop Threshold", &M::InpThrClick, "Ctrl+I", kPopup, 0},
+        {&M::ShowRise, nullptr, "Show Rise Image", &M::ShowRiseClick, "", kPopup, 0},
+        {&M::ShowCrosses, nullptr, "Show Crosses", &M::ShowCrossesClick, "Ctrl+C", kPopup, 0},
+        {&M::LimitNofSteps, nullptr, "Limit N of Steps (9)", &M::LimitNofStepsClick, "", kPopup, 0},
+        {&M::SaveStepsSeparately, nullptr, "M-Steps in Separate Files", &M::SaveStepsSeparatelyClick, "", kPopup, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu, PopupMenu1);
+    Menu = MainMenu;
     PopupMenu = PopupMenu1;
 }
 

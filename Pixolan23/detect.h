@@ -173,11 +173,11 @@ public:
     void SaveAsBmpClick(TObject* Sender);
 
 private:
-    void BindViewCommands();
+    void BindViewCommands();   // key and mouse handlers of the display (construction)
     int ObjectCount() const { return show_spots ? collected_spots : collected_pix; }
     void ModeCommand(TMenuItem* item, const char* caption);
     void RefitKeys();
-    void BuildMenus();
+    void BuildMenus();         // every menu of the window, from one table (detect.cpp)
     void ReleaseTables();
     std::size_t Pixels() const { return static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY); }
     std::unique_ptr<std::int32_t[], Free> mapStore_, ringStore_;

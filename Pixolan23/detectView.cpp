@@ -12,22 +12,6 @@
 #include "sfda/DetectText.h"
 
 void TDetectForm::BindViewCommands() {
-    auto H = [this](void (TDetectForm::*m)(TObject*)) { return Handler(this, m); };
-    SpotPix->OnClick = H(&TDetectForm::SpotPixClick);
-    ShowDrop->OnClick = H(&TDetectForm::ShowDropClick);
-    ShowStest->OnClick = H(&TDetectForm::ShowStestClick);
-    ShowPtest->OnClick = H(&TDetectForm::ShowPtestClick);
-    ShowMStest->OnClick = H(&TDetectForm::ShowMStestClick);
-    SetAxis->OnClick = H(&TDetectForm::SetAxisClick);
-    InpThr->OnClick = H(&TDetectForm::InpThrClick);
-    ShowRise->OnClick = H(&TDetectForm::ShowRiseClick);
-    ShowCrosses->OnClick = H(&TDetectForm::ShowCrossesClick);
-    PrintBmp->OnClick = H(&TDetectForm::PrintBmpClick);
-    NoBackgrSubtr->OnClick = H(&TDetectForm::NoBackgrSubtrClick);
-    SaveTXT->OnClick = SaveData->OnClick = H(&TDetectForm::SaveTXTClick);
-    SaveXYIntData->OnClick = SaveXYIntensAsTXT->OnClick = H(&TDetectForm::SaveXYIntDataClick);
-    SaveTmDistAsTXT->OnClick = H(&TDetectForm::SaveTmDistAsTXTClick);
-    SaveAsBMP->OnClick = H(&TDetectForm::SaveAsBmpClick);
     OnKeyDown = Handler(this, &TDetectForm::FormKeyDown);
     OnMouseMove = Handler(this, &TDetectForm::FormMouseMove);
     OnMouseWheel = Handler(this, &TDetectForm::FormMouseWheel);

@@ -17,7 +17,6 @@
 #include "StdCtrls.h"
 #include "batch/BatchNames.h"
 #include "filtering/FramePipeline.h"
-#include "filtering/FramePipeline.h"
 #include "fitting/GaussFit.h"
 #include "reading/FrameStore.h"
 #include "reading/PxvFormat.h"
@@ -63,7 +62,7 @@ public:
     TTimer* OpenTimer;        // one shot at start: settings file, then the first record
     TTimer* CrossTimer;       // blinks the selected cross or track
 
-    // ---- menu items ----
+    // ---- menu items (made from the table in mainMenus.cpp, as are the other TMenuItem members) ----
     TMenuItem *File, *Open, *SaveFrame, *SaveAs, *SaveIm, *SaveREC, *FuseRecords, *Import, *Print,
         *ReadSettingsFile, *Exit;
     TMenuItem *Settings, *SavePXV_2bytes, *MirrorLeftRight, *AddBlankFrame, *ThinTracks, *BlindScaleBar,
@@ -226,7 +225,7 @@ public:
     void SelectFirstFrameClick(TObject* Sender);
     void SelectLastFrameClick(TObject* Sender);
     void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-    void WireFrameLoop();          // Record menu handlers and the key handler (construction)
+    void WireFrameLoop();          // the key handler (construction)
     bool RedFrameFollows() const;
 
     // Prints a picture on the printer chosen in the print dialog, printZoom device pixels a picture
@@ -244,7 +243,6 @@ public:
     void RainbowClick(TObject* Sender);
     void TrackCircleClick(TObject* Sender);
     void ChooseTrackColor(TMenuItem* item, TColor color, TObject* Sender);
-    void BuildOverlayMenu();       // Settings > Track/Cross Color (construction)
     // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
     void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window
     void DrawSpotMap(TBitmap* bmp);     // accumulated spot map of the tracking window
@@ -332,13 +330,12 @@ public:
     pxset::Settings CurrentSettings() const;
     void TakeSettings(const pxset::Settings& s);
 
-    // ---- filter, mask and Edit menus (mainMenus.cpp) ----
+    // ---- filter, mask and Edit menus (mainFilterMenus.cpp) ----
     PRM maskPrm{};            // header of the loaded mask
     ADD_PRM maskAddPrm{};
     int av_num = 0;           // frames in the running mean of "Accumulate"
     void MedFiltCaptions();   // tempFilterSize and the TempFilter caption from the checked items
     void SpatCaption();       // the SpatFilter caption from the checked items
-    void WireFilterMenus();   // handlers of the filter, mask, Settings toggles and Edit items
     void By3framesClick(TObject* Sender);
     void By5framesClick(TObject* Sender);
     void By7framesClick(TObject* Sender);
@@ -383,7 +380,6 @@ public:
 
     // ---- batch single-fluorophore tests (mainBatchSfda.cpp) ----
     TMenuItem *BatchStest = nullptr, *BatchPtest = nullptr, *MStest = nullptr;   // File > "Batch Actions" > ...
-    void BuildSfdaBatchMenus();   // construction
     void BatchStestClick(TObject* Sender);
     void BatchPtestClick(TObject* Sender);
     void DoSFDAinFiles(TObject* Sender, bool sTest);
@@ -459,7 +455,6 @@ public:
     int kymoLength = 0;             // frames whose profile strips the kymograph stack dBuf takes
     bool saveKymograph = false;     // the profile computation stores the strip in pBuf and the stack
     std::vector<std::int32_t> seqSum;   // the sum writer's accumulator (frames of a last incomplete group stay)
-    void BuildRecordWriterMenus();  // File > Save Record As > ... and Fuse Records (construction)
     void N2frClick(TObject* Sender);
     void N5frClick(TObject* Sender);
     void N10frClick(TObject* Sender);
@@ -499,7 +494,6 @@ public:
 
     // ---- RAW and BMP sequence exports (mainExports.cpp; packing in writing/RawExport) ----
     TMenuItem *SaveAsRAW = nullptr, *SaveAsRAWseq = nullptr, *SaveAsBMPSeq = nullptr;
-    void BuildExportMenus();        // File > Save Record As > RAW and BMP items (construction)
     void SaveAsRAWClick(TObject* Sender);
     void SaveAsRAWseqClick(TObject* Sender);
     void SaveAsBMPSeqClick(TObject* Sender);
@@ -511,7 +505,6 @@ public:
               *PlayRecords = nullptr;
     double driftXpixSec = 0, driftYpixSec = 0;   // pixels per second; set and shown only
     String shiftSrinkFileName;      // output of the shifted-shrunk writer in no-dialog mode
-    void BuildShiftShrinkMenus();   // Settings > ImageMoveShrink, Edit, File items (construction)
     void HorisontalShiftClick(TObject* Sender);
     void VerticalShiftClick(TObject* Sender);
     void HorisontalShrinkClick(TObject* Sender);
@@ -531,7 +524,7 @@ public:
     int refX = 0, refY = 0;         // grab offset of the dragged overlay (image pixels; logo: screen pixels)
     bool overScaleBar = false, overPalette = false, overTimeLab = false, overLogo = false;
     bool scBarMove = false, palMove = false, timeLabMove = false, moveLogo = false;
-    void WireMouseTools();          // mouse handlers and the Edit menu's kymograph item (construction)
+    void WireMouseTools();          // mouse handlers (construction)
     void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -556,7 +549,6 @@ public:
     std::map<int, PRM> storedPrm;
     // The header that describes the stored pixels of frame f.
     const PRM& StoredHeader(int f) const;
-    void WireViewActions();   // Edit and View items of the view actions (construction)
     void AverSeqClick(TObject* Sender);
     void MakeSDimageClick(TObject* Sender);
     void InversIntensityClick(TObject* Sender);
@@ -587,7 +579,7 @@ public:
     void HelpClick(TObject* Sender);
 
 private:
-    void BuildMenus();
+    void BuildMenus();   // every menu of the window, from one table (mainMenus.cpp)
     void BuildControls();
     bool AllocateWorkBuffers();
     void EnableRecordMenus(bool on);

@@ -7,13 +7,6 @@
 #include "detect.h"
 #include "main.h"
 
-void TMainForm::BuildSfdaBatchMenus() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    BatchStest = BatchActions->AddItem("S-test (SFDA)", H(&TMainForm::BatchStestClick));
-    BatchPtest = BatchActions->AddItem("P-test (SFDA)", H(&TMainForm::BatchPtestClick));
-    MStest = BatchActions->AddItem("MS-test (SFDA)", H(&TMainForm::MStestClick));
-}
-
 void TMainForm::BatchStestClick(TObject* Sender) { DoSFDAinFiles(Sender, true); }
 
 void TMainForm::BatchPtestClick(TObject* Sender) { DoSFDAinFiles(Sender, false); }

@@ -44,12 +44,6 @@ String RawFormatText(int bytesPerPixel) { return IntToStr(bytesPerPixel) + " byt
 
 }  // namespace
 
-void TMainForm::BuildExportMenus() {
-    SaveAsRAW = SaveREC->AddItem("RAW data file", Handler(this, &TMainForm::SaveAsRAWClick));
-    SaveAsRAWseq = SaveREC->AddItem("Sequence of RAW files", Handler(this, &TMainForm::SaveAsRAWseqClick));
-    SaveAsBMPSeq = SaveREC->AddItem("Sequence of BMP files", Handler(this, &TMainForm::SaveAsBMPSeqClick));
-}
-
 // All frames back to back; with a region selected only its pixels, as drawn (pixels of the region outside
 // a smaller frame are 0), so every frame of the file has the region's size.
 void TMainForm::SaveAsRAWClick(TObject*) {

@@ -60,9 +60,6 @@ void ShowFrame(TMainForm& m, TObject* Sender) {
 }  // namespace
 
 void TMainForm::WireFrameLoop() {
-    UsePartOfRecord->OnClick = Handler(this, &TMainForm::UsePartOfRecordClick);
-    SelectFirstFrame->OnClick = Handler(this, &TMainForm::SelectFirstFrameClick);
-    SelectLastFrame->OnClick = Handler(this, &TMainForm::SelectLastFrameClick);
     // KeyPreview hands the track bar's keys to the form first; giving the bar the same handler as well
     // would run every key twice (T or S would toggle back, arrows move the region by two).
     OnKeyDown = Handler(this, &TMainForm::FormKeyDown);

@@ -1,307 +1,207 @@
-// The filter and mask menus of the main window: toggles and radio groups whose check marks the frame
-// pipeline reads, the captions that list the active filters, mask loading, the plain option toggles
-// of the Settings and RED_REC menus, and the Edit menu's accumulator and ghost correlation.
-#include <algorithm>
-#include <memory>
-#include <new>
-
-#include "SysUtils.h"
-#include "filtering/Accumulate.h"
-#include "filtering/Filters.h"
+// The main window's menus, built from one table: member, parent, caption, handler, shortcut, marks,
+// radio group. The handlers live with their topics in main*.cpp. Captions that show a setting are
+// rewritten by code once the setting is known (constructor, settings file, the setting's command).
+#include "MenuTable.h"
 #include "main.h"
-#include "reading/MaskFile.h"
 
-namespace {
+void TMainForm::BuildMenus() {
+    using M = TMainForm;
+    using px::kChecked, px::kDisabled, px::kRadio;
+    MainMenu = new TMainMenu(this);
+    // Rows that only one build has. The table is made at each call: tests start both builds in one process.
+    const unsigned omit = px::kOmit, notL = IsBuildL() ? omit : 0, onlyL = IsBuildL() ? 0 : omit;
+    // In menu order. The record menus are disabled below until a record is loaded.
+    const px::MenuRow<M> rows[] = {
+        {&M::File, nullptr, "File", nullptr, "", 0, 0},
+        {&M::Open, &M::File, "Open Data File (px*)", &M::OpenClick, "Ctrl+O", 0, 0},
+        {&M::SaveFrame, &M::File, "Save Cur.Frame", nullptr, "", 0, 0},
+        {&M::SaveAs, &M::SaveFrame, "as Data File", &M::SaveAsClick, "Ctrl+S", 0, 0},
+        {&M::SaveIm, &M::SaveFrame, "as BMP Image", &M::SaveImClick, "F2", 0, 0},
+        {&M::SaveREC, &M::File, "Save Record As", nullptr, "", 0, 0},
+        {&M::EveryFrameAs, &M::SaveREC, "Every Frame as:", nullptr, "", 0, 0},
+        {&M::SumOf, &M::EveryFrameAs, "Sum of:  ", nullptr, "", 0, 0},
+        {&M::N2fr, &M::SumOf, "2 frames", &M::N2frClick, "", 0, 0},
+        {&M::N5fr, &M::SumOf, "5 frames", &M::N5frClick, "", 0, 0},
+        {&M::N10fr, &M::SumOf, "10 frames", &M::N10frClick, "", 0, 0},
+        {&M::N20fr, &M::SumOf, "20 frames", &M::N20frClick, "", 0, 0},
+        {&M::N50frames, &M::SumOf, "50 frames", &M::N50framesClick, "", 0, 0},
+        {&M::N100frames, &M::SumOf, "100 frames", &M::N100framesClick, "", 0, 0},
+        {&M::N150frames, &M::SumOf, "150 frames", &M::N150framesClick, "", 0, 0},
+        {&M::N200frames, &M::SumOf, "200 frames", &M::N200framesClick, "", 0, 0},
+        {&M::SaveSeqMed5, &M::EveryFrameAs, "Median of 5", &M::SaveSeqMed5Click, "", 0, 0},
+        {&M::SavePartOfSeq, &M::SaveREC, "Part of the Record", &M::SavePartOfSeqClick, "", 0, 0},
+        {&M::RecWithBinning, &M::SaveREC, "Record with Binning", nullptr, "", 0, 0},
+        {&M::bin2X2, &M::RecWithBinning, "2X2 bin", &M::bin2X2Click, "", 0, 0},
+        {&M::bin3X3, &M::RecWithBinning, "3X3 bin", &M::bin3X3Click, "", 0, 0},
+        {&M::bin5X5, &M::RecWithBinning, "5X5 bin", &M::bin5X5Click, "", 0, 0},
+        {&M::Rev3x3bin, &M::RecWithBinning, "Exp 3X3", &M::Rev3x3binClick, "", 0, 0},
+        {&M::AverBin2x2, &M::RecWithBinning, "2X2aver", &M::AverBin2x2Click, "", 0, 0},
+        {&M::SaveSeqThresh, &M::SaveREC, "Rec with Thresh. subtr.", &M::SaveSeqThreshClick, "", 0, 0},
+        {&M::RecInverseIntens, &M::SaveREC, "Rec with Inverse Intens.", &M::RecInverseIntensClick, "", 0, 0},
+        {&M::ThinOutRec, &M::SaveREC, "Thin Out Record", &M::ThinOutRecClick, "", 0, 0},
+        {&M::SaveProfileFile, &M::SaveREC, "Profile as PXV seq", &M::SaveProfileFileClick, "", notL, 0},
+        {&M::SaveProfileFile, &M::SaveREC, "Profile as PXV", &M::SaveProfileFileClick, "", onlyL, 0},
+        {&M::SaveProfilefromKymo1, &M::SaveREC, "Save Profile from Kymo", &M::SaveProfilefromKymo1Click, "", notL, 0},
+        {&M::DriftCorrectedRec, &M::SaveREC, "Drift corrected Rec", &M::DriftCorrectedRecClick, "", 0, 0},
+        {&M::SideBySideGreenRed, &M::SaveREC, "Green-Red Side-By-Side", &M::SideBySideGreenRedClick, "", 0, 0},
+        {&M::TopDownGreenRed, &M::SaveREC, "Green-Red Top-Down", &M::TopDownGreenRedClick, "", 0, 0},
+        {&M::SaveAsRAW, &M::SaveREC, "RAW data file", &M::SaveAsRAWClick, "", 0, 0},
+        {&M::SaveAsRAWseq, &M::SaveREC, "Sequence of RAW files", &M::SaveAsRAWseqClick, "", 0, 0},
+        {&M::SaveAsBMPSeq, &M::SaveREC, "Sequence of BMP files", &M::SaveAsBMPSeqClick, "", 0, 0},
+        {&M::SeqOnPage, &M::SaveREC, "Seqence of BMPs on Page", &M::SeqOnPageClick, "", 0, 0},
+        {&M::SaveShiftSrinkRec, &M::SaveREC, "Shifted Shrunk Rec", &M::SaveShiftSrinkRecClick, "", 0, 0},
+        {&M::FuseRecords, &M::File, "Fuse Records", &M::FuseRecordsClick, "", 0, 0},
+        {&M::BatchActions, &M::File, "Batch Actions", nullptr, "", 0, 0},
+        {&M::SingleParticleTracking, &M::BatchActions, "Single Particle Tracking", &M::DoSPTinFilesClick, "", 0, 0},
+        {&M::ShiftShrinkBatch, &M::BatchActions, "Do Pixel Shift-Shrink", &M::ShiftShrinkBatchClick, "", 0, 0},
+        {&M::BatchStest, &M::BatchActions, "S-test (SFDA)", &M::BatchStestClick, "", 0, 0},
+        {&M::BatchPtest, &M::BatchActions, "P-test (SFDA)", &M::BatchPtestClick, "", 0, 0},
+        {&M::MStest, &M::BatchActions, "MS-test (SFDA)", &M::MStestClick, "", 0, 0},
+        {&M::PlayRecords, &M::File, "Play N of Records", &M::PlayRecordsClick, "", 0, 0},
+        {nullptr, &M::File, "-", nullptr, "", 0, 0},
+        {&M::Import, &M::File, "Import Data", &M::ImportClick, "", 0, 0},
+        {&M::ReadSettingsFile, &M::File, "Read Settings (INI)", &M::ReadSettingsFileClick, "", 0, 0},
+        {&M::SaveSettings, &M::File, "Save Settings (INI)", &M::SaveSettingsClick, "", 0, 0},
+        {&M::Print, &M::File, "Print image", &M::PrintClick, "Ctrl+P", 0, 0},
+        {nullptr, &M::File, "-", nullptr, "", 0, 0},
+        {&M::Exit, &M::File, "Exit", &M::ExitClick, "", 0, 0},
 
-void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
+        {&M::Settings, nullptr, "Settings", nullptr, "", 0, 0},
+        {&M::SavePXV_2bytes, &M::Settings, "Save PXV 2bytes/pix", &M::SavePXV_2bytesClick, "", 0, 0},
+        {&M::MirrorLeftRight, &M::Settings, "Save Mirror Left-Right", &M::MirrorLeftRightClick, "", 0, 0},
+        {nullptr, &M::Settings, "-", nullptr, "", 0, 0},
+        {&M::AddBlankFrame, &M::Settings, "Add 2 Blank Frames", &M::AddBlankFrameClick, "", kChecked, 0},
+        {&M::ThinTracks, &M::Settings, "Thin Tracks", &M::ThinTracksClick, "", kChecked, 0},
+        {&M::BlindScaleBar, &M::Settings, "Blind Scale Bar", &M::BlindScaleBarClick, "", 0, 0},
+        {&M::IgnoreZeroPix, &M::Settings, "Ignore Zero Pixels", &M::IgnoreZeroPixClick, "", 0, 0},
+        {&M::TracksColor, &M::Settings, "Track/Cross Color", nullptr, "", 0, 0},
+        {&M::White, &M::TracksColor, "White", &M::WhiteClick, "", kRadio | kChecked, 3},
+        {&M::Red, &M::TracksColor, "Red", &M::RedClick, "", kRadio, 3},
+        {&M::Black, &M::TracksColor, "Black", &M::BlackClick, "", kRadio, 3},
+        {&M::Yellow, &M::TracksColor, "Yellow", &M::YellowClick, "", kRadio, 3},
+        {&M::Rainbow, &M::TracksColor, "Rainbow", &M::RainbowClick, "", kRadio, 3},
+        {&M::TrackCircle, &M::TracksColor, "Track Circ", &M::TrackCircleClick, "", kChecked, 0},
+        {nullptr, &M::Settings, "-", nullptr, "", 0, 0},
+        {&M::SetFWHM, &M::Settings, "Set FWHM (250nm)", &M::SetFWHMClick, "", 0, 0},
+        {&M::SetStep, &M::Settings, "Set Fitting Limit (0.1)", &M::SetStepClick, "", 0, 0},
+        {&M::SetVelocityStep, &M::Settings, "Set Velocity Step (3)", &M::SetVelocityStepClick, "", 0, 0},
+        {&M::ProfileWidth, &M::Settings, "Profile Width", &M::ProfileWidthClick, "", 0, 0},
+        {&M::SetScaleBarSize, &M::Settings, "Scale Bar Size", &M::SetScaleBarSizeClick, "", 0, 0},
+        {&M::SetPrintZoom, &M::Settings, "Print Zoom", &M::SetPrintZoomClick, "", 0, 0},
+        {&M::ImageMoveShrink, &M::Settings, "ImageMoveShrink", nullptr, "", 0, 0},
+        {&M::HorisontalShift, &M::ImageMoveShrink, "X_shift(pix)=0", &M::HorisontalShiftClick, "", 0, 0},
+        {&M::VerticalShift, &M::ImageMoveShrink, "Y_shift(pix)=0", &M::VerticalShiftClick, "", 0, 0},
+        {&M::HorisontalShrink, &M::ImageMoveShrink, "X_shrink=1", &M::HorisontalShrinkClick, "", 0, 0},
+        {&M::VerticalShrink, &M::ImageMoveShrink, "Y_shrink=1", &M::VerticalShrinkClick, "", 0, 0},
+        {&M::DriftXset, &M::ImageMoveShrink, "DriftX(pix/s)=0", &M::DriftXsetClick, "", 0, 0},
+        {&M::DriftYset, &M::ImageMoveShrink, "DriftY(pix/s)=0", &M::DriftYsetClick, "", 0, 0},
 
-}  // namespace
+        {&M::View, nullptr, "View (Z=1)", nullptr, "", 0, 0},
+        {&M::LUT, &M::View, "LUT", &M::LUTClick, "Ctrl+L", 0, 0},
+        {&M::DDDoutput, &M::View, "3-D image", &M::DDDoutputClick, "", 0, 0},
+        {&M::ZoomIn, &M::View, "Zoom In", &M::ZoomInClick, "Ctrl+Z", 0, 0},
+        {&M::ZoomOut, &M::View, "Zoom Out", &M::ZoomOutClick, "Ctrl+X", 0, 0},
+        {nullptr, &M::View, "-", nullptr, "", 0, 0},
+        {&M::Grid, &M::View, "Show Grid", &M::GridClick, "", 0, 0},
+        {&M::FileInfo, &M::View, "Show File Info", &M::FileInfoClick, "", 0, 0},
+        {&M::ShowPal, &M::View, "Show Palette", &M::ShowPalClick, "", 0, 0},
+        {&M::ShowTime, &M::View, "Show Time", &M::ShowTimeClick, "", 0, 0},
+        {&M::ShowScaleBar, &M::View, "Show Scale Bar", &M::ShowScaleBarClick, "", 0, 0},
+        {&M::ShowFocus, &M::View, "Show Focus (Z)", &M::ShowFocusClick, "", 0, 0},
+        {&M::ShowOutline, &M::View, "Show Outline", &M::ShowOutlineClick, "", 0, 0},
+        {&M::SummurySpot, &M::View, "Summury Spot", &M::SummurySpotClick, "", 0, 0},
+        {&M::ShowBeads, &M::View, "Show Beads", &M::ShowBeadsClick, "", 0, 0},
+        {&M::ShowDynamics, &M::View, "ShowDynamics", &M::ShowDynamicsClick, "", 0, 0},
+        {&M::ShowLogo, &M::View, "Show Logo", &M::ShowLogoClick, "", 0, 0},
+        {&M::Pallete, &M::View, "Pallete", nullptr, "", 0, 0},
+        {&M::RYWpal, &M::Pallete, "RYW pallete", &M::RYWpalClick, "", kRadio, 1},
+        {&M::BGYRpal, &M::Pallete, "BYR pallete", &M::BGYRpalClick, "", kRadio, 1},
+        {&M::GreyPal, &M::Pallete, "Grey Pal", &M::GreyPalClick, "", kRadio, 1},
+        {&M::GreenPal, &M::Pallete, "Green", &M::GreenPalClick, "", kRadio | kChecked, 1},
+        {&M::RedPal, &M::Pallete, "Red Pallette", &M::RedPalClick, "", kRadio, 1},
 
-void TMainForm::WireFilterMenus() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    By3frames->OnClick = H(&TMainForm::By3framesClick);
-    By5frames->OnClick = H(&TMainForm::By5framesClick);
-    By7frames->OnClick = H(&TMainForm::By7framesClick);
-    SubtrPrevFrame->OnClick = H(&TMainForm::SubtrPrevFrameClick);
-    RunningSum->OnClick = H(&TMainForm::RunningSumClick);
-    RunningAverage->OnClick = H(&TMainForm::RunningAverageClick);
-    NLAccumulator->OnClick = H(&TMainForm::NLAccumulatorClick);
-    SpatMed3->OnClick = H(&TMainForm::SpatMed3Click);
-    SpatMed5->OnClick = H(&TMainForm::SpatMed5Click);
-    Smoothing->OnClick = H(&TMainForm::SmoothingClick);
-    Sharpening->OnClick = H(&TMainForm::SharpeningClick);
-    DeZeroing->OnClick = H(&TMainForm::DeZeroingClick);
-    Sobel->OnClick = H(&TMainForm::SobelClick);
-    SubtractRedCT->OnClick = H(&TMainForm::SubtractRedCTClick);
-    SubtractLocalBackground->OnClick = H(&TMainForm::SubtractLocalBackgroundClick);
-    SD3fr->OnClick = H(&TMainForm::SD3frClick);
-    SD5fr->OnClick = H(&TMainForm::SD5frClick);
-    SD7fr->OnClick = H(&TMainForm::SD7frClick);
-    LoadNewMask->OnClick = H(&TMainForm::LoadNewMaskClick);
-    UnloadMask->OnClick = H(&TMainForm::UnloadMaskClick);
-    SubtractMask->OnClick = H(&TMainForm::SubtractMaskClick);
-    BooleanMask->OnClick = H(&TMainForm::BooleanMaskClick);
-    Equalizer->OnClick = H(&TMainForm::EqualizerClick);
-    SubtractRunAv->OnClick = H(&TMainForm::SubtractRunAvClick);
-    RatioMask->OnClick = H(&TMainForm::RatioMaskClick);
-    AddBlankFrame->OnClick = H(&TMainForm::AddBlankFrameClick);
-    ThinTracks->OnClick = H(&TMainForm::ThinTracksClick);
-    BlindScaleBar->OnClick = H(&TMainForm::BlindScaleBarClick);
-    IgnoreZeroPix->OnClick = H(&TMainForm::IgnoreZeroPixClick);
-    Accumulate->OnClick = H(&TMainForm::AccumulateClick);
-    ClearAccum->OnClick = H(&TMainForm::ClearAccumClick);
-    ImageGhostCorrelation->OnClick = H(&TMainForm::ImageGhostCorrelationClick);
-}
+        {&M::Edit, nullptr, "Edit", nullptr, "", 0, 0},
+        {&M::Accumulate, &M::Edit, "Accumulate", &M::AccumulateClick, "F4", 0, 0},
+        {&M::ClearAccum, &M::Edit, "Clear Accumulator", &M::ClearAccumClick, "Del", 0, 0},
+        {&M::ImageGhostCorrelation, &M::Edit, "Image - Ghost Correlation", &M::ImageGhostCorrelationClick, "Ctrl+W", 0, 0},
+        {&M::ConvToSqDevIm, &M::Edit, "Find Single Particles", &M::ConvToSqDevImClick, "Ctrl+Q", 0, 0},
+        {&M::BuildProfileKymograph, &M::Edit, "Build Profile Kymograph", &M::BuildProfileKymographClick, "", 0, 0},
+        {nullptr, &M::Edit, "-", nullptr, "", 0, 0},
+        {&M::AverSeq, &M::Edit, "Average Record", &M::AverSeqClick, "Ctrl+A", 0, 0},
+        {&M::MakeSDimage, &M::Edit, "Make SD Image of Record", &M::MakeSDimageClick, "Ctrl+D", 0, 0},
+        {&M::InversIntensity, &M::Edit, "Inverse Intensity", &M::InversIntensityClick, "Ctrl+I", 0, 0},
+        {&M::Rotate, &M::Edit, "Rotate Frame Clockwise", &M::RotateClick, "R", 0, 0},
+        {&M::Enralge, &M::Edit, "Enlarge Image", &M::EnralgeClick, "", 0, 0},
+        {&M::ConvertToPerscent, &M::Edit, "Range pixels (0-100%)", &M::ConvertToPerscentClick, "", 0, 0},
+        {&M::Shiftdown, &M::Edit, "Subtract Offset (LUT Thesh)", &M::ShiftdownClick, "", 0, 0},
+        {&M::XYshift, &M::Edit, "XY shift", &M::XYshiftClick, "Shift+X", 0, 0},
+        {&M::ShrinkXY, &M::Edit, "XY scaling", &M::ShrinkXYClick, "Shift+S", 0, 0},
 
-// ---- TempFilter ----
+        {&M::Med, nullptr, "TempFilter", nullptr, "", 0, 0},
+        {&M::By3frames, &M::Med, "Median 3 frames", &M::By3framesClick, "", kRadio, 1},
+        {&M::By5frames, &M::Med, "Median 5 frames", &M::By5framesClick, "", kRadio, 1},
+        {&M::By7frames, &M::Med, "Median 7 frames", &M::By7framesClick, "", kRadio, 1},
+        {&M::SubtrPrevFrame, &M::Med, "SubtrPrevFrame", &M::SubtrPrevFrameClick, "", 0, 0},
+        {&M::RunningSum, &M::Med, "Running Sum", &M::RunningSumClick, "", kRadio, 1},
+        {&M::RunningAverage, &M::Med, "Running Average", &M::RunningAverageClick, "", kRadio, 1},
+        {&M::NLAccumulator, &M::Med, " NL Accumulator", &M::NLAccumulatorClick, "", 0, 0},
+        {nullptr, &M::Med, "-", nullptr, "", 0, 0},
+        {&M::RunningBufferSizeSet, &M::Med, "Running Buf. Size=3", &M::RunningBufferSizeSetClick, "", 0, 0},
 
-void TMainForm::MedFiltCaptions() {
-    String c = "TempFilter";
-    tempFilterSize = 0;
-    if (By3frames->Checked) {
-        tempFilterSize = 3;
-        c += "(Med3)";
-    }
-    if (By5frames->Checked) {
-        tempFilterSize = 5;
-        c += "(Med5)";
-    }
-    if (By7frames->Checked) {
-        tempFilterSize = 7;
-        c += "(Med7)";
-    }
-    if (RunningSum->Checked) c += "(Sum" + IntToStr(runningNum) + ")";
-    if (RunningAverage->Checked) c += "(Aver" + IntToStr(runningNum) + ")";
-    if (SubtrPrevFrame->Checked) c += "(-PrevFr)";
-    if (NLAccumulator->Checked) c += "(NLA)";
-    Med->Caption = c;
-}
+        {&M::SpatFil, nullptr, "SpatFilter", nullptr, "", 0, 0},
+        {&M::SpatMed3, &M::SpatFil, "Median 3X3 ", &M::SpatMed3Click, "", kRadio, 1},
+        {&M::SpatMed5, &M::SpatFil, "Median 5X5", &M::SpatMed5Click, "", kRadio, 1},
+        {&M::Smoothing, &M::SpatFil, "Smoothing", &M::SmoothingClick, "", 0, 0},
+        {&M::Sharpening, &M::SpatFil, "Sharpening", &M::SharpeningClick, "", 0, 0},
+        {&M::DeZeroing, &M::SpatFil, "De Zeroing", &M::DeZeroingClick, "", 0, 0},
+        {&M::Sobel, &M::SpatFil, "Sobel Filter", &M::SobelClick, "", 0, 0},
+        {&M::SubtractRedCT, &M::SpatFil, "Subtract Red CT", &M::SubtractRedCTClick, "", 0, 0},
+        {&M::SubtractLocalBackground, &M::SpatFil, "Subtract Bkgr", &M::SubtractLocalBackgroundClick, "", 0, 0},
+        {nullptr, &M::SpatFil, "-", nullptr, "", 0, 0},
+        {&M::SetSharpStrength, &M::SpatFil, "Sharp=8", &M::SetSharpStrengthClick, "", 0, 0},
+        {&M::SetLocalBackgr, &M::SpatFil, "Local Backgr Rad=3", &M::SetLocalBackgrClick, "", 0, 0},
+        {&M::SetCrossTalk, &M::SpatFil, "Green-Red Leak (0.1)", &M::SetCrossTalkClick, "", 0, 0},
 
-void TMainForm::By3framesClick(TObject*) {
-    Toggle(By3frames);
-    MedFiltCaptions();
-}
-void TMainForm::By5framesClick(TObject*) {
-    Toggle(By5frames);
-    MedFiltCaptions();
-}
-void TMainForm::By7framesClick(TObject*) {
-    Toggle(By7frames);
-    MedFiltCaptions();
-}
-void TMainForm::SubtrPrevFrameClick(TObject*) {
-    Toggle(SubtrPrevFrame);
-    MedFiltCaptions();
-}
-void TMainForm::RunningSumClick(TObject*) {
-    Toggle(RunningSum);
-    MedFiltCaptions();
-}
-void TMainForm::RunningAverageClick(TObject*) {
-    Toggle(RunningAverage);
-    MedFiltCaptions();
-}
-void TMainForm::NLAccumulatorClick(TObject*) {
-    Toggle(NLAccumulator);
-    MedFiltCaptions();
-}
+        {&M::SDimaging, nullptr, "SDimagingOFF", nullptr, "", 0, 0},
+        {&M::SDimON, &M::SDimaging, "SDimagON/OFF", &M::SDimONClick, "", 0, 0},
+        {&M::SD3fr, &M::SDimaging, "By 3 frames", &M::SD3frClick, "", kRadio, 1},
+        {&M::SD5fr, &M::SDimaging, "By 5 frames", &M::SD5frClick, "", kRadio | kChecked, 1},
+        {&M::SD7fr, &M::SDimaging, "By 7 frames", &M::SD7frClick, "", kRadio, 1},
 
-// ---- SpatFilter ----
+        {&M::Mask, nullptr, "Mask", nullptr, "", 0, 0},
+        {&M::LoadNewMask, &M::Mask, "Load New Mask", &M::LoadNewMaskClick, "", 0, 0},
+        {&M::UnloadMask, &M::Mask, "Unload Mask", &M::UnloadMaskClick, "", kDisabled, 0},
+        {&M::SubtractMask, &M::Mask, "Subtract Mask", &M::SubtractMaskClick, "", kRadio, 1},
+        {&M::BooleanMask, &M::Mask, "Boolean Mask", &M::BooleanMaskClick, "", kRadio, 1},
+        {&M::Equalizer, &M::Mask, "Equilizer Mask", &M::EqualizerClick, "", kRadio, 1},
+        {&M::SubtractRunAv, &M::Mask, "Subtract RunAv", &M::SubtractRunAvClick, "", kRadio, 1},
+        {&M::RatioMask, &M::Mask, "Ratio Mask (%)", &M::RatioMaskClick, "", kRadio, 1},
 
-void TMainForm::SpatCaption() {
-    String c = "SpatFilter";
-    if (SpatMed3->Checked) c += "(Med3)";
-    if (SpatMed5->Checked) c += "(Med5)";
-    if (Smoothing->Checked) c += "(Sm)";
-    if (Sharpening->Checked) c += "(Sh)";
-    if (Sobel->Checked) c += "(Sbl)";
-    if (SubtractLocalBackground->Checked) c += "(LB)";
-    SpatFil->Caption = c;
-}
+        {&M::RedRec, nullptr, "RED_REC", nullptr, "", 0, 0},
+        {&M::LoadNewRed, &M::RedRec, "Load Record", &M::LoadNewRedClick, "Ctrl+R", 0, 0},
+        {&M::UnloadRed, &M::RedRec, "Unload Red", &M::UnloadRedClick, "", kDisabled, 0},
+        {&M::RedON, &M::RedRec, "DO Filters/Actions", &M::RedONClick, "", kChecked, 0},
+        {&M::HideRed, &M::RedRec, "Hide Red", &M::HideRedClick, "Ins", kDisabled, 0},
+        {&M::FirstRedFrameOnly, &M::RedRec, "First Frame Only", &M::FirstRedFrameOnlyClick, "", kDisabled, 0},
+        {&M::SubtractGreen, &M::RedRec, "Subtract Green CT", &M::SubtractGreenClick, "", 0, 0},
 
-void TMainForm::SpatMed3Click(TObject*) {
-    Toggle(SpatMed3);
-    SpatCaption();
-}
-void TMainForm::SpatMed5Click(TObject*) {
-    Toggle(SpatMed5);
-    SpatCaption();
-}
-void TMainForm::SmoothingClick(TObject*) {
-    Toggle(Smoothing);
-    SpatCaption();
-}
-void TMainForm::SharpeningClick(TObject*) {
-    Toggle(Sharpening);
-    SpatCaption();
-}
-void TMainForm::SobelClick(TObject*) {
-    Toggle(Sobel);
-    SpatCaption();
-}
-void TMainForm::SubtractLocalBackgroundClick(TObject*) {
-    Toggle(SubtractLocalBackground);
-    SpatCaption();
-}
-void TMainForm::DeZeroingClick(TObject*) { Toggle(DeZeroing); }
-void TMainForm::SubtractRedCTClick(TObject*) { Toggle(SubtractRedCT); }
+        {&M::PlayMenu, nullptr, "Record", nullptr, "", 0, 0},
+        {&M::Play, &M::PlayMenu, "Play Record", &M::PlayClick, "Ctrl+M", 0, 0},
+        {&M::NextFr, &M::PlayMenu, "Next Frame", &M::NextFrClick, "Space", 0, 0},
+        {&M::PrevFr, &M::PlayMenu, "Previous Frame", &M::PrevFrClick, "BkSp", 0, 0},
+        {&M::FirstFrame, &M::PlayMenu, "First Frame", &M::FirstFrameClick, "Home", 0, 0},
+        {nullptr, &M::PlayMenu, "-", nullptr, "", 0, 0},
+        {&M::UsePartOfRecord, &M::PlayMenu, "Use Part of Record", &M::UsePartOfRecordClick, "", 0, 0},
+        {&M::SelectPartOfRec, &M::PlayMenu, "Select Part of Record", nullptr, "", kDisabled, 0},
+        {&M::SelectFirstFrame, &M::SelectPartOfRec, "Select First Frame", &M::SelectFirstFrameClick, "", 0, 0},
+        {&M::SelectLastFrame, &M::SelectPartOfRec, "Select Last Frame", &M::SelectLastFrameClick, "", 0, 0},
 
-// ---- SDimaging (the switch itself is with the frame readers) ----
-
-void TMainForm::SD3frClick(TObject*) {
-    SDnum = 3;
-    SD3fr->Checked = true;
-}
-void TMainForm::SD5frClick(TObject*) {
-    SDnum = 5;
-    SD5fr->Checked = true;
-}
-void TMainForm::SD7frClick(TObject*) {
-    SDnum = 7;
-    SD7fr->Checked = true;
-}
-
-// ---- Settings and RED_REC toggles ----
-
-void TMainForm::SubtractGreenClick(TObject*) { Toggle(SubtractGreen); }
-void TMainForm::AddBlankFrameClick(TObject*) { Toggle(AddBlankFrame); }
-void TMainForm::ThinTracksClick(TObject* Sender) {
-    Toggle(ThinTracks);
-    FormPaint(Sender);
-}
-void TMainForm::BlindScaleBarClick(TObject* Sender) {
-    Toggle(BlindScaleBar);
-    FormPaint(Sender);
-}
-void TMainForm::IgnoreZeroPixClick(TObject*) {
-    Toggle(IgnoreZeroPix);
-    noZeroPix = IgnoreZeroPix->Checked;
-}
-
-// ---- Mask ----
-
-void TMainForm::BooleanMaskClick(TObject*) {
-    Toggle(BooleanMask);
-    Mask->Caption = BooleanMask->Checked ? maskLab + "(B)" : maskLab;
-}
-void TMainForm::SubtractMaskClick(TObject*) {
-    Toggle(SubtractMask);
-    Mask->Caption = SubtractMask->Checked ? maskLab + "(S)" : maskLab;
-}
-void TMainForm::SubtractRunAvClick(TObject*) {
-    Toggle(SubtractRunAv);
-    Mask->Caption = SubtractRunAv->Checked ? maskLab + "(RunAv)" : maskLab;
-}
-void TMainForm::EqualizerClick(TObject*) { Toggle(Equalizer); }
-void TMainForm::RatioMaskClick(TObject*) { Toggle(RatioMask); }
-
-void TMainForm::LoadNewMaskClick(TObject* Sender) {
-    OpenDialog->Title = "Load New Mask";
-    if (!OpenDialog->Execute()) return;
-    const String name = OpenDialog->FileName;
-    using S = pxv::MaskStatus;
-    // From the allocation on the old mask is given up: a failure there leaves no mask at all.
-    const auto refuse = [this](S st) {
-        if (st == S::OutOfMemory || st == S::PixelError) {
-            maskBuf.reset();
-            equalizerBuf.reset();
-            maskSize = 0;
-            maskLoaded = false;
-            maskLab = "Mask";
-            Mask->Caption = maskLab;
-            UnloadMask->Enabled = false;
-        }
-        ShowMessage(pxv::MaskStatusText(st));
+        {&M::Spoting, nullptr, "ASPT", &M::SpotingClick, "", 0, 0},
+        {&M::Detecting, nullptr, "SFDA", &M::DetectingClick, "", 0, 0},
+        {&M::Tracking, nullptr, "ManualTracking", &M::TrackingClick, "", kDisabled, 0},
+        {&M::Help, nullptr, "Help", &M::HelpClick, "F1", 0, 0},
     };
-    pxv::MaskFrame frame;
-    const S st = pxv::ReadMaskFile(name, frame);
-    if (st != S::Ok) {
-        refuse(st);
-        return;
-    }
-    const int n = static_cast<int>(frame.pixels.size());
-    std::unique_ptr<WORD[]> pixels(new (std::nothrow) WORD[n]);
-    std::unique_ptr<float[]> factors(new (std::nothrow) float[n]);
-    if (!pixels || !factors) {
-        refuse(S::OutOfMemory);
-        return;
-    }
-    std::copy(frame.pixels.begin(), frame.pixels.end(), pixels.get());
-    pxfilt::EqualizerFactors(pixels.get(), n, factors.get());
-    maskBuf = std::move(pixels);
-    equalizerBuf = std::move(factors);
-    maskSize = n;
-    maskPrm = frame.prm;
-    maskAddPrm = frame.addPrm;
-    maskLoaded = true;
-    maskLab = "Mask(" + name + ")";
-    String c = maskLab;
-    if (BooleanMask->Checked) c += "(B)";
-    else if (SubtractMask->Checked) c += "(S)";
-    else if (Equalizer->Checked) c += "(E)";
-    Mask->Caption = c;
-
-    UnloadMask->Enabled = true;
-    // The current frame again through the pipeline (at frame 0 the display moves on to frame 1).
-    if (frNum >= 1 && fileLoaded) PrevFrClick(Sender);
-    NextFrClick(Sender);
-}
-
-void TMainForm::UnloadMaskClick(TObject* Sender) {
-    maskLab = "Mask";
-    Mask->Caption = "Mask";
-    if (maskBuf) std::fill_n(maskBuf.get(), maskSize, WORD(0));
-    maskLoaded = false;
-    UnloadMask->Enabled = false;
-    FormPaint(Sender);
-}
-
-// ---- Edit ----
-
-void TMainForm::AccumulateClick(TObject* Sender) {
-    if (!fileLoaded || maxFrNum < 1) return;
-    const bool red = redLoaded && doRed;
-    if (new_ac) {
-        pxfilt::StartMean(greenSum.get(), greenOutBuf.get(), sizeXY);
-        if (red) pxfilt::StartMean(redSum.get(), redOutBuf.get(), std::clamp(redXYsz, 0, kFramePixels));
-        new_ac = false;
-        av_num = 1;
-    }
-    ++frNum;
-    if (frNum >= maxFrNum) {
-        frNum = 0;
-        DisplayMessage("End of File", 2);
-        return;
-    }
-    ReadFrame(greenOutBuf.get());
-    ReadREDframe(redOutBuf.get());
-    ++av_num;
-    pxfilt::AddToMean(greenSum.get(), greenOutBuf.get(), sizeXY, av_num);
-    if (red) pxfilt::AddToMean(redSum.get(), redOutBuf.get(), std::clamp(redXYsz, 0, kFramePixels), av_num);
-    FormPaint(Sender);
-    if (dr_rect) Area();
-}
-
-void TMainForm::ClearAccumClick(TObject* Sender) {
-    const int n = std::clamp(std::max(sizeXY, redXYsz), 0, kFramePixels);
-    std::fill_n(dBuf.get(), n, WORD(0));
-    std::fill_n(greenSum.get(), n, 0);
-    std::fill_n(redSum.get(), n, 0);
-    for (TPoint& p : outline) p = TPoint(-1, -1);
-    new_ac = true;
-    FormPaint(Sender);
-}
-
-void TMainForm::ImageGhostCorrelationClick(TObject* Sender) {
-    if (!UnloadRed->Enabled) {
-        ShowMessage("No Red Record Loaded");
-        return;
-    }
-    if (redXsz != sizeX || redYsz != sizeY) {
-        ShowMessage("Ghost Image X and Y Dimensions do not Match Main X and Y");
-        return;
-    }
-    pxfilt::GhostHistogram(greenOutBuf.get(), redOutBuf.get(), sizeX, sizeY, rBuf.get());
-    std::copy_n(rBuf.get(), sizeX * sizeY, greenOutBuf.get());
-    FormPaint(Sender);
+    px::BuildMenuTable(this, rows, MainMenu);
+    EnableRecordMenus(false);
+    Menu = MainMenu;
 }

@@ -25,7 +25,6 @@ void TMainForm::WireMouseTools() {
     OnMouseMove = Handler(this, &TMainForm::FormMouseMove);
     OnMouseUp = Handler(this, &TMainForm::FormMouseUp);
     OnMouseWheel = Handler(this, &TMainForm::FormMouseWheel);
-    BuildProfileKymograph = Edit->AddItem("Build Profile Kymograph", Handler(this, &TMainForm::BuildProfileKymographClick));
 }
 
 // ---- mouse -------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include "DDDout.h"
 #include "LUTset.h"
+#include "OpenFile.h"
 #include "area.h"
 #include "detect.h"
 #include "main.h"
@@ -30,7 +31,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     OpenDialog->InitialDir = "";
 
     // A failed open keeps the previous record; the record menus stay as they were for it.
-    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    px::UniqueFile file = px::OpenFile(filename, "rb");
     if (!file) {
         PassBox("Can not open data file");
         EnableRecordMenus(fileLoaded);
@@ -43,7 +44,7 @@ void TMainForm::OpenClick(TObject* Sender) {
     constexpr DWORD kCountIntervalMs = 50;
     bool countShown = false;
     DWORD countShownAt = 0;
-    const pxv::LoadResult res = pxv::LoadRecord(file, slots, [&](int n) {
+    const pxv::LoadResult res = pxv::LoadRecord(file.get(), slots, [&](int n) {
         const DWORD now = GetTickCount();
         if (countShown && now - countShownAt < kCountIntervalMs) return;
         countShown = true;
@@ -51,7 +52,7 @@ void TMainForm::OpenClick(TObject* Sender) {
         StBar->Panels->Items[2]->Text = IntToStr(n);
     });
     if (res.frames > 0) StBar->Panels->Items[2]->Text = IntToStr(res.frames - 1);
-    std::fclose(file);
+    file.reset();
     const std::string readMessage = pxv::LoadMessage(res.status);
     if (!readMessage.empty()) PassBox(readMessage);
     if (res.frames == 0) {

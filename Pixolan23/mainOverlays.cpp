@@ -1,6 +1,6 @@
 // Overlays of the analysis windows' results over the image: hand-drawn tracks, the spot map, the
 // tracks and detected spots of the tracking window, the crosses of the detection window, the two
-// blinking marks on the window canvas, and the menu that colours them.
+// blinking marks on the window canvas, and the commands of the menu that colours them.
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -39,24 +39,6 @@ TColor RainbowColor() {
 }  // namespace
 
 // ---- colour menu ----
-
-void TMainForm::BuildOverlayMenu() {
-    TracksColor = Settings->AddItem("Track/Cross Color");
-    auto radio = [this](const char* caption, void (TMainForm::*m)(TObject*)) {
-        TMenuItem* it = TracksColor->AddItem(caption, Handler(this, m));
-        it->RadioItem = true;
-        it->GroupIndex = 3;
-        return it;
-    };
-    White = radio("White", &TMainForm::WhiteClick);
-    Red = radio("Red", &TMainForm::RedClick);
-    Black = radio("Black", &TMainForm::BlackClick);
-    Yellow = radio("Yellow", &TMainForm::YellowClick);
-    Rainbow = radio("Rainbow", &TMainForm::RainbowClick);
-    TrackCircle = TracksColor->AddItem("Track Circ", Handler(this, &TMainForm::TrackCircleClick));
-    White->Checked = true;
-    TrackCircle->Checked = true;
-}
 
 void TMainForm::WhiteClick(TObject* Sender) { ChooseTrackColor(White, clWhite, Sender); }
 void TMainForm::RedClick(TObject* Sender) { ChooseTrackColor(Red, kRed, Sender); }

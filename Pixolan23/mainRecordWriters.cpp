@@ -54,39 +54,6 @@ void WriteChangedRecord(TMainForm& m, const char* title, Change change) {
 
 }  // namespace
 
-void TMainForm::BuildRecordWriterMenus() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    EveryFrameAs = SaveREC->AddItem("Every Frame as:");
-    SumOf = EveryFrameAs->AddItem("Sum of:  ");
-    N2fr = SumOf->AddItem("2 frames", H(&TMainForm::N2frClick));
-    N5fr = SumOf->AddItem("5 frames", H(&TMainForm::N5frClick));
-    N10fr = SumOf->AddItem("10 frames", H(&TMainForm::N10frClick));
-    N20fr = SumOf->AddItem("20 frames", H(&TMainForm::N20frClick));
-    N50frames = SumOf->AddItem("50 frames", H(&TMainForm::N50framesClick));
-    N100frames = SumOf->AddItem("100 frames", H(&TMainForm::N100framesClick));
-    N150frames = SumOf->AddItem("150 frames", H(&TMainForm::N150framesClick));
-    N200frames = SumOf->AddItem("200 frames", H(&TMainForm::N200framesClick));
-    SaveSeqMed5 = EveryFrameAs->AddItem("Median of 5", H(&TMainForm::SaveSeqMed5Click));
-    SavePartOfSeq = SaveREC->AddItem("Part of the Record", H(&TMainForm::SavePartOfSeqClick));
-    RecWithBinning = SaveREC->AddItem("Record with Binning");
-    bin2X2 = RecWithBinning->AddItem("2X2 bin", H(&TMainForm::bin2X2Click));
-    bin3X3 = RecWithBinning->AddItem("3X3 bin", H(&TMainForm::bin3X3Click));
-    bin5X5 = RecWithBinning->AddItem("5X5 bin", H(&TMainForm::bin5X5Click));
-    Rev3x3bin = RecWithBinning->AddItem("Exp 3X3", H(&TMainForm::Rev3x3binClick));
-    AverBin2x2 = RecWithBinning->AddItem("2X2aver", H(&TMainForm::AverBin2x2Click));
-    SaveSeqThresh = SaveREC->AddItem("Rec with Thresh. subtr.", H(&TMainForm::SaveSeqThreshClick));
-    RecInverseIntens = SaveREC->AddItem("Rec with Inverse Intens.", H(&TMainForm::RecInverseIntensClick));
-    ThinOutRec = SaveREC->AddItem("Thin Out Record", H(&TMainForm::ThinOutRecClick));
-    SaveProfileFile =
-        SaveREC->AddItem(IsBuildL() ? "Profile as PXV" : "Profile as PXV seq", H(&TMainForm::SaveProfileFileClick));
-    if (!IsBuildL())
-        SaveProfilefromKymo1 = SaveREC->AddItem("Save Profile from Kymo", H(&TMainForm::SaveProfilefromKymo1Click));
-    DriftCorrectedRec = SaveREC->AddItem("Drift corrected Rec", H(&TMainForm::DriftCorrectedRecClick));
-    SideBySideGreenRed = SaveREC->AddItem("Green-Red Side-By-Side", H(&TMainForm::SideBySideGreenRedClick));
-    TopDownGreenRed = SaveREC->AddItem("Green-Red Top-Down", H(&TMainForm::TopDownGreenRedClick));
-    FuseRecords->OnClick = H(&TMainForm::FuseRecordsClick);
-}
-
 // ---- common pattern -------------------------------------------------------------------------------------
 
 bool TMainForm::OpenRecordOutput(const String& title, px::FileReplacer& out) {

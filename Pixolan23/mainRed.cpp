@@ -5,13 +5,14 @@
 #include <span>
 
 #include "LUTset.h"
+#include "OpenFile.h"
 #include "main.h"
 #include "reading/RedRecord.h"
 
 void TMainForm::LoadNewRedClick(TObject* Sender) {
     if (!OpenDialog->Execute()) return;
     const String path = OpenDialog->FileName;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    px::UniqueFile file = px::OpenFile(path, "rb");
     if (!file) {
         ShowMessage("Cannot open RED File");
         return;
@@ -21,11 +22,11 @@ void TMainForm::LoadNewRedClick(TObject* Sender) {
     redLoaded = true;
     maxRedNum = 0;
     const pxv::RedSlots slots{std::span(redBuf), std::span(redPrm), std::span(addRedPrm)};
-    const pxv::RedLoadResult res = pxv::LoadRedRecord(file, slots, [this](int n) {
+    const pxv::RedLoadResult res = pxv::LoadRedRecord(file.get(), slots, [this](int n) {
         StBar->Panels->Items[2]->Text = IntToStr(n);
         StBar->Repaint();
     });
-    std::fclose(file);
+    file.reset();
     if (!res.ok()) {
         ShowMessage(pxv::RedLoadMessage(res.status));
         redLoaded = false;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "FileReplace.h"
+#include "OpenFile.h"
 #include "SysUtils.h"
 #include "detect.h"
 #include "fitting/SpotModel.h"
@@ -207,13 +208,12 @@ void TMainForm::ReadSettingsFileClick(TObject* Sender) {
     // Only a regular file is read: its size bounds what a line can hold, and no pipe or device can
     // keep the program waiting.
     struct stat st;
-    std::FILE* f = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::fopen(name.c_str(), "r") : nullptr;
+    const px::UniqueFile f = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? px::OpenFile(name, "r") : nullptr;
     if (!f) {
         if (!atStart) ShowMessage("Can not open file");
         return;
     }
-    pxset::ForEachLine(f, [this](std::string_view line) { ReadParam(String(line)); });
-    std::fclose(f);
+    pxset::ForEachLine(f.get(), [this](std::string_view line) { ReadParam(String(line)); });
     SpotForm->RefreshLabels();
     FormPaint(Sender);
 }

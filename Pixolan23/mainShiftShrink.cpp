@@ -25,25 +25,6 @@ bool ChooseRecords(TOpenDialog* dlg, const String& title, std::vector<String>& f
 
 }  // namespace
 
-void TMainForm::BuildShiftShrinkMenus() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    ImageMoveShrink = Settings->AddItem("ImageMoveShrink");
-    HorisontalShift = ImageMoveShrink->AddItem("X_shift(pix)=0", H(&TMainForm::HorisontalShiftClick));
-    VerticalShift = ImageMoveShrink->AddItem("Y_shift(pix)=0", H(&TMainForm::VerticalShiftClick));
-    HorisontalShrink = ImageMoveShrink->AddItem("X_shrink=1", H(&TMainForm::HorisontalShrinkClick));
-    VerticalShrink = ImageMoveShrink->AddItem("Y_shrink=1", H(&TMainForm::VerticalShrinkClick));
-    DriftXset = ImageMoveShrink->AddItem("DriftX(pix/s)=0", H(&TMainForm::DriftXsetClick));
-    DriftYset = ImageMoveShrink->AddItem("DriftY(pix/s)=0", H(&TMainForm::DriftYsetClick));
-    XYshift = Edit->AddItem("XY shift", H(&TMainForm::XYshiftClick), ShortCut('X', ssShift));
-    ShrinkXY = Edit->AddItem("XY scaling", H(&TMainForm::ShrinkXYClick), ShortCut('S', ssShift));
-    SaveShiftSrinkRec = SaveREC->AddItem("Shifted Shrunk Rec", H(&TMainForm::SaveShiftSrinkRecClick));
-    ShiftShrinkBatch = BatchActions->AddItem("Do Pixel Shift-Shrink", H(&TMainForm::ShiftShrinkBatchClick));
-    PlayRecords = File->AddItem("Play N of Records", H(&TMainForm::PlayRecordsClick));
-    // Beside the other commands over a group of records.
-    File->Remove(PlayRecords);
-    File->Insert(File->IndexOf(BatchActions) + 1, PlayRecords);
-}
-
 // ---- settings ----------------------------------------------------------------------------------------------
 
 void TMainForm::HorisontalShiftClick(TObject*) {

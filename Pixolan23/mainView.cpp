@@ -28,48 +28,6 @@ std::size_t LargestFramePixels(const PRM* headers, int n) {
 
 }  // namespace
 
-void TMainForm::WireViewActions() {
-    auto H = [this](void (TMainForm::*m)(TObject*)) { return Handler(this, m); };
-    Edit->AddSeparator();
-    AverSeq = Edit->AddItem("Average Record", H(&TMainForm::AverSeqClick), ShortCut('A', ssCtrl));
-    MakeSDimage = Edit->AddItem("Make SD Image of Record", H(&TMainForm::MakeSDimageClick), ShortCut('D', ssCtrl));
-    InversIntensity = Edit->AddItem("Inverse Intensity", H(&TMainForm::InversIntensityClick), ShortCut('I', ssCtrl));
-    Rotate = Edit->AddItem("Rotate Frame Clockwise", H(&TMainForm::RotateClick), ShortCut('R', {}));
-    Enralge = Edit->AddItem("Enlarge Image", H(&TMainForm::EnralgeClick));
-    ConvertToPerscent = Edit->AddItem("Range pixels (0-100%)", H(&TMainForm::ConvertToPerscentClick));
-    Shiftdown = Edit->AddItem("Subtract Offset (LUT Thesh)", H(&TMainForm::ShiftdownClick));
-
-    // Zoom In and Zoom Out right after "3-D image".
-    ZoomIn = new TMenuItem(View);
-    ZoomIn->Caption = "Zoom In";
-    ZoomIn->ShortCut = ShortCut('Z', ssCtrl);
-    ZoomIn->OnClick = H(&TMainForm::ZoomInClick);
-    ZoomOut = new TMenuItem(View);
-    ZoomOut->Caption = "Zoom Out";
-    ZoomOut->ShortCut = ShortCut('X', ssCtrl);
-    ZoomOut->OnClick = H(&TMainForm::ZoomOutClick);
-    const int after = View->IndexOf(DDDoutput) + 1;
-    View->Insert(after, ZoomIn);
-    View->Insert(after + 1, ZoomOut);
-
-    Grid->OnClick = H(&TMainForm::GridClick);
-    FileInfo->OnClick = H(&TMainForm::FileInfoClick);
-    ShowPal->OnClick = H(&TMainForm::ShowPalClick);
-    ShowTime->OnClick = H(&TMainForm::ShowTimeClick);
-    ShowScaleBar->OnClick = H(&TMainForm::ShowScaleBarClick);
-    ShowFocus->OnClick = H(&TMainForm::ShowFocusClick);
-    ShowOutline->OnClick = H(&TMainForm::ShowOutlineClick);
-    SummurySpot->OnClick = H(&TMainForm::SummurySpotClick);
-    ShowBeads->OnClick = H(&TMainForm::ShowBeadsClick);
-    ShowDynamics->OnClick = H(&TMainForm::ShowDynamicsClick);
-    ShowLogo->OnClick = H(&TMainForm::ShowLogoClick);
-
-    Print->OnClick = H(&TMainForm::PrintClick);
-    SeqOnPage = SaveREC->AddItem("Seqence of BMPs on Page", H(&TMainForm::SeqOnPageClick));
-    Help->OnClick = H(&TMainForm::HelpClick);
-    PrintDialog = new TPrintDialog(this);
-}
-
 const PRM& TMainForm::StoredHeader(int f) const {
     const auto it = storedPrm.find(f);
     return it != storedPrm.end() ? it->second : prm[f];

@@ -5,6 +5,7 @@
 
 #include "FileReplace.h"
 #include "Graphics.h"
+#include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "PxgraphDlg.h"
 #include "main.h"
@@ -23,19 +24,8 @@ TProfForm::TProfForm(TComponent* Owner) : TForm(Owner) {
     Font->Height = -13;
     SetClientSize(422, 308);
 
+    BuildMenus();
     auto H = [this](void (TProfForm::*m)(TObject*)) { return Handler(this, m); };
-    PpMenu = new TPopupMenu(this);
-    SetAxis = PpMenu->Items->AddItem("Set Axis", H(&TProfForm::SetAxisClick), ShortCut('Q', ssCtrl));
-    SaveTxt = PpMenu->Items->AddItem("Save as\".txt\"", H(&TProfForm::SaveTxtClick), ShortCut('S', ssCtrl));
-    SaveBmp = PpMenu->Items->AddItem("Save as \".bmp\"", H(&TProfForm::SaveBmpClick));
-    Scale = PpMenu->Items->AddItem("Scale in pix", H(&TProfForm::ScaleClick));
-    Print = PpMenu->Items->AddItem("Print", H(&TProfForm::PrintClick));
-    FindEdges = PpMenu->Items->AddItem("Find Edges", H(&TProfForm::FindEdgesClick));
-    SaveEdgesAsTXT = PpMenu->Items->AddItem("Save Edges as TXT", H(&TProfForm::SaveEdgesAsTXTClick));
-    BeadEdges = PpMenu->Items->AddItem("Find Bead Edges", H(&TProfForm::BeadEdgesClick));
-    AutoScalingY = PpMenu->Items->AddItem("Scale Y auto", H(&TProfForm::AutoScalingYClick));
-    AutoScalingY->Checked = true;
-    PopupMenu = PpMenu;
 
     SaveTxtDlg = new TSaveDialog(this);
     SaveTxtDlg->DefaultExt = ".txt";
@@ -79,6 +69,26 @@ TProfForm::TProfForm(TComponent* Owner) : TForm(Owner) {
 }
 
 TProfForm::~TProfForm() = default;
+
+// The popup menu from one table: member, parent, caption, handler, shortcut, marks, radio group.
+void TProfForm::BuildMenus() {
+    using M = TProfForm;
+    using px::kChecked, px::kPopup;
+    PpMenu = new TPopupMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::SetAxis, nullptr, "Set Axis", &M::SetAxisClick, "Ctrl+Q", kPopup, 0},
+        {&M::SaveTxt, nullptr, "Save as\".txt\"", &M::SaveTxtClick, "Ctrl+S", kPopup, 0},
+        {&M::SaveBmp, nullptr, "Save as \".bmp\"", &M::SaveBmpClick, "", kPopup, 0},
+        {&M::Scale, nullptr, "Scale in pix", &M::ScaleClick, "", kPopup, 0},
+        {&M::Print, nullptr, "Print", &M::PrintClick, "", kPopup, 0},
+        {&M::FindEdges, nullptr, "Find Edges", &M::FindEdgesClick, "", kPopup, 0},
+        {&M::SaveEdgesAsTXT, nullptr, "Save Edges as TXT", &M::SaveEdgesAsTXTClick, "", kPopup, 0},
+        {&M::BeadEdges, nullptr, "Find Bead Edges", &M::BeadEdgesClick, "", kPopup, 0},
+        {&M::AutoScalingY, nullptr, "Scale Y auto", &M::AutoScalingYClick, "", kPopup | kChecked, 0},
+    };
+    px::BuildMenuTable(this, rows, nullptr, PpMenu);
+    PopupMenu = PpMenu;
+}
 
 void TProfForm::LinearRegression(float* x, float* y, int n, double* b, double* k) {
     pxprof::LinearRegression(x, y, n, b, k);

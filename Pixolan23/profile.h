@@ -54,6 +54,7 @@ public:
     void AutoScalingYClick(TObject* Sender);
 
 private:
+    void BuildMenus();
     void RedrawGraph();   // Stat and DrawBmp while a profile is there
     void WriteText(const String& text);
 };

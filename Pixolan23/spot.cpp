@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "main.h"
 #include "measures/Curves.h"
@@ -121,107 +122,97 @@ TSpotForm::~TSpotForm() {
     if (SpotForm == this) SpotForm = nullptr;
 }
 
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group. The
+// Settings captions are rewritten with the values in force (RefreshLabels).
 void TSpotForm::BuildMenus() {
-    auto H = [this](void (TSpotForm::*m)(TObject*)) { return Handler(this, m); };
-    auto checked = [](TMenuItem* it) {
-        it->Checked = true;
-        return it;
-    };
-
+    using M = TSpotForm;
+    using px::kChecked, px::kDisabled, px::kPopup;
     GraphPopup = new TPopupMenu(this);
-    TMenuItem* pop = GraphPopup->Items;
-    SetGraphs = pop->AddItem("Set Graph", H(&TSpotForm::SetGraphsClick));
-    RefreshSpots = pop->AddItem("Refresh", H(&TSpotForm::RefreshClick), ShortCut(VK_F8, {}));
-    LinkTracks = pop->AddItem("Link Tracks", H(&TSpotForm::LinkTracksClick));
-    LinkTracks->Enabled = false;
-    SavePXIfile = pop->AddItem("Save X-Y-Int Data (PXI)", H(&TSpotForm::SavePXIfileClick));
-    ReadPXIpopup = pop->AddItem("Read X-Y-Int Data (PXI)");
-    SaveGraphAsBMP = pop->AddItem("Save this Graph as BMP", H(&TSpotForm::SaveGraphAsBMPClick));
-    ShowSpread = pop->AddItem("ShowSpread", H(&TSpotForm::ShowSpreadAtTimeClick));
-    TrackFilaments = pop->AddItem("Track Filaments", H(&TSpotForm::TrackFilamentsClick));
-    CalculateDrift = pop->AddItem("Calculate Drift", H(&TSpotForm::CalculateDriftClick));
-    TwoCamSpotMatch = pop->AddItem("TwoCam SpotMatch", H(&TSpotForm::TwoCamSpotMatchClick));
-    ShiftLeftHalf = pop->AddItem("Shift Left Half", H(&TSpotForm::ShiftLeftHalfClick));
-    CorrectSpotDrift = pop->AddItem("Correct Spot Drift", H(&TSpotForm::CorrectSpotDriftClick));
-    PopupMenu = GraphPopup;
-
     MainMenu = new TMainMenu(this);
-    TMenuItem* bar = MainMenu->Items;
-    Detect = bar->AddItem("Detect", H(&TSpotForm::DetectClick));
-    Tracking = bar->AddItem("Tracking", H(&TSpotForm::TrackingClick));
-    Tracking->Enabled = false;
+    const px::MenuRow<M> rows[] = {
+        {&M::SetGraphs, nullptr, "Set Graph", &M::SetGraphsClick, "", kPopup, 0},
+        {&M::RefreshSpots, nullptr, "Refresh", &M::RefreshClick, "F8", kPopup, 0},
+        {&M::LinkTracks, nullptr, "Link Tracks", &M::LinkTracksClick, "", kPopup | kDisabled, 0},
+        {&M::SavePXIfile, nullptr, "Save X-Y-Int Data (PXI)", &M::SavePXIfileClick, "", kPopup, 0},
+        {&M::ReadPXIpopup, nullptr, "Read X-Y-Int Data (PXI)", nullptr, "", kPopup, 0},
+        {&M::SaveGraphAsBMP, nullptr, "Save this Graph as BMP", &M::SaveGraphAsBMPClick, "", kPopup, 0},
+        {&M::ShowSpread, nullptr, "ShowSpread", &M::ShowSpreadAtTimeClick, "", kPopup, 0},
+        {&M::TrackFilaments, nullptr, "Track Filaments", &M::TrackFilamentsClick, "", kPopup, 0},
+        {&M::CalculateDrift, nullptr, "Calculate Drift", &M::CalculateDriftClick, "", kPopup, 0},
+        {&M::TwoCamSpotMatch, nullptr, "TwoCam SpotMatch", &M::TwoCamSpotMatchClick, "", kPopup, 0},
+        {&M::ShiftLeftHalf, nullptr, "Shift Left Half", &M::ShiftLeftHalfClick, "", kPopup, 0},
+        {&M::CorrectSpotDrift, nullptr, "Correct Spot Drift", &M::CorrectSpotDriftClick, "", kPopup, 0},
 
-    Settings = bar->AddItem("Settings( R5 L10 Q8 C500 )");
-    MaxRadius = Settings->AddItem("Max.Radius=5pix", H(&TSpotForm::MaxRadiusClick));
-    MinTrack = Settings->AddItem("TrackLen >=10 steps ", H(&TSpotForm::MinTrackClick));
-    SensThr = Settings->AddItem("Q-thresh=8", H(&TSpotForm::SensThrClick));
-    ClustThr = Settings->AddItem("Cluster Thresh=500", H(&TSpotForm::ClustThrClick));
-    SetFWHM = Settings->AddItem("Set FWHM (250nm)", H(&TSpotForm::SetFWHMClick));
-    UseMSDfit = Settings->AddItem("Dlat as MSD fit", H(&TSpotForm::UseMSDfitClick));
-    SubtractBkgr = checked(Settings->AddItem("Subtract Background", H(&TSpotForm::SubtractBkgrClick)));
-    SetFittingStep = Settings->AddItem("Set Fitting Limit (0.1)", H(&TSpotForm::SetFittingStepClick));
-    LinkTracksInBatchMode =
-        checked(Settings->AddItem("LinkTracks in Batch Mode", H(&TSpotForm::LinkTracksInBatchModeClick)));
-    StrictJumpLimit = checked(Settings->AddItem("Strict Jump Limit", H(&TSpotForm::StrictJumpLimitClick)));
-    ExtendedTracking = Settings->AddItem("Extended Tracking", H(&TSpotForm::ExtendedTrackingClick));
-    TrackNumbers = Settings->AddItem("Track Numbers", H(&TSpotForm::TrackNumbersClick));
-    SpotMap = Settings->AddItem("Build Spot Map", H(&TSpotForm::SpotMapClick));
-    TwoColorTracks = Settings->AddItem("Two Color Tracks ", H(&TSpotForm::TwoColorTracksClick));
-    AutoScaling = checked(Settings->AddItem("AutoScaling", H(&TSpotForm::AutoScalingClick)));
-    AutoBinSize = checked(Settings->AddItem("Auto Bin Size", H(&TSpotForm::AutoBinSizeClick)));
-    SetLeftBinSize = Settings->AddItem("Left Bin Size=10", H(&TSpotForm::SetLeftBinSizeClick));
-    SetRightBinSize = Settings->AddItem("Right Bin Size=0.05", H(&TSpotForm::SetRightBinSizeClick));
-    QuadratSizeEdit = Settings->AddItem("Quadrat Size=2µm", H(&TSpotForm::QuadratSizeEditClick));
-    SaveMSDdTasCSV = Settings->AddItem("Save MSD-dT with PXI", H(&TSpotForm::SaveMSDdTasCSVClick));
+        {&M::Detect, nullptr, "Detect", &M::DetectClick, "", 0, 0},
+        {&M::Tracking, nullptr, "Tracking", &M::TrackingClick, "", kDisabled, 0},
 
-    ShowMenu = bar->AddItem("Show");
-    ShowDiffMap = ShowMenu->AddItem("Mobility Map (Dlat)", H(&TSpotForm::ShowDiffMapClick), ShortCut('D', ssAlt));
-    VelocityMap = ShowMenu->AddItem("Velocity Map", H(&TSpotForm::VelocityMapClick), ShortCut('V', ssCtrl));
-    TrackMap = ShowMenu->AddItem("Track Map", H(&TSpotForm::TrackMapClick));
-    ShowTracks = ShowMenu->AddItem("Static Tracks", H(&TSpotForm::ShowTracksClick), ShortCut('S', {}));
-    TracksInTime = ShowMenu->AddItem("Tracks in Time", H(&TSpotForm::TracksInTimeClick), ShortCut('T', {}));
-    PrevSp = ShowMenu->AddItem("Prev Spot", H(&TSpotForm::PrevSpClick), ShortCut(VK_NEXT, {}));
-    NextSp = ShowMenu->AddItem("Next Spot", H(&TSpotForm::NextSpClick), ShortCut(VK_PRIOR, {}));
-    ShowSpots = ShowMenu->AddItem("Detected Pixels", H(&TSpotForm::ShowSpotsClick), ShortCut('S', ssAlt));
-    ShowExtrems = ShowMenu->AddItem("Centres (Extr)", H(&TSpotForm::ShowExClick), ShortCut('E', ssAlt));
-    CurrentSpots = ShowMenu->AddItem("Current Spots", H(&TSpotForm::CurrentSpotsClick), ShortCut(VK_F9, {}));
-    ShowDensityMap = ShowMenu->AddItem("Density Map", H(&TSpotForm::ShowDensityMapClick), ShortCut(VK_F6, {}));
-    JumpsDistr = ShowMenu->AddItem("Dist. to Edge Distr.", H(&TSpotForm::JumpsDistrClick));
-    ShowMSDdT = ShowMenu->AddItem("MSD versus dT", H(&TSpotForm::ShowMSDdTClick));
-    ShowRMSDverTime = ShowMenu->AddItem("Dist. from Origin", H(&TSpotForm::ShowRMSDverTimeClick));
-    ShowVelDist = ShowMenu->AddItem("Velocity Distrib.", H(&TSpotForm::ShowVelDistClick));
-    IntensDistr = ShowMenu->AddItem("Intens. Distr. on Image", H(&TSpotForm::IntensDistrClick));
-    ShowSpotPositions = ShowMenu->AddItem("Spot Map", H(&TSpotForm::ShowSpotPositionsClick));
-    MobilityFromCenter = ShowMenu->AddItem("Mobility From Center", H(&TSpotForm::MobilityFromCenterClick));
+        {&M::Settings, nullptr, "Settings( R5 L10 Q8 C500 )", nullptr, "", 0, 0},
+        {&M::MaxRadius, &M::Settings, "Max.Radius=5pix", &M::MaxRadiusClick, "", 0, 0},
+        {&M::MinTrack, &M::Settings, "TrackLen >=10 steps ", &M::MinTrackClick, "", 0, 0},
+        {&M::SensThr, &M::Settings, "Q-thresh=8", &M::SensThrClick, "", 0, 0},
+        {&M::ClustThr, &M::Settings, "Cluster Thresh=500", &M::ClustThrClick, "", 0, 0},
+        {&M::SetFWHM, &M::Settings, "Set FWHM (250nm)", &M::SetFWHMClick, "", 0, 0},
+        {&M::UseMSDfit, &M::Settings, "Dlat as MSD fit", &M::UseMSDfitClick, "", 0, 0},
+        {&M::SubtractBkgr, &M::Settings, "Subtract Background", &M::SubtractBkgrClick, "", kChecked, 0},
+        {&M::SetFittingStep, &M::Settings, "Set Fitting Limit (0.1)", &M::SetFittingStepClick, "", 0, 0},
+        {&M::LinkTracksInBatchMode, &M::Settings, "LinkTracks in Batch Mode", &M::LinkTracksInBatchModeClick, "", kChecked, 0},
+        {&M::StrictJumpLimit, &M::Settings, "Strict Jump Limit", &M::StrictJumpLimitClick, "", kChecked, 0},
+        {&M::ExtendedTracking, &M::Settings, "Extended Tracking", &M::ExtendedTrackingClick, "", 0, 0},
+        {&M::TrackNumbers, &M::Settings, "Track Numbers", &M::TrackNumbersClick, "", 0, 0},
+        {&M::SpotMap, &M::Settings, "Build Spot Map", &M::SpotMapClick, "", 0, 0},
+        {&M::TwoColorTracks, &M::Settings, "Two Color Tracks ", &M::TwoColorTracksClick, "", 0, 0},
+        {&M::AutoScaling, &M::Settings, "AutoScaling", &M::AutoScalingClick, "", kChecked, 0},
+        {&M::AutoBinSize, &M::Settings, "Auto Bin Size", &M::AutoBinSizeClick, "", kChecked, 0},
+        {&M::SetLeftBinSize, &M::Settings, "Left Bin Size=10", &M::SetLeftBinSizeClick, "", 0, 0},
+        {&M::SetRightBinSize, &M::Settings, "Right Bin Size=0.05", &M::SetRightBinSizeClick, "", 0, 0},
+        {&M::QuadratSizeEdit, &M::Settings, "Quadrat Size=2µm", &M::QuadratSizeEditClick, "", 0, 0},
+        {&M::SaveMSDdTasCSV, &M::Settings, "Save MSD-dT with PXI", &M::SaveMSDdTasCSVClick, "", 0, 0},
 
-    DataMenu = bar->AddItem("Data");
-    SaveXYInt = DataMenu->AddItem("Save X-Y-Int Data (PXI)", H(&TSpotForm::SavePXIfileClick));
-    SaveXYInt->Enabled = false;
-    ReadPXIfile = DataMenu->AddItem("Read X-Y-Int Data (PXI)", H(&TSpotForm::ReadPXIfileClick));
-    SaveDistribTXT = DataMenu->AddItem("Save Distributions as TXT", H(&TSpotForm::SaveDistribTXTClick));
-    SaveTrackedTXT = DataMenu->AddItem("Save Tracked Data as TXT");
-    IncludeTime = SaveTrackedTXT->AddItem("Time Stamps in TXT file", H(&TSpotForm::IncludeTimeClick));
-    SaveXYIntColumns = SaveTrackedTXT->AddItem("Data in Columns", H(&TSpotForm::SaveXYIntColumnsClick));
-    SavePixelCoordinates =
-        SaveTrackedTXT->AddItem("Use Pixel Coordinates", H(&TSpotForm::SavePixelCoordinatesClick));
-    SaveIntXYasTXT = SaveTrackedTXT->AddItem("Save Intens + X +Y Data", H(&TSpotForm::SaveIntXYasTXTClick));
-    SaveXYasTXT = SaveTrackedTXT->AddItem("Save X and Y Data", H(&TSpotForm::SaveXYasTXTClick));
-    SaveIntAsTXT = SaveTrackedTXT->AddItem("Save Intensity Data", H(&TSpotForm::SaveIntAsTXTClick));
-    SaveVelocityTXT = DataMenu->AddItem("Save Velocity Data as TXT", H(&TSpotForm::SaveVelocityTXTClick));
-    SaveDlatOutlineDistTXT =
-        DataMenu->AddItem("Save Dlat - outline Dist (TXT)", H(&TSpotForm::SaveDlatOutlineDistTXTClick));
-    SaveCurSpots = DataMenu->AddItem("Current Spots as TXT", H(&TSpotForm::SaveCurSpotsClick), ShortCut(VK_F5, {}));
-    LinkTracksL = DataMenu->AddItem("Link Tracks", H(&TSpotForm::LinkTracksClick));
-    LinkTracksL->Enabled = false;
-    SaveIntensityDistributionInRecord = DataMenu->AddItem("Save Intens. Distr. in Record",
-                                                          H(&TSpotForm::SaveIntensityDistributionInRecordClick));
-    SaveSpotsInMap = DataMenu->AddItem("Save Spots in Map (Int+XY)", H(&TSpotForm::SaveSpotsInMapClick));
-    SelectedOnly = DataMenu->AddItem("Save Selected Spots Only", H(&TSpotForm::SelectedOnlyClick));
-    SaveRedInt = DataMenu->AddItem("SaveRedInt(PXI)", H(&TSpotForm::SaveRedIntClick));
-    SpotsROIonly = DataMenu->AddItem("Cut off Tracks outside ROI ", H(&TSpotForm::SpotsROIonlyClick));
-    CalcGridMobility = DataMenu->AddItem("Calc. Mobility in Quadrats", H(&TSpotForm::CalcGridMobilityClick));
-    OldPXIformat = DataMenu->AddItem("Save in Old PXI format (2016)", H(&TSpotForm::OldPXIformatClick));
+        {&M::ShowMenu, nullptr, "Show", nullptr, "", 0, 0},
+        {&M::ShowDiffMap, &M::ShowMenu, "Mobility Map (Dlat)", &M::ShowDiffMapClick, "Alt+D", 0, 0},
+        {&M::VelocityMap, &M::ShowMenu, "Velocity Map", &M::VelocityMapClick, "Ctrl+V", 0, 0},
+        {&M::TrackMap, &M::ShowMenu, "Track Map", &M::TrackMapClick, "", 0, 0},
+        {&M::ShowTracks, &M::ShowMenu, "Static Tracks", &M::ShowTracksClick, "S", 0, 0},
+        {&M::TracksInTime, &M::ShowMenu, "Tracks in Time", &M::TracksInTimeClick, "T", 0, 0},
+        {&M::PrevSp, &M::ShowMenu, "Prev Spot", &M::PrevSpClick, "PgDn", 0, 0},
+        {&M::NextSp, &M::ShowMenu, "Next Spot", &M::NextSpClick, "PgUp", 0, 0},
+        {&M::ShowSpots, &M::ShowMenu, "Detected Pixels", &M::ShowSpotsClick, "Alt+S", 0, 0},
+        {&M::ShowExtrems, &M::ShowMenu, "Centres (Extr)", &M::ShowExClick, "Alt+E", 0, 0},
+        {&M::CurrentSpots, &M::ShowMenu, "Current Spots", &M::CurrentSpotsClick, "F9", 0, 0},
+        {&M::ShowDensityMap, &M::ShowMenu, "Density Map", &M::ShowDensityMapClick, "F6", 0, 0},
+        {&M::JumpsDistr, &M::ShowMenu, "Dist. to Edge Distr.", &M::JumpsDistrClick, "", 0, 0},
+        {&M::ShowMSDdT, &M::ShowMenu, "MSD versus dT", &M::ShowMSDdTClick, "", 0, 0},
+        {&M::ShowRMSDverTime, &M::ShowMenu, "Dist. from Origin", &M::ShowRMSDverTimeClick, "", 0, 0},
+        {&M::ShowVelDist, &M::ShowMenu, "Velocity Distrib.", &M::ShowVelDistClick, "", 0, 0},
+        {&M::IntensDistr, &M::ShowMenu, "Intens. Distr. on Image", &M::IntensDistrClick, "", 0, 0},
+        {&M::ShowSpotPositions, &M::ShowMenu, "Spot Map", &M::ShowSpotPositionsClick, "", 0, 0},
+        {&M::MobilityFromCenter, &M::ShowMenu, "Mobility From Center", &M::MobilityFromCenterClick, "", 0, 0},
 
+        {&M::DataMenu, nullptr, "Data", nullptr, "", 0, 0},
+        {&M::SaveXYInt, &M::DataMenu, "Save X-Y-Int Data (PXI)", &M::SavePXIfileClick, "", kDisabled, 0},
+        {&M::ReadPXIfile, &M::DataMenu, "Read X-Y-Int Data (PXI)", &M::ReadPXIfileClick, "", 0, 0},
+        {&M::SaveDistribTXT, &M::DataMenu, "Save Distributions as TXT", &M::SaveDistribTXTClick, "", 0, 0},
+        {&M::SaveTrackedTXT, &M::DataMenu, "Save Tracked Data as TXT", nullptr, "", 0, 0},
+        {&M::IncludeTime, &M::SaveTrackedTXT, "Time Stamps in TXT file", &M::IncludeTimeClick, "", 0, 0},
+        {&M::SaveXYIntColumns, &M::SaveTrackedTXT, "Data in Columns", &M::SaveXYIntColumnsClick, "", 0, 0},
+        {&M::SavePixelCoordinates, &M::SaveTrackedTXT, "Use Pixel Coordinates", &M::SavePixelCoordinatesClick, "", 0, 0},
+        {&M::SaveIntXYasTXT, &M::SaveTrackedTXT, "Save Intens + X +Y Data", &M::SaveIntXYasTXTClick, "", 0, 0},
+        {&M::SaveXYasTXT, &M::SaveTrackedTXT, "Save X and Y Data", &M::SaveXYasTXTClick, "", 0, 0},
+        {&M::SaveIntAsTXT, &M::SaveTrackedTXT, "Save Intensity Data", &M::SaveIntAsTXTClick, "", 0, 0},
+        {&M::SaveVelocityTXT, &M::DataMenu, "Save Velocity Data as TXT", &M::SaveVelocityTXTClick, "", 0, 0},
+        {&M::SaveDlatOutlineDistTXT, &M::DataMenu, "Save Dlat - outline Dist (TXT)", &M::SaveDlatOutlineDistTXTClick, "", 0, 0},
+        {&M::SaveCurSpots, &M::DataMenu, "Current Spots as TXT", &M::SaveCurSpotsClick, "F5", 0, 0},
+        {&M::LinkTracksL, &M::DataMenu, "Link Tracks", &M::LinkTracksClick, "", kDisabled, 0},
+        {&M::SaveIntensityDistributionInRecord, &M::DataMenu, "Save Intens. Distr. in Record", &M::SaveIntensityDistributionInRecordClick, "", 0, 0},
+        {&M::SaveSpotsInMap, &M::DataMenu, "Save Spots in Map (Int+XY)", &M::SaveSpotsInMapClick, "", 0, 0},
+        {&M::SelectedOnly, &M::DataMenu, "Save Selected Spots Only", &M::SelectedOnlyClick, "", 0, 0},
+        {&M::SaveRedInt, &M::DataMenu, "SaveRedInt(PXI)", &M::SaveRedIntClick, "", 0, 0},
+        {&M::SpotsROIonly, &M::DataMenu, "Cut off Tracks outside ROI ", &M::SpotsROIonlyClick, "", 0, 0},
+        {&M::CalcGridMobility, &M::DataMenu, "Calc. Mobility in Quadrats", &M::CalcGridMobilityClick, "", 0, 0},
+        {&M::OldPXIformat, &M::DataMenu, "Save in Old PXI format (2016)", &M::OldPXIformatClick, "", 0, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu, GraphPopup);
+    PopupMenu = GraphPopup;
     Menu = MainMenu;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FileReplace.h"
+#include "OpenFile.h"
 #include "PxgraphClass.h"
 #include "PxiFile.h"
 #include "SysUtils.h"
@@ -164,12 +165,8 @@ void HeadOfStoppedRecord(std::FILE* f, const pxi::ReadReport& rep, long long* fi
 void TSpotForm::ReadPXIfileClick(TObject*) {
     TMainForm& M = *MainForm;
     if (PassRunning() || !OpenDlg->Execute()) return;
-    std::FILE* f = std::fopen(String(OpenDlg->FileName).c_str(), "rb");
-    if (!f) return;
-    if (!FrameArraysHeld()) {
-        std::fclose(f);
-        return;
-    }
+    px::UniqueFile f = px::OpenFile(OpenDlg->FileName, "rb");
+    if (!f || !FrameArraysHeld()) return;
     const int slots = TrackSlots();
     const int frames = std::min(maxFrNum, kMaxTimes);
 
@@ -177,7 +174,7 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     pxi::ReadOptions opt;
     opt.maxPoints = std::size_t(std::max(frames, 0));   // a longer record is refused below
     opt.maxRecords = std::size_t(slots);
-    pxi::Reader reader(f, opt);
+    pxi::Reader reader(f.get(), opt);
     std::vector<pxi::Track> tracks;
     for (pxi::Track t; reader.Next(t);) tracks.push_back(std::move(t));
     const pxi::ReadReport rep = reader.Report();
@@ -189,14 +186,12 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     switch (rep.status) {
     case pxi::Status::Empty:
     case pxi::Status::UnknownLayout:
-        std::fclose(f);
         ShowMessage("OLD format => use older Pixolan to read. Aborting");
         return;
     case pxi::Status::BadLen:
     case pxi::Status::BadFirst: {
         long long first = 0, len = 0;
-        HeadOfStoppedRecord(f, rep, &first, &len);
-        std::fclose(f);
+        HeadOfStoppedRecord(f.get(), rep, &first, &len);
         // An earlier record outside the record is reported first.
         for (std::size_t n = 0; n < tracks.size(); ++n)
             if (tracks[n].first > frames - tracks[n].len) return refuseTiming(n, tracks[n].first, tracks[n].len);
@@ -205,13 +200,12 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     case pxi::Status::ReadError:
     case pxi::Status::OutOfMemory:
     case pxi::Status::OpenFailed:
-        std::fclose(f);
         ShowMessage("File Reading Error");
         return;
     default:
         break;
     }
-    std::fclose(f);
+    f.reset();
     if (!tracks.empty() && tracks.back().cut) tracks.pop_back();   // cut short by the end of the file
     for (std::size_t n = 0; n < tracks.size(); ++n)
         if (tracks[n].first < 0 || tracks[n].len < 0 || tracks[n].first > frames - tracks[n].len)

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "FileReplace.h"
+#include "MenuTable.h"
 #include "PxgraphDlg.h"
 #include "main.h"
 
@@ -40,22 +41,7 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     Font->Height = -13;
     Font->Style = TFontStyles(fsBold);
 
-    MainMenu1 = new TMainMenu(this);
-    TMenuItem* bar = MainMenu1->Items;
-    NewObject = bar->AddItem("New Object", Handler(this, &TTrackForm::NewObjectClick));
-    DeleteObj = bar->AddItem("Delete Obj.", Handler(this, &TTrackForm::DeleteObjClick));
-    Save = bar->AddItem("SaveData");
-    SavePXIfile = Save->AddItem("Save PXI file", Handler(this, &TTrackForm::SavePXIfileClick));
-    SaveVel = Save->AddItem("Velocity data", Handler(this, &TTrackForm::SaveVelClick));
-    SaveObj = Save->AddItem("Object's vel/SD/N", Handler(this, &TTrackForm::SaveObjClick));
-    SaveDist = Save->AddItem("Distribution of Vel", Handler(this, &TTrackForm::SaveDistClick));
-    SaveXYpoints = Save->AddItem("Each XY point", Handler(this, &TTrackForm::SaveXYpointsClick));
-    ReadPXIfile1 = bar->AddItem("Read-PXI-file", Handler(this, &TTrackForm::ReadPXIfileClick));
-    Menu = MainMenu1;
-    PopupMenu1 = new TPopupMenu(this);
-    SetGraphs = PopupMenu1->Items->AddItem("Set Graphs", Handler(this, &TTrackForm::SetGraphsClick));
-    PrintGraph = PopupMenu1->Items->AddItem("Print Graph", Handler(this, &TTrackForm::PrintGraphClick));
-    PopupMenu = PopupMenu1;
+    BuildMenus();
 
     StBar = new TStatusBar(this);
     StBar->Panels->Add()->Width = 600;
@@ -125,6 +111,30 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     // window is first shown, so it opens laid out.
     FormResize(this);
     Left = std::max(0, Screen->Width - Width - 10);
+}
+
+// The menus from one table: member, parent, caption, handler, shortcut, marks, radio group.
+void TTrackForm::BuildMenus() {
+    using M = TTrackForm;
+    using px::kPopup;
+    MainMenu1 = new TMainMenu(this);
+    PopupMenu1 = new TPopupMenu(this);
+    const px::MenuRow<M> rows[] = {
+        {&M::NewObject, nullptr, "New Object", &M::NewObjectClick, "", 0, 0},
+        {&M::DeleteObj, nullptr, "Delete Obj.", &M::DeleteObjClick, "", 0, 0},
+        {&M::Save, nullptr, "SaveData", nullptr, "", 0, 0},
+        {&M::SavePXIfile, &M::Save, "Save PXI file", &M::SavePXIfileClick, "", 0, 0},
+        {&M::SaveVel, &M::Save, "Velocity data", &M::SaveVelClick, "", 0, 0},
+        {&M::SaveObj, &M::Save, "Object's vel/SD/N", &M::SaveObjClick, "", 0, 0},
+        {&M::SaveDist, &M::Save, "Distribution of Vel", &M::SaveDistClick, "", 0, 0},
+        {&M::SaveXYpoints, &M::Save, "Each XY point", &M::SaveXYpointsClick, "", 0, 0},
+        {&M::ReadPXIfile1, nullptr, "Read-PXI-file", &M::ReadPXIfileClick, "", 0, 0},
+        {&M::SetGraphs, nullptr, "Set Graphs", &M::SetGraphsClick, "", kPopup, 0},
+        {&M::PrintGraph, nullptr, "Print Graph", &M::PrintGraphClick, "", kPopup, 0},
+    };
+    px::BuildMenuTable(this, rows, MainMenu1, PopupMenu1);
+    Menu = MainMenu1;
+    PopupMenu = PopupMenu1;
 }
 
 TTrackForm::~TTrackForm() {

@@ -80,6 +80,7 @@ public:
     bool lastSaveOk = true;  // the last SavePXIfileClick wrote its file (or was cancelled: false)
 
 private:
+    void BuildMenus();
     void ReleaseData();
     bool GraphsDrawable() const { return velocity && numOfObjects != 0; }
     void DrawGraphs();

@@ -3,6 +3,7 @@
 #include "tracks/Checked.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,18 @@ double HistogramAccumulator::Finish(float* hist, bool percent) const {
         hist[k] = float(percent && n_ > 0 ? c * 100.0 / double(n_) : c);
     }
     return Mean();
+}
+
+double SDAbout(const float* values, int n, double mean) {
+    double dev = 0;
+    for (int i = 0; i < n; ++i) dev += (mean - values[i]) * (mean - values[i]);
+    return n > 0 ? std::sqrt(dev / n) : 0.0;
+}
+
+float SDAboutInSingle(const float* values, int n, double mean) {
+    float dev = 0;
+    for (int i = 0; i < n; ++i) dev += float((values[i] - mean) * (values[i] - mean));
+    return n > 0 ? std::sqrt(dev / float(n)) : 0.0f;
 }
 
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y) {

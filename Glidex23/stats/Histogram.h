@@ -21,6 +21,13 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
 // writes x and y (2m entries each); y may be hist itself.
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y);
 
+// Population standard deviation of values[0 .. n-1] about `mean` (a histogram's mean, which need not be
+// theirs): sqrt(Σ(mean - v)² / n), summed in double; 0 for n <= 0. In the values' unit.
+double SDAbout(const float* values, int n, double mean);
+// The same with each squared deviation (formed in double) rounded to single precision and summed so,
+// and the root taken in single precision.
+float SDAboutInSingle(const float* values, int n, double mean);
+
 }  // namespace glidex
 
 namespace glidex {

@@ -200,6 +200,133 @@ HistogramAccumulator AngleChangeHistogram(HistogramAccumulator acc, const SPOT* 
 
 double CutTo3(double v) { return std::trunc(v * 1000) * 0.001; }
 
+float FloatingOriginOf(const float* values, int n, float binSize) {
+    float least = 0;
+    for (int i = 0; i < n; ++i) least = std::min(least, values[i]);
+    return FloatingOrigin(least, binSize);
+}
+
+namespace {
+
+// Frame k lies among frames 0 .. frames-1.
+bool InFrames(long long k, int frames) { return k >= 0 && k < frames; }
+
+}  // namespace
+
+PointIntensities PointIntensityHistogram(const SPOT* tracks, int n, const FrameSpan* window, float binSize, int nBins,
+                                         bool percent, float* hist) {
+    auto forEachPoint = [&](auto&& use) {
+        for (int i = 0; i < n; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected || !t.I) continue;
+            for (int j = 0; j < t.len; ++j) {
+                const long long frame = (long long)t.first + j;
+                if (window && (frame < window->from || frame > window->to)) continue;
+                use(t.I[j]);
+            }
+        }
+    };
+    HistogramAccumulator acc(binSize, 0, nBins);
+    forEachPoint([&](float v) { acc.Add(v); });
+    PointIntensities r;
+    r.n = acc.Count();
+    r.mean = acc.Finish(hist, percent);
+    double dev = 0;
+    forEachPoint([&](float v) { dev += (r.mean - v) * (r.mean - v); });
+    r.sd = r.n > 0 ? std::sqrt(dev / double(r.n)) : 0.0;
+    return r;
+}
+
+BinnedMeans<double> IntensityPerFrame(const SPOT* tracks, int n, bool fromZero, int nFrames) {
+    return MeansPerBin<double>(nFrames, true, [&](auto&& add) {
+        for (int i = 0; i < n; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected || !t.I) continue;
+            const long long s = fromZero ? 0 : t.first;
+            for (int j = 0; j < t.len; ++j)
+                if (InFrames(s + j, nFrames)) add(int(s + j), t.I[j]);
+        }
+    });
+}
+
+float StepSpeedOrigin(const SPOT* tracks, int n, const StepSpeedRule& rule, float binSize) {
+    float smallest = 0;
+    if (rule.signedX) {
+        const auto mins = MapRanges(0, n, 1024, 0.0f, [&](int from, int to, float& least) {
+            for (int i = from; i < to; ++i)
+                if (tracks[i].selected) ForEachStepSpeed(tracks[i], rule, [&](float v) { least = std::min(least, v); });
+        });
+        for (float m : mins) smallest = std::min(smallest, m);
+    }
+    return FloatingOrigin(smallest, binSize);
+}
+
+HistogramAccumulator StepSpeedHistogram(const SPOT* tracks, int n, const StepSpeedRule& rule, float binSize,
+                                        float origin, int nBins) {
+    return HistogramInTrackOrder(binSize, origin, nBins, tracks, n,
+                                 [&](const SPOT& t, auto&& use) { ForEachStepSpeed(t, rule, use); });
+}
+
+SpeedsOverTime SpeedPerFrame(const SPOT* tracks, int n, int velStep, double dt, bool fromZero, int nFrames) {
+    SpeedsOverTime r;
+    r.perFrame = MeansPerBin<double>(nFrames, false, [&](auto&& add) {   // one pass
+        for (int i = 0; i < n; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected) continue;
+            const long long s = fromZero ? 0 : t.first;
+            ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
+                if (!InFrames(s + j, nFrames)) return;
+                const float v = StepSpeed(dX, dY, dt);
+                add(int(s + j), v);
+                r.all.Add(v);
+            });
+        }
+    });
+    return r;
+}
+
+SpeedsByIntensity SpeedPerIntensityBin(const SPOT* tracks, int n, double binSize, int nBins) {
+    SpeedsByIntensity r;
+    for (int i = 0; i < n; ++i)
+        if (tracks[i].selected) r.topIntensity = std::max(r.topIntensity, tracks[i].intens);
+    auto binOf = [&](const SPOT& t) { return BinIndex(double(t.intens) / binSize, nBins); };
+    r.perBin = MeansPerBin<double>(nBins, true, [&](auto&& add) {
+        for (int i = 0; i < n; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected) continue;
+            if (const auto k = binOf(t)) add(*k, t.vel);
+        }
+    });
+    for (int i = 0; i < n; ++i)
+        if (tracks[i].selected && binOf(tracks[i])) r.speeds.Add(tracks[i].vel);
+    return r;
+}
+
+RatiosBySpeed RedRatioPerSpeedBin(const SPOT* tracks, int n, int velStep, double dt, double binSize, int nBins) {
+    RatiosBySpeed r;
+    r.perBin = MeansPerBin<double>(nBins, false, [&](auto&& add) {   // one pass
+        for (int i = 0; i < n; ++i) {
+            const SPOT& t = tracks[i];
+            if (!t.selected || !t.iRed) continue;
+            ForEachStep(t, velStep, 1, [&](int j, float dX, float dY) {
+                const float v = StepSpeed(dX, dY, dt);
+                float ratio = 0;
+                for (int p = j; p < j + velStep; ++p) {
+                    if (t.iRed[p] < -10) return;
+                    ratio += t.iRed[p];
+                }
+                ratio /= float(velStep);
+                if (v > 0.5f) return;
+                const auto k = BinIndex(double(v) / binSize, nBins);
+                if (!k) return;
+                add(*k, ratio);
+                r.speeds.Add(v);
+            });
+        }
+    });
+    return r;
+}
+
 double FitGaussCentre(const float* x, const float* hist, int peakBins, int sumLast, double area, double sigma,
                       double binSize, float* curve, int curveBins, int nBins) {
     peakBins = std::clamp(peakBins, 0, nBins);

@@ -3,6 +3,7 @@
 // histogram.
 #pragma once
 
+#include "stats/BinnedMeans.h"
 #include "stats/Histogram.h"
 #include "stats/TrackThreads.h"
 #include "tracks/Spot.h"
@@ -155,5 +156,106 @@ private:
     long long n_ = 0;
     double mean_ = 0, m2_ = 0;
 };
+
+// FloatingOrigin of the least of values[0 .. n-1] (NaN left out).
+float FloatingOriginOf(const float* values, int n, float binSize);
+
+// Frames from .. to, both ends included.
+struct FrameSpan {
+    long long from = 0, to = 0;
+};
+
+// The points' intensities of a histogram of every point.
+struct PointIntensities {
+    double mean = 0;   // the histogram's mean (HistogramAccumulator::Finish), counts per pixel
+    double sd = 0;     // population SD about that mean, counts per pixel
+    long long n = 0;   // points
+};
+
+// Histogram into hist[0 .. nBins-1] (bins of binSize from 0, counts per pixel; percent of n with
+// percent) of the intensity of every point of the selected tracks with intensities among tracks[0 ..
+// n-1], in track order; with a window only the points in its frames (point j in frame first + j).
+PointIntensities PointIntensityHistogram(const SPOT* tracks, int n, const FrameSpan* window, float binSize, int nBins,
+                                         bool percent, float* hist);
+
+// Mean intensity (counts per pixel) per frame 0 .. nFrames-1 with standard errors, over the points of
+// the selected tracks with intensities: point j of a track in frame first + j, or in frame j with
+// fromZero (the tracks aligned at their first point); points of other frames are left out.
+BinnedMeans<double> IntensityPerFrame(const SPOT* tracks, int n, bool fromZero, int nFrames);
+
+// The step speeds of the speed histograms: steps of velStep frames (ForEachStep; stride velStep with
+// independentPairs, else 1), StepSpeed over dt (the step's duration in the time unit shown); with
+// signedX a step towards smaller X counts negative.
+struct StepSpeedRule {
+    int velStep = 1;
+    double dt = 1;
+    bool independentPairs = false;
+    bool signedX = false;
+};
+
+// Calls use(v) for the speed v of each step of track t, µm per unit of rule.dt.
+template <class F>
+void ForEachStepSpeed(const SPOT& t, const StepSpeedRule& rule, F&& use) {
+    const int stride = rule.independentPairs ? rule.velStep : 1;
+    ForEachStep(t, rule.velStep, stride, [&](int, float dX, float dY) {
+        float v = StepSpeed(dX, dY, rule.dt);
+        if (rule.signedX && dX < 0) v = -v;
+        use(v);
+    });
+}
+
+// Origin of the histogram of the step speeds of the selected tracks among tracks[0 .. n-1]:
+// FloatingOrigin of the least speed (speeds are only negative with signedX). Shared out over threads.
+float StepSpeedOrigin(const SPOT* tracks, int n, const StepSpeedRule& rule, float binSize);
+
+// Histogram (bins of binSize from origin) of the step speeds of the selected tracks, as one pass in
+// track order makes it (HistogramInTrackOrder), shared out over threads.
+HistogramAccumulator StepSpeedHistogram(const SPOT* tracks, int n, const StepSpeedRule& rule, float binSize,
+                                        float origin, int nBins);
+
+// The same histogram in one pass, calling onStep(t, v) for every step in track order as it is counted.
+template <class OnStep>
+HistogramAccumulator StepSpeedHistogramInOrder(const SPOT* tracks, int n, const StepSpeedRule& rule, float binSize,
+                                               float origin, int nBins, OnStep&& onStep) {
+    HistogramAccumulator acc(binSize, origin, nBins);
+    for (int i = 0; i < n; ++i) {
+        const SPOT& t = tracks[i];
+        if (!t.selected) continue;
+        ForEachStepSpeed(t, rule, [&](float v) {
+            acc.Add(v);
+            onStep(t, v);
+        });
+    }
+    return acc;
+}
+
+// Mean step speed per frame 0 .. nFrames-1 (µm per unit of dt; no standard errors) over the steps of
+// velStep frames (stride 1, unsigned) of the selected tracks: the step from point j in frame first + j,
+// or j with fromZero; steps of other frames are left out. all: every step that was binned.
+struct SpeedsOverTime {
+    BinnedMeans<double> perFrame;
+    RunningStats all;
+};
+SpeedsOverTime SpeedPerFrame(const SPOT* tracks, int n, int velStep, double dt, bool fromZero, int nFrames);
+
+// Mean track speed (SPOT::vel, µm per time unit) per intensity bin intens / binSize (counts per pixel)
+// with standard errors, over the selected tracks among tracks[0 .. n-1]. speeds: the speeds binned, in
+// track order; topIntensity: the largest intensity of the selected tracks, 0 at least.
+struct SpeedsByIntensity {
+    BinnedMeans<double> perBin;
+    RunningStats speeds;
+    float topIntensity = 0;
+};
+SpeedsByIntensity SpeedPerIntensityBin(const SPOT* tracks, int n, double binSize, int nBins);
+
+// Mean red intensity ratio (iRed over the step's velStep points, averaged in single precision) per bin
+// v / binSize of step speed v (µm per unit of dt; no standard errors), over the steps of velStep frames
+// (stride 1, unsigned) of the selected tracks with red intensities. Steps with a point without red
+// (iRed below -10) or faster than 0.5 are left out. speeds: the speeds binned, in track order.
+struct RatiosBySpeed {
+    BinnedMeans<double> perBin;
+    RunningStats speeds;
+};
+RatiosBySpeed RedRatioPerSpeedBin(const SPOT* tracks, int n, int velStep, double dt, double binSize, int nBins);
 
 }  // namespace glidex

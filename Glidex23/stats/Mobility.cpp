@@ -1,6 +1,8 @@
 #include "stats/Mobility.h"
 
+#include "measures/KeptMsdOps.h"
 #include "measures/Measures.h"
+#include "stats/TrackThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,50 @@ MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime
     for (int k = 0; k < T; ++k)
         if (cnt[k] > 0) sem[k] = float(std::sqrt(dev[std::size_t(k)] / cnt[k]) / std::sqrt(double(cnt[k])));
     return r;
+}
+
+DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin) {
+    DlatPerBin r;
+    auto binOf = [&](const SPOT& t) {
+        const double q = byIntensity ? double(t.intens) / intBin : double(t.len);
+        return q >= 0 && q < kDlatBins ? int(q) : -1;
+    };
+    for (int i = 0; i < n; ++i)
+        if (tracks[i].selected) {
+            r.topIntensity = std::max(r.topIntensity, tracks[i].intens);
+            r.longest = std::max(r.longest, tracks[i].len);
+        }
+    r.bins = MeansPerBin<float>(kDlatBins, true, [&](auto&& add) {
+        for (int i = 0; i < n; ++i)
+            if (tracks[i].selected)
+                if (const int k = binOf(tracks[i]); k >= 0) add(k, tracks[i].Dlat);
+    });
+    return r;
+}
+
+std::vector<double> MsdSlopesOfSelected(SPOT* tracks, int n, const GlidexSettings& s) {
+    const std::vector<std::vector<double>> parts = MapRanges(
+        0, n, 2048, std::vector<double>(), [&](int begin, int end, std::vector<double>& out) {
+            std::vector<float> scratchMsd(kTimeTable), scratchDl(kTimeTable);
+            for (int i = begin; i < end; ++i) {
+                SPOT& t = tracks[i];
+                if (!t.selected) continue;
+                const int L = std::min(t.len, 9999);
+                const float* m = MsdPerLagOf(t, s, scratchMsd.data(), scratchDl.data());
+                if (!m) continue;
+                if (const auto slope = MsdLogLogSlope(m, L, MsdWindowPoints(t.len))) out.push_back(*slope);
+            }
+        });
+    std::vector<double> slopes;
+    for (const std::vector<double>& part : parts) slopes.insert(slopes.end(), part.begin(), part.end());
+    return slopes;
+}
+
+int FarthestFromStartOfSelected_um(const SPOT* tracks, int n, float* out, int cap) {
+    int k = 0;
+    for (int i = 0; i < n && k < cap; ++i)
+        if (tracks[i].selected) out[k++] = FarthestFromStart_um(tracks[i]);
+    return k;
 }
 
 }  // namespace glidex

@@ -5,9 +5,12 @@
 // Units: positions µm, MSD µm², times s (or the displayed time unit where named), Dlat µm² per time unit.
 #pragma once
 
+#include "stats/BinnedMeans.h"
+#include "tracks/Settings.h"
 #include "tracks/Spot.h"
 
 #include <optional>
+#include <vector>
 
 namespace glidex {
 
@@ -23,8 +26,16 @@ double ExpDecayTau(const float* x, const float* y, float* fit, int n);
 // The slope does not depend on the frame interval, which only shifts ln lag.
 std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w);
 
+// The slopes of the selected tracks among tracks[0 .. n-1] that have one, in table order: MsdLogLogSlope of
+// each track's MSD per lag as MsdPerLagOf gives it under s (kept values where current, else computed and
+// kept). Shared out over threads.
+std::vector<double> MsdSlopesOfSelected(SPOT* tracks, int n, const GlidexSettings& s);
+
 // Largest distance of points 1 .. len-1 from point 0, µm; 0 for one point.
 float FarthestFromStart_um(const SPOT& t);
+// FarthestFromStart_um of each selected track among tracks[0 .. n-1] in table order into out[0 .. cap-1];
+// returns how many were written (at most cap).
+int FarthestFromStartOfSelected_um(const SPOT* tracks, int n, float* out, int cap);
 
 // Mean distance from the first point per lag k = 1 .. 9999 over the selected tracks.
 struct DistanceFromStart {
@@ -39,6 +50,19 @@ DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mea
 // k = 3 .. K-1 with t_k = k·lagTime; the first least wins. 0 when averDlat <= 0. Units: averDlat and the
 // result µm² per unit of lagTime.
 double FitDlatToDistance(const float* mean, const float* count, int K, double lagTime, double averDlat);
+
+// Mean Dlat per bin of intensity or length over the selected tracks among tracks[0 .. n-1], summed in
+// single precision with standard errors: bin intens / intBin (counts per pixel) with byIntensity, else
+// the track's length in points; bins 0 .. kDlatBins-1 (tracks outside them are left out). Dlat in µm²
+// per time unit. topIntensity and longest: the largest intensity and length of the selected tracks
+// (0 at least).
+constexpr int kDlatBins = 10000;
+struct DlatPerBin {
+    BinnedMeans<float> bins;
+    float topIntensity = 0;
+    int longest = 0;
+};
+DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin);
 
 // Mean local mobility per time interval [t·dTime, (t+1)·dTime), t = 0 .. T-1, T = maxTimeSec / dTime
 // truncated, from each point's own time (s). sum, dev and cnt receive, per interval, the mean (where

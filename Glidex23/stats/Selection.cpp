@@ -38,6 +38,13 @@ int SelectTracks(SPOT* tracks, int n, const TrackFilters& f, const GlidexSetting
     return selected;
 }
 
+int SelectedValues(const SPOT* tracks, int n, float SPOT::*field, float* out, int cap) {
+    int k = 0;
+    for (int i = 0; i < n && k < cap; ++i)
+        if (tracks[i].selected) out[k++] = tracks[i].*field;
+    return k;
+}
+
 namespace {
 
 // Calls visit(j, v) for each velocity sample of t in order.

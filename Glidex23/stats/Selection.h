@@ -34,6 +34,10 @@ int FirstFailedTest(const SPOT& t, const TrackFilters& f, const GlidexSettings& 
 // Sets `selected` on tracks[0 .. n-1] and returns how many are selected.
 int SelectTracks(SPOT* tracks, int n, const TrackFilters& f, const GlidexSettings& s);
 
+// The field (intens, Dlat, vel, …) of each selected track among tracks[0 .. n-1] in table order into
+// out[0 .. cap-1]; returns how many were written (at most cap).
+int SelectedValues(const SPOT* tracks, int n, float SPOT::*field, float* out, int cap);
+
 // Speed of velocity sample j, µm per time unit, single precision: the distance between points j and
 // j + velStep over dTime · velStep · timeMult.
 float SampleSpeed(const SPOT& t, int j, const GlidexSettings& s);

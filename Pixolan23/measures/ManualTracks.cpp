@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "OpenFile.h"
 #include "SysUtils.h"
 
 namespace {
@@ -266,14 +267,14 @@ String HeadText(std::uint32_t word) {
 
 ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim) {
     ManualPxiFile r;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const px::UniqueFile f = px::OpenFile(path, "rb");
     if (!f) return r;
     pxi::ReadOptions opt;
     opt.olderLayout = true;
     opt.maxRecords = kManualMaxRead;
     opt.maxPoints = static_cast<std::size_t>(std::max(frNumLim, 0));
     opt.maxFirst = frNumLim;
-    pxi::Reader reader(f, opt);
+    pxi::Reader reader(f.get(), opt);
     auto refuse = [&](const char* message) {
         r.outcome = ManualPxiFile::Outcome::Refused;
         r.message = message;
@@ -317,7 +318,6 @@ ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim) {
         }
         break;
     }
-    std::fclose(f);
     if (r.outcome == ManualPxiFile::Outcome::Nothing) {
         r.outcome = ManualPxiFile::Outcome::Read;
         r.truncated = r.tracks.size() >= static_cast<std::size_t>(kManualMaxRead);

@@ -104,6 +104,20 @@ double MsdAndDlat(const float* x_um, const float* y_um, float* msd_um2, float* d
     return sum / double(h - 2);
 }
 
+void StepLengths_um(const float* x_um, const float* y_um, int from, int to, float* out) {
+    for (int i = from; i < to; ++i) {
+        const float dx = x_um[i] - x_um[i - 1], dy = y_um[i] - y_um[i - 1];
+        out[i] = std::sqrt(dx * dx + dy * dy);
+    }
+}
+
+void DistancesFromFirst_um(const float* x_um, const float* y_um, int first, int len, int frames, float* table,
+                           int lags) {
+    const float x0 = x_um[first], y0 = y_um[first];
+    for (int j = first + 1, k = 1; j < first + len && j < frames && k < lags; ++j, ++k)
+        table[k] = std::sqrt((x0 - x_um[j]) * (x0 - x_um[j]) + (y0 - y_um[j]) * (y0 - y_um[j]));
+}
+
 namespace {
 
 LineFit FinishFit(double mx, double my, double sxy, double sxx, const float* x, float* out, int n) {

@@ -21,6 +21,15 @@ double OneStepMsd_um2(const float* x_um, const float* y_um, int first, int last)
 // tables is not written. Returns the mean Dlat over lags 2 .. h-1 (0 when that range is empty, n < 6).
 double MsdAndDlat(const float* x_um, const float* y_um, float* msd_um2, float* dlat_um2PerS, float dT_s, int n);
 
+// Length of each step of a path, µm: out[i] = |p[i] - p[i-1]| in single precision for i = from .. to-1.
+void StepLengths_um(const float* x_um, const float* y_um, int from, int to, float* out);
+
+// Distance of a track's later points from its point `first`, µm, in single precision: table[k] for
+// the point k frames on, k = 1 .. lags-1, while first + k < first + len and < frames (later entries of
+// the table are left alone).
+void DistancesFromFirst_um(const float* x_um, const float* y_um, int first, int len, int frames, float* table,
+                           int lags);
+
 // A least-squares line y = intercept + slope·x.
 struct LineFit {
     bool ok = false;         // false when all X are equal (no spread): slope and output left alone

@@ -1,5 +1,7 @@
 #include "reading/MaskFile.h"
 
+#include "OpenFile.h"
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -20,10 +22,7 @@ const char* MaskStatusText(MaskStatus s) {
 }
 
 MaskStatus ReadMaskFile(const std::string& path, MaskFrame& out) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> f(std::fopen(path.c_str(), "rb"));
+    const px::UniqueFile f = px::OpenFile(path, "rb");
     if (!f) return MaskStatus::OpenFailed;
 
     std::array<std::uint8_t, kHeaderBytes> head;

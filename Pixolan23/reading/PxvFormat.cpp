@@ -1,6 +1,7 @@
 #include "reading/PxvFormat.h"
 
 #include "ByteOrder.h"
+#include "OpenFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -389,16 +390,14 @@ Record ReadRecord(Reader& reader) {
 }
 
 Record ReadRecordFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const px::UniqueFile f = px::OpenFile(path, "rb");
     if (!f) {
         Record rec;
         rec.status = Status::OpenFailed;
         return rec;
     }
-    Reader reader(f);
-    Record rec = ReadRecord(reader);
-    std::fclose(f);
-    return rec;
+    Reader reader(f.get());
+    return ReadRecord(reader);
 }
 
 Record ReadRecordBytes(std::span<const std::uint8_t> bytes) {

@@ -56,6 +56,16 @@ TEST(GlidexHistogram, OutlineIsAStaircaseOfTheBars) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(inPlace[i], ey[i]) << i;
 }
 
+// The deviation about a given mean (a histogram's, not the values' own), summed in double or in single
+// precision as the views do: {1, 2, 4} about 2 is sqrt(5/3).
+TEST(GlidexHistogram, DeviationAboutAGivenMean) {
+    const float v[] = {1, 2, 4};
+    EXPECT_DOUBLE_EQ(glidex::SDAbout(v, 3, 2), std::sqrt(5.0 / 3));
+    EXPECT_FLOAT_EQ(glidex::SDAboutInSingle(v, 3, 2), float(std::sqrt(5.0 / 3)));
+    EXPECT_EQ(glidex::SDAbout(v, 0, 2), 0);
+    EXPECT_EQ(glidex::SDAboutInSingle(nullptr, 0, 2), 0);
+}
+
 // A track with the given scalar fields and no points.
 SPOT Track(int len, float dlat, float intens, float vel) {
     SPOT t;
@@ -111,6 +121,23 @@ TEST(GlidexSelection, TestsRunInOrderAndGoodComesLast) {
     EXPECT_EQ(glidex::FirstFailedTest(t, f, s), 2);
     f.timeWindow = true;
     EXPECT_EQ(glidex::FirstFailedTest(t, f, s), 1);
+}
+
+TEST(GlidexSelection, SelectedValuesInTableOrderUpToTheCap) {
+    SPOT t[4];
+    const float dlat[] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const bool selected[] = {true, false, true, true};
+    for (int i = 0; i < 4; ++i) {
+        t[i].Dlat = dlat[i];
+        t[i].selected = selected[i];
+    }
+    float out[3] = {9, 9, 9};
+    EXPECT_EQ(glidex::SelectedValues(t, 4, &SPOT::Dlat, out, 3), 3);
+    EXPECT_EQ(std::vector<float>(out, out + 3), (std::vector<float>{0.1f, 0.3f, 0.4f}));
+    out[1] = 9;
+    EXPECT_EQ(glidex::SelectedValues(t, 4, &SPOT::Dlat, out, 1), 1);   // the cap ends it
+    EXPECT_EQ(out[1], 9);
+    EXPECT_EQ(glidex::SelectedValues(t, 2, &SPOT::Dlat, out, 3), 1);   // only the first two tracks
 }
 
 TEST(GlidexSelection, TimeWindowKeepsTracksNearTheStartFrame) {

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -200,6 +201,156 @@ TEST(IntensVelNumbers, GaussFitPeakAndCandidates) {
     // A real peak is found within half a bin.
     for (int i = 0; i < 20; ++i) h[size_t(i)] = float(100 * std::exp(-(i - 9.0) * (i - 9.0) / 8) / std::sqrt(8 * M_PI));
     EXPECT_NEAR(glidex::FitGaussCentre(x.data(), h.data(), 20, 19, 100, 2, 1, curve.data(), 20, 20), 9, 0.5);
+}
+
+// Means per bin by hand: bin 0 holds 1 and 3 (mean 2, SD 1, error 1/√2), bin 1 nothing, bin 2 holds 5;
+// values of bins outside are left out. The values come twice for the errors, once without them.
+TEST(IntensVelNumbers, MeansPerBinByHand) {
+    int calls = 0;
+    auto each = [&](auto&& add) {
+        ++calls;
+        for (const auto& [k, v] : std::initializer_list<std::pair<int, float>>{{0, 1}, {-1, 100}, {2, 5}, {0, 3}, {3, 100}})
+            add(k, v);
+    };
+    const glidex::BinnedMeans<double> m = glidex::MeansPerBin<double>(3, true, each);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(m.count, (std::vector<double>{2, 0, 1}));
+    EXPECT_EQ(m.mean, (std::vector<double>{2, 0, 5}));
+    EXPECT_DOUBLE_EQ(m.sem[0], 1 / std::sqrt(2.0));
+    EXPECT_EQ(m.sem[1], 0);
+    EXPECT_EQ(m.sem[2], 0);
+    calls = 0;
+    const glidex::BinnedMeans<float> f = glidex::MeansPerBin<float>(3, false, each);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(f.mean, (std::vector<float>{2, 0, 5}));
+    EXPECT_EQ(f.sem, (std::vector<float>{0, 0, 0}));
+}
+
+// Tracks of the point fixtures: A frames 2 .. 4 at 10, 20, 30; B frames -1 .. 1 at 40, 50, 60; C not
+// selected; D selected without points.
+struct PointTracks {
+    SPOT t[4];
+    PointTracks() {
+        const int first[] = {2, -1, 0, 0}, len[] = {3, 3, 2, 3};
+        const float I[][3] = {{10, 20, 30}, {40, 50, 60}, {1000, 1000, 0}, {}};
+        for (int i = 0; i < 4; ++i) {
+            t[i].selected = i != 2;
+            t[i].first = first[i];
+            t[i].len = len[i];
+            if (i == 3) continue;
+            t[i].AllocatePoints(len[i]);
+            for (int p = 0; p < len[i]; ++p) t[i].I[p] = I[i][p];
+        }
+    }
+};
+
+TEST(IntensVelNumbers, PointIntensitiesByHand) {
+    PointTracks k;
+    float hist[3];
+    // Frames 0 .. 3: 10, 20 (A) and 50, 60 (B); bins of 25: {10, 20}, {}, {50, 60}; mean 35.
+    const glidex::FrameSpan window{0, 3};
+    glidex::PointIntensities p = glidex::PointIntensityHistogram(k.t, 4, &window, 25, 3, false, hist);
+    EXPECT_EQ(p.n, 4);
+    EXPECT_EQ(p.mean, 35);
+    EXPECT_DOUBLE_EQ(p.sd, std::sqrt((625 + 225 + 225 + 625) / 4.0));
+    EXPECT_EQ(std::vector<float>(hist, hist + 3), (std::vector<float>{2, 0, 2}));
+    p = glidex::PointIntensityHistogram(k.t, 4, nullptr, 25, 3, true, hist);
+    EXPECT_EQ(p.n, 6);
+    EXPECT_EQ(p.mean, 35);
+    EXPECT_DOUBLE_EQ(p.sd, std::sqrt((625 + 225 + 25 + 25 + 225 + 625) / 6.0));
+    EXPECT_FLOAT_EQ(hist[1], 100.0f / 3);
+
+    // Per frame: frame 0 holds B's 50, 1 B's 60, 2 and 3 A's 10 and 20 (B's frame -1 and A's frame 4
+    // are outside); aligned at their start, frames 0 .. 2 hold one point of each of A and B.
+    glidex::BinnedMeans<double> m = glidex::IntensityPerFrame(k.t, 4, false, 4);
+    EXPECT_EQ(m.mean, (std::vector<double>{50, 60, 10, 20}));
+    EXPECT_EQ(m.count, (std::vector<double>{1, 1, 1, 1}));
+    m = glidex::IntensityPerFrame(k.t, 4, true, 4);
+    EXPECT_EQ(m.mean, (std::vector<double>{25, 35, 45, 0}));
+    EXPECT_EQ(m.count, (std::vector<double>{2, 2, 2, 0}));
+    for (int f = 0; f < 3; ++f) EXPECT_DOUBLE_EQ(m.sem[std::size_t(f)], 15 / std::sqrt(2.0)) << f;
+}
+
+// Step tracks: T1 from frame 0 at X 0, 1, 3, 6, 10 (steps 1, 2, 3 µm), T2 from frame 1 at X 0, -1, -2, -3
+// (steps -1, -1); with dt 0.5 s the speeds are 2, 4, 6 and 2, 2 µm/s (-2, -2 with signed X).
+struct StepTracks {
+    SPOT t[2];
+    StepTracks() {
+        const std::vector<float> x[] = {{0, 1, 3, 6, 10}, {0, -1, -2, -3}};
+        const std::vector<float> red[] = {{1, 2, -1000, 4, 5}, {3, 5, 7, 9}};
+        for (int i = 0; i < 2; ++i) {
+            const int len = int(x[i].size());
+            t[i].selected = true;
+            t[i].first = i;
+            t[i].len = len;
+            t[i].AllocatePoints(len);
+            for (int p = 0; p < len; ++p) t[i].X[p] = x[i][std::size_t(p)], t[i].iRed[p] = red[i][std::size_t(p)];
+        }
+    }
+};
+
+TEST(IntensVelNumbers, StepSpeedsByHand) {
+    StepTracks k;
+    glidex::StepSpeedRule rule;
+    rule.dt = 0.5;
+    EXPECT_EQ(glidex::StepSpeedOrigin(k.t, 2, rule, 1.5f), 0);
+    rule.signedX = true;
+    const float origin = glidex::StepSpeedOrigin(k.t, 2, rule, 1.5f);
+    EXPECT_EQ(origin, -3);   // the least speed -2 one bin further down
+    // Bins of 1.5 µm/s from -3: -2, -2 in bin 0, 2 in bin 3, 4 in bin 4, 6 in bin 6.
+    const glidex::HistogramAccumulator threads = glidex::StepSpeedHistogram(k.t, 2, rule, 1.5f, origin, 8);
+    std::vector<std::pair<int, float>> steps;
+    const glidex::HistogramAccumulator inOrder = glidex::StepSpeedHistogramInOrder(
+        k.t, 2, rule, 1.5f, origin, 8, [&](const SPOT& t, float v) { steps.emplace_back(int(&t - k.t), v); });
+    EXPECT_EQ(steps, (std::vector<std::pair<int, float>>{{0, 2}, {0, 4}, {0, 6}, {1, -2}, {1, -2}}));
+    for (const glidex::HistogramAccumulator* acc : {&threads, &inOrder}) {
+        float hist[8];
+        EXPECT_EQ(acc->Finish(hist, false), 1.6);
+        EXPECT_EQ(std::vector<float>(hist, hist + 8), (std::vector<float>{2, 0, 0, 1, 1, 0, 1, 0}));
+    }
+
+    // Per frame: frame 0 holds 2, frame 1 holds 4 and 2, frame 2 holds 6 and 2; with two frames the
+    // last two steps are left out of the mean of all.
+    glidex::SpeedsOverTime s = glidex::SpeedPerFrame(k.t, 2, 1, 0.5, false, 3);
+    EXPECT_EQ(s.perFrame.mean, (std::vector<double>{2, 3, 4}));
+    EXPECT_EQ(s.perFrame.count, (std::vector<double>{1, 2, 2}));
+    EXPECT_EQ(s.all.Count(), 5);
+    EXPECT_DOUBLE_EQ(s.all.Mean(), 3.2);
+    s = glidex::SpeedPerFrame(k.t, 2, 1, 0.5, false, 2);
+    EXPECT_EQ(s.all.Count(), 3);
+    EXPECT_DOUBLE_EQ(s.all.Mean(), 8.0 / 3);
+
+    // Red ratios over speed with dt 10 s (speeds 0.1, 0.2, 0.3 and 0.1, 0.1 µm/s), bins of 0.1: T1's
+    // third step has a point without red. Bin 1 holds 1, 3 and 5, bin 2 holds 2.
+    glidex::RatiosBySpeed r = glidex::RedRatioPerSpeedBin(k.t, 2, 1, 10, 0.1, 5);
+    EXPECT_EQ(r.perBin.count, (std::vector<double>{0, 3, 1, 0, 0}));
+    EXPECT_EQ(r.perBin.mean, (std::vector<double>{0, 3, 2, 0, 0}));
+    EXPECT_EQ(r.speeds.Count(), 4);
+    // Steps of two frames: T1's 0.3 µm/s step averages red 1 and 2, T2's 0.2 µm/s step 3 and 5.
+    r = glidex::RedRatioPerSpeedBin(k.t, 2, 2, 10, 0.1, 5);
+    EXPECT_EQ(r.perBin.mean, (std::vector<double>{0, 0, 4, 1.5, 0}));
+    // Faster than 0.5 µm/s (dt 1 s): every step is left out.
+    r = glidex::RedRatioPerSpeedBin(k.t, 2, 1, 1, 0.1, 5);
+    EXPECT_EQ(r.speeds.Count(), 0);
+}
+
+// Mean track speed per intensity bin: intensities 15, 18, 45 at speeds 1, 3, 2 in bins of 10 give bin 1
+// (mean 2, error 1/√2) and bin 4; an intensity below 0 and an unselected track are left out.
+TEST(IntensVelNumbers, SpeedPerIntensityBinByHand) {
+    SPOT t[5];
+    const float intens[] = {15, 18, 45, -15, 30}, vel[] = {1, 3, 2, 9, 9};
+    for (int i = 0; i < 5; ++i) {
+        t[i].selected = i != 4;
+        t[i].intens = intens[i];
+        t[i].vel = vel[i];
+    }
+    const glidex::SpeedsByIntensity s = glidex::SpeedPerIntensityBin(t, 5, 10, 5);
+    EXPECT_EQ(s.perBin.count, (std::vector<double>{0, 2, 0, 0, 1}));
+    EXPECT_EQ(s.perBin.mean, (std::vector<double>{0, 2, 0, 0, 2}));
+    EXPECT_DOUBLE_EQ(s.perBin.sem[1], 1 / std::sqrt(2.0));
+    EXPECT_EQ(s.speeds.Count(), 3);
+    EXPECT_DOUBLE_EQ(s.speeds.SD(), std::sqrt(2.0 / 3));
+    EXPECT_EQ(s.topIntensity, 45);
 }
 
 class GlidexIntensVel : public RunningGlidex {

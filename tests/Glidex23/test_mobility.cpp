@@ -90,6 +90,36 @@ TEST(ExpDecayTau, AGridThatCannotAdvanceEnds) {
 // The slope is the weighted fit of ln MSD over ln lag with each lag counted ceil(10000 / lag) times
 // by repeated addition: the plain loops, written out here, give the same double bit for bit, for
 // tracks with every lag and with lags left out, first and repeated lengths alike.
+// Mean Dlat per bin in single precision: intensities 15, 18, 45 in bins of 10 give bin 1 (0.1 and 0.3)
+// and bin 4; lengths 3, 3, 7 give bins 3 and 7. An unselected track is left out of the bins and extents.
+TEST(MeanDlatPerBin, ByIntensityAndByLength) {
+    SPOT t[4];
+    const float intens[] = {15, 18, 45, 90}, dlat[] = {0.1f, 0.3f, 0.2f, 5};
+    const int len[] = {3, 3, 7, 9};
+    for (int i = 0; i < 4; ++i) {
+        t[i].selected = i != 3;
+        t[i].intens = intens[i];
+        t[i].Dlat = dlat[i];
+        t[i].len = len[i];
+    }
+    const float mean = (0.1f + 0.3f) / 2;
+    const float sem = std::sqrt(((mean - 0.1f) * (mean - 0.1f) + (mean - 0.3f) * (mean - 0.3f)) / 2) / std::sqrt(2.0f);
+    for (const bool byIntensity : {true, false}) {
+        const glidex::DlatPerBin m = glidex::MeanDlatPerBin(t, 4, byIntensity, 10);
+        const std::size_t a = byIntensity ? 1 : 3, b = byIntensity ? 4 : 7;
+        EXPECT_EQ(m.bins.count.size(), std::size_t(glidex::kDlatBins));
+        EXPECT_EQ(m.bins.count[a], 2);
+        EXPECT_EQ(m.bins.mean[a], mean);
+        EXPECT_EQ(m.bins.sem[a], sem);
+        EXPECT_EQ(m.bins.count[b], 1);
+        EXPECT_EQ(m.bins.mean[b], 0.2f);
+        EXPECT_EQ(m.bins.sem[b], 0);
+        EXPECT_EQ(m.bins.count[9], 0);   // the unselected track's bin either way
+        EXPECT_EQ(m.topIntensity, 45);
+        EXPECT_EQ(m.longest, 7);
+    }
+}
+
 TEST(MsdLogLogSlope, IsThePlainWeightedFitBitForBit) {
     auto plain = [](const float* msd, int len, int w) -> std::optional<double> {
         std::vector<float> x, y, wt;
@@ -147,6 +177,42 @@ TEST(MsdLogLogSlope, ScalingOfConstructedMsd) {
     // A zero MSD is left out, the rest still fit.
     ballistic[5] = 0;
     EXPECT_NEAR(*glidex::MsdLogLogSlope(ballistic.data(), 40, w), 2.0, 1e-4);
+}
+
+// Slopes of the selected tracks with an MSD, in table order: uniform motion gives 2, a track hopping
+// between two places (MSD zero at even lags, alike at odd lags) gives 0; an unselected track, one too
+// short for an MSD and one standing still give none.
+TEST(MsdSlopesOfSelected, TableOrderOfTheTracksWithASlope) {
+    SPOT t[5];
+    for (int i = 0; i < 5; ++i) {
+        const int len = i == 2 ? 3 : 60;
+        t[i].selected = i != 1;
+        t[i].good = true;
+        t[i].len = len;
+        ASSERT_TRUE(t[i].AllocatePoints(len));
+        for (int p = 0; p < len; ++p) t[i].X[p] = i == 4 ? 0.1f * float(p % 2) : i == 3 ? 0.0f : 0.1f * float(p);
+    }
+    const std::vector<double> slopes = glidex::MsdSlopesOfSelected(t, 5, glidex::GlidexSettings());
+    ASSERT_EQ(slopes.size(), 2u);
+    EXPECT_NEAR(slopes[0], 2, 1e-4);
+    EXPECT_NEAR(slopes[1], 0, 1e-4);
+}
+
+TEST(FarthestFromStart, OfTheSelectedTracksInTableOrder) {
+    SPOT t[3];
+    const std::vector<float> x[] = {{0, 3, 1}, {0, 30}, {7}}, y[] = {{0, 4, 0}, {0, 0}, {7}};
+    for (int i = 0; i < 3; ++i) {
+        const int len = int(x[i].size());
+        t[i].selected = i != 1;
+        t[i].len = len;
+        ASSERT_TRUE(t[i].AllocatePoints(len));
+        for (int p = 0; p < len; ++p) t[i].X[p] = x[i][std::size_t(p)], t[i].Y[p] = y[i][std::size_t(p)];
+    }
+    float out[3] = {9, 9, 9};
+    EXPECT_EQ(glidex::FarthestFromStartOfSelected_um(t, 3, out, 3), 2);
+    EXPECT_EQ(out[0], 5);   // the point 3, 4 µm away
+    EXPECT_EQ(out[1], 0);   // one point
+    EXPECT_EQ(glidex::FarthestFromStartOfSelected_um(t, 3, out, 1), 1);
 }
 
 // ---- the analyses in the main window ----

@@ -320,6 +320,7 @@ TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
         }
 
     OpenNamed(pxtest::WriteRecord("paint_texts.pxv", 1, 512, 512, 12));
+    m.filename = "/data/cells/paint_texts.pxv";   // a name of known width, wherever the tests run
     v = texts();   // time label and scale bar in the corner: Focus on its line, right of them
     EXPECT_EQ(find(v, "Focus=").box.Top, 3);
     EXPECT_GE(find(v, "Focus=").box.Left, find(v, "0s").box.Right);
