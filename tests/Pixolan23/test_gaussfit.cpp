@@ -29,6 +29,22 @@ double LastStep(double fitStep) {
     return step;
 }
 
+// The refinement as a plain loop: the step halves from 1 while it is at least fitStep, and each
+// round tries the 6 × 6 offsets (pixels) around the best so far with Fitting. Gives the least residual.
+double PlainRefinement(const float* win, float sigma, double fitStep, float& fineX, float& fineY) {
+    float step = 1;
+    double minFit = 1e16;
+    while (step >= fitStep) {
+        step *= 0.5f;
+        for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
+            for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
+                const double f = Fitting(win, fX, fY, sigma);
+                if (f < minFit) minFit = f, fineX = fX, fineY = fY;
+            }
+    }
+    return minFit;
+}
+
 }  // namespace
 
 TEST(GaussFit, FindsTheCentreWithinTheLastStep) {
@@ -185,16 +201,8 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
         if (bestQ == 0) return r;
         CopyWindow11(im.data(), w, r.px, r.py, win);
         const float a = Scaling11(win);
-        float fineX = 0, fineY = 0, step = 1;
-        double minFit = 1e16;
-        while (step >= s.fitStep) {
-            step *= 0.5f;
-            for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
-                for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                    const double f = Fitting(win, fX, fY, sigma);
-                    if (f < minFit) minFit = f, fineX = fX, fineY = fY;
-                }
-        }
+        float fineX = 0, fineY = 0;
+        const double minFit = PlainRefinement(win, sigma, s.fitStep, fineX, fineY);
         r.status = FitStatus::Fitted;
         r.x = r.px - fineX;
         r.y = r.py - fineY;
@@ -280,16 +288,8 @@ TEST(GaussFit, SpotsOfAFrameSameBitsAsThePlainRefinement) {
         CopyWindow11(im.data(), w, x - 6 + a.px, y - 6 + a.py, win);
         const float amp = Scaling11(win);
         const float sigma = SigmaPx(s.fwhmNm, s.nmPerPixel);
-        float fineX = 0, fineY = 0, step = 1;
-        double minFit = 1e16;
-        while (step >= s.fitStep) {
-            step *= 0.5f;
-            for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
-                for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                    const double f = Fitting(win, fX, fY, sigma);
-                    if (f < minFit) minFit = f, fineX = fX, fineY = fY;
-                }
-        }
+        float fineX = 0, fineY = 0;
+        const double minFit = PlainRefinement(win, sigma, s.fitStep, fineX, fineY);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.x), std::bit_cast<std::uint32_t>(x + (a.px - fineX) - 6));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.y), std::bit_cast<std::uint32_t>(y + (a.py - fineY) - 6));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.quality),
