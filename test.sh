@@ -12,6 +12,9 @@ if [ "${1:-}" = --sanitize ]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 fi
+# The layers first: a plain-data file that includes a window header is named here, before the build
+# fails on it.
+scripts/check-layers.sh
 # The benchmarks are left out here (build them with `cmake --build build --target benchmarks`).
 PX_TARGETS=${PX_TARGETS:-px_tests} scripts/setup.sh
 BUILD_DIR=${PX_BUILD_DIR:-build}

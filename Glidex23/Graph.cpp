@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FileReplace.h"
 #include "Graphics.h"
+#include "MenuTable.h"
 #include "PxgraphDlg.h"
 #include "SysUtils.h"
 #include "main.h"
@@ -16,6 +17,43 @@
 
 using glidex::CutDecimals;
 
+namespace {
+
+using G = TGraphForm;
+using px::kChecked;
+using px::kDisabled;
+using px::kPopup;
+using px::kRadio;
+
+// The window's menus, in menu order: the popup menu's items first, then the menu bar.
+const px::MenuRow<G> kGraphMenus[] = {
+    {&G::GraphSettings, nullptr, "Graph Settings", &G::GraphSettingsClick, "Ctrl+Q", kPopup, 0},
+    {&G::SaveDataAsTXT, nullptr, "Save Data as TXT", &G::SaveDataAsTXTClick, "", kPopup, 0},
+    {&G::RemoveEndsM, nullptr, "Remove Ends", &G::RemoveEndsClick, "", kPopup, 0},
+    {&G::RemoveFirstVal, nullptr, "RemoveFirstVal", &G::RemoveFirstValClick, "Ctrl+F", kPopup, 0},
+    {&G::RemoveEndVal, nullptr, "RemoveEndVal", &G::RemoveEndValClick, "Ctrl+E", kPopup, 0},
+    {&G::FileMenu, nullptr, "File", nullptr, "", 0, 0},
+    {&G::SaveAsTXT, &G::FileMenu, "Save Data as TXT", &G::SaveDataAsTXTClick, "", 0, 0},
+    {&G::RemoveEnds, &G::FileMenu, "Remove Unselected Ends", &G::RemoveEndsClick, "", kDisabled, 0},
+    {&G::PrintGraph, &G::FileMenu, "Print Graph", &G::PrintGraphClick, "Ctrl+P", 0, 0},
+    {&G::SettingsMenu, nullptr, "Settings", nullptr, "", 0, 0},
+    {&G::SetGraph, &G::SettingsMenu, "Graph Settings", &G::GraphSettingsClick, "", 0, 0},
+    {&G::AutoYscale, &G::SettingsMenu, "Autoscale  Y axis", &G::AutoYscaleClick, "", kChecked, 0},
+    {&G::UseRelativeXY, &G::SettingsMenu, "Use Relative XY coor.", &G::UseRelativeXYClick, "", kChecked, 0},
+    {&G::DynamicXY, &G::SettingsMenu, "DynamicXY", &G::DynamicXYClick, "", 0, 0},
+    {&G::Correct9percent, &G::SettingsMenu, "Correct 9% crosstalk", &G::Correct9percentClick, "", 0, 0},
+    {&G::ShowMenu, nullptr, "Show", nullptr, "", 0, 0},
+    {&G::IntensityXY, &G::ShowMenu, "Intensity+XY", &G::ShowViewClick, "", kRadio, 0},
+    {&G::Show_MSD_dT, &G::ShowMenu, "MSD-dT", &G::ShowViewClick, "", kRadio, 0},
+    {&G::ShowDistAutoCorr, &G::ShowMenu, "DistAutoCorr", &G::ShowViewClick, "", kRadio, 0},
+    {&G::ShowXverYgraph, &G::ShowMenu, "Show X ver Y", &G::ShowViewClick, "", kRadio, 0},
+    {&G::ShowYverIntens, &G::ShowMenu, "Show Int ver Y", &G::ShowViewClick, "", kRadio, 0},
+    {&G::ShowDrift, &G::ShowMenu, "Show Drift", &G::ShowViewClick, "", kRadio, 0},
+    {&G::ShowVelocity, &G::ShowMenu, "ShowVelocity", &G::ShowVelocityClick, "", 0, 0},
+};
+
+}  // namespace
+
 TGraphForm* GraphForm = nullptr;
 
 TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
@@ -24,36 +62,9 @@ TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
     StBar->Panels->Add()->Width = 50;
 
     PopupMenu = new TPopupMenu(this);
-    TMenuItem* pop = PopupMenu->Items;
-    auto on = [this](void (TGraphForm::*f)(TObject*)) { return Handler(this, f); };
-    GraphSettings = pop->AddItem("Graph Settings", on(&TGraphForm::GraphSettingsClick), TextToShortCut("Ctrl+Q"));
-    SaveDataAsTXT = pop->AddItem("Save Data as TXT", on(&TGraphForm::SaveDataAsTXTClick));
-    RemoveEndsM = pop->AddItem("Remove Ends", on(&TGraphForm::RemoveEndsClick));
-    RemoveFirstVal = pop->AddItem("RemoveFirstVal", on(&TGraphForm::RemoveFirstValClick), TextToShortCut("Ctrl+F"));
-    RemoveEndVal = pop->AddItem("RemoveEndVal", on(&TGraphForm::RemoveEndValClick), TextToShortCut("Ctrl+E"));
-
     MainMenu = new TMainMenu(this);
-    FileMenu = MainMenu->Items->AddItem("File");
-    SaveAsTXT = FileMenu->AddItem("Save Data as TXT", on(&TGraphForm::SaveDataAsTXTClick));
-    RemoveEnds = FileMenu->AddItem("Remove Unselected Ends", on(&TGraphForm::RemoveEndsClick));
-    RemoveEnds->Enabled = false;
-    PrintGraph = FileMenu->AddItem("Print Graph", on(&TGraphForm::PrintGraphClick), TextToShortCut("Ctrl+P"));
-    SettingsMenu = MainMenu->Items->AddItem("Settings");
-    SetGraph = SettingsMenu->AddItem("Graph Settings", on(&TGraphForm::GraphSettingsClick));
-    AutoYscale = SettingsMenu->AddItem("Autoscale  Y axis", on(&TGraphForm::AutoYscaleClick));
-    AutoYscale->Checked = true;
-    UseRelativeXY = SettingsMenu->AddItem("Use Relative XY coor.", on(&TGraphForm::UseRelativeXYClick));
-    UseRelativeXY->Checked = true;
-    DynamicXY = SettingsMenu->AddItem("DynamicXY", on(&TGraphForm::DynamicXYClick));
-    Correct9percent = SettingsMenu->AddItem("Correct 9% crosstalk", on(&TGraphForm::Correct9percentClick));
-    ShowMenu = MainMenu->Items->AddItem("Show");
-    TMenuItem** views[] = {&IntensityXY, &Show_MSD_dT, &ShowDistAutoCorr, &ShowXverYgraph, &ShowYverIntens, &ShowDrift};
-    const char* viewCaptions[] = {"Intensity+XY", "MSD-dT", "DistAutoCorr", "Show X ver Y", "Show Int ver Y", "Show Drift"};
-    for (int i = 0; i < 6; ++i) {
-        *views[i] = ShowMenu->AddItem(viewCaptions[i], on(&TGraphForm::ShowViewClick));
-        (*views[i])->RadioItem = true;
-    }
-    ShowVelocity = ShowMenu->AddItem("ShowVelocity", on(&TGraphForm::ShowVelocityClick));
+    px::BuildMenuTable(this, kGraphMenus, MainMenu, PopupMenu);
+    auto on = [this](void (TGraphForm::*f)(TObject*)) { return Handler(this, f); };
     Menu = MainMenu;
 
     GraphTimer = new TTimer(this);

@@ -453,7 +453,7 @@ void TComForm::FromBMPfiles() {
         prm.height = h;
         prm.frSize = w * h;
         SetMainFrameSize(w, h);
-        pximport::PictureCounts(picture, MainForm->greenOutBuf.get());
+        pximport::PictureCounts(picture.Rows(), MainForm->greenOutBuf.get());
         if (!PutFrame(out, k)) break;
     }
     FinishOutput(out);
@@ -491,11 +491,16 @@ void TComForm::FuseBMPfiles() {
         try {
             a.LoadFromFile(nameA);
             b.LoadFromFile(nameB);
-            if (pximport::JoinedPixels(a, b) > pximport::kMaxJoinedPixels) {
+            if (pximport::JoinedPixels(a.Rows(), b.Rows()) > pximport::kMaxJoinedPixels) {
                 ShowMessage("Pictures \"" + nameA + "\" and \"" + nameB + "\" are too large to be joined");
                 break;
             }
-            pximport::JoinAboveBelow(a, b, joined);
+            const pximport::PictureSize size = pximport::JoinedSize(a.Rows(), b.Rows());
+            joined.SetSize(0, 0);
+            joined.SetPixelFormat(pf24bit);
+            joined.SetSize(size.width, size.height);
+            pximport::JoinAboveBelow(a.Rows(), b.Rows(), joined.Rows());
+            joined.Canvas->Changed();
             joined.SaveToFile(base + IntToStr(k) + ".bmp");
         } catch (const Exception& e) {
             ShowMessage(e.Message);

@@ -10,9 +10,7 @@
 #include <new>
 #include <type_traits>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "HugePages.h"
 #include "MenuTable.h"
 #include "PxgraphClass.h"
 #include "area.h"
@@ -25,13 +23,7 @@ namespace {
 // Large tables are first written page by page during a pass; asking for huge pages spares most of
 // those page faults (a hint: the kernel may ignore it).
 void PreferHugePages(void* p, std::size_t bytes) {
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-    if (bytes < 4 * kHuge) return;
-    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t first = (start + page - 1) / page * page;
-    const std::uintptr_t end = (start + bytes) / page * page;
-    if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (bytes >= 4 * px::kHugePageBytes) px::AdviseHugePages(p, bytes);
 }
 
 void SetUpGraph(TPxgraph& g, float* data, const char* xTitle) {

@@ -1,6 +1,6 @@
 // The BMP imports of the image-analysis program: a picture of a BMP sequence loaded, checked for its
 // size and turned into counts (pximport::PictureCounts), and the same picture joined above itself
-// (pximport::JoinAboveBelow) as the two-sequence import joins its pair.
+// (pximport::JoinAboveBelow, into 24-bit rows) as the two-sequence import joins its pair.
 #include "FuzzInput.h"
 #include "Graphics.h"
 #include "SysUtils.h"
@@ -13,10 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBitmap picture, joined;
     try {
         picture.LoadFromFile(pxfuzz::Input().Write(data, size));
+        const px::PixelRows rows = picture.Rows();
         if (static_cast<std::int64_t>(picture.Width) * picture.Height <= pximport::kMaxImportPixels)
-            pximport::PictureCounts(picture, frame.get());
-        if (pximport::JoinedPixels(picture, picture) <= pximport::kMaxJoinedPixels)
-            pximport::JoinAboveBelow(picture, picture, joined);
+            pximport::PictureCounts(rows, frame.get());
+        if (pximport::JoinedPixels(rows, rows) <= pximport::kMaxJoinedPixels) {
+            const pximport::PictureSize joinedSize = pximport::JoinedSize(rows, rows);
+            joined.SetSize(0, 0);
+            joined.SetPixelFormat(pf24bit);
+            joined.SetSize(joinedSize.width, joinedSize.height);
+            pximport::JoinAboveBelow(rows, rows, joined.Rows());
+        }
     } catch (const Exception&) {
     }
     return 0;

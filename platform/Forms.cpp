@@ -7,7 +7,7 @@
 #include "QtGlue.h"
 #include "QtWindows_p.h"
 #include "StdCtrls.h"
-#include "TestDriver.h"
+#include "TestHooks.h"
 
 #include <QApplication>
 #include <QCloseEvent>

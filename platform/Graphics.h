@@ -9,6 +9,7 @@
 // - Canvas colours are TColor (0x00BBGGRR); scan-line pixels of 32-bit bitmaps are 0x00RRGGBB words.
 #pragma once
 
+#include "PixelRows.h"
 #include "SysUtils.h"
 #include "Types.h"
 
@@ -221,6 +222,8 @@ public:
     const void* ScanLine(int row) const;
     int Stride() const { return stride_; }   // bytes between rows (rows padded to 4 bytes)
     int BitsPerPixel() const;                // 8, 24 or 32
+    // The rows and the palette as plain memory (as ScanLine gives them), for code without the toolkit.
+    px::PixelRows Rows();
 
     // Palette of 8-bit bitmaps (grey ramp by default): 0x00RRGGBB words.
     DWORD GetPaletteColor(int index) const;

@@ -128,6 +128,17 @@ BYTE* TBitmap::Bits() const {
 
 const void* TBitmap::ScanLine(int row) const { return const_cast<TBitmap*>(this)->ScanLine(row); }
 
+px::PixelRows TBitmap::Rows() {
+    px::PixelRows r;
+    r.bits = Bits();
+    r.stride = stride_;
+    r.width = width_;
+    r.height = height_;
+    r.bitsPerPixel = BitsPerPixel();
+    r.palette = palette_.data();
+    return r;
+}
+
 DWORD TBitmap::GetPaletteColor(int index) const { return palette_[size_t(index & 0xFF)]; }
 void TBitmap::SetPaletteColor(int index, DWORD rgb) { palette_[size_t(index & 0xFF)] = rgb & 0xFFFFFFu; }
 

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <map>
 #include <memory>
 
@@ -74,7 +75,8 @@ TShortCut TextToShortCut(const String& text) {
     if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0])))
         key = WORD(std::toupper(static_cast<unsigned char>(rest[0])));
     else if (l.size() >= 2 && l[0] == 'f' && std::all_of(l.begin() + 1, l.end(), ::isdigit)) {
-        int n = std::stoi(l.substr(1));
+        int n = 0;   // stays 0 for a number beyond int ("F99999999999"): unknown
+        std::from_chars(l.data() + 1, l.data() + l.size(), n);
         if (n >= 1 && n <= 24) key = WORD(VK_F1 + n - 1);
     } else if (l.rfind("num ", 0) == 0 && l.size() == 5 && std::isdigit(static_cast<unsigned char>(l[4]))) {
         key = WORD(VK_NUMPAD0 + (l[4] - '0'));
@@ -101,8 +103,13 @@ struct TMenuItem::Impl {
     std::map<int, std::unique_ptr<QActionGroup>> radioGroups;
 };
 
-QActionGroup* TMenuItem::RadioGroup(int groupIndex) {
-    std::unique_ptr<QActionGroup>& g = impl_->radioGroups[groupIndex];
+namespace {
+
+void ScheduleRebuild(TMenu* menu);
+
+// The toolkit group of an item's radio subitems with that GroupIndex (made on first use).
+QActionGroup* RadioGroupOf(TMenuItem* parent, int groupIndex) {
+    std::unique_ptr<QActionGroup>& g = parent->impl()->radioGroups[groupIndex];
     if (!g) {
         g = std::make_unique<QActionGroup>(nullptr);
         g->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -110,10 +117,7 @@ QActionGroup* TMenuItem::RadioGroup(int groupIndex) {
     return g.get();
 }
 
-
-namespace {
-void ScheduleRebuild(TMenu* menu);
-}
+}  // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
 
@@ -130,23 +134,24 @@ TMenuItem::~TMenuItem() {
     delete impl_->sub.data();
 }
 
-QAction* TMenuItem::Action() const {
-    if (impl_->sub) return impl_->sub->menuAction();
-    return impl_->leaf;
+QAction* px::ActionOf(const TMenuItem* item) {
+    TMenuItem::Impl* impl = item->impl();
+    if (impl->sub) return impl->sub->menuAction();
+    return impl->leaf;
 }
 
-QMenu* TMenuItem::SubMenu() {
+QMenu* px::SubMenuOf(TMenuItem* item) {
     px::EnsureGuiApp();
-    if (!impl_->sub) {
-        impl_->sub = new QMenu;
-        impl_->sub->setFont(px::MenuFont());
-        TMenuItem* self = this;
-        QObject::connect(impl_->sub.data(), &QMenu::aboutToShow, [self] {
-            if (self->parent_) SafeCall(self, [self] { if (self->OnClick) self->OnClick(self); });
+    TMenuItem::Impl* impl = item->impl();
+    if (!impl->sub) {
+        impl->sub = new QMenu;
+        impl->sub->setFont(px::MenuFont());
+        QObject::connect(impl->sub.data(), &QMenu::aboutToShow, [item] {
+            if (item->GetParent()) SafeCall(item, [item] { if (item->OnClick) item->OnClick(item); });
         });
-        delete impl_->leaf.data();
+        delete impl->leaf.data();
     }
-    return impl_->sub;
+    return impl->sub;
 }
 
 void TMenuItem::SyncAction() {
@@ -171,7 +176,7 @@ void TMenuItem::SyncAction() {
             restore();
         });
     }
-    QAction* a = Action();
+    QAction* a = px::ActionOf(this);
     if (!a) return;
     a->setSeparator(IsSeparator());
     QString text = IsSeparator() ? QString() : px::QStr(caption_);   // the toolkit would draw it beside the line
@@ -179,7 +184,7 @@ void TMenuItem::SyncAction() {
     a->setText(text);
     a->setCheckable(checked_ || radio_);
     if (impl_->leaf) {   // radio items join their group's toolkit group, which draws radio marks
-        QActionGroup* g = radio_ && parent_ ? parent_->RadioGroup(groupIndex_) : nullptr;
+        QActionGroup* g = radio_ && parent_ ? RadioGroupOf(parent_, groupIndex_) : nullptr;
         if (a->actionGroup() != g) {
             if (a->actionGroup()) a->actionGroup()->removeAction(a);
             if (g) g->addAction(a);
@@ -248,7 +253,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
     bool wasLeaf = items_.empty();
     items_.insert(items_.begin() + index, item);
     item->parent_ = this;
-    if (wasLeaf) SubMenu();
+    if (wasLeaf) px::SubMenuOf(this);
     item->SyncAction();
     SyncAction();
     if (item->radio_ && item->checked_) item->TurnSiblingsOff();
@@ -353,9 +358,9 @@ void FillMenu(QWidget* target, TMenuItem* item, bool bar) {
     if (auto* b = qobject_cast<QMenuBar*>(target)) b->clear();
     for (int i = 0; i < item->GetCount(); ++i) {
         TMenuItem* c = item->Items[i];
-        if (c->GetCount() > 0) FillMenu(c->SubMenu(), c, false);
+        if (c->GetCount() > 0) FillMenu(px::SubMenuOf(c), c, false);
         c->SyncAction();
-        QAction* a = c->Action();
+        QAction* a = px::ActionOf(c);
         if (!a) continue;
         if (bar) a->setText(px::QStr(c->GetCaption()));
         target->addAction(a);

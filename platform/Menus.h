@@ -18,9 +18,6 @@
 
 class TForm;
 class TMenu;
-class QAction;
-class QActionGroup;
-class QMenu;
 
 // "Ctrl+S", "Shift+Ctrl+F1", "Del", "Space", "F4", "Alt+Q" -> shortcut; unknown text gives 0.
 TShortCut TextToShortCut(const String& text);
@@ -81,13 +78,10 @@ public:
     // Caption without the accelerator marks ("&Open" -> "Open").
     String PlainCaption() const;
 
-    // ---- for the platform layer ----
-    QAction* Action() const;
-    QMenu* SubMenu();            // created when the item gets subitems
-    void SyncAction();
-    // The toolkit group of this item's radio subitems with that GroupIndex (created on first use).
-    QActionGroup* RadioGroup(int groupIndex);
+    // ---- for the platform layer (the toolkit side: QtWindows_p.h) ----
+    void SyncAction();           // brings the toolkit's action up to the item's state
     struct Impl;
+    Impl* impl() const { return impl_.get(); }
 
 private:
     friend class TMenu;

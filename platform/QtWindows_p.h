@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QEventLoop;
+class QMenu;
 class QScrollBar;
+class TMenuItem;
 
 namespace px {
 
@@ -55,6 +58,12 @@ QString QStr(const String& s);
 String Str(const QString& s);
 // Applies Font (colour, size, style, name) to the widget now.
 void ApplyFont(QWidget* w, const TFont& f);
+
+// The toolkit action of a menu item: its menu's once it has subitems, else its own (made by
+// SyncAction; nullptr before).
+QAction* ActionOf(const TMenuItem* item);
+// The menu of an item's subitems, made when it gets the first.
+QMenu* SubMenuOf(TMenuItem* item);
 
 }  // namespace px
 

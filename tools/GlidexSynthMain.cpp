@@ -1,15 +1,13 @@
 // glidexsynth: writes synthetic tracks as a PXI file for the track-statistics program, and their true
 // parameters beside it as a tab-separated table.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "FileReplace.h"
+#include "args/ToolArgs.h"
 #include "tracksynth/TrackSynth.h"
 
 namespace {
@@ -34,113 +32,84 @@ const char* kUsage =
     "  --seed S            random seed (default 1)\n"
     "  --help              this text\n";
 
-int BadArgs(const std::string& msg) {
-    std::fprintf(stderr, "glidexsynth: %s\n%s", msg.c_str(), kUsage);
-    return 2;
-}
-
-bool ParseDouble(const char* s, double& v) {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtod(s, &end);
-    return end != s && *end == '\0' && errno == 0 && std::isfinite(v);
-}
-
-bool ParseInt(const char* s, long lo, long hi, int& v) {
-    char* end = nullptr;
-    errno = 0;
-    const long l = std::strtol(s, &end, 10);
-    if (end == s || *end != '\0' || errno != 0 || l < lo || l > hi) return false;
-    v = int(l);
-    return true;
-}
-
-// "A,B" (or another separator) into two parts.
-bool Split(const char* s, std::string& a, std::string& b, char sep = ',') {
-    const std::string t(s);
-    const auto comma = t.find(sep);
-    if (comma == std::string::npos) return false;
-    a = t.substr(0, comma);
-    b = t.substr(comma + 1);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return BadArgs("no output file");
-    std::string out;
     glidex::synth::TrackSpec spec;
     int tracks = 100, seed = 1, layout = 2022;
     double maxD = -1;  // with a range: each track's D uniform in [spec.D_um2PerS, maxD]
     std::string truth;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help") {
-            std::printf("%s", kUsage);
-            return 0;
-        }
-        if (a == "--kind8") {
-            spec.threeD = true;
-            continue;
-        }
-        if (a.rfind("--", 0) != 0) {
-            if (!out.empty()) return BadArgs("more than one output file");
-            out = a;
-            continue;
-        }
-        if (i + 1 >= argc) return BadArgs(a + " needs a value");
-        const char* v = argv[++i];
+    pxtools::CommandLine args("glidexsynth", kUsage);
+    using pxtools::Number, pxtools::Whole;
+    args.Option("--tracks", Whole(0, 10000000, tracks), "bad --tracks");
+    args.Option("--len", Whole(0, 1000000, spec.len), "bad --len");
+    args.Option("--first", Whole(0, 1 << 24, spec.first), "bad --first");
+    args.Option("--dt", [&](const std::string& v) {
         double d = 0;
+        if (!pxtools::ParseNumber(v, d) || d <= 0) return false;
+        spec.dTime_s = d * 0.001;
+        return true;
+    }, "bad --dt");
+    args.Option("--diffusion", [&](const std::string& v) {
         std::string p, q;
-        int k = 0;
-        if (a == "--tracks") { if (!ParseInt(v, 0, 10000000, tracks)) return BadArgs("bad --tracks"); }
-        else if (a == "--len") { if (!ParseInt(v, 0, 1000000, spec.len)) return BadArgs("bad --len"); }
-        else if (a == "--first") { if (!ParseInt(v, 0, 1 << 24, spec.first)) return BadArgs("bad --first"); }
-        else if (a == "--dt") { if (!ParseDouble(v, d) || d <= 0) return BadArgs("bad --dt"); spec.dTime_s = d * 0.001; }
-        else if (a == "--diffusion") {
-            double e = 0;
-            if (Split(v, p, q, ':')) {
-                if (!ParseDouble(p.c_str(), d) || !ParseDouble(q.c_str(), e) || d < 0 || e < d) return BadArgs("bad --diffusion");
-                maxD = e;
-            } else if (!ParseDouble(v, d) || d < 0) {
-                return BadArgs("bad --diffusion");
-            }
-            spec.D_um2PerS = d;
-        } else if (a == "--truth") { truth = v; }
-        else if (a == "--velocity") { if (!ParseDouble(v, d)) return BadArgs("bad --velocity"); spec.speed_umPerS = d; }
-        else if (a == "--direction") { if (!ParseDouble(v, d)) return BadArgs("bad --direction"); spec.angle_rad = d * M_PI / 180; }
-        else if (a == "--intensity") {
-            if (!ParseDouble(v, d)) return BadArgs("bad --intensity");
-            spec.intensityBefore = spec.intensityAfter = float(d);
-        } else if (a == "--noise") { if (!ParseDouble(v, d) || d < 0) return BadArgs("bad --noise"); spec.intensityNoise_SD = float(d); }
-        else if (a == "--stop") {
-            glidex::synth::Run r;
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, r.first) ||
-                !ParseInt(q.c_str(), 0, 1000000, r.points))
-                return BadArgs("bad --stop");
-            spec.stops.push_back(r);
-        } else if (a == "--step") {
-            if (!Split(v, p, q) || !ParseInt(p.c_str(), 0, 1000000, spec.stepPoint) ||
-                !ParseDouble(q.c_str(), d))
-                return BadArgs("bad --step");
-            spec.intensityAfter = float(d);
-        } else if (a == "--layout") {
-            if (!ParseInt(v, 2016, 2022, layout) || (layout != 2016 && layout != 2022)) return BadArgs("bad --layout");
-        } else if (a == "--seed") { if (!ParseInt(v, 0, 2147483647, k)) return BadArgs("bad --seed"); seed = k; }
-        else return BadArgs("unknown option " + a);
-    }
-    if (out.empty()) return BadArgs("no output file");
-    if (spec.threeD && layout != 2022) return BadArgs("--kind8 needs --layout 2022");
-    if (truth.empty()) {
-        truth = out;
-        const auto dot = truth.find_last_of('.');
-        const auto slash = truth.find_last_of('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) truth.resize(dot);
-        truth += ".truth.tsv";
-    } else if (truth == "-") {
-        truth.clear();
-    }
+        double d = 0, e = 0;
+        if (pxtools::Split(v, ':', p, q)) {
+            if (!pxtools::ParseNumber(p, d) || !pxtools::ParseNumber(q, e) || d < 0 || e < d) return false;
+            maxD = e;
+        } else if (!pxtools::ParseNumber(v, d) || d < 0) {
+            return false;
+        }
+        spec.D_um2PerS = d;
+        return true;
+    }, "bad --diffusion");
+    args.Option("--truth", [&](const std::string& v) { truth = v; return true; }, "");
+    args.Option("--velocity", Number(spec.speed_umPerS), "bad --velocity");
+    args.Option("--direction", [&](const std::string& v) {
+        double d = 0;
+        if (!pxtools::ParseNumber(v, d)) return false;
+        spec.angle_rad = d * M_PI / 180;
+        return true;
+    }, "bad --direction");
+    args.Option("--intensity", [&](const std::string& v) {
+        double d = 0;
+        if (!pxtools::ParseNumber(v, d)) return false;
+        spec.intensityBefore = spec.intensityAfter = float(d);
+        return true;
+    }, "bad --intensity");
+    args.Option("--noise", [&](const std::string& v) {
+        double d = 0;
+        if (!pxtools::ParseNumber(v, d) || d < 0) return false;
+        spec.intensityNoise_SD = float(d);
+        return true;
+    }, "bad --noise");
+    args.Option("--stop", [&](const std::string& v) {
+        glidex::synth::Run r;
+        std::string p, q;
+        if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, r.first) ||
+            !pxtools::ParseWhole(q, 0, 1000000, r.points))
+            return false;
+        spec.stops.push_back(r);
+        return true;
+    }, "bad --stop");
+    args.Option("--step", [&](const std::string& v) {
+        std::string p, q;
+        double d = 0;
+        if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, spec.stepPoint) ||
+            !pxtools::ParseNumber(q, d))
+            return false;
+        spec.intensityAfter = float(d);
+        return true;
+    }, "bad --step");
+    args.Option("--layout", [&](const std::string& v) {
+        return pxtools::ParseWhole(v, 2016, 2022, layout) && (layout == 2016 || layout == 2022);
+    }, "bad --layout");
+    args.Option("--seed", Whole(0, 2147483647, seed), "bad --seed");
+    args.Flag("--kind8", [&] { spec.threeD = true; });
+    if (const int status = args.Parse(argc, argv); status >= 0) return status;
+    const std::string& out = args.Output();
+    if (spec.threeD && layout != 2022) return args.Refuse("--kind8 needs --layout 2022");
+    if (truth.empty()) truth = pxtools::TruthPath(out);
+    else if (truth == "-") truth.clear();
     const auto l = layout == 2016 ? pxi::Layout::L2016 : pxi::Layout::L2022;
     // One track at a time into the file and its line into the table: memory stays that of one track.
     std::mt19937 rng{unsigned(seed)};

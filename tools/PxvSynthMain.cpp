@@ -1,10 +1,9 @@
 // pxvsynth: writes a synthetic PXV record and the true spot positions beside it.
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
+#include "args/ToolArgs.h"
 #include "synth/PxvSynth.h"
 
 namespace {
@@ -28,113 +27,52 @@ const char* kUsage =
     "  --truth FILE.tsv    truth table (default OUT.truth.tsv)\n"
     "  --help              this text\n";
 
-int BadArgs(const std::string& msg) {
-    std::fprintf(stderr, "pxvsynth: %s\n%s", msg.c_str(), kUsage);
-    return 2;
-}
-
-bool ParseDouble(const char* s, double& v) {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtod(s, &end);
-    return end != s && *end == '\0' && errno == 0;
-}
-
-bool ParseInt(const char* s, long long lo, long long hi, long long& v) {
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll(s, &end, 10);
-    return end != s && *end == '\0' && errno == 0 && v >= lo && v <= hi;
-}
-
+// "WxH" in pixels, each side 1 to 100000.
 bool ParseSize(const std::string& s, int& w, int& h) {
-    const auto x = s.find_first_of("xX");
-    if (x == std::string::npos) return false;
-    long long a, b;
-    if (!ParseInt(s.substr(0, x).c_str(), 1, 100000, a) || !ParseInt(s.substr(x + 1).c_str(), 1, 100000, b))
-        return false;
-    w = static_cast<int>(a);
-    h = static_cast<int>(b);
-    return true;
+    std::string a, b;
+    return (pxtools::Split(s, 'x', a, b) || pxtools::Split(s, 'X', a, b)) && pxtools::ParseWhole(a, 1, 100000, w) &&
+           pxtools::ParseWhole(b, 1, 100000, h);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     pxvsynth::Options o;
-    std::string out, truth;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a.rfind("--", 0) != 0) {
-            if (!out.empty()) return BadArgs("more than one output file: " + a);
-            out = a;
-            continue;
-        }
-        if (i + 1 >= argc) return BadArgs("missing value for " + a);
-        const char* v = argv[++i];
+    std::string truth;
+    pxtools::CommandLine args("pxvsynth", kUsage);
+    using pxtools::Number, pxtools::Whole;
+    args.Option("--frames", Whole(1, pxv::kMaxFrames, o.frames), "--frames must be 1 to 10000");
+    args.Option("--size", [&](const std::string& v) { return ParseSize(v, o.width, o.height); },
+                "--size must be WxH, e.g. 64x64");
+    args.Option("--spots", Whole(0, 100000, o.spots), "--spots must be 0 to 100000");
+    args.Option("--fwhm", Number(o.fwhmNm), "--fwhm needs a number");
+    args.Option("--nm-per-pixel", Number(o.nmPerPixel), "--nm-per-pixel needs a number");
+    args.Option("--dt", [&](const std::string& v) {
+        if (!pxtools::ParseNumber(v, o.frameIntervalMs)) return false;
+        const double d = o.frameIntervalMs;
+        o.exposureMs = static_cast<int>(d > 0 && d < 2e9 ? d : 0);
+        return true;
+    }, "--dt needs a number");
+    args.Option("--bits", [&](const std::string& v) {
+        return pxtools::ParseWhole(v, 8, 16, o.bitsPix) && (o.bitsPix == 8 || o.bitsPix == 16);
+    }, "--bits must be 8 or 16");
+    args.Option("--background", Number(o.backgroundCounts), "--background needs a number");
+    args.Option("--peak", Number(o.peakCounts), "--peak needs a number");
+    args.Option("--diffusion", Number(o.diffusionUm2PerS), "--diffusion needs a number");
+    args.Option("--velocity", Number(o.velocityUmPerS), "--velocity needs a number");
+    args.Option("--direction", Number(o.directionDeg), "--direction needs a number");
+    args.Option("--bleach", Whole(0, pxv::kMaxFrames, o.bleachFrame), "--bleach must be a frame number 0 to 10000");
+    args.Option("--seed", [&](const std::string& v) {
         long long n = 0;
-        double d = 0;
-        if (a == "--frames") {
-            if (!ParseInt(v, 1, pxv::kMaxFrames, n)) return BadArgs("--frames must be 1 to 10000");
-            o.frames = static_cast<int>(n);
-        } else if (a == "--size") {
-            if (!ParseSize(v, o.width, o.height)) return BadArgs("--size must be WxH, e.g. 64x64");
-        } else if (a == "--spots") {
-            if (!ParseInt(v, 0, 100000, n)) return BadArgs("--spots must be 0 to 100000");
-            o.spots = static_cast<int>(n);
-        } else if (a == "--fwhm") {
-            if (!ParseDouble(v, d)) return BadArgs("--fwhm needs a number");
-            o.fwhmNm = d;
-        } else if (a == "--nm-per-pixel") {
-            if (!ParseDouble(v, d)) return BadArgs("--nm-per-pixel needs a number");
-            o.nmPerPixel = d;
-        } else if (a == "--dt") {
-            if (!ParseDouble(v, d)) return BadArgs("--dt needs a number");
-            o.frameIntervalMs = d;
-            o.exposureMs = static_cast<int>(d > 0 && d < 2e9 ? d : 0);
-        } else if (a == "--bits") {
-            if (!ParseInt(v, 8, 16, n) || (n != 8 && n != 16)) return BadArgs("--bits must be 8 or 16");
-            o.bitsPix = static_cast<int>(n);
-        } else if (a == "--background") {
-            if (!ParseDouble(v, d)) return BadArgs("--background needs a number");
-            o.backgroundCounts = d;
-        } else if (a == "--peak") {
-            if (!ParseDouble(v, d)) return BadArgs("--peak needs a number");
-            o.peakCounts = d;
-        } else if (a == "--diffusion") {
-            if (!ParseDouble(v, d)) return BadArgs("--diffusion needs a number");
-            o.diffusionUm2PerS = d;
-        } else if (a == "--velocity") {
-            if (!ParseDouble(v, d)) return BadArgs("--velocity needs a number");
-            o.velocityUmPerS = d;
-        } else if (a == "--direction") {
-            if (!ParseDouble(v, d)) return BadArgs("--direction needs a number");
-            o.directionDeg = d;
-        } else if (a == "--bleach") {
-            if (!ParseInt(v, 0, pxv::kMaxFrames, n)) return BadArgs("--bleach must be a frame number 0 to 10000");
-            o.bleachFrame = static_cast<int>(n);
-        } else if (a == "--seed") {
-            if (!ParseInt(v, 0, 0xFFFFFFFFLL, n)) return BadArgs("--seed must be 0 to 4294967295");
-            o.seed = static_cast<std::uint32_t>(n);
-        } else if (a == "--truth") {
-            truth = v;
-        } else {
-            return BadArgs("unknown option " + a);
-        }
-    }
-    if (out.empty()) return BadArgs("no output file given");
-    if (const std::string why = pxvsynth::CheckOptions(o); !why.empty()) return BadArgs(why);
-    if (truth.empty()) {
-        truth = out;
-        const auto dot = truth.find_last_of('.');
-        const auto slash = truth.find_last_of('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) truth.resize(dot);
-        truth += ".truth.tsv";
-    }
+        if (!pxtools::ParseWhole(v, 0, 0xFFFFFFFFLL, n)) return false;
+        o.seed = static_cast<std::uint32_t>(n);
+        return true;
+    }, "--seed must be 0 to 4294967295");
+    args.Option("--truth", [&](const std::string& v) { truth = v; return true; }, "");
+    if (const int status = args.Parse(argc, argv); status >= 0) return status;
+    const std::string& out = args.Output();
+    if (const std::string why = pxvsynth::CheckOptions(o); !why.empty()) return args.Refuse(why);
+    if (truth.empty()) truth = pxtools::TruthPath(out);
 
     const pxvsynth::SynthRecord rec = pxvsynth::Generate(o);
     if (const pxv::Status s = pxvsynth::WriteRecordFile(out, rec); s != pxv::Status::Ok) {

@@ -20,7 +20,6 @@ namespace glidex {
 
 constexpr std::int32_t kKind3D = 8;                  // 2022 kind word of a three-dimensional track
 constexpr std::int64_t kMaxFirstFrame = 1000000000;  // |first frame| a head may give
-constexpr float kNoRedIntensity = -1000.0f;          // iRed of a point without a partner
 constexpr float kUnsetIntRatio = 85.0f;              // intRatio until a pair computes it
 
 // How reading one file ended; each end but Ok has its message box.

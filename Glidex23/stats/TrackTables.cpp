@@ -1,6 +1,5 @@
 #include "stats/TrackTables.h"
 
-#include "PxgraphClass.h"
 #include "measures/Measures.h"
 #include "tracks/Checked.h"
 

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "HugePages.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define GLIDEX_ASAN 1
 #elif defined(__has_feature)
@@ -42,7 +44,7 @@ struct PointBlock {
 namespace {
 
 constexpr std::size_t kArrays = 7;                      // I, X, Y, Z, iRed, mob, time
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePage = px::kHugePageBytes;
 constexpr std::size_t kHeaderBytes = (sizeof(PointBlock) + 63) / 64 * 64;
 #ifdef GLIDEX_ASAN
 constexpr std::size_t kGuardFloats = 4;                 // between two arrays, poisoned
@@ -140,21 +142,13 @@ PointBlock* MappedBlock(std::size_t want, std::size_t bytes) {
     bytes = std::max(want, bytes);
     const bool huge = bytes >= 2 * kHugePage;
     const std::size_t size = RoundUp(bytes, huge ? kHugePage : PageSize());
-    const std::size_t reserve = huge ? size + kHugePage : size;
-    void* m = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m == MAP_FAILED) {
+    void* m = huge ? px::MapHugePages(size)
+                   : ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (!m || m == MAP_FAILED) {
         delete b;
         return nullptr;
     }
     char* base = static_cast<char*>(m);
-    if (huge) {
-        // Keep the huge-page-aligned part of the reservation.
-        char* aligned = reinterpret_cast<char*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
-        if (aligned > base) ::munmap(base, std::size_t(aligned - base));
-        if (aligned + size < base + reserve) ::munmap(aligned + size, std::size_t(base + reserve - (aligned + size)));
-        base = aligned;
-        (void)::madvise(base, size, MADV_HUGEPAGE);   // a hint: the kernel may give small pages
-    }
     b->base = base;
     b->mapped = size;
     b->data = base;

@@ -19,6 +19,7 @@ constexpr int kPointPad = 5;              // each per-point array holds len + kP
 constexpr int kTimeTable = 10005;         // frame-time table and per-lag work arrays
 constexpr int kTimeTableFilled = 10003;   // entries of the frame-time table that are filled
 constexpr int kRunEntries = 8;            // firstPoint / stopTime entries
+constexpr float kNoRedIntensity = -1000.0f;   // iRed of a point without a partner
 
 // A per-point float array of a record: a view into the record's point storage (PointHold), null
 // while the record has none. Reads like the raw pointer the measures take (X[i], X + k, passing X as

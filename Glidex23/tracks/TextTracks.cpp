@@ -1,6 +1,5 @@
 #include "tracks/TextTracks.h"
 
-#include "stats/TrackFile.h"
 #include "SysUtils.h"
 
 namespace glidex {
@@ -115,14 +114,14 @@ double PointTime_s(const SPOT& s, int k, long long firstFrame, const TextExportO
     return o.fileTimes ? double(At(s.time, k)) : double(firstFrame + k) * o.dTime_s;
 }
 
-void Value(TextTable& out, double v, int decimals) {
+void Value(px::TextTable& out, double v, int decimals) {
     out.Rounded(v, decimals);
     out.Tab();
 }
 
 }  // namespace
 
-void WriteTextRows(TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o, int maxPoints) {
+void WriteTextRows(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o, int maxPoints) {
     for (int i = 0; i < objNum; ++i) {
         const SPOT& s = table[i];
         if (!s.good) continue;
@@ -144,7 +143,7 @@ void WriteTextRows(TextTable& out, const SPOT* table, int objNum, const TextExpo
     }
 }
 
-void WriteTextColumns(TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o) {
+void WriteTextColumns(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o) {
     const int rows = LongestGoodTrack(table, objNum);
     for (int i = 0; i < objNum; ++i) {
         if (!table[i].good) continue;

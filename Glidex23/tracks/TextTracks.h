@@ -3,7 +3,7 @@
 // Units: positions µm, times s, intensities counts per pixel.
 #pragma once
 
-#include "stats/TextTable.h"
+#include "TextTable.h"   // px::TextTable, the platform's table writer
 #include "tracks/Spot.h"
 
 #include <cstdio>
@@ -48,10 +48,10 @@ int LongestGoodTrack(const SPOT* table, int objNum);
 // Rows layout: per good track, in table order, the lines "Time(s)" (with time; (first + k) · dTime or the
 // file's times), "X(µm)" and "Y(µm)" (X+Y+Int, X+Y), "Int(c/p)" (X+Y+Int, Int), each with the first
 // min(len, maxPoints) values after a tab each. Times, X and Y rounded to 3 decimals, I to 1.
-void WriteTextRows(TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o, int maxPoints);
+void WriteTextRows(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o, int maxPoints);
 // Columns layout: a heading line, then one line per point index up to the longest good track; a track
 // without the point writes " \t" for each of its cells. Times from the start of the track (r · dTime)
 // or the file's.
-void WriteTextColumns(TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o);
+void WriteTextColumns(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o);
 
 }  // namespace glidex

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "PxgraphClass.h"
+#include "Decimals.h"
 #include "SysUtils.h"
 
 std::string CurveTableText(const std::string& fileName, const std::string& note0, const CurveTableView& v) {
@@ -32,7 +32,7 @@ std::string EventTableText(const std::string& fileName, const std::string& note0
                            const std::string& note2, const EventTableView& v) {
     std::string out = fileName + "\n" + note0 + "\n" + note1 + "\n" + note2 + "\n\n" +
                       "Time\trelGreenInt\tFitSlope\tDropIntensity\tDropTime\trelRedIntens\n";
-    const auto R = [](double x, int n) { return TPxgraph::Rounding(x, n); };
+    const auto R = [](double x, int n) { return RoundDecimals(x, n); };
     const auto cell = [&out](double value, bool lastCol) {
         AppendFloatToStr(out, value);
         out += lastCol ? '\n' : '\t';

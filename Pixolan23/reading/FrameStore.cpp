@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <new>
 
+#include "HugePages.h"
+
 namespace pxv {
 
 namespace {
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kHugePage = px::kHugePageBytes;
 constexpr std::size_t kAlignCounts = 64 / sizeof(WORD);
 
 std::size_t RoundUp(std::size_t v, std::size_t to) { return (v + to - 1) / to * to; }
@@ -21,16 +23,8 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
     pixels = std::max<std::size_t>(pixels, 1);
     if (pixels > (SIZE_MAX - 2 * kHugePage) / sizeof(WORD)) return nullptr;
     const std::size_t bytes = RoundUp(pixels * sizeof(WORD), kHugePage);
-    // Reserved one huge page larger, so that a 2 MB boundary can start the block; the rest goes back.
-    const std::size_t mapBytes = bytes + kHugePage;
-    void* map = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (map == MAP_FAILED) return nullptr;
-    auto* base = static_cast<std::uint8_t*>(map);
-    auto* start = reinterpret_cast<std::uint8_t*>(RoundUp(reinterpret_cast<std::uintptr_t>(base), kHugePage));
-    const std::size_t head = static_cast<std::size_t>(start - base), tail = mapBytes - head - bytes;
-    if (head) munmap(base, head);
-    if (tail) munmap(start + bytes, tail);
-    madvise(start, bytes, MADV_HUGEPAGE);   // a request: without it the block works in small pages
+    void* start = px::MapHugePages(bytes, false);
+    if (!start) return nullptr;
     auto* block = new (std::nothrow) PixelBlock(start, bytes, reinterpret_cast<WORD*>(start), bytes / sizeof(WORD));
     if (!block) {
         munmap(start, bytes);

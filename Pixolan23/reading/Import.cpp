@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include "Graphics.h"
 #include "SysUtils.h"
 
 namespace pximport {
@@ -134,11 +133,11 @@ std::optional<std::int32_t> FrameTimeMs(int intervalMs, int k) {
 namespace {
 
 // Colour of picture pixel (x, y) as 0x00RRGGBB.
-DWORD ColourAt(const TBitmap& p, int x, int y) {
-    const auto* row = static_cast<const std::uint8_t*>(p.ScanLine(y));
-    switch (p.BitsPerPixel()) {
+DWORD ColourAt(const px::PixelRows& p, int x, int y) {
+    const std::uint8_t* row = p.Row(y);
+    switch (p.bitsPerPixel) {
     case 8:
-        return p.GetPaletteColor(row[x]);
+        return p.palette[row[x]];
     case 24:
         return DWORD(row[3 * x]) | DWORD(row[3 * x + 1]) << 8 | DWORD(row[3 * x + 2]) << 16;
     default:
@@ -148,11 +147,11 @@ DWORD ColourAt(const TBitmap& p, int x, int y) {
 
 }  // namespace
 
-void PictureCounts(const TBitmap& picture, WORD* out) {
-    const int w = picture.GetWidth(), h = picture.GetHeight();
-    const int bpp = picture.BitsPerPixel();
+void PictureCounts(const px::PixelRows& picture, WORD* out) {
+    const int w = picture.width, h = picture.height;
+    const int bpp = picture.bitsPerPixel;
     for (int y = 0; y < h; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(picture.ScanLine(y));
+        const std::uint8_t* row = picture.Row(y);
         WORD* dst = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         if (bpp == 8) {
             for (int x = 0; x < w; ++x) dst[x] = row[x];
@@ -166,23 +165,24 @@ void PictureCounts(const TBitmap& picture, WORD* out) {
     }
 }
 
-std::int64_t JoinedPixels(const TBitmap& first, const TBitmap& second) {
-    const std::int64_t w = std::max(first.GetWidth(), second.GetWidth());
-    return w * (static_cast<std::int64_t>(first.GetHeight()) + second.GetHeight());
+PictureSize JoinedSize(const px::PixelRows& first, const px::PixelRows& second) {
+    return {std::max(first.width, second.width), first.height + second.height};
 }
 
-void JoinAboveBelow(const TBitmap& first, const TBitmap& second, TBitmap& joined) {
-    const int w = std::max(first.GetWidth(), second.GetWidth());
-    const int h1 = first.GetHeight(), h = h1 + second.GetHeight();
-    joined.SetSize(0, 0);
-    joined.SetPixelFormat(pf24bit);
-    joined.SetSize(w, h);
+std::int64_t JoinedPixels(const px::PixelRows& first, const px::PixelRows& second) {
+    const std::int64_t w = std::max(first.width, second.width);
+    return w * (static_cast<std::int64_t>(first.height) + second.height);
+}
+
+void JoinAboveBelow(const px::PixelRows& first, const px::PixelRows& second, const px::PixelRows& joined) {
+    const PictureSize size = JoinedSize(first, second);
+    const int w = size.width, h1 = first.height, h = size.height;
     if (w > 0)   // rows of an empty picture have no memory
-        for (int y = 0; y < h; ++y) std::memset(joined.ScanLine(y), 0, static_cast<std::size_t>(w) * 3);
-    auto copy = [&](const TBitmap& src, int top) {
-        for (int y = 0; y < src.GetHeight(); ++y) {
-            auto* dst = static_cast<std::uint8_t*>(joined.ScanLine(top + y));
-            for (int x = 0; x < src.GetWidth(); ++x) {
+        for (int y = 0; y < h; ++y) std::memset(joined.Row(y), 0, static_cast<std::size_t>(w) * 3);
+    auto copy = [&](const px::PixelRows& src, int top) {
+        for (int y = 0; y < src.height; ++y) {
+            std::uint8_t* dst = joined.Row(top + y);
+            for (int x = 0; x < src.width; ++x) {
                 const DWORD c = ColourAt(src, x, y);
                 dst[3 * x] = std::uint8_t(c);
                 dst[3 * x + 1] = std::uint8_t(c >> 8);
@@ -192,7 +192,6 @@ void JoinAboveBelow(const TBitmap& first, const TBitmap& second, TBitmap& joined
     };
     copy(first, 0);
     copy(second, h1);
-    joined.Canvas->Changed();
 }
 
 }  // namespace pximport

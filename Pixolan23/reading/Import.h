@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "PixelRows.h"
 #include "Types.h"
-
-class TBitmap;
 
 namespace pximport {
 
@@ -71,13 +70,18 @@ std::optional<std::int32_t> FrameTimeMs(int intervalMs, int k);
 
 // ---- Pictures ------------------------------------------------------------------------------------------
 
-// Counts of a picture, row by row from the top (Width × Height values): the byte of an 8-bit picture
+// Counts of a picture, row by row from the top (width × height values): the byte of an 8-bit picture
 // whatever its palette, the grey level (mean of red, green and blue, truncated) of a 24- or 32-bit one.
-void PictureCounts(const TBitmap& picture, WORD* out);
+void PictureCounts(const px::PixelRows& picture, WORD* out);
 
-// Joins two pictures: `joined` becomes a 24-bit picture as wide as the wider and as high as both,
-// black, with `first` at the top left and `second` below it from the left edge, each at its own size.
-void JoinAboveBelow(const TBitmap& first, const TBitmap& second, TBitmap& joined);
-std::int64_t JoinedPixels(const TBitmap& first, const TBitmap& second);
+// Two pictures joined one above the other: as wide as the wider and as high as both (pixels).
+struct PictureSize {
+    int width = 0, height = 0;
+};
+PictureSize JoinedSize(const px::PixelRows& first, const px::PixelRows& second);
+std::int64_t JoinedPixels(const px::PixelRows& first, const px::PixelRows& second);
+// Writes the join into `joined`, 24-bit rows of JoinedSize: black, with `first` at the top left and
+// `second` below it from the left edge, each at its own size.
+void JoinAboveBelow(const px::PixelRows& first, const px::PixelRows& second, const px::PixelRows& joined);
 
 }  // namespace pximport

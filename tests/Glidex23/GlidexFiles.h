@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "main.h"
 
 #include <gtest/gtest.h>
@@ -47,19 +48,13 @@ inline std::vector<std::string> Cells(const std::string& line) {
 }
 
 // The program started (start-up timer off) with `dir` a folder of the test's own.
-class GlidexWindow : public testing::Test {
+class GlidexWindow : public RunningGlidex {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
+        RunningGlidex::SetUp();
         dir = TempDir(testing::UnitTest::GetInstance()->current_test_suite()->name() + std::string("_") +
                       testing::UnitTest::GetInstance()->current_test_info()->name());
     }
-    void TearDown() override { DestroyGlidexForms(); }
-
-    TMainForm* f = nullptr;
     std::string dir;
 };
 

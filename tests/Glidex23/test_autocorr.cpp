@@ -1,6 +1,7 @@
 // Distance autocorrelation of the right graph: the pair-difference histograms, the FFT, the
 // four-Gaussian step fit, and the view and fit commands in the running main window.
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "SysUtils.h"
 #include "TestDriver.h"
@@ -258,15 +259,8 @@ TEST(StepFit, FastFitEqualsTheStraightforwardOne) {
 // ---------------------------------------------------------------------------------------------
 // The view in the main window
 
-class GlidexStepView : public testing::Test {
+class GlidexStepView : public RunningGlidex {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-    }
-    void TearDown() override { DestroyGlidexForms(); }
     // Three tracks stepping 39.6 nm (5.5 bins) along X every 4 frames (20 points each).
     void Steppers() {
         for (int i = 0; i < 3; ++i) {
@@ -281,7 +275,6 @@ protected:
         f->objNum = 3;
     }
     float R(int r, int k) const { return f->rightData[r][k]; }
-    TMainForm* f = nullptr;
 };
 
 TEST_F(GlidexStepView, ViewRowsNotesAndCaption) {

@@ -1,6 +1,7 @@
 // The selection hub in the running main window: filters, notes, menus, the Dlat distribution and the
 // averaged MSD curve.
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDriver.h"
 #include "main.h"
@@ -14,16 +15,8 @@
 
 namespace {
 
-class GlidexHub : public testing::Test {
+class GlidexHub : public RunningGlidex {
 protected:
-    void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
-    }
-    void TearDown() override { DestroyGlidexForms(); }
-
     // Track i: a random walk of len points with the given step spread (µm), measured as the reader does.
     SPOT& Walk(int i, int len, float stepUm, unsigned seed) {
         std::mt19937 rng(seed);
@@ -53,8 +46,6 @@ protected:
     }
     float L(int r, int k) const { return f->leftData[r][k]; }
     float R(int r, int k) const { return f->rightData[r][k]; }
-
-    TMainForm* f = nullptr;
 };
 
 TEST_F(GlidexHub, GraphsStartAtWindowSize) {

@@ -1,6 +1,7 @@
 // Intensity, speed and angle distributions and the export of step speeds: the numbers on small
 // tracks, then the analyses in the running main window.
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDriver.h"
 #include "main.h"
@@ -352,19 +353,15 @@ TEST(IntensVelNumbers, SpeedPerIntensityBinByHand) {
     EXPECT_EQ(s.topIntensity, 45);
 }
 
-class GlidexIntensVel : public testing::Test {
+class GlidexIntensVel : public RunningGlidex {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
+        RunningGlidex::SetUp();
         f->dTime = 0.1;
         f->intBin = 10;
         f->velBin = 0.1;
         f->velStep = 1;
     }
-    void TearDown() override { DestroyGlidexForms(); }
 
     // Selected track i of len points from frame `first`: X = dx · p, intensity I[p] = intens.
     SPOT& Track(int i, int len, int first = 0, float dx = 0, float intens = 100) {
@@ -385,8 +382,6 @@ protected:
     }
     float L(int r, int k) const { return f->leftData[r][k]; }
     float R(int r, int k) const { return f->rightData[r][k]; }
-
-    TMainForm* f = nullptr;
 };
 
 TEST_F(GlidexIntensVel, TrackIntensityHistogramNoteAndOutsideValue) {

@@ -1,6 +1,7 @@
 // Mobility analyses: the exponential fit, MSD slopes, Dlat over intensity, length and time, the
 // farthest-distance histogram and the distance from the first point over time.
 #include "Program.h"
+#include "RunningGlidex.h"
 #include "ScriptedHost.h"
 #include "TestDriver.h"
 #include "main.h"
@@ -216,16 +217,12 @@ TEST(FarthestFromStart, OfTheSelectedTracksInTableOrder) {
 
 // ---- the analyses in the main window ----
 
-class GlidexMobilityViews : public testing::Test {
+class GlidexMobilityViews : public RunningGlidex {
 protected:
     void SetUp() override {
-        Application->Initialize();
-        CreateGlidexForms();
-        f = MainForm;
-        f->Timer->Enabled = false;
+        RunningGlidex::SetUp();
         f->dTime = 1;
     }
-    void TearDown() override { DestroyGlidexForms(); }
 
     // Track i moving `perFrame` µm along X per frame, measured as the reader does.
     SPOT& Line(int i, int len, float perFrame) {
@@ -245,7 +242,6 @@ protected:
     float R(int r, int k) const { return f->rightData[r][k]; }
 
     TScriptedHost& host = px::test::Host();
-    TMainForm* f = nullptr;
 };
 
 TEST_F(GlidexMobilityViews, IntensityMapAveragesDlatPerBin) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "SpotImages.h"
 #include "fitting/GaussFit.h"
 #include "fitting/SpotModel.h"
 
@@ -17,15 +18,7 @@ namespace {
 
 using Image = std::vector<WORD>;
 
-// w x h image, background plus one Gaussian spot (peak counts above background) of width sigmaPx.
-Image Spot(int w, int h, double cx, double cy, double background, double peak, double sigmaPx) {
-    Image im(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            im[y * w + x] = static_cast<WORD>(std::round(
-                background + peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigmaPx * sigmaPx))));
-    return im;
-}
+using pxtest::GaussSpotImage;
 
 double SigmaOf(const FitSettings& s) { return s.fwhmNm / (2.355 * s.nmPerPixel); }
 
@@ -34,6 +27,22 @@ double LastStep(double fitStep) {
     double step = 1;
     while (step >= fitStep) step *= 0.5;
     return step;
+}
+
+// The refinement as a plain loop: the step halves from 1 while it is at least fitStep, and each
+// round tries the 6 × 6 offsets (pixels) around the best so far with Fitting. Gives the least residual.
+double PlainRefinement(const float* win, float sigma, double fitStep, float& fineX, float& fineY) {
+    float step = 1;
+    double minFit = 1e16;
+    while (step >= fitStep) {
+        step *= 0.5f;
+        for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
+            for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
+                const double f = Fitting(win, fX, fY, sigma);
+                if (f < minFit) minFit = f, fineX = fX, fineY = fY;
+            }
+    }
+    return minFit;
 }
 
 }  // namespace
@@ -48,7 +57,7 @@ TEST(GaussFit, FindsTheCentreWithinTheLastStep) {
     for (const auto& c : cases) {
         FitSettings s;
         s.fitStep = c.fitStep;
-        const Image im = Spot(41, 61, c.cx, c.cy, 100, 1000, SigmaOf(s));  // peak 1100 on 100
+        const Image im = GaussSpotImage(41, 61, c.cx, c.cy, 100, 1000, SigmaOf(s));  // peak 1100 on 100
         const FitResult r = FitSpot(im.data(), 41, 61, s);
         ASSERT_EQ(r.status, FitStatus::Fitted) << c.cx << "," << c.cy;
         const double tol = LastStep(c.fitStep) + 1e-6;
@@ -77,7 +86,7 @@ TEST(GaussFit, FindsTheCentreWithinTheLastStep) {
 
 TEST(GaussFit, FinerStepsGetCloser) {
     FitSettings s;
-    const Image im = Spot(41, 61, 20.3, 30.55, 100, 3000, SigmaOf(s));
+    const Image im = GaussSpotImage(41, 61, 20.3, 30.55, 100, 3000, SigmaOf(s));
     double last = 1;
     for (double step : {0.5, 0.1, 0.02}) {
         s.fitStep = step;
@@ -110,7 +119,7 @@ TEST(GaussFit, NothingToFitReturnsZero) {
     EXPECT_EQ(amp, 0.0f);
     EXPECT_EQ(FitSpot(flat.data(), 30, 30, s).status, FitStatus::NoSpot);
     // A spot below the amplitude threshold sensThr * 0.5.
-    const Image dim = Spot(30, 30, 15, 15, 100, 1000, SigmaOf(s));
+    const Image dim = GaussSpotImage(30, 30, 15, 15, 100, 1000, SigmaOf(s));
     EXPECT_EQ(FitSpot(dim.data(), 30, 30, s).status, FitStatus::Fitted);
     s.sensThr = 5000;
     EXPECT_EQ(FitSpot(dim.data(), 30, 30, s).status, FitStatus::NoSpot);
@@ -118,7 +127,7 @@ TEST(GaussFit, NothingToFitReturnsZero) {
 
 TEST(GaussFit, WrongScaleLeavesTheCentre) {
     FitSettings s;
-    const Image im = Spot(30, 30, 15, 15, 100, 1000, SigmaOf(s));
+    const Image im = GaussSpotImage(30, 30, 15, 15, 100, 1000, SigmaOf(s));
     for (double nm : {0.99, 0.0, -5.0, std::nan(""), double(INFINITY)}) {
         s.nmPerPixel = nm;
         float x = 7, y = 8, amp = 9;
@@ -137,7 +146,7 @@ TEST(GaussFit, WrongScaleLeavesTheCentre) {
 TEST(GaussFit, SpotInFrame) {
     FitSettings s;
     const int w = 64, h = 48;
-    const Image im = Spot(w, h, 30.3, 20.7, 100, 1000, SigmaOf(s));
+    const Image im = GaussSpotImage(w, h, 30.3, 20.7, 100, 1000, SigmaOf(s));
     const FitResult r = FitSpotInFrame(im.data(), w, h, 30, 21, s);
     ASSERT_TRUE(r.fitted());
     EXPECT_NEAR(r.x, 30.3, 0.0625);
@@ -192,16 +201,8 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
         if (bestQ == 0) return r;
         CopyWindow11(im.data(), w, r.px, r.py, win);
         const float a = Scaling11(win);
-        float fineX = 0, fineY = 0, step = 1;
-        double minFit = 1e16;
-        while (step >= s.fitStep) {
-            step *= 0.5f;
-            for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
-                for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                    const double f = Fitting(win, fX, fY, sigma);
-                    if (f < minFit) minFit = f, fineX = fX, fineY = fY;
-                }
-        }
+        float fineX = 0, fineY = 0;
+        const double minFit = PlainRefinement(win, sigma, s.fitStep, fineX, fineY);
         r.status = FitStatus::Fitted;
         r.x = r.px - fineX;
         r.y = r.py - fineY;
@@ -218,7 +219,7 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
         s.fitStep = std::array{0.1, 0.5, 0.02, 0.001, 0.25, 0.05, 0.04, 0.1}[n % 8];
         s.fwhmNm = 200 + 5 * (n % 60);
         s.nmPerPixel = std::array{100.0, 65.0, 160.0}[n / 200];
-        Image im = Spot(13, 13, pos(rng), pos(rng), 200, peak(rng), SigmaOf(s));
+        Image im = GaussSpotImage(13, 13, pos(rng), pos(rng), 200, peak(rng), SigmaOf(s));
         for (auto& v : im) v = static_cast<WORD>(std::max(0.0, v + std::round(noise(rng))));
         const FitResult a = FitSpot(im.data(), 13, 13, s), b = plain(im, 13, 13, s);
         ASSERT_EQ(a.fitted(), b.fitted()) << n;
@@ -287,16 +288,8 @@ TEST(GaussFit, SpotsOfAFrameSameBitsAsThePlainRefinement) {
         CopyWindow11(im.data(), w, x - 6 + a.px, y - 6 + a.py, win);
         const float amp = Scaling11(win);
         const float sigma = SigmaPx(s.fwhmNm, s.nmPerPixel);
-        float fineX = 0, fineY = 0, step = 1;
-        double minFit = 1e16;
-        while (step >= s.fitStep) {
-            step *= 0.5f;
-            for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step)
-                for (float fX = fineX - 3 * step; fX < fineX + 3 * step; fX += step) {
-                    const double f = Fitting(win, fX, fY, sigma);
-                    if (f < minFit) minFit = f, fineX = fX, fineY = fY;
-                }
-        }
+        float fineX = 0, fineY = 0;
+        const double minFit = PlainRefinement(win, sigma, s.fitStep, fineX, fineY);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.x), std::bit_cast<std::uint32_t>(x + (a.px - fineX) - 6));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.y), std::bit_cast<std::uint32_t>(y + (a.py - fineY) - 6));
         EXPECT_EQ(std::bit_cast<std::uint32_t>(a.quality),

@@ -439,10 +439,13 @@ TEST(ImportPictures, AnEmptyPictureJoinsWithoutTouchingRowMemory) {
     ASSERT_EQ(int(a.Width), 0);
     ASSERT_EQ(int(a.Height), 2);
     WORD counts[1] = {7};
-    pximport::PictureCounts(a, counts);
+    pximport::PictureCounts(a.Rows(), counts);
     EXPECT_EQ(counts[0], 7);
-    EXPECT_EQ(pximport::JoinedPixels(a, a), 0);
-    pximport::JoinAboveBelow(a, a, joined);
+    EXPECT_EQ(pximport::JoinedPixels(a.Rows(), a.Rows()), 0);
+    const pximport::PictureSize size = pximport::JoinedSize(a.Rows(), a.Rows());
+    joined.SetPixelFormat(pf24bit);
+    joined.SetSize(size.width, size.height);
+    pximport::JoinAboveBelow(a.Rows(), a.Rows(), joined.Rows());
     EXPECT_EQ(int(joined.Width), 0);
     EXPECT_EQ(int(joined.Height), 4);
 }

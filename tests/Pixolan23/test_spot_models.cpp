@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PixolanTestSupport.h"
+#include "SpotImages.h"
 #include "SysUtils.h"
 #include "fitting/Beads.h"
 #include "fitting/SpotMaps.h"
@@ -15,14 +16,7 @@ namespace {
 
 using Image = std::vector<WORD>;
 
-Image GaussImage(int w, int h, double cx, double cy, double background, double peak, double sigmaPx) {
-    Image im(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            im[y * w + x] = static_cast<WORD>(std::lround(
-                background + peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigmaPx * sigmaPx))));
-    return im;
-}
+using pxtest::GaussSpotImage;
 
 TEST(BeadFinder, ProfileZoomAndLines) {
     float p[6] = {1, 3, 5, -1, -1, -1};
@@ -86,7 +80,7 @@ TEST(ParticleMap, SmallFrameUnchangedBrightSpotSaturates) {
     ParticleMap(small.data(), 10, 10, sigma, work.data());
     EXPECT_EQ(small, before);
 
-    Image im = GaussImage(40, 40, 20, 20, 100, 60000, sigma);
+    Image im = GaussSpotImage(40, 40, 20, 20, 100, 60000, sigma);
     im[0] = 1234;
     ParticleMap(im.data(), 40, 40, sigma, work.data());
     EXPECT_EQ(im[20 * 40 + 20], 65535);   // not wrapped to its low 16 bits
@@ -123,7 +117,7 @@ TEST(SummarySpot, WidthOfACentredSpotWithinTenNanometres) {
     std::vector<float> work(128 * 128);
     for (double fwhm : {300.0, 450.0, 800.0}) {
         // 25 nm pixels: the central 3 x 3 mean that sets the scale is close to the peak.
-        const Image im = GaussImage(128, 96, 64, 48, 200, 3000, fwhm / (2.355 * 25));
+        const Image im = GaussSpotImage(128, 96, 64, 48, 200, 3000, fwhm / (2.355 * 25));
         const float got = CentredSpotFwhmNm(im.data(), 128, 96, 25, work.data());
         EXPECT_NEAR(got, fwhm, 10) << fwhm;
         // The same FWHM as the direct residual sum (f - 100 Gauss2D)^2.
@@ -239,7 +233,7 @@ TEST_F(SpotModels, MenuCommandSummarySpotAndBeadCaption) {
     EXPECT_EQ(m.ConvToSqDevIm->ShortCut, ShortCut('Q', ssCtrl));
     EXPECT_EQ(static_cast<TMenuItem*>(m.ConvToSqDevIm->Parent), m.Edit);
     m.curFWHMnm = 400;
-    const Image im = GaussImage(40, 40, 20, 20, 100, 60000, SigmaPx(m.curFWHMnm, 100));
+    const Image im = GaussSpotImage(40, 40, 20, 20, 100, 60000, SigmaPx(m.curFWHMnm, 100));
     std::copy(im.begin(), im.end(), m.greenOutBuf.get());
     m.ConvToSqDevImClick(nullptr);
     EXPECT_EQ(m.greenOutBuf[20 * 40 + 20], 65535);

@@ -1,5 +1,6 @@
 // Menu bars with a command of their own, captions of top-level menus changed at run time, and
 // hints shown as tool-tips while ShowHint is set.
+#include "MenuFixture.h"
 #include "Menus.h"
 #include "TestDriver.h"
 
@@ -9,18 +10,7 @@
 
 namespace {
 
-class MenuBarTest : public testing::Test {
-protected:
-    void SetUp() override {
-        Application->CreateForm(form);
-        menu = new TMainMenu(form);
-        form->Menu = menu;
-        form->Show();
-    }
-    void TearDown() override { Application->DestroyForms(); }
-    TForm* form = nullptr;
-    TMainMenu* menu = nullptr;
-};
+class MenuBarTest : public MenuFixture {};
 
 TEST_F(MenuBarTest, AnItemWithoutSubitemsIsACommandInTheBar) {
     int opened = 0, runs = 0;

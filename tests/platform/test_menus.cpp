@@ -1,4 +1,5 @@
 // Menus: radio groups, Checked only from the program, shortcut order and disabled shortcuts.
+#include "MenuFixture.h"
 #include "Menus.h"
 #include "TestDriver.h"
 
@@ -8,18 +9,7 @@
 
 namespace {
 
-class MenusTest : public testing::Test {
-protected:
-    void SetUp() override {
-        Application->CreateForm(form);
-        menu = new TMainMenu(form);
-        form->Menu = menu;
-        form->Show();
-    }
-    void TearDown() override { Application->DestroyForms(); }
-    TForm* form = nullptr;
-    TMainMenu* menu = nullptr;
-};
+class MenusTest : public MenuFixture {};
 
 // As the toolkit draws them: a separator is the line alone, radio items carry radio marks and
 // toggles check boxes; after clicks the marks show the items' own states, for every group.
@@ -215,8 +205,9 @@ TEST_F(MenusTest, StructureEditsAndShortcutTexts) {
         EXPECT_EQ(ShortCutToText(c.sc), c.text);
     }
     EXPECT_EQ(TextToShortCut("ctrl+s"), TShortCut('S' | scCtrl));
-    EXPECT_EQ(TextToShortCut("Ctrl+"), 0);
-    EXPECT_EQ(TextToShortCut("Bogus"), 0);
+    // Unknown text gives 0, also a function key beyond F24 or beyond any number.
+    for (const char* unknown : {"Ctrl+", "Bogus", "F0", "F25", "F99999999999", "Shift+F123456789012345678901234"})
+        EXPECT_EQ(TextToShortCut(unknown), 0) << unknown;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "Forms.h"
 #include "ScriptedHost.h"
+#include "TestHooks.h"   // virtual time and the screen size (kept in the platform)
 
 class TMenuItem;
 class TEdit;
@@ -18,20 +19,11 @@ TScriptedHost& Host();
 // Installs a fresh scripted host whose failures go to `onFailure`.
 TScriptedHost& InstallScriptedHost(std::function<void(const String&)> onFailure);
 
-// ---- events and time ----
+// ---- events (virtual time: TestHooks.h) ----
 void ProcessMessages();
 // Runs fn the next time the program lets messages run (Application->ProcessMessages or the event
 // loop), as input that arrives while the program is busy does.
 void Post(std::function<void()> fn);
-// Timers run on a virtual clock while virtual time is on (the test main turns it on): they fire only
-// from AdvanceTime, in deadline order, never by themselves.
-void UseVirtualTime(bool on);
-bool VirtualTime();
-long long Now();                 // virtual ms since start
-void AdvanceTime(int ms);        // fires every timer that falls due, events processed after each
-// Runs the application loop until the main form closes, advancing virtual time from timer to timer;
-// stops (returns false) when nothing is left to happen or after maxMs of virtual time.
-bool RunUntilTerminated(int maxMs = 600000);
 
 // ---- keyboard (Windows virtual-key codes) ----
 // Key down (and the character for text keys), then key up, to the form's focused control or the form.
@@ -77,9 +69,6 @@ bool ClickMenuBar(TForm* form, const String& text);
 std::vector<String> MenuBarHiddenTexts(TForm* form);
 
 // ---- windows ----
-// A screen of w x h pixels (all of it work area) in place of the real one, for Screen and the placing
-// of windows; 0 x 0 gives the real one again.
-void SetScreenSize(int w, int h);
 void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes
 void CloseByUser(TForm* form);                                       // the window's close button
 // Pixel of the form's backing canvas / of what the window shows.

@@ -152,7 +152,7 @@ bool ClickMenu(TMenuItem* item) {
     for (TMenuItem* p : chain)
         if (p->OnClick) p->Click();
     item->SyncAction();
-    if (QAction* a = item->Action(); a && item->GetCount() == 0) a->trigger();
+    if (QAction* a = px::ActionOf(item); a && item->GetCount() == 0) a->trigger();
     else item->Click();
     return true;
 }
@@ -276,7 +276,7 @@ public:
 
 std::vector<DrawnMenuItem> DrawnMenu(TMenuItem* parent) {
     Application->ProcessMessages();   // menu rebuilds that are due
-    QMenu* menu = parent->SubMenu();
+    QMenu* menu = px::SubMenuOf(parent);
     MenuItemRecorder style;
     menu->setStyle(&style);
     menu->adjustSize();

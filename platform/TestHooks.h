@@ -1,0 +1,22 @@
+// What the platform keeps in every program for its tests, off until a test switches it on: the virtual
+// clock of the timers and a stand-in screen size. The test support (testing/TestDriver.h) includes this;
+// programs never call it.
+#pragma once
+
+namespace px::test {
+
+// Timers run on a virtual clock while virtual time is on (the test main turns it on): they fire only
+// from AdvanceTime, in deadline order, never by themselves.
+void UseVirtualTime(bool on);
+bool VirtualTime();
+long long Now();                 // virtual ms since start
+void AdvanceTime(int ms);        // fires every timer that falls due, events processed after each
+// Runs the application loop until the main form closes, advancing virtual time from timer to timer;
+// stops (returns false) when nothing is left to happen or after maxMs of virtual time.
+bool RunUntilTerminated(int maxMs = 600000);
+
+// A screen of w x h pixels (all of it work area) in place of the real one, for Screen and the placing
+// of windows; 0 x 0 gives the real one again.
+void SetScreenSize(int w, int h);
+
+}  // namespace px::test
