@@ -46,18 +46,6 @@ struct Projection {
     std::array<TPoint, 4> Quad(int x, int y, const int h[4]) const;
 };
 
-// Visits every pixel of an szX x szY region once, back to front: anti-diagonals x + y = 0, 1, ...,
-// each from its largest x down to its smallest.
-template <typename F>
-void BackToFront(int szX, int szY, F&& visit) {
-    if (szX <= 0 || szY <= 0) return;
-    for (int d = 0; d <= szX + szY - 2; ++d) {
-        const int xHi = d < szX - 1 ? d : szX - 1;
-        const int xLo = d - (szY - 1) > 0 ? d - (szY - 1) : 0;
-        for (int x = xHi; x >= xLo; --x) visit(x, d - x);
-    }
-}
-
 // The parts of an ellipse in box `box` (corners in any order) drawn with a pen `pen` pixels wide that
 // the filled ellipse of box `next` drawn over it afterwards may leave: rectangles (right and bottom
 // exclusive) holding every pixel of the first except pixels whose centre lies well inside the second
@@ -65,8 +53,8 @@ void BackToFront(int szX, int szY, F&& visit) {
 // of a left and a right part. The whole box (grown by the pen) when `next` has no such inside.
 std::vector<TRect> EllipseOutside(TRect box, int pen, TRect next, int bands);
 
-// The same pixels in the opposite order, front to back: anti-diagonals from the last, each from its
-// smallest x up to its largest.
+// Visits every pixel of an szX x szY region once, front to back (the nearest first): anti-diagonals
+// x + y = szX + szY - 2, ..., 1, 0, each from its smallest x up to its largest.
 template <typename F>
 void FrontToBackOrder(int szX, int szY, F&& visit) {
     if (szX <= 0 || szY <= 0) return;

@@ -42,15 +42,15 @@ TEST(Relief, PictureSizeAndLimits) {
     }
 }
 
-TEST(Relief, RegionIsClippedAndVisitedBackToFront) {
+TEST(Relief, RegionIsClippedAndVisitedFrontToBack) {
     const auto r = pxrelief::RegionOf(20, 10, true, TRect(15, 5, 40, 30));
     EXPECT_EQ(r.bX, 15);
     EXPECT_EQ(r.szX, 4);
     EXPECT_EQ(r.szY, 4);
     EXPECT_EQ(pxrelief::RegionOf(20, 10, true, TRect(3, 3, 4, 8)).szX, 0);   // 1 pixel wide
     std::vector<std::pair<int, int>> seen;
-    pxrelief::BackToFront(3, 2, [&](int x, int y) { seen.push_back({x, y}); });
-    const std::vector<std::pair<int, int>> want{{0, 0}, {1, 0}, {0, 1}, {2, 0}, {1, 1}, {2, 1}};
+    pxrelief::FrontToBackOrder(3, 2, [&](int x, int y) { seen.push_back({x, y}); });
+    const std::vector<std::pair<int, int>> want{{2, 1}, {1, 1}, {2, 0}, {0, 1}, {1, 0}, {0, 0}};
     EXPECT_EQ(seen, want);
 }
 
