@@ -220,8 +220,6 @@ public:
     // A detection or tracking pass of this window runs in the frame loop: "Current Spots" and
     // "Read X-Y-Int Data (PXI)" then do nothing, "Refresh" keeps to a table of its own.
     bool PassRunning() const;
-    // A message box of spot detection; while a pass runs each text is shown once, when it ends.
-    void PassMessage(const char* text);
     // The track table with its per-frame arrays (slots 0 when the arrays are not held).
     pxlink::TrackTable<SPOT> TrackTableView();
     // Settings of the tracking pass as the menus and the current frame give them now.

@@ -62,12 +62,12 @@ pxdet::DetectSettings TSpotForm::DetectionSettings() const {
 // Copies a finished detection into the tables, shows its messages and status text.
 int TSpotForm::TakeDetection(int result, const char* tooSmall, const char* pixelLimit) {
     if (result < 0) {
-        PassMessage(tooSmall);
+        PassBox(tooSmall);
         return -1;
     }
     const pxdet::Detection& d = detection_;
-    if (d.pixelLimitReached) PassMessage(pixelLimit);
-    if (d.centresFailed) PassMessage(pxdet::kMsgCentresAlloc);
+    if (d.pixelLimitReached) PassBox(pixelLimit);
+    if (d.centresFailed) PassBox(pxdet::kMsgCentresAlloc);
     detectPixs = std::min(static_cast<int>(d.pix.size()), static_cast<int>(pix.size()));
     for (int i = 0; i < detectPixs; ++i) {
         const pxdet::DetectedPixel& p = d.pix[i];

@@ -53,8 +53,6 @@ void NearestDistancesUm(std::span<SPOT> s) {
 
 bool TSpotForm::PassRunning() const { return MainForm->playing && (MainForm->spoting || MainForm->trackSpots); }
 
-void TSpotForm::PassMessage(const char* text) { PassBox(text); }
-
 pxlink::TrackTable<SPOT> TSpotForm::TrackTableView() {
     return {mSpot.data(), TablesReady() ? TrackSlots() : 0, maxFrNum, mSpotNum, numOfClosed};
 }
