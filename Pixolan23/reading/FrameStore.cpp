@@ -25,7 +25,7 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
     const std::size_t bytes = RoundUp(pixels * sizeof(WORD), kHugePage);
     void* start = px::MapHugePages(bytes, false);
     if (!start) return nullptr;
-    auto* block = new (std::nothrow) PixelBlock(start, bytes, reinterpret_cast<WORD*>(start), bytes / sizeof(WORD));
+    auto* block = new (std::nothrow) PixelBlock(static_cast<WORD*>(start), bytes / sizeof(WORD));
     if (!block) {
         munmap(start, bytes);
         return nullptr;
@@ -33,27 +33,27 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
     return std::shared_ptr<PixelBlock>(block);
 }
 
-PixelBlock::~PixelBlock() { munmap(map_, mapBytes_); }
+PixelBlock::~PixelBlock() { munmap(data_, pixels_ * sizeof(WORD)); }
 
 FrameBuf FrameAllocator::Take(std::size_t count) {
     count = std::max<std::size_t>(count, 1);
     const std::size_t at = RoundUp(used_, kAlignCounts);
     if (!block_ || at > block_->size() || count > block_->size() - at) {
-        const bool own = count > kMaxBlockPixels;
-        const std::size_t want = own ? count : std::min(std::max(next_, 4 * count), kMaxBlockPixels);
+        const bool alone = count > kMaxBlockPixels;
+        const std::size_t want = alone ? count : std::min(std::max(next_, 4 * count), kMaxBlockPixels);
         std::shared_ptr<PixelBlock> b;
         try {
             b = PixelBlock::Make(want);
         } catch (const std::bad_alloc&) {
         }
         if (!b) {
-            WORD* own = new (std::nothrow) WORD[count];
-            return own ? FrameBuf(own) : FrameBuf();
+            WORD* array = new (std::nothrow) WORD[count];
+            return array ? FrameBuf(array) : FrameBuf();
         }
         // A frame larger than a block has its block to itself; the current block stays for the next.
-        if (own) {
-            WORD* const at = b->data();
-            return FrameBuf(std::move(b), at);
+        if (alone) {
+            WORD* const first = b->data();
+            return FrameBuf(std::move(b), first);
         }
         next_ = std::min(2 * b->size(), kMaxBlockPixels);
         block_ = std::move(b);

@@ -23,11 +23,8 @@ public:
     std::size_t size() const { return pixels_; }   // counts
 
 private:
-    PixelBlock(void* map, std::size_t mapBytes, WORD* data, std::size_t pixels)
-        : map_(map), mapBytes_(mapBytes), data_(data), pixels_(pixels) {}
-    void* map_;
-    std::size_t mapBytes_;
-    WORD* data_;
+    PixelBlock(WORD* data, std::size_t pixels) : data_(data), pixels_(pixels) {}
+    WORD* data_;          // the mapping, whole
     std::size_t pixels_;
 };
 
