@@ -28,12 +28,11 @@
 namespace glidex {
 
 // Memory of `size` bytes from `data` on, `used` of them handed out, zero where not yet handed out
-// except below `dirty`: either mapped on its own (`mapped` bytes from `base`, the header apart) or
-// allocated zeroed together with its header (mapped 0).
+// except below `dirty`: either mapped on its own (`mapped`: the mapping is those bytes, the header
+// apart) or allocated zeroed together with its header.
 struct PointBlock {
     std::atomic<long> holds{0};
-    char* base = nullptr;
-    std::size_t mapped = 0;
+    bool mapped = false;
     char* data = nullptr;
     std::size_t size = 0;
     std::size_t used = 0;
@@ -124,7 +123,7 @@ PointBlock* CachedBlock(std::size_t want, std::size_t bytes) {
     if (best == none) return nullptr;
     PointBlock* b = c.blocks[best];
     c.blocks.erase(c.blocks.begin() + std::ptrdiff_t(best));
-    c.bytes -= b->mapped;
+    c.bytes -= b->size;
     b->used = 0;
     return b;
 }
@@ -148,10 +147,8 @@ PointBlock* MappedBlock(std::size_t want, std::size_t bytes) {
         delete b;
         return nullptr;
     }
-    char* base = static_cast<char*>(m);
-    b->base = base;
-    b->mapped = size;
-    b->data = base;
+    b->mapped = true;
+    b->data = static_cast<char*>(m);
     b->size = size;
     Poison(b->data, size);
     gBlocksAlive.fetch_add(1, std::memory_order_relaxed);
@@ -162,20 +159,20 @@ PointBlock* MappedBlock(std::size_t want, std::size_t bytes) {
 // arena's first block or the cache is full.
 void CacheOrUnmap(PointBlock* b) {
     Poison(b->data, b->size);
-    if (b->mapped >= PointArena::kFirstBlockBytes) {
+    if (b->size >= PointArena::kFirstBlockBytes) {
         BlockCache& c = Cache();
         std::lock_guard<std::mutex> lock(c.lock);
-        if (c.bytes + b->mapped <= kCachedBytes) {
+        if (c.bytes + b->size <= kCachedBytes) {
             try {
                 c.blocks.push_back(b);
-                c.bytes += b->mapped;
+                c.bytes += b->size;
                 return;
             } catch (const std::bad_alloc&) {
             }
         }
     }
-    Unpoison(b->base, b->mapped);
-    ::munmap(b->base, b->mapped);
+    Unpoison(b->data, b->size);
+    ::munmap(b->data, b->size);
     delete b;
 }
 
@@ -209,20 +206,20 @@ void Populate(PointBlock* b) {
 void TrimBlock(PointBlock* b) {
     if (!b->mapped) return;
     const std::size_t keep = RoundUp(b->used, PageSize());
-    if (keep >= b->mapped) return;
+    if (keep >= b->size) return;
     auto* tail = new (std::nothrow) PointBlock;
     if (tail) {
-        tail->base = tail->data = b->base + keep;
-        tail->mapped = tail->size = b->mapped - keep;
+        tail->mapped = true;
+        tail->data = b->data + keep;
+        tail->size = b->size - keep;
         tail->populated = b->populated > keep ? b->populated - keep : 0;
         tail->dirty = b->dirty > keep ? b->dirty - keep : 0;
         CacheOrUnmap(tail);
     } else {
-        Unpoison(b->base + keep, b->mapped - keep);
-        ::munmap(b->base + keep, b->mapped - keep);
+        Unpoison(b->data + keep, b->size - keep);
+        ::munmap(b->data + keep, b->size - keep);
     }
-    b->mapped = keep;
-    b->size = std::min(b->size, keep);
+    b->size = keep;
     b->populated = std::min(b->populated, keep);
     b->dirty = std::min(b->dirty, keep);
 }
