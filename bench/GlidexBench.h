@@ -3,13 +3,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "../Glidex23/Program.h"
 #include "../Glidex23/main.h"
+#include "Dialogs.h"
 #include "Forms.h"
+#include "ScriptedHost.h"
 #include "SysUtils.h"
 #include "tracksynth/TrackSynth.h"
 
@@ -42,8 +45,16 @@ inline std::string WriteTracks(const std::string& name, pxi::Layout layout, int 
     return w.Commit() == pxi::Status::Ok ? path : std::string();
 }
 
-// Starts the program once (start-up timer off, graph pictures sized) and returns its main window.
-inline TMainForm& StartGlidex() {
+// The scripted dialog host of a program started with StartGlidex(true); null otherwise.
+inline TScriptedHost*& Host() {
+    static TScriptedHost* host = nullptr;
+    return host;
+}
+
+// Starts the program once in this process, offscreen (start-up timer off, graph pictures sized), and
+// returns its main window. With `scripted` its dialogs go to a scripted host (Host()) that answers
+// every message box at once; the benchmark queues the file dialogs' answers on it.
+inline TMainForm& StartGlidex(bool scripted = false) {
     static bool started = false;
     if (!started) {
         started = true;
@@ -52,6 +63,12 @@ inline TMainForm& StartGlidex() {
         static char* argv[] = {prog};
         SetCommandLine(1, argv);
         Application->Initialize();
+        if (scripted) {
+            auto host = std::make_unique<TScriptedHost>();
+            host->AutoAnswerMessages = true;
+            Host() = host.get();
+            SetDialogHost(std::move(host));
+        }
         CreateGlidexForms();
         MainForm->Timer->Enabled = false;
         MainForm->FormResize(nullptr);

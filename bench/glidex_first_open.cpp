@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include <sys/resource.h>
@@ -51,16 +50,7 @@ Usage Between(const Usage& a, const Usage& b) { return {b.wall_ms - a.wall_ms, b
 
 // In the child: start the program, open the file twice, hand the figures back through the pipe.
 [[noreturn]] void RunChild(const std::string& path, int out) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char prog[] = "Glidex23";
-    static char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    auto host = std::make_unique<TScriptedHost>();
-    host->AutoAnswerMessages = true;
-    SetDialogHost(std::move(host));
-    CreateGlidexForms();
-    MainForm->Timer->Enabled = false;
+    glidexbench::StartGlidex(true);
     ChildResult r;
     const Usage t0 = Now();
     MainForm->OpenFile(true, path);

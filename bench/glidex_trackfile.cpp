@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,31 +35,12 @@ double PeakRssMB() {
     return double(u.ru_maxrss) / 1024.0;
 }
 
-TScriptedHost* gHost = nullptr;
-
-void StartGlidex() {
-    static bool started = false;
-    if (started) return;
-    started = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char prog[] = "Glidex23";
-    static char* argv[] = {prog};
-    SetCommandLine(1, argv);
-    Application->Initialize();
-    auto host = std::make_unique<TScriptedHost>();
-    host->AutoAnswerMessages = true;
-    gHost = host.get();
-    SetDialogHost(std::move(host));
-    CreateGlidexForms();
-    MainForm->Timer->Enabled = false;
-}
-
 void BM_OpenLargeFile(benchmark::State& state) {
     const auto layout = pxi::Layout(state.range(0));
     const std::string path = WriteTracks(layout == pxi::Layout::L2016 ? "bench_glidex_2016.pxi" : "bench_glidex_2022.pxi",
                                          layout, 100'000, 7);
     if (path.empty()) return state.SkipWithError("cannot write the file");
-    StartGlidex();
+    glidexbench::StartGlidex(true);   // dialogs scripted: answers queued on Host()
     const double before = PeakRssMB();
     // The first read of a process touches the per-point arrays' memory for the first time: shown apart.
     double firstMs = -1;
@@ -86,9 +66,9 @@ void BM_OpenTenFilesAsOneSet(benchmark::State& state) {
                                     100 + std::uint32_t(k)));
         if (files.back().empty()) return state.SkipWithError("cannot write the files");
     }
-    StartGlidex();
+    glidexbench::StartGlidex(true);
     for (auto _ : state) {
-        gHost->ExpectOpenMany(files);
+        glidexbench::Host()->ExpectOpenMany(files);
         MainForm->OpenNewFileClick(nullptr);
         if (MainForm->objNum != 100'000) state.SkipWithError("short read");
     }
@@ -99,13 +79,13 @@ BENCHMARK(BM_OpenTenFilesAsOneSet)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_SaveAllTracks(benchmark::State& state) {
     const std::string in = WriteTracks("bench_glidex_save_in.pxi", pxi::Layout::L2022, 100'000, 7);
     if (in.empty()) return state.SkipWithError("cannot write the file");
-    StartGlidex();
+    glidexbench::StartGlidex(true);
     MainForm->OpenFile(true, in);
     std::remove(in.c_str());
     for (int i = 0; i < MainForm->objNum; ++i) MainForm->spot[i].selected = true;
     const std::string out = TmpPath("bench_glidex_save_out.pxi");
     for (auto _ : state) {
-        gHost->ExpectSave(out);
+        glidexbench::Host()->ExpectSave(out);
         MainForm->SaveDataClick(nullptr);
     }
     std::FILE* f = std::fopen(out.c_str(), "rb");
