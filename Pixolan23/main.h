@@ -607,9 +607,11 @@ public:
     TMessagePass(const TMessagePass&) = delete;
     TMessagePass& operator=(const TMessagePass&) = delete;
     void Item(long long item);   // the messages that follow concern this item
+    void Next();                 // ... the next item (the first call: item 0)
 
 private:
     bool outer_ = false;
+    long long next_ = 0;
 };
 // `kind` makes texts that differ only in their numbers one message (the first text is shown).
 void PassBox(const String& text, const String& kind = {});

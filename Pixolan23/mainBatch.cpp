@@ -67,9 +67,8 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
     {
         // The messages of all records once each, when the batch ends.
         TMessagePass messages("records");
-        long long item = 0;
         for (const String& input : files) {
-            messages.Item(item++);
+            messages.Next();
             if (!commandLine) {
                 filename = input;
                 doManyFiles = true;

@@ -36,9 +36,8 @@ void TMainForm::SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::ve
     using pxbatch::SfdaTest;
     TDetectForm& d = *DetectForm;
     TMessagePass messages("records");   // each message once, when the batch ends
-    long long item = 0;
     for (const String& record : records) {
-        messages.Item(item++);
+        messages.Next();
         filename = record;
         doManyFiles = true;
         OpenClick(Sender);

@@ -39,6 +39,8 @@ void TMessagePass::Item(long long item) {
     if (outer_) currentItem = item;
 }
 
+void TMessagePass::Next() { Item(next_++); }
+
 void PassBox(const String& text, const String& kind) {
     if (gathered)
         gathered->Add(text, Item(), kind);

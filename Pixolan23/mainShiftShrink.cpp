@@ -151,9 +151,8 @@ void TMainForm::ShiftShrinkBatchClick(TObject* Sender) {
     }
     cancel = false;
     TMessagePass messages("records");   // each message once, when the batch ends
-    long long item = 0;
     for (const String& input : files) {
-        messages.Item(item++);
+        messages.Next();
         if (!commandLine) {
             filename = input;
             doManyFiles = true;
