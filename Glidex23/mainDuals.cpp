@@ -21,8 +21,8 @@ void TMainForm::FindDualTracksClick(TObject*) {
         return;
     }
     const int pairs = glidex::FindDualTracks(spot, objNum, distLimit, minNumDataPoints);
+    dualsDone = true;   // before the views are drawn: they read it
     CalcDist(spot);
-    dualsDone = true;
     ShowMessage(IntToStr(pairs));
 }
 

@@ -334,10 +334,12 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     averVel = MeanStepSpeed(tracks);
     graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(ratios.speeds.SD(), 3)) +
                    ", N=" + Whole(N);
-    // Without a single step there is nothing to draw (and no range for the axes).
+    // Without a single step there is nothing to draw (and no range for the axes); the note says what the
+    // selected tracks lack.
     if (N == 0)
-        RefuseView(dualsDone ? "No step slower than 0.5 µm/s with a red intensity => nothing to show"
-                             : "No red intensity: click 'dual tracks' in 'Actions' first",
+        RefuseView(ratios.redSteps > 0 ? "No step slower than 0.5 µm/s with a red intensity => nothing to show"
+                   : dualsDone         ? "No red intensity in the selected tracks => nothing to show"
+                                       : "No red intensity: click 'dual tracks' in 'Actions' first",
                    false);
 }
 
