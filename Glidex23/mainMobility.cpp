@@ -107,7 +107,7 @@ void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
         RefuseView("dTime is too short for Record Time => Aborting", true);
         return;
     }
-    const int T = std::clamp(int(maxTimeSec / dTime), 4, 100000);
+    const int T = glidex::MobilityFrames(maxTimeSec, dTime);
     std::unique_ptr<float[]> mean(new (std::nothrow) float[std::size_t(T) + 5]);
     std::unique_ptr<float[]> sem(new (std::nothrow) float[std::size_t(T) + 5]);
     std::unique_ptr<float[]> cnt(new (std::nothrow) float[std::size_t(T) + 5]);

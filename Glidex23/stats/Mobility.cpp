@@ -161,6 +161,13 @@ double FitDlatToDistance(const float* mean, const float* count, int K, double la
     return best;
 }
 
+double FrameOfTime(double time_s, double dTime_s) { return std::round(time_s / dTime_s); }
+
+int MobilityFrames(double maxTime_s, double dTime_s) {
+    const double T = FrameOfTime(maxTime_s, dTime_s);
+    return T >= 4 && T <= 100000 ? int(T) : T > 100000 ? 100000 : 4;
+}
+
 MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
                                          float* sem, float* cnt) {
     std::vector<double> sum(std::size_t(T) + 5, 0.0), dev(std::size_t(T) + 5, 0.0);
@@ -168,7 +175,7 @@ MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime
     std::fill(sem, sem + T + 5, 0.0f);
     std::fill(cnt, cnt + T + 5, 0.0f);
     auto indexOf = [&](const SPOT& t, int j) {
-        const double q = double(t.time[j]) / dTime;
+        const double q = FrameOfTime(t.time[j], dTime);
         return q >= 0 && q < T ? int(q) : -1;
     };
     for (int i = 0; i < n; ++i) {

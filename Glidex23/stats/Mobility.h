@@ -64,14 +64,20 @@ struct DlatPerBin {
 };
 DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin);
 
-// Mean local mobility per time interval [t·dTime, (t+1)·dTime), t = 0 .. T-1, T = maxTimeSec / dTime
-// truncated, from each point's own time (s). sum, dev and cnt receive, per interval, the mean (where
-// at least two points fell), the standard error of the mean and the number of points.
+// The frame a time (s) was taken in: time_s / dTime_s to the nearest whole number, so a time stored in
+// single precision a little below a whole multiple of the frame interval keeps its frame.
+double FrameOfTime(double time_s, double dTime_s);
+// Frames of the mobility over time: the frame of maxTime_s, within 4 .. 100000.
+int MobilityFrames(double maxTime_s, double dTime_s);
+
+// Mean local mobility per frame t = 0 .. T-1 of the record (the last frame T is not counted), each point
+// in the frame of its own time (FrameOfTime, s). mean, sem and cnt receive, per frame, the mean, the
+// standard error of the mean and the number of points.
 struct MobilityOverTime {
     int T = 0;
-    int lastBin = 0;   // highest interval with at least two points; 0 when none
+    int lastBin = 0;   // highest frame with at least two points; 0 when none
 };
-// Arrays of at least T + 5 floats; T = trunc(maxTimeSec / dTime) must lie in 4 .. 100000.
+// Arrays of at least T + 5 floats; T (MobilityFrames) must lie in 4 .. 100000.
 MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
                                          float* sem, float* cnt);
 
