@@ -140,6 +140,16 @@ DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mea
     return r;
 }
 
+float DiffusionDistance_um(double D, int k, double lagTime) { return float(std::sqrt(4.0 * D * k * lagTime)); }
+
+void DiffusionDistancePerLag_um(double D, double lagTime, int from, int to, float* dist) {
+    for (int k = from; k < to; ++k) dist[k] = DiffusionDistance_um(D, k, lagTime);
+}
+
+void SemPerLag(const float* sd, const float* count, int from, int to, float* sem) {
+    for (int k = from; k < to; ++k) sem[k] = float(sd[k] / std::sqrt(double(count[k])));
+}
+
 double FitDlatToDistance(const float* mean, const float* count, int K, double lagTime, double averDlat) {
     float best = 0;
     double bestErr = 1e9;
@@ -147,7 +157,7 @@ double FitDlatToDistance(const float* mean, const float* count, int K, double la
     for (float D = 0; D < end;) {
         float err = 0;
         for (int k = 3; k < K; ++k) {
-            const float d = float(std::sqrt(4.0 * D * k * lagTime)) - mean[k];
+            const float d = DiffusionDistance_um(D, k, lagTime) - mean[k];
             err += count[k] * d * d;
         }
         if (err < bestErr) {

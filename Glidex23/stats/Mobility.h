@@ -45,6 +45,15 @@ struct DistanceFromStart {
 // k = 1 .. K; index 0 and entries past K are 0. Arrays of at least 10000 floats.
 DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mean, float* sd, float* count);
 
+// The mean distance of free diffusion after k lag times, sqrt(4·D·k·lagTime): µm for D in µm² per unit
+// of lagTime.
+float DiffusionDistance_um(double D, int k, double lagTime);
+// DiffusionDistance_um for lags k = from .. to-1 into dist[k].
+void DiffusionDistancePerLag_um(double D, double lagTime, int from, int to, float* dist);
+// Standard errors of means for k = from .. to-1: sem[k] = sd[k] / sqrt(count[k]), in sd's unit (µm of a
+// distance, µm² of an MSD).
+void SemPerLag(const float* sd, const float* count, int from, int to, float* sem);
+
 // Fitted Dlat of mean distances: D from 0 by 0.02·averDlat while D < 2·averDlat (single precision; the
 // grid ends where a step leaves D unchanged) minimising Σ count[k]·(sqrt(4·D·t_k) - mean[k])² over
 // k = 3 .. K-1 with t_k = k·lagTime; the first least wins. 0 when averDlat <= 0. Units: averDlat and the

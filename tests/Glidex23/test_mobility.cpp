@@ -226,6 +226,23 @@ TEST(MobilityOverTime, FloatFrameTimesFallOnTheirOwnFrames) {
     }
 }
 
+// The curves beside the mean distance from the first point and the averaged MSD: standard errors of
+// the means and the distance of free diffusion, which the Dlat fit to the mean distances recovers.
+TEST(MobilityCurves, StandardErrorsAndDiffusionDistance) {
+    const float sd[] = {9, 2, 3, 0}, count[] = {0, 4, 9, 5};
+    float sem[] = {-1, -1, -1, -1};
+    glidex::SemPerLag(sd, count, 1, 4, sem);
+    EXPECT_EQ(std::vector<float>(sem, sem + 4), (std::vector<float>{-1, 1, 1, 0}));   // lag 0 left alone
+
+    std::vector<float> dist(40, -1.0f), ones(40, 1.0f);
+    glidex::DiffusionDistancePerLag_um(0.25, 0.04, 1, 40, dist.data());   // sqrt(4 · 0.25 µm²/s · k · 0.04 s)
+    EXPECT_EQ(dist[0], -1);
+    EXPECT_FLOAT_EQ(dist[1], 0.2f);
+    EXPECT_FLOAT_EQ(dist[25], 1.0f);
+    EXPECT_EQ(dist[7], glidex::DiffusionDistance_um(0.25, 7, 0.04));
+    EXPECT_NEAR(glidex::FitDlatToDistance(dist.data(), ones.data(), 40, 0.04, 0.2), 0.25, 0.002);
+}
+
 TEST(FarthestFromStart, OfTheSelectedTracksInTableOrder) {
     SPOT t[3];
     const std::vector<float> x[] = {{0, 3, 1}, {0, 30}, {7}}, y[] = {{0, 4, 0}, {0, 0}, {7}};
