@@ -93,8 +93,9 @@ void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
         data[1][k] = float(m.sem[std::size_t(k)]);
         data[3][k] = float(m.count[std::size_t(k)]);
     }
-    ShowMeanOverTime(graph, last, float(dTime * last), glidex::HighestBin(data[2], last), glidex::HighestBin(data[3], last),
-                     "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s", "Average Intensity (c/p)");
+    ShowMeanOverTime(graph, last, float(dTime * last), glidex::HighestBin(data[2], last),
+                     glidex::HighestBin(data[3], last), "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s",
+                     "Average Intensity (c/p)");
 }
 
 // ---------------------------------------------------------------------------------------------
