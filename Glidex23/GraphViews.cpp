@@ -239,6 +239,24 @@ void TGraphForm::DrawXverYgraph(const SPOT& t) {
 void TGraphForm::MakeYverIntGraph(const SPOT& t) {
     TPxgraph& g = *Pxgraph;
     const double offset = LineView(t, true);
+    // Ranges over every point of the track, also while the dynamic display shows the first ones: Y along
+    // the X axis; the intensity, its fit and the residual on the left axis (with "Autoscale  Y axis").
+    const int n = Points(t, kRowLen);
+    const double xHi = glidex::FindMax(n, data[0], -1e30), xLo = glidex::FindMin(n, data[0], 1e30);
+    g.firstXaxVal = xLo - (xHi - xLo) / 5;
+    g.lastXaxVal = xHi + (xHi - xLo) / 5;
+    SetRange(g.firstXaxVal, g.lastXaxVal, g.tickDistXax, 8, n > 0 ? xHi : kNoData, g.lastXaxVal - g.firstXaxVal);
+    if (AutoYscale->Checked) {
+        double hi = -1e30, lo = 1e30;
+        for (int r = 1; r <= 3; ++r) {
+            hi = glidex::FindMax(n, data[r], hi);
+            lo = glidex::FindMin(n, data[r], lo);
+        }
+        g.firstY0axVal = lo - (hi - lo) / 5;
+        g.lastY0axVal = hi + (hi - lo) / 5;
+        SetRange(g.firstY0axVal, g.lastY0axVal, g.tickDistY0ax, 8, n > 0 ? hi : kNoData,
+                 g.lastY0axVal - g.firstY0axVal);
+    }
     g.axXlab = "Distance Y (µm)";
     g.axY0lab = "Intensity (AU)";
     g.Note0 = "Obj=" + IntToStr(MainForm->curSpot) + ", Slope=" + Cut(MainForm->linRegSlope, 3) +

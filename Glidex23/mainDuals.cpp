@@ -5,6 +5,7 @@
 #include "FileReplace.h"
 #include "SysUtils.h"
 #include "stats/Duals.h"
+#include "stats/Histogram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +22,8 @@ void TMainForm::FindDualTracksClick(TObject*) {
         return;
     }
     const int pairs = glidex::FindDualTracks(spot, objNum, distLimit, minNumDataPoints);
+    dualsDone = true;   // before the views are drawn: they read it
     CalcDist(spot);
-    dualsDone = true;
     ShowMessage(IntToStr(pairs));
 }
 
@@ -75,13 +76,9 @@ void TMainForm::DistanceToNeighbDist(SPOT* tracks, TPxgraph* graph) {
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(dist.get(), data[1], float(DlatBin), 0, kRowLen, count, percent);
 
-    int highest = -1;   // highest occupied bin
-    float largest = 0;
-    for (int b = 0; b < kRowLen; ++b) data[0][b] = float(b * DlatBin);
-    for (int b = 0; b < kRowLen - 2; ++b) {
-        if (data[1][b] > 0) highest = b;
-        largest = std::max(largest, data[1][b]);
-    }
+    glidex::BinXValues(data[0], kRowLen, DlatBin);
+    const int highest = glidex::LastBinAbove(data[1], kRowLen - 2, 0.0f, -1);   // highest occupied bin
+    const float largest = glidex::HighestBin(data[1], highest);
     float xEnd = 0;   // X at the drawn end
     if (highest >= 0) {
         xEnd = BarsOrOutline(graph, highest + 1, DlatBin);

@@ -53,8 +53,8 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
         ShowMessage(glidex::TrackFileMessage(r.end));
     file.Close();
     curSpot = 0;
+    dualsDone = false;   // before the views are drawn: they read it
     CalcDist(spot);
-    dualsDone = false;
 }
 
 void TMainForm::OpenNewFileClick(TObject*) {

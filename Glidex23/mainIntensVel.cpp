@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr int kAngleBarsEnd = TMainForm::kRowLen - 5;   // the angle histogram's last five bins get no bar
+
 String Num(double v) { return FloatToStr(v); }
 String Whole(long long v) { return IntToStr(v); }
 
@@ -29,13 +31,9 @@ String Whole(long long v) { return IntToStr(v); }
 // Steps 5 to 8 shared by both intensity histograms: X values, last bin, graph fields, axes and the fit.
 static void IntensityHistogramCurves(TMainForm* f, TPxgraph* graph, long long n, const char* countTitle) {
     const int nBins = TMainForm::kRowLen;
-    float highest = 0;
-    int last = 0;
-    for (int j = 0; j < nBins; ++j) {
-        f->data[0][j] = float(f->intBin * j);
-        highest = std::max(highest, f->data[1][j]);
-        if (f->data[1][j] > 0) last = j;
-    }
+    glidex::BinXValues(f->data[0], nBins, f->intBin);
+    const int last = glidex::LastBinAbove(f->data[1], nBins, 0.0f, 0);
+    const float highest = glidex::HighestBin(f->data[1], last);
     f->lastBin = last;
     graph->axXlab = "Intensity (A.U.)";
     graph->axY0lab = f->ShowFreq->Checked ? "Frequency (%)" : countTitle;
@@ -86,22 +84,18 @@ void TMainForm::GaussFit(TPxgraph* graph, long long num) {
 
 void TMainForm::IntensVersTime(SPOT* tracks, TPxgraph* graph) {
     const glidex::BinnedMeans<double> m = glidex::IntensityPerFrame(tracks, objNum, Time0->Checked, kRowLen);
-    int last = 0;   // the last frame of two points or more
-    for (int k = 0; k < kRowLen; ++k)
-        if (m.count[std::size_t(k)] > 1) last = k;
+    const int last = glidex::LastBinAbove(m.count.data(), kRowLen, 1.0, 0);   // the last frame of two points or more
     lastBin = last;
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    float topMean = 0, topCount = 0;
+    glidex::BinXValues(data[0], last + 1, dTime);
     for (int k = 0; k <= last; ++k) {
-        data[0][k] = float(dTime * k);
         data[2][k] = float(m.mean[std::size_t(k)]);
         data[1][k] = float(m.sem[std::size_t(k)]);
         data[3][k] = float(m.count[std::size_t(k)]);
-        topMean = std::max(topMean, data[2][k]);
-        topCount = std::max(topCount, data[3][k]);
     }
-    ShowMeanOverTime(graph, last, float(dTime * last), topMean, topCount,
-                     "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s", "Average Intensity (c/p)");
+    ShowMeanOverTime(graph, last, float(dTime * last), glidex::HighestBin(data[2], last),
+                     glidex::HighestBin(data[3], last), "AverDlat=" + Num(Rounding(averDlat, 3)) + "µm2/s",
+                     "Average Intensity (c/p)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -116,14 +110,11 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
     const int n = glidex::SelectedValues(tracks, objNum, &SPOT::vel, values.get(), glidex::kTableRecords);
     const float bin = float(velBin);
     const float origin = glidex::FloatingOriginOf(values.get(), n, bin);
-    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
+    glidex::BinXValues(data[0], kRowLen, velBin, origin);
     const bool percent = ShowFreq->Checked;
     const double m = Distribution(values.get(), data[1], bin, origin, kRowLen, n, percent);
-    int last = 0;
-    for (int j = 0; j < kRowLen; ++j)
-        if (data[1][j] > 0) last = j;
-    float highest = 0;
-    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    const int last = glidex::LastBinAbove(data[1], kRowLen, 0.0f, 0);
+    const float highest = glidex::HighestBin(data[1], last);
     const float s = glidex::SDAboutInSingle(values.get(), n, m);
     const double area = percent ? 100 * velBin : n * velBin;
     const double best = glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
@@ -173,17 +164,9 @@ void TMainForm::InstVelocityDist(SPOT* tracks, TPxgraph* graph) {
     const glidex::HistogramAccumulator acc =
         StepSpeedHistogram(tracks, origin, save_InstVel_Dlat_data ? outfile : nullptr);
     averVel = acc.Finish(data[1], ShowFreq->Checked);
-    int last = 1;
-    bool any = false;
-    float highest = 0;
-    for (int j = 0; j < kRowLen; ++j)
-        if (data[1][j] > 0) {
-            last = j;
-            any = true;
-        }
-    if (!any) last = 1;
-    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j + origin);
-    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    const int last = glidex::LastBinAbove(data[1], kRowLen, 0.0f, 1);
+    glidex::BinXValues(data[0], kRowLen, velBin, origin);
+    const float highest = glidex::HighestBin(data[1], last);
     lastBin = last;
     CopyRows(graph, 5);
     save_InstVel_Dlat_data = false;
@@ -205,15 +188,9 @@ void TMainForm::AngleDist(SPOT* tracks, TPxgraph* graph) {
     const glidex::HistogramAccumulator acc = glidex::AngleChangeHistogram(
         glidex::HistogramAccumulator(float(velBin), 0, kRowLen), tracks, objNum, velStep, IndependentPairs->Checked);
     acc.Finish(data[1], ShowFreq->Checked);
-    int last = 1;
-    for (int j = 0; j < 9995; ++j)
-        if (data[1][j] > 0) last = j;
-    bool any = false;
-    for (int j = 0; j < 9995 && !any; ++j) any = data[1][j] > 0;
-    if (!any) last = 1;
-    float highest = 0;
-    for (int j = 0; j < kRowLen; ++j) data[0][j] = float(velBin * j);
-    for (int j = 0; j <= last; ++j) highest = std::max(highest, data[1][j]);
+    const int last = glidex::LastBinAbove(data[1], kAngleBarsEnd, 0.0f, 1);
+    glidex::BinXValues(data[0], kRowLen, velBin);
+    const float highest = glidex::HighestBin(data[1], last);
     lastBin = last;
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
@@ -237,23 +214,14 @@ void TMainForm::VelocityTime(SPOT* tracks, TPxgraph* graph) {
     const glidex::SpeedsOverTime speeds =
         glidex::SpeedPerFrame(tracks, objNum, velStep, dTime * velStep * timeMult, Time0->Checked, kRowLen);
     const glidex::BinnedMeans<double>& m = speeds.perFrame;
-    int last = 1;
-    bool any = false;
-    for (int k = 0; k < kRowLen; ++k)
-        if (m.count[std::size_t(k)] > 0) {
-            last = k;
-            any = true;
-        }
-    if (!any) last = 1;
+    const int last = glidex::LastBinAbove(m.count.data(), kRowLen, 0.0, 1);
     for (int r = 0; r < 3; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    float topMean = 0, topCount = 0;
+    glidex::BinXValues(data[0], last + 1, dTime * timeMult);
     for (int k = 0; k <= last; ++k) {
         data[1][k] = float(m.mean[std::size_t(k)]);
         data[2][k] = float(m.count[std::size_t(k)]);
-        data[0][k] = float(dTime * timeMult * k);
-        topMean = std::max(topMean, data[1][k]);
-        topCount = std::max(topCount, data[2][k]);
     }
+    const float topMean = glidex::HighestBin(data[1], last), topCount = glidex::HighestBin(data[2], last);
     lastBin = last;
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
@@ -279,15 +247,15 @@ void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
     const float topInt = byIntensity.topIntensity;
     const double range = std::trunc(double(topInt) / intBin);
     const int last = range >= 0 && range < kRowLen ? int(range) : range >= kRowLen ? kRowLen - 1 : 0;
-    float topMeanErr = 0, topCount = 0;
+    glidex::BinXValues(data[0], last + 1, intBin);
+    float topMeanErr = 0;
     for (int k = 0; k <= last; ++k) {
-        data[0][k] = float(k * intBin);
         data[2][k] = float(m.mean[std::size_t(k)]);
         data[1][k] = float(m.sem[std::size_t(k)]);
         data[3][k] = float(m.count[std::size_t(k)]);
         topMeanErr = std::max(topMeanErr, data[2][k] + data[1][k]);
-        topCount = std::max(topCount, data[3][k]);
     }
+    const float topCount = glidex::HighestBin(data[3], last);
     lastBin = last;
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
@@ -309,17 +277,15 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     const glidex::RatiosBySpeed ratios = glidex::RedRatioPerSpeedBin(tracks, objNum, velStep, dTime * velStep, velBin, kRowLen);
     const glidex::BinnedMeans<double>& m = ratios.perBin;
     const long long N = ratios.speeds.Count();
-    int last = 0;
-    for (int k = 0; k < kRowLen; ++k)
-        if (m.count[std::size_t(k)] > 0) last = k;
-    float topMean = 0, topCount = 0;
+    const int last = glidex::LastBinAbove(m.count.data(), kRowLen, 0.0, 0);
+    glidex::BinXValues(data[0], last + 1, velBin);
+    float topMean = 0;
     for (int k = 0; k <= last; ++k) {
-        data[0][k] = float(k * velBin);
         data[2][k] = float(m.mean[std::size_t(k)]);
         data[3][k] = float(m.count[std::size_t(k)]);
         topMean = std::max(topMean, data[2][k] + data[1][k]);
-        topCount = std::max(topCount, data[3][k]);
     }
+    const float topCount = glidex::HighestBin(data[3], last);
     lastBin = last;
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
@@ -334,10 +300,12 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     averVel = MeanStepSpeed(tracks);
     graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(ratios.speeds.SD(), 3)) +
                    ", N=" + Whole(N);
-    // Without a single step there is nothing to draw (and no range for the axes).
+    // Without a single step there is nothing to draw (and no range for the axes); the note says what the
+    // selected tracks lack.
     if (N == 0)
-        RefuseView(dualsDone ? "No step slower than 0.5 µm/s with a red intensity => nothing to show"
-                             : "No red intensity: click 'dual tracks' in 'Actions' first",
+        RefuseView(ratios.redSteps > 0 ? "No step slower than 0.5 µm/s with a red intensity => nothing to show"
+                   : dualsDone         ? "No red intensity in the selected tracks => nothing to show"
+                                       : "No red intensity: click 'dual tracks' in 'Actions' first",
                    false);
 }
 

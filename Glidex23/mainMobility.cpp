@@ -30,15 +30,13 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     } else {
         lastBin = std::min(maxLen, 9999);
     }
-    float maxMean = 0, maxCount = 0;
+    glidex::BinXValues(data[0], lastBin + 1, byIntensity ? f.intBin : 1.0);
     for (int k = 0; k <= lastBin; ++k) {
-        data[0][k] = byIntensity ? float(k * f.intBin) : float(k);
         data[1][k] = m.bins.sem[std::size_t(k)];
         data[2][k] = m.bins.mean[std::size_t(k)];
         data[3][k] = m.bins.count[std::size_t(k)];
-        maxMean = std::max(maxMean, data[2][k]);
-        maxCount = std::max(maxCount, data[3][k]);
     }
+    const float maxMean = glidex::HighestBin(data[2], lastBin), maxCount = glidex::HighestBin(data[3], lastBin);
     f.CopyRows(graph, 5);
     graph->firstXval = 0;
     graph->lastXval = lastBin + 1;
@@ -77,14 +75,10 @@ void TMainForm::CalcMobSlopeDist(SPOT* tracks, TPxgraph* graph) {
     }
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(slopes.get(), data[1], float(DlatBin), 0, kBins, n, percent);
-    int last = 0;
-    float largest = 0;
-    for (int k = 0; k < kBins; ++k) {
-        data[0][k] = float(DlatBin * k);
-        data[2][k] = 0;
-        if (data[1][k] > 0) last = k;
-        largest = std::max(largest, data[1][k]);
-    }
+    glidex::BinXValues(data[0], kBins, DlatBin);
+    std::fill(data[2], data[2] + kBins, 0.0f);
+    const int last = glidex::LastBinAbove(data[1], kBins, 0.0f, 0);
+    const float largest = glidex::HighestBin(data[1], last);
     const float lastX = BarsOrOutline(graph, last, DlatBin);
     CopyRows(graph, 2);
     graph->firstXval = 0;
@@ -107,7 +101,7 @@ void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
         RefuseView("dTime is too short for Record Time => Aborting", true);
         return;
     }
-    const int T = std::clamp(int(maxTimeSec / dTime), 4, 100000);
+    const int T = glidex::MobilityFrames(maxTimeSec, dTime);
     std::unique_ptr<float[]> mean(new (std::nothrow) float[std::size_t(T) + 5]);
     std::unique_ptr<float[]> sem(new (std::nothrow) float[std::size_t(T) + 5]);
     std::unique_ptr<float[]> cnt(new (std::nothrow) float[std::size_t(T) + 5]);
@@ -119,16 +113,11 @@ void TMainForm::DlatVersTime(SPOT* tracks, TPxgraph* graph) {
         glidex::MeanMobilityPerInterval(tracks, objNum, dTime, T, mean.get(), sem.get(), cnt.get());
     const int last = std::min(r.lastBin, kRowLen - 1);
     for (int row = 0; row < 5; ++row) std::fill(data[row], data[row] + kRowLen, 0.0f);
-    float maxMean = 0, maxCount = 0;
-    for (int t = 0; t <= last; ++t) {
-        data[0][t] = float(dTime * t);
-        data[1][t] = sem[std::size_t(t)];
-        data[2][t] = mean[std::size_t(t)];
-        data[3][t] = cnt[std::size_t(t)];
-        maxMean = std::max(maxMean, data[2][t]);
-        maxCount = std::max(maxCount, data[3][t]);
-    }
-    ShowMeanOverTime(graph, last, data[0][last], maxMean, maxCount,
+    glidex::BinXValues(data[0], last + 1, dTime);
+    std::copy_n(sem.get(), last + 1, data[1]);
+    std::copy_n(mean.get(), last + 1, data[2]);
+    std::copy_n(cnt.get(), last + 1, data[3]);
+    ShowMeanOverTime(graph, last, data[0][last], glidex::HighestBin(data[2], last), glidex::HighestBin(data[3], last),
                      "AverDlat=" + FloatToStr(Rounding(averDlat, 3)) + "µm2/s", "Average Dlat (µm2/s)");
 }
 
@@ -146,13 +135,11 @@ void TMainForm::CalcAbsTrackLenDistr(SPOT* tracks, TPxgraph* graph) {
     }
     const int n = glidex::FarthestFromStartOfSelected_um(tracks, objNum, values.get(), 100020);
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    for (int k = 0; k < kBins; ++k) data[0][k] = float(k * velBin);
+    glidex::BinXValues(data[0], kBins, velBin);
     const bool percent = ShowFreq->Checked;
     const double mean = Distribution(values.get(), data[1], float(velBin), 0, kBins, n, percent);
-    int last = 0;
-    for (int k = 0; k < kBins; ++k)
-        if (data[1][k] > 0) last = k;
-    const float highest = *std::max_element(data[1], data[1] + last + 1);
+    const int last = glidex::LastBinAbove(data[1], kBins, 0.0f, 0);
+    const float highest = glidex::HighestBin(data[1], last);
     const double tau = CalcTau(data[0], data[1], data[3], last);
     CopyRows(graph, 5);
     graph->firstXval = 0;
@@ -184,15 +171,14 @@ void TMainForm::DistanceFromOrigin(SPOT* tracks, TPxgraph* graph) {
     const double lagTime = dTime * timeMult;
     const double D = glidex::FitDlatToDistance(mean.get(), cnt.get(), K, lagTime, averDlat);
     for (int r = 0; r < 6; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
-    float mMax = 0;
-    for (int k = 1; k < K; ++k) {
-        data[0][k] = float(k * lagTime);
-        data[1][k] = float(sd[k] / std::sqrt(double(cnt[k])));
-        data[2][k] = mean[k];
-        data[3][k] = float(std::sqrt(4 * D * k * lagTime));
-        data[4][k] = cnt[k];
-        mMax = std::max(mMax, mean[k]);
+    glidex::BinXValues(data[0], K, lagTime);   // lag 0 stays at 0
+    if (K > 1) {
+        std::copy_n(mean.get() + 1, K - 1, data[2] + 1);
+        std::copy_n(cnt.get() + 1, K - 1, data[4] + 1);
     }
+    glidex::SemPerLag(sd.get(), cnt.get(), 1, K, data[1]);
+    glidex::DiffusionDistancePerLag_um(D, lagTime, 1, K, data[3]);
+    const float mMax = glidex::HighestBin(data[2], K - 1);
     const bool percent = ShowFreq->Checked;
     if (percent && K > 0)
         for (int k = 0; k < K; ++k) data[4][k] = float(cnt[k] * 100.0 / cnt[1]);

@@ -5,6 +5,7 @@
 #include "SysUtils.h"
 #include "measures/KeptMsdOps.h"
 #include "stats/Histogram.h"
+#include "stats/Mobility.h"
 #include "stats/MsdCurve.h"
 #include "stats/Selection.h"
 
@@ -280,13 +281,9 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
     averDlat = Distribution(values.get(), data[1], float(DlatBin), 0, kBins, n, percent);
     DlatSD = glidex::SDAbout(values.get(), n, averDlat);
 
-    int last = 0;   // highest occupied bin
-    float largest = 0;
-    for (int k = 0; k < kBins; ++k) {
-        data[0][k] = float(0 + k * DlatBin);
-        if (data[1][k] > 0) last = k;
-        largest = std::max(largest, data[1][k]);
-    }
+    glidex::BinXValues(data[0], kBins, DlatBin);
+    const int last = glidex::LastBinAbove(data[1], kBins, 0.0f, 0);   // highest occupied bin
+    const float largest = glidex::HighestBin(data[1], last);
     const float lastX = BarsOrOutline(graph, last, DlatBin);
     // Curve 2 lies on 0; curve 3 keeps a remembered curve on the left graph and lies on 0 on the right.
     std::fill(data[2], data[2] + kRowLen, 0.0f);
@@ -321,12 +318,12 @@ void TMainForm::CalcAverMSD(SPOT* tracks, TPxgraph* graph) {
     float largest = 0;
     for (int k = 1; k < maxMSDlen; ++k) {
         data[0][k] = float(k * dTime * timeMult);
-        data[1][k] = float(msdSD[k] / std::sqrt(double(count[k])));
         data[2][k] = msd[k];
         data[3][k] = 0;
         data[4][k] = percent ? float(count[k] * 100.0 / count[1]) : count[k];
         largest = std::max(largest, msd[k]);
     }
+    glidex::SemPerLag(msdSD, count, 1, maxMSDlen, data[1]);
     const int fitTo = std::min(fitMSDupTo, maxMSDlen);
     const float noise = LinRegWeight(&data[0][1], &data[2][1], &count[1], &data[3][1], std::max(fitTo - 2, 0));
     CopyRows(graph, 5);

@@ -33,8 +33,8 @@ void TMainForm::OpenXYtxtClick(TObject*) {
         for (int p = 0; p < t.len; ++p) t.mob[p] = t.Dlat;
     }
     curSpot = 0;
+    dualsDone = false;   // before the views are drawn: they read it
     CalcDist(spot);
-    dualsDone = false;
 }
 
 void TMainForm::SaveTXTdata(int mode) {

@@ -16,6 +16,16 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
     return acc.Finish(hist, percent);
 }
 
+void BinXValues(float* x, int n, double binSize, double origin) {
+    for (int j = 0; j < n; ++j) x[j] = float(binSize * j + origin);
+}
+
+float HighestBin(const float* values, int last) {
+    float h = 0;
+    for (int j = 0; j <= last; ++j) h = std::max(h, values[j]);
+    return h;
+}
+
 HistogramAccumulator::HistogramAccumulator(float binSize, float origin, int nBins)
     : binSize_(binSize), origin_(origin), nBins_(nBins < 0 ? 0 : nBins), counts_(std::size_t(nBins_), 0) {}
 

@@ -21,6 +21,19 @@ double Histogram(const float* values, int n, float* hist, float binSize, float o
 // writes x and y (2m entries each); y may be hist itself.
 void BarOutline(const float* hist, int m, double origin, double binSize, float* x, float* y);
 
+// The rows a distribution is drawn from, in the unit of their bins (counts per pixel, µm/s, rad, s):
+// x[j] = origin + j · binSize for j = 0 .. n-1 (in double, then single precision).
+void BinXValues(float* x, int n, double binSize, double origin = 0);
+// The highest j below end with values[j] above `above`; `none` when there is none.
+template <class T>
+int LastBinAbove(const T* values, int end, T above, int none) {
+    for (int j = end - 1; j >= 0; --j)
+        if (values[j] > above) return j;
+    return none;
+}
+// The largest of 0 and values[0 .. last] (the top of the bars drawn).
+float HighestBin(const float* values, int last);
+
 // Population standard deviation of values[0 .. n-1] about `mean` (a histogram's mean, which need not be
 // theirs): sqrt(Σ(mean - v)² / n), summed in double; 0 for n <= 0. In the values' unit.
 double SDAbout(const float* values, int n, double mean);

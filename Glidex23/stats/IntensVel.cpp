@@ -316,6 +316,7 @@ RatiosBySpeed RedRatioPerSpeedBin(const SPOT* tracks, int n, int velStep, double
                     ratio += t.iRed[p];
                 }
                 ratio /= float(velStep);
+                ++r.redSteps;
                 if (v > 0.5f) return;
                 const auto k = BinIndex(double(v) / binSize, nBins);
                 if (!k) return;

@@ -251,10 +251,12 @@ SpeedsByIntensity SpeedPerIntensityBin(const SPOT* tracks, int n, double binSize
 // Mean red intensity ratio (iRed over the step's velStep points, averaged in single precision) per bin
 // v / binSize of step speed v (µm per unit of dt; no standard errors), over the steps of velStep frames
 // (stride 1, unsigned) of the selected tracks with red intensities. Steps with a point without red
-// (iRed below -10) or faster than 0.5 are left out. speeds: the speeds binned, in track order.
+// (iRed below -10) or faster than 0.5 are left out. speeds: the speeds binned, in track order;
+// redSteps: the steps with a red intensity at any speed.
 struct RatiosBySpeed {
     BinnedMeans<double> perBin;
     RunningStats speeds;
+    long long redSteps = 0;
 };
 RatiosBySpeed RedRatioPerSpeedBin(const SPOT* tracks, int n, int velStep, double dt, double binSize, int nBins);
 

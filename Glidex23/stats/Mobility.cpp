@@ -140,6 +140,16 @@ DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mea
     return r;
 }
 
+float DiffusionDistance_um(double D, int k, double lagTime) { return float(std::sqrt(4.0 * D * k * lagTime)); }
+
+void DiffusionDistancePerLag_um(double D, double lagTime, int from, int to, float* dist) {
+    for (int k = from; k < to; ++k) dist[k] = DiffusionDistance_um(D, k, lagTime);
+}
+
+void SemPerLag(const float* sd, const float* count, int from, int to, float* sem) {
+    for (int k = from; k < to; ++k) sem[k] = float(sd[k] / std::sqrt(double(count[k])));
+}
+
 double FitDlatToDistance(const float* mean, const float* count, int K, double lagTime, double averDlat) {
     float best = 0;
     double bestErr = 1e9;
@@ -147,7 +157,7 @@ double FitDlatToDistance(const float* mean, const float* count, int K, double la
     for (float D = 0; D < end;) {
         float err = 0;
         for (int k = 3; k < K; ++k) {
-            const float d = float(std::sqrt(4.0 * D * k * lagTime)) - mean[k];
+            const float d = DiffusionDistance_um(D, k, lagTime) - mean[k];
             err += count[k] * d * d;
         }
         if (err < bestErr) {
@@ -161,6 +171,13 @@ double FitDlatToDistance(const float* mean, const float* count, int K, double la
     return best;
 }
 
+double FrameOfTime(double time_s, double dTime_s) { return std::round(time_s / dTime_s); }
+
+int MobilityFrames(double maxTime_s, double dTime_s) {
+    const double T = FrameOfTime(maxTime_s, dTime_s);
+    return T >= 4 && T <= 100000 ? int(T) : T > 100000 ? 100000 : 4;
+}
+
 MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
                                          float* sem, float* cnt) {
     std::vector<double> sum(std::size_t(T) + 5, 0.0), dev(std::size_t(T) + 5, 0.0);
@@ -168,7 +185,7 @@ MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime
     std::fill(sem, sem + T + 5, 0.0f);
     std::fill(cnt, cnt + T + 5, 0.0f);
     auto indexOf = [&](const SPOT& t, int j) {
-        const double q = double(t.time[j]) / dTime;
+        const double q = FrameOfTime(t.time[j], dTime);
         return q >= 0 && q < T ? int(q) : -1;
     };
     for (int i = 0; i < n; ++i) {

@@ -45,6 +45,15 @@ struct DistanceFromStart {
 // k = 1 .. K; index 0 and entries past K are 0. Arrays of at least 10000 floats.
 DistanceFromStart MeanDistanceFromStart_um(const SPOT* tracks, int n, float* mean, float* sd, float* count);
 
+// The mean distance of free diffusion after k lag times, sqrt(4·D·k·lagTime): µm for D in µm² per unit
+// of lagTime.
+float DiffusionDistance_um(double D, int k, double lagTime);
+// DiffusionDistance_um for lags k = from .. to-1 into dist[k].
+void DiffusionDistancePerLag_um(double D, double lagTime, int from, int to, float* dist);
+// Standard errors of means for k = from .. to-1: sem[k] = sd[k] / sqrt(count[k]), in sd's unit (µm of a
+// distance, µm² of an MSD).
+void SemPerLag(const float* sd, const float* count, int from, int to, float* sem);
+
 // Fitted Dlat of mean distances: D from 0 by 0.02·averDlat while D < 2·averDlat (single precision; the
 // grid ends where a step leaves D unchanged) minimising Σ count[k]·(sqrt(4·D·t_k) - mean[k])² over
 // k = 3 .. K-1 with t_k = k·lagTime; the first least wins. 0 when averDlat <= 0. Units: averDlat and the
@@ -64,14 +73,20 @@ struct DlatPerBin {
 };
 DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double intBin);
 
-// Mean local mobility per time interval [t·dTime, (t+1)·dTime), t = 0 .. T-1, T = maxTimeSec / dTime
-// truncated, from each point's own time (s). sum, dev and cnt receive, per interval, the mean (where
-// at least two points fell), the standard error of the mean and the number of points.
+// The frame a time (s) was taken in: time_s / dTime_s to the nearest whole number, so a time stored in
+// single precision a little below a whole multiple of the frame interval keeps its frame.
+double FrameOfTime(double time_s, double dTime_s);
+// Frames of the mobility over time: the frame of maxTime_s, within 4 .. 100000.
+int MobilityFrames(double maxTime_s, double dTime_s);
+
+// Mean local mobility per frame t = 0 .. T-1 of the record (the last frame T is not counted), each point
+// in the frame of its own time (FrameOfTime, s). mean, sem and cnt receive, per frame, the mean, the
+// standard error of the mean and the number of points.
 struct MobilityOverTime {
     int T = 0;
-    int lastBin = 0;   // highest interval with at least two points; 0 when none
+    int lastBin = 0;   // highest frame with at least two points; 0 when none
 };
-// Arrays of at least T + 5 floats; T = trunc(maxTimeSec / dTime) must lie in 4 .. 100000.
+// Arrays of at least T + 5 floats; T (MobilityFrames) must lie in 4 .. 100000.
 MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
                                          float* sem, float* cnt);
 

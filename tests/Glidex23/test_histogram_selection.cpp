@@ -77,6 +77,37 @@ SPOT Track(int len, float dlat, float intens, float vel) {
     return t;
 }
 
+// The rows a distribution is drawn from: its last bar (looked for below an end, with a value for none),
+// the top of its bars and the X value of each bin.
+TEST(GlidexHistogram, LastBarTopAndBinXValues) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> bars = {0, 2, 0, 5, 0, 7};
+    struct Case {
+        std::vector<float> values;
+        int end, none, last;
+        float top;
+    } cases[] = {
+        {bars, 6, 0, 5, 7},
+        {bars, 5, 0, 3, 5},         // bins from the end on are not looked at
+        {{0, 0, 0}, 3, 1, 1, 0},    // none: the value given for it
+        {{0, 0, 0}, 3, -1, -1, 0},
+        {{3, nan, -2}, 3, 0, 0, 3}, // NaN and negative values are no bars
+    };
+    for (const Case& c : cases) {
+        const int last = glidex::LastBinAbove(c.values.data(), c.end, 0.0f, c.none);
+        EXPECT_EQ(last, c.last) << c.end << " " << c.none;
+        EXPECT_EQ(glidex::HighestBin(c.values.data(), last), c.top) << c.end << " " << c.none;
+    }
+    const std::vector<double> counts = {3, 1, 2, 1, 0};   // frames of two points or more
+    EXPECT_EQ(glidex::LastBinAbove(counts.data(), 5, 1.0, 0), 2);
+
+    float x[4];
+    glidex::BinXValues(x, 4, 0.1, -0.3f);
+    for (int j = 0; j < 4; ++j) EXPECT_EQ(x[j], float(0.1 * j + double(-0.3f))) << j;
+    glidex::BinXValues(x, 4, 5);
+    EXPECT_EQ(std::vector<float>(x, x + 4), (std::vector<float>{0, 5, 10, 15}));
+}
+
 TEST(GlidexSelection, ThresholdsEqualToTheTrackValue) {
     GlidexSettings s;   // pointThresh 100, DlatSet 0.05, intThresh 50, velThresh 0.5
     const SPOT atAll = Track(100, float(0.05), 50, 0.5f);

@@ -332,6 +332,7 @@ TEST(IntensVelNumbers, StepSpeedsByHand) {
     // Faster than 0.5 µm/s (dt 1 s): every step is left out.
     r = glidex::RedRatioPerSpeedBin(k.t, 2, 1, 1, 0.1, 5);
     EXPECT_EQ(r.speeds.Count(), 0);
+    EXPECT_EQ(r.redSteps, 4);   // they have a red intensity
 }
 
 // Mean track speed per intensity bin: intensities 15, 18, 45 at speeds 1, 3, 2 in bins of 10 give bin 1

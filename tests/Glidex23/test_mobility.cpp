@@ -198,6 +198,51 @@ TEST(MsdSlopesOfSelected, TableOrderOfTheTracksWithASlope) {
     EXPECT_NEAR(slopes[1], 0, 1e-4);
 }
 
+// Frame times k · dTime stored in single precision lie just below or above the whole multiples: each
+// point still falls in its own frame, none empty, none doubled.
+TEST(MobilityOverTime, FloatFrameTimesFallOnTheirOwnFrames) {
+    for (double dTime : {0.03, 0.1, 0.035, 0.0167}) {
+        SPOT t[3];
+        for (int i = 0; i < 3; ++i) {
+            t[i].selected = true;
+            t[i].len = 200;
+            ASSERT_TRUE(t[i].AllocatePoints(200));
+            for (int p = 0; p < 200; ++p) {
+                t[i].time[p] = float(dTime * p);   // as the reader stores them
+                t[i].mob[p] = float(i + 1);
+            }
+        }
+        const int T = glidex::MobilityFrames(t[0].time[199], dTime);
+        ASSERT_EQ(T, 199) << dTime;
+        std::vector<float> mean(T + 5), sem(T + 5), cnt(T + 5);
+        const glidex::MobilityOverTime r =
+            glidex::MeanMobilityPerInterval(t, 3, dTime, T, mean.data(), sem.data(), cnt.data());
+        EXPECT_EQ(r.lastBin, 198) << dTime;
+        std::vector<float> three(std::size_t(T + 5), 0.0f), two = three;
+        std::fill_n(three.begin(), T, 3.0f);
+        std::fill_n(two.begin(), T, 2.0f);
+        EXPECT_EQ(cnt, three) << dTime;
+        EXPECT_EQ(mean, two) << dTime;
+    }
+}
+
+// The curves beside the mean distance from the first point and the averaged MSD: standard errors of
+// the means and the distance of free diffusion, which the Dlat fit to the mean distances recovers.
+TEST(MobilityCurves, StandardErrorsAndDiffusionDistance) {
+    const float sd[] = {9, 2, 3, 0}, count[] = {0, 4, 9, 5};
+    float sem[] = {-1, -1, -1, -1};
+    glidex::SemPerLag(sd, count, 1, 4, sem);
+    EXPECT_EQ(std::vector<float>(sem, sem + 4), (std::vector<float>{-1, 1, 1, 0}));   // lag 0 left alone
+
+    std::vector<float> dist(40, -1.0f), ones(40, 1.0f);
+    glidex::DiffusionDistancePerLag_um(0.25, 0.04, 1, 40, dist.data());   // sqrt(4 · 0.25 µm²/s · k · 0.04 s)
+    EXPECT_EQ(dist[0], -1);
+    EXPECT_FLOAT_EQ(dist[1], 0.2f);
+    EXPECT_FLOAT_EQ(dist[25], 1.0f);
+    EXPECT_EQ(dist[7], glidex::DiffusionDistance_um(0.25, 7, 0.04));
+    EXPECT_NEAR(glidex::FitDlatToDistance(dist.data(), ones.data(), 40, 0.04, 0.2), 0.25, 0.002);
+}
+
 TEST(FarthestFromStart, OfTheSelectedTracksInTableOrder) {
     SPOT t[3];
     const std::vector<float> x[] = {{0, 3, 1}, {0, 30}, {7}}, y[] = {{0, 4, 0}, {0, 0}, {7}};
@@ -339,9 +384,9 @@ TEST_F(GlidexMobilityViews, DlatOverTimeUsesThePointsOwnTimes) {
     };
     const Pts tracks[] = {
         {{0, 1, 2}, {1, 2, 3}},
-        {{0, 2, 5}, {3, 4, 100}},   // time 5 lies in the incomplete interval T = 5
-        {{1.5f, 3.2f}, {6, 8}},     // interval 3 holds one point only
-        {{4, 4.5f}, {1, 3}},
+        {{0, 2, 5}, {3, 4, 100}},   // frame 5, the last (T = 5), is not counted
+        {{1.4f, 3.2f}, {6, 8}},     // frame 3 holds one point only
+        {{3.6f, 4.3f}, {1, 3}},     // each point in its nearest frame
     };
     for (int i = 0; i < 4; ++i) {
         SPOT& t = Line(i, int(tracks[i].time.size()), 0.1f);
@@ -350,7 +395,7 @@ TEST_F(GlidexMobilityViews, DlatOverTimeUsesThePointsOwnTimes) {
             t.mob[j] = tracks[i].mob[std::size_t(j)];
         }
     }
-    f->maxTimeSec = 5.5;
+    f->maxTimeSec = 5.4;
     f->R_ShowDlatVerTimeClick(f);
     TPxgraph* g = f->RightGraph;
     EXPECT_EQ(g->lastXval, 5);

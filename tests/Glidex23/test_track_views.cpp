@@ -136,6 +136,36 @@ TEST_F(GlidexTrackViews, IntensityAgainstYWithItsLineFit) {
     EXPECT_EQ(p->Note0, "Obj=0, Slope=" + cut(m->linRegSlope) + " offSet=" + p->Note0.substr(p->Note0.find("offSet=") + 7));
 }
 
+// Chosen after the Intensity+XY view (time along X), the view takes the ranges of its own data and
+// draws its curves.
+TEST_F(GlidexTrackViews, IntensityAgainstYIsDrawnInItsDataRanges) {
+    SPOT& t = Add(0, 40, 0, 1, 0, 2);
+    for (int k = 0; k < 40; ++k) {
+        t.Y[k] = 4.5f + 0.03f * k;
+        t.I[k] = 150 - 2 * k + (k % 2 ? 20 : -20);   // residuals ±20 about the fitted line
+    }
+    Show(0);
+    ASSERT_TRUE(px::test::ClickMenu(g->ShowYverIntens));
+    EXPECT_LT(p->firstXaxVal, 4.5);
+    EXPECT_GT(p->lastXaxVal, 4.5 + 0.03 * 39);
+    EXPECT_LT(p->firstY0axVal, -20);   // the residual curve
+    EXPECT_GT(p->lastY0axVal, 170);
+    ExpectDrawable();
+    EXPECT_EQ(p->firstOut, 0);
+    EXPECT_EQ(p->lastOut, 40);
+    int curvePixels = 0;   // the intensity curve inside the plot
+    for (int y = 0; y < p->lenY; ++y)
+        for (int x = p->leftXpos; x < p->lenX; ++x)
+            curvePixels += TColor(p->Bmp->Canvas->Pixels[x][y]) == p->graphAttr[1].color;
+    EXPECT_GT(curvePixels, 200);
+    // Without points: a range that draws (0 … 1), no stale one.
+    t.len = 0;
+    g->ShowTrack(t);
+    EXPECT_EQ(p->firstXaxVal, 0);
+    EXPECT_EQ(p->lastXaxVal, 1);
+    ExpectDrawable();
+}
+
 TEST_F(GlidexTrackViews, DynamicXYGrowsAndStartsAgain) {
     Add(0, 30, 0, 1, 0.01f, 2);
     Show(0);

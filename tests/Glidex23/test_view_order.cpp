@@ -155,3 +155,57 @@ TEST_F(GlidexViewOrder, RefusedViewShowsEmptyAxesWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs of tracks from one spot: a bright and a dim track each, so "Find Dual Tracks" gives the bright
+// ones a red intensity (dim ones brighter than half the bright ones give none).
+void WritePairs(const std::string& path, double speed_umPerS, float dim) {
+    std::vector<glidex::synth::TrackSpec> specs;
+    for (int i = 0; i < 6; ++i) {
+        glidex::synth::TrackSpec s;
+        s.len = 60;
+        s.D_um2PerS = 1e-5;
+        s.speed_umPerS = speed_umPerS;
+        s.x0_um = 2 + 3 * (i % 3);
+        s.intensityBefore = s.intensityAfter = i < 3 ? 100 : dim;
+        specs.push_back(s);
+    }
+    ASSERT_EQ(glidex::synth::WriteTrackFiles(path, "", specs, 3, pxi::Layout::L2022), pxi::Status::Ok);
+}
+
+}  // namespace
+
+// The ratio-over-speed view's refusal says what the tracks it is drawn from lack, right after each
+// action that changes them.
+TEST_F(GlidexViewOrder, RatioRefusalFollowsOpensAndPairing) {
+    const std::string slow = dir + "/slow.pxi", fast = dir + "/fast.pxi", even = dir + "/even.pxi";
+    WritePairs(slow, 0, 30);
+    WritePairs(fast, 30, 30);   // 0.9 µm per frame
+    WritePairs(even, 30, 90);
+    auto& host = px::test::Host();
+    TPxgraph* g = f->RightGraph;
+    const String noRed = "No red intensity: click 'dual tracks' in 'Actions' first";
+    auto open = [&](const std::string& path) {
+        host.ExpectOpen(path);
+        f->OpenNewFileClick(nullptr);
+        ASSERT_EQ(f->objNum, 6);
+    };
+    auto pair = [&] {
+        host.ExpectMessage();
+        f->FindDualTracksClick(nullptr);
+    };
+    open(slow);
+    ASSERT_TRUE(px::test::ClickMenu(f->R_Intensity_InstantVel));
+    EXPECT_EQ(g->Note0, noRed);
+    pair();
+    EXPECT_EQ(g->Note0.substr(0, 10), "Aver. Vel=");   // drawn
+    open(fast);
+    EXPECT_EQ(g->Note0, noRed);
+    pair();
+    EXPECT_EQ(g->Note0, "No step slower than 0.5 µm/s with a red intensity => nothing to show");
+    open(even);
+    pair();
+    EXPECT_EQ(g->Note0, "No red intensity in the selected tracks => nothing to show");
+    EXPECT_EQ(host.Pending(), 0u);
+}
