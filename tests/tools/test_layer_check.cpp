@@ -1,12 +1,12 @@
 // The layer check (scripts/check-layers.sh) on a small tree of its own: a program with two stage
 // folders, a shared plain-data folder it links, the toolkit-free platform part and a window header.
+#include "RunTool.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
@@ -40,13 +40,7 @@ fs::path Tree() {
 
 // Runs the check on a tree: its exit status and what it printed.
 std::pair<int, std::string> Check(const fs::path& tree) {
-    const std::string cmd = std::string("bash '") + PX_LAYER_CHECK + "' '" + tree.string() + "' 2>&1";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int st = p ? pclose(p) : -1;
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+    return tooltest::Run("bash " + tooltest::Quoted(PX_LAYER_CHECK) + " " + tooltest::Quoted(tree.string()) + " 2>&1");
 }
 
 TEST(LayerCheck, TreeKeepingItsLayersPasses) {

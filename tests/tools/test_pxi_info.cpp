@@ -1,8 +1,8 @@
 // pxi-info counts the tracks and points the track-statistics program keeps of a file, cut files
 // included, and still names the cut.
 #include "../Pxi/PxiWords.h"
-#include "SysUtils.h"
-#include "stats/TrackFile.h"
+#include "GlidexTable.h"
+#include "RunTool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <fstream>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -59,11 +58,7 @@ std::string Write(const std::string& name, const Bytes& b) {
 
 // pxi-info's line on the file (and its problem lines): the counts, and the whole output.
 std::pair<Counts, std::string> PxiInfo(const std::string& path) {
-    std::FILE* p = popen(("'" + std::string(PX_PXIINFO_EXE) + "' '" + path + "'").c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; p && (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    if (p) pclose(p);
+    const std::string out = tooltest::Run(tooltest::Quoted(PX_PXIINFO_EXE) + " " + tooltest::Quoted(path)).second;
     Counts c;
     std::smatch m;
     if (std::regex_search(out, m, std::regex(R"(: layout \w+, (\d+) tracks?, (\d+) points?(, shortest (\d+))?)"))) {
@@ -74,24 +69,12 @@ std::pair<Counts, std::string> PxiInfo(const std::string& path) {
     return {c, out};
 }
 
-// What the track-statistics program keeps of the file (File > Open reads it so).
+// What the track-statistics program keeps of the file.
 Counts Glidex(const std::string& path) {
-    static glidex::SpotTable table = glidex::AllocateSpotTable();
-    glidex::GlidexSettings settings;
-    std::vector<float> msd(glidex::kTimeTable), dl(glidex::kTimeTable);
-    int objNum = 0;
-    glidex::TrackFileReader file;
-    EXPECT_TRUE(file.Open(path));
-    glidex::TrackSink sink;
-    sink.table = table.get();
-    sink.objNum = &objNum;
-    sink.settings = &settings;
-    sink.msd_um2 = msd.data();
-    sink.dl_um2PerT = dl.data();
-    sink.random = &Random;
-    file.Read(sink);
-    Counts c{objNum, 0, -1};
-    for (int i = 0; i < objNum; ++i) {
+    static GlidexTable table;
+    table.Read(path);
+    Counts c{table.objNum, 0, -1};
+    for (int i = 0; i < table.objNum; ++i) {
         c.points += table[i].len;
         c.shortest = c.shortest < 0 ? table[i].len : std::min<long long>(c.shortest, table[i].len);
     }
