@@ -95,7 +95,10 @@ forbidden_place() {   # library, path as included
     case "$name" in
         Q* | Qt* | qt*/*) why="a Qt header"; return ;;
     esac
-    if [ "${kind[$l]}" = stages ] && [ -e "${folder[$l]}/$name" ]; then why_outside "${folder[$l]}/$name" "$l"; return; fi
+    if [ "${kind[$l]}" = stages ] && [ -e "${folder[$l]}/$name" ]; then
+        why_outside "${folder[$l]}/$name" "$l"
+        return
+    fi
     if [ -e "platform/$name" ]; then why_outside "platform/$name" "$l"; return; fi
     for f in */"$name"; do
         if [ -e "$f" ]; then why_outside "$f" "$l"; return; fi
@@ -169,9 +172,9 @@ check_library() {
 # Whether the last commit holds the include (its file has that line): an include it holds is older
 # than one it does not. 1 or 0 into `held` (0 outside a git work tree).
 committed() {   # FILE:LINE, include as written
-    local file=${1%:*}
+    local file=${1%:*} line="^[[:space:]]*#[[:space:]]*include[[:space:]]*${2//./\\.}"
     held=0
-    if git show "HEAD:$file" 2>/dev/null | grep -Eq "^[[:space:]]*#[[:space:]]*include[[:space:]]*${2//./\\.}"; then held=1; fi
+    if git show "HEAD:$file" 2>/dev/null | grep -Eq "$line"; then held=1; fi
 }
 
 # Reports each cycle of stage folders once, naming the include that closes it. The folder graph is
@@ -232,7 +235,8 @@ report_cycles() {   # library, edges ("FROM TO FILE:LINE INCLUDE" lines)
             local cycle="${ring[best]}"
             for ((k = 1; k < ${#ring[@]}; ++k)); do cycle+=" -> ${ring[(best + k) % (${#ring[@]} - 1)]}"; done
             w=${count[$e]}
-            echo "${folder[$lib]}: stage folders in a cycle: $cycle, closed by $at: includes $inc$( ((w > 1)) && echo " (and $((w - 1)) more includes from ${ring[best]} of ${ring[best + 1]})")" >&2
+            ((w > 1)) && inc+=" (and $((w - 1)) more includes from ${ring[best]} of ${ring[best + 1]})"
+            echo "${folder[$lib]}: stage folders in a cycle: $cycle, closed by $at: includes $inc" >&2
             failed=1
             ((best == 0)) && break
             # A kept edge closed it: out of the graph, and the new edge tried again.
