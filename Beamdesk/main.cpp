@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "MenuTable.h"
 #include "ObjProp.h"
 #include "SizeDlg.h"
 #include "SysUtils.h"
@@ -11,6 +12,45 @@ TMainForm* MainForm = nullptr;
 namespace {
 const char* const kStartCaption = "Rizuzed Ozevari Rezed";
 const char* const kFileCaption = "2D Aruvize Dizud - ";
+
+using M = TMainForm;
+using px::kChecked;
+using px::kPopup;
+
+// The menu bar, then the popup menu, in menu order: member, parent, caption, handler, shortcut, marks.
+const px::MenuRow<M> kMenus[] = {
+    {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
+    {&M::New, &M::FileMenu, "New", &M::NewClick, "Ctrl+N", 0, 0},
+    {&M::Open, &M::FileMenu, "Open", &M::OpenClick, "Ctrl+O", 0, 0},
+    {&M::Save, &M::FileMenu, "Save", &M::SaveClick, "Ctrl+S", 0, 0},
+    {&M::SaveAs, &M::FileMenu, "Save As", &M::SaveAsClick, "", 0, 0},
+    {&M::SaveAsBmp, &M::FileMenu, "Save as .bmp", &M::SaveAsBmpClick, "", 0, 0},
+    {&M::Quit, &M::FileMenu, "Quit", &M::QuitClick, "Alt+Q", 0, 0},
+    {&M::OptionsMenu, nullptr, "Options", nullptr, "", 0, 0},
+    {&M::TableSizes, &M::OptionsMenu, "Table Sizes", &M::TableSizesClick, "", 0, 0},
+    {&M::ZoomIn, &M::OptionsMenu, "Zoom In", &M::ZoomInClick, "Ctrl+Z", 0, 0},
+    {&M::ZoomOut, &M::OptionsMenu, "Zoom Out", &M::ZoomOutClick, "Ctrl+X", 0, 0},
+    {&M::Grid100, &M::OptionsMenu, "Grid 100 mm", &M::Grid100Click, "", kChecked, 0},
+    {&M::Grid50, &M::OptionsMenu, "Grid 50 mm", &M::Grid50Click, "", kChecked, 0},
+    {&M::Grid25, &M::OptionsMenu, "Grid 25 mm", &M::Grid25Click, "", kChecked, 0},
+    {&M::InsertMenu, nullptr, "Insert", nullptr, "", 0, 0},
+    {&M::NewLaser, &M::InsertMenu, "New Laser", &M::NewLaserClick, "", 0, 0},
+    {&M::NewLens, &M::InsertMenu, "New Lens", &M::NewLensClick, "", 0, 0},
+    {&M::NewMirror, &M::InsertMenu, "New Mirror", &M::NewMirrorClick, "", 0, 0},
+    {&M::Diachroic, &M::InsertMenu, "Diachroic", &M::NewSplitterClick, "", 0, 0},
+    {&M::Diaphragm, &M::InsertMenu, "Diaphragm", &M::NewDiaphragmClick, "", 0, 0},
+    {&M::BlackBar, &M::InsertMenu, "Black Bar", &M::NewBlackBarClick, "", 0, 0},
+    {&M::Help, nullptr, "Help", &M::HelpClick, "F1", 0, 0},
+    {&M::PopNewLaser, nullptr, "New Laser", &M::NewLaserClick, "", kPopup, 0},
+    {&M::PopNewLens, nullptr, "New Lens", &M::NewLensClick, "", kPopup, 0},
+    {&M::PopNewMirror, nullptr, "New Mirror", &M::NewMirrorClick, "", kPopup, 0},
+    {&M::PopNewDiachroic, nullptr, "New Diachroic", &M::NewSplitterClick, "", kPopup, 0},
+    {&M::PopNewDiaphragm, nullptr, "New Diaphragm", &M::NewDiaphragmClick, "", kPopup, 0},
+    {&M::PopBlackBar, nullptr, "Black Bar", &M::NewBlackBarClick, "", kPopup, 0},
+    {&M::DeleteObject, nullptr, "Delete Object", &M::DeleteObjectClick, "", kPopup, 0},
+    {&M::DuplicateObject, nullptr, "Duplicate Object", &M::DuplicateObjectClick, "", kPopup, 0},
+    {&M::Alignto5mmGrid, nullptr, "Align to 5mm Grid", &M::Alignto5mmGridClick, "", kPopup, 0},
+};
 }  // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
@@ -37,45 +77,11 @@ TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     VScrBar->OnChange = Handler(this, &TMainForm::VScrBarChange);
 
     MainMenu = new TMainMenu(this);
-    FileMenu = MainMenu->Items->AddItem("File");
-    New = FileMenu->AddItem("New", Handler(this, &TMainForm::NewClick), ShortCut('N', ssCtrl));
-    Open = FileMenu->AddItem("Open", Handler(this, &TMainForm::OpenClick), ShortCut('O', ssCtrl));
-    Save = FileMenu->AddItem("Save", Handler(this, &TMainForm::SaveClick), ShortCut('S', ssCtrl));
-    SaveAs = FileMenu->AddItem("Save As", Handler(this, &TMainForm::SaveAsClick));
-    SaveAsBmp = FileMenu->AddItem("Save as .bmp", Handler(this, &TMainForm::SaveAsBmpClick));
-    Quit = FileMenu->AddItem("Quit", Handler(this, &TMainForm::QuitClick), ShortCut('Q', ssAlt));
-    OptionsMenu = MainMenu->Items->AddItem("Options");
-    TableSizes = OptionsMenu->AddItem("Table Sizes", Handler(this, &TMainForm::TableSizesClick));
-    ZoomIn = OptionsMenu->AddItem("Zoom In", Handler(this, &TMainForm::ZoomInClick), ShortCut('Z', ssCtrl));
-    ZoomOut = OptionsMenu->AddItem("Zoom Out", Handler(this, &TMainForm::ZoomOutClick), ShortCut('X', ssCtrl));
-    Grid100 = OptionsMenu->AddItem("Grid 100 mm", Handler(this, &TMainForm::Grid100Click));
-    Grid50 = OptionsMenu->AddItem("Grid 50 mm", Handler(this, &TMainForm::Grid50Click));
-    Grid25 = OptionsMenu->AddItem("Grid 25 mm", Handler(this, &TMainForm::Grid25Click));
-    Grid100->Checked = true;
-    Grid50->Checked = true;
-    Grid25->Checked = true;
-    InsertMenu = MainMenu->Items->AddItem("Insert");
-    NewLaser = InsertMenu->AddItem("New Laser", Handler(this, &TMainForm::NewLaserClick));
-    NewLens = InsertMenu->AddItem("New Lens", Handler(this, &TMainForm::NewLensClick));
-    NewMirror = InsertMenu->AddItem("New Mirror", Handler(this, &TMainForm::NewMirrorClick));
-    Diachroic = InsertMenu->AddItem("Diachroic", Handler(this, &TMainForm::NewSplitterClick));
-    Diaphragm = InsertMenu->AddItem("Diaphragm", Handler(this, &TMainForm::NewDiaphragmClick));
-    BlackBar = InsertMenu->AddItem("Black Bar", Handler(this, &TMainForm::NewBlackBarClick));
-    Help = MainMenu->Items->AddItem("Help", Handler(this, &TMainForm::HelpClick), ShortCut(VK_F1, {}));
+    PopupMenu1 = new TPopupMenu(this);
+    px::BuildMenuTable(this, kMenus, MainMenu, PopupMenu1);
     Menu = MainMenu;
     ClientWidth = 737;
     ClientHeight = 372;
-
-    PopupMenu1 = new TPopupMenu(this);
-    PopNewLaser = PopupMenu1->Items->AddItem("New Laser", Handler(this, &TMainForm::NewLaserClick));
-    PopNewLens = PopupMenu1->Items->AddItem("New Lens", Handler(this, &TMainForm::NewLensClick));
-    PopNewMirror = PopupMenu1->Items->AddItem("New Mirror", Handler(this, &TMainForm::NewMirrorClick));
-    PopNewDiachroic = PopupMenu1->Items->AddItem("New Diachroic", Handler(this, &TMainForm::NewSplitterClick));
-    PopNewDiaphragm = PopupMenu1->Items->AddItem("New Diaphragm", Handler(this, &TMainForm::NewDiaphragmClick));
-    PopBlackBar = PopupMenu1->Items->AddItem("Black Bar", Handler(this, &TMainForm::NewBlackBarClick));
-    DeleteObject = PopupMenu1->Items->AddItem("Delete Object", Handler(this, &TMainForm::DeleteObjectClick));
-    DuplicateObject = PopupMenu1->Items->AddItem("Duplicate Object", Handler(this, &TMainForm::DuplicateObjectClick));
-    Alignto5mmGrid = PopupMenu1->Items->AddItem("Align to 5mm Grid", Handler(this, &TMainForm::Alignto5mmGridClick));
     PopupMenu = PopupMenu1;
 
     OpenDialog = new TOpenDialog(this);

@@ -4,11 +4,11 @@
 
 #include "ComCtrls.h"
 #include "Dialogs.h"
+#include "Drawing.h"
 #include "Forms.h"
 #include "Graphics.h"
 #include "Menus.h"
 #include "StdCtrls.h"
-#include "optics/Drawing.h"
 #include "optics/Editing.h"
 #include "optics/Optics.h"
 

@@ -305,6 +305,7 @@ bool Reader::Next(Track& track) {
         track.head.fill(0);
         for (std::size_t i = 0; i < headBytes / 4; ++i) track.head[i] = GetWord(hb + 4 * i);
         track.cut = false;
+        track.wholePoints = 0;
         if (layout == Layout::L2022) {
             track.len = static_cast<std::int32_t>(track.head[1]);
             track.first = static_cast<std::int32_t>(track.head[2]);
@@ -352,10 +353,14 @@ bool Reader::Next(Track& track) {
         cols[nCols++] = &track.x;
         cols[nCols++] = &track.y;
         const std::uint64_t len = static_cast<std::uint64_t>(track.len);
+        track.wholePoints = track.len;
         for (std::size_t c = 0; c < nCols; ++c) {
-            if (ReadColumn(*cols[c], len) == len) continue;
+            const std::uint64_t got = ReadColumn(*cols[c], len);
+            if (got == len) continue;
             if (readError_) return Stop(Status::ReadError);
             for (std::size_t r = c + 1; r < nCols; ++r) cols[r]->clear();
+            // The columns after this one are not there: a point is whole only in the last column's part.
+            track.wholePoints = c + 1 == nCols ? static_cast<std::int32_t>(got) : 0;
             track.cut = true;
             ++report_.records;
             report_.stopOffset = at;

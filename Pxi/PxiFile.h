@@ -64,6 +64,10 @@ struct Track {
     Layout layout = Layout::L2022;
     std::array<std::uint32_t, 7> head{};  // head words as read (4 for 2022, 7 for 2016); ignored by the writer
     std::int32_t len = 0;        // points stored in the file (the columns may hold fewer)
+    // Reading: the points every column holds in the file, whatever ReadOptions::maxPoints kept: len,
+    // or for a cut record those before the cut in its last column (0 when the cut comes earlier).
+    // These are the points of a cut record that are there whole. Ignored by the writer.
+    std::int32_t wholePoints = 0;
     std::int32_t first = 0;      // index of the first frame
     std::int32_t addInfo = 0;    // 2022: 0 from the image-analysis program, 8 = three-dimensional track
     std::uint32_t tagCopy = kTagCopyTracking;  // 2016: word 2 as stored

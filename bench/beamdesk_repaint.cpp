@@ -1,6 +1,6 @@
 // Repaint of a busy optical table: trace every ray and draw grid, components and rays, or draw the
 // rays kept from the last trace.
-#include "optics/Drawing.h"
+#include "Drawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -22,6 +22,8 @@ const char* kUsage =
     "                      (default 0.05)\n"
     "  --velocity UMS      directed speed in um/s (default 0)\n"
     "  --direction DEG     direction of the directed motion, 0 = +x, 90 = +y (default 0)\n"
+    "  --field W[xH]       each track starts at a point drawn uniformly over W x H um, up to 1e6\n"
+    "                      (H = W when omitted; default 50x50)\n"
     "  --stop FIRST,N      N points from FIRST stand still (may be repeated)\n"
     "  --intensity C       intensity in counts per pixel (default 100)\n"
     "  --step P,C          from point P on the intensity is C (default: no step)\n"
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     glidex::synth::TrackSpec spec;
     int tracks = 100, seed = 1, layout = 2022;
     double maxD = -1;  // with a range: each track's D uniform in [spec.D_um2PerS, maxD]
+    glidex::synth::Field field;
     std::string truth;
     pxtools::CommandLine args("glidexsynth", kUsage);
     using pxtools::Number, pxtools::Whole;
@@ -70,6 +73,12 @@ int main(int argc, char** argv) {
         spec.angle_rad = d * M_PI / 180;
         return true;
     }, "bad --direction");
+    args.Option("--field", [&](const std::string& v) {
+        std::string w = v, h = v;
+        if (!pxtools::Split(v, 'x', w, h)) h = w = v;
+        return pxtools::ParseNumber(w, field.width_um) && pxtools::ParseNumber(h, field.height_um) &&
+               field.width_um > 0 && field.height_um > 0 && field.width_um <= 1e6 && field.height_um <= 1e6;
+    }, "bad --field");
     args.Option("--intensity", [&](const std::string& v) {
         double d = 0;
         if (!pxtools::ParseNumber(v, d)) return false;
@@ -115,6 +124,7 @@ int main(int argc, char** argv) {
     std::mt19937 rng{unsigned(seed)};
     std::mt19937 pick(unsigned(seed) ^ 0x9E3779B9u);
     std::uniform_real_distribution<double> drawD(spec.D_um2PerS, std::max(spec.D_um2PerS, maxD));
+    glidex::synth::StartPositions starts(field, unsigned(seed));
     pxi::FileWriter w;
     px::FileReplacer table;
     pxi::Status st = w.Open(out);
@@ -126,6 +136,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < tracks && st == pxi::Status::Ok; ++i) {
         glidex::synth::TrackSpec s = spec;
         if (maxD >= 0) s.D_um2PerS = drawD(pick);
+        starts.Place(s);
         st = w.Append(glidex::synth::MakeTrack(s, rng, l));
         if (st != pxi::Status::Ok || truth.empty()) continue;
         const std::string line = glidex::synth::TruthLine(std::size_t(i), s, l);

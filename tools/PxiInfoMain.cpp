@@ -31,14 +31,18 @@ bool Describe(const std::string& path) {
     options.maxPoints = 0;  // heads only: the columns are skipped
     pxi::Reader reader(f, options);
     pxi::Track t;
+    // Counted as the programs keep them: a record with the points the file holds whole; a record the
+    // file cuts short with those before the cut, and none without one.
     std::uint64_t tracks = 0, points = 0;
     std::int64_t shortest = -1, longest = -1;
+    std::int32_t cutWhole = 0;  // whole points of a cut last record
     while (reader.Next(t)) {
+        if (t.cut) cutWhole = t.wholePoints;
+        if (t.cut && t.wholePoints == 0) continue;
         ++tracks;
-        if (t.cut) continue;  // its len is not what the file holds
-        points += static_cast<std::uint64_t>(t.len);
-        if (shortest < 0 || t.len < shortest) shortest = t.len;
-        if (t.len > longest) longest = t.len;
+        points += static_cast<std::uint64_t>(t.wholePoints);
+        if (shortest < 0 || t.wholePoints < shortest) shortest = t.wholePoints;
+        if (t.wholePoints > longest) longest = t.wholePoints;
     }
     std::fclose(f);
     const pxi::ReadReport& r = reader.Report();
@@ -62,19 +66,27 @@ bool Describe(const std::string& path) {
     switch (r.status) {
     case pxi::Status::Ok: break;
     case pxi::Status::CutRecord:
+        if (cutWhole > 0)
+            std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing (its %d whole points counted)\n",
+                        static_cast<unsigned long long>(r.records - 1), at, pxi::StatusText(r.status),
+                        static_cast<unsigned long long>(r.missingBytes), static_cast<int>(cutWhole));
+        else
+            std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing (no whole point: not counted)\n",
+                        static_cast<unsigned long long>(r.records - 1), at, pxi::StatusText(r.status),
+                        static_cast<unsigned long long>(r.missingBytes));
+        break;
     case pxi::Status::CutHead:
-        std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing%s\n",
-                    static_cast<unsigned long long>(r.status == pxi::Status::CutRecord ? tracks - 1 : tracks), at,
-                    pxi::StatusText(r.status), static_cast<unsigned long long>(r.missingBytes),
-                    r.status == pxi::Status::CutRecord ? " (not counted in the points)" : "");
+        std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing\n",
+                    static_cast<unsigned long long>(r.records), at, pxi::StatusText(r.status),
+                    static_cast<unsigned long long>(r.missingBytes));
         break;
     default:
         if (at >= 0)
             std::printf("  problem: record %llu at byte %lld: %s; reading stopped there\n",
-                        static_cast<unsigned long long>(tracks), at, pxi::StatusText(r.status));
+                        static_cast<unsigned long long>(r.records), at, pxi::StatusText(r.status));
         else
             std::printf("  problem: %s after %llu tracks\n", pxi::StatusText(r.status),
-                        static_cast<unsigned long long>(tracks));
+                        static_cast<unsigned long long>(r.records));
         break;
     }
     if (r.nonFiniteHeads > 0)

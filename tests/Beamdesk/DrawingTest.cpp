@@ -1,5 +1,5 @@
 // Pictures of components, grid and rays in the off-screen bitmap; status-bar descriptions.
-#include "optics/Drawing.h"
+#include "Drawing.h"
 
 #include "Fixtures.h"
 

@@ -1,6 +1,6 @@
 // Rays on the canvas: segments drawn again in the same colour are skipped, and the picture is the one
 // that drawing every segment gives.
-#include "optics/Drawing.h"
+#include "Drawing.h"
 
 #include "Fixtures.h"
 

@@ -57,10 +57,13 @@ pxi::Track Make2016(std::uint32_t tagCopy, float dt, float sx, float sy, std::in
     return r;
 }
 
-// Same track apart from the raw head words, which the writer does not take.
+// Same track apart from the raw head words and whole points, which the writer does not take (a whole
+// record read back holds all its points whole).
 void ExpectSameTrack(const pxi::Track& got, const pxi::Track& want) {
+    EXPECT_EQ(got.wholePoints, got.len);
     pxi::Track g = got;
     g.head = want.head;
+    g.wholePoints = want.wholePoints;
     EXPECT_EQ(g, want);
 }
 
@@ -331,6 +334,20 @@ TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {
         EXPECT_EQ(t.time, (std::vector<float>{0.1f, 0.2f, 0.3f}));
         EXPECT_EQ(t.intensity, (std::vector<float>{50}));
         EXPECT_TRUE(t.x.empty() && t.y.empty());
+        EXPECT_EQ(r.tracks[0].wholePoints, 1);
+        EXPECT_EQ(t.wholePoints, 0);  // no point has its X and Y
+    }
+    // Cut in the last column: the points before the cut are whole, however many the columns keep.
+    const Bytes y = Words().I(2016).I(0).F(0).F(0).F(0).F(4).F(0).Fs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).F(12).b;
+    for (std::size_t maxPoints : {std::size_t(100), std::size_t(2), std::size_t(0)}) {
+        SCOPED_TRACE(maxPoints);
+        pxi::ReadOptions o;
+        o.maxPoints = maxPoints;
+        const pxi::ReadResult r = pxi::DecodeBytes(Bytes(y.begin(), y.end() - 2), o);
+        ASSERT_EQ(r.tracks.size(), 1u);
+        EXPECT_TRUE(r.tracks[0].cut);
+        EXPECT_EQ(r.tracks[0].wholePoints, 3);
+        EXPECT_EQ(r.tracks[0].y.size(), std::min<std::size_t>(3, maxPoints));
     }
     // A tail shorter than a head gives no record.
     const Bytes head = Words().I(2016).I(2016).F(0).F(0).F(0).F(0).F(0).I(2016).I(2016).b;

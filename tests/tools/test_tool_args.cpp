@@ -1,5 +1,6 @@
 // The generators' command line: numbers written whole and finite, options, flags and refusals, and
 // both generators run with good and with non-finite arguments.
+#include "RunTool.h"
 #include "args/ToolArgs.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tooltest::RunTool;
 
 TEST(ToolArgs, NumbersAreTheWholeTextAndFinite) {
     struct Case {
@@ -110,22 +112,6 @@ TEST_F(ToolCommandLine, RefusesWithTheMessageAndTheUsage) {
         EXPECT_EQ(p.err, std::string("tool: ") + c.message + "\nusage\n");
         EXPECT_EQ(p.out, "");
     }
-}
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a generator with the output file and the arguments: its exit status and standard error.
-std::pair<int, std::string> RunTool(const char* exe, const std::string& out, const std::string& args) {
-    const std::string errPath = std::string(PX_TEST_TMP) + "/tool.err";
-    const std::string cmd = Quoted(exe) + " " + Quoted(out) + " " + args + " >/dev/null 2>" + Quoted(errPath);
-    const int st = std::system(cmd.c_str());
-    std::FILE* f = std::fopen(errPath.c_str(), "r");
-    std::string err = f ? Contents(f) : "";
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, err};
 }
 
 TEST(ToolProcesses, GeneratorsWriteWithGoodArgumentsAndRefuseNonFiniteNumbers) {

@@ -48,6 +48,14 @@ pxi::Track MakeTrack(const TrackSpec& spec, std::mt19937& rng, pxi::Layout layou
     return t;
 }
 
+StartPositions::StartPositions(const Field& field, unsigned seed)
+    : rng_(seed ^ 0x5BD1E995u), x_(0.0, field.width_um), y_(0.0, field.height_um) {}
+
+void StartPositions::Place(TrackSpec& spec) {
+    spec.x0_um = x_(rng_);
+    spec.y0_um = y_(rng_);
+}
+
 std::vector<pxi::Track> MakeTracks(const TrackSpec& spec, int count, unsigned seed, pxi::Layout layout) {
     std::mt19937 rng(seed);
     std::vector<pxi::Track> v;

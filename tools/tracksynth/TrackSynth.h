@@ -36,6 +36,25 @@ struct TrackSpec {
     double z0_um = 0;             // Z of point 0; Z moves like X and Y (Brownian part only)
 };
 
+// The field the tracks start in: point 0 of each track uniform over [0, width) x [0, height) µm.
+struct Field {
+    double width_um = 50;
+    double height_um = 50;
+};
+
+// Start positions over a field, drawn from a generator of their own (seeded from `seed`): the tracks
+// of a seed keep their steps, times and intensities whatever the field.
+class StartPositions {
+public:
+    StartPositions(const Field& field, unsigned seed);
+    // Sets spec.x0_um and spec.y0_um to the next start.
+    void Place(TrackSpec& spec);
+
+private:
+    std::mt19937 rng_;
+    std::uniform_real_distribution<double> x_, y_;
+};
+
 // One track as a PXI record: 2022 with the time column dTime · (first + p), or 2016 with the frame
 // interval in its head.
 pxi::Track MakeTrack(const TrackSpec& spec, std::mt19937& rng, pxi::Layout layout = pxi::Layout::L2022);

@@ -1,4 +1,4 @@
-#include "optics/Drawing.h"
+#include "Drawing.h"
 
 #include <algorithm>
 #include <cmath>
