@@ -59,15 +59,6 @@ void CopyColumn(float* dst, const std::vector<float>& src, int len) {
     if (len > 0) std::memcpy(dst, src.data(), std::size_t(len) * sizeof(float));
 }
 
-// Points of a record that the file holds whole: every column has them. A record the file cuts short
-// has its columns as far as they were there (the later ones empty).
-int WholePoints(const pxi::Track& rec) {
-    std::size_t n = std::min({rec.intensity.size(), rec.x.size(), rec.y.size()});
-    if (rec.layout == pxi::Layout::L2022) n = std::min(n, rec.time.size());
-    if (!rec.cut) n = std::min(n, std::size_t(std::max(rec.len, 0)));
-    return int(std::min<std::size_t>(n, std::size_t(kMaxPoints)));
-}
-
 }  // namespace
 
 const char* TrackFileMessage(TrackFileEnd end) {
@@ -129,7 +120,7 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
     try {
         useZ.reserve(1024);
         while (reader.Next(rec)) {
-            const int len = WholePoints(rec);
+            const int len = std::min(rec.wholePoints, kMaxPoints);
             if (rec.cut && len == 0) break;  // nothing of it is whole: not a track
             SPOT& t = sink.table[objNum];
             if (!t.AllocatePoints(len, arena)) {
