@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
@@ -185,14 +186,15 @@ int ExecOnTop(QDialog& d) {
 }
 
 // The width at which the window manager shows a dialog's whole title: the title in the bold window
-// font beside the title bar's icon and three buttons and its margins; at most the screen's width with
-// the frame (the one of the window it shows over, when its own is not known yet).
+// font beside the title bar's icon and three buttons and the label's padding (together about 115
+// pixels on a common desktop theme, which cuts a title short well before the label is full); at most
+// the screen's width with the frame (the one of the window it shows over, when its own is not known yet).
 int TitleFitWidth(const QWidget& d) {
     QFont font = QApplication::font();
     font.setBold(true);
     const QFontMetrics fm(font);
-    const int button = fm.height() + 6;
-    const int need = fm.horizontalAdvance(d.windowTitle()) + 4 * button + 24;
+    const int room = 4 * (fm.height() + 10) + 32;
+    const int need = fm.horizontalAdvance(d.windowTitle()) + room;
     const QScreen* screen = d.screen() ? d.screen() : QGuiApplication::primaryScreen();
     if (!screen) return need;
     const QWidget* framed = d.parentWidget() ? d.parentWidget()->window() : &d;
@@ -201,8 +203,9 @@ int TitleFitWidth(const QWidget& d) {
     return std::min(need, screen->availableGeometry().width() - frame);
 }
 
-// A message or input box no narrower than its title needs. A message box fixes its size to its text
-// whenever it lays itself out (when shown, and again on each layout request): it is widened after.
+// A message or input box no narrower than its title needs: when it first shows, before the window
+// manager sees it, its layout gets a strut of that width, so every later layout of the box (a message
+// box fixes its size to its layout whenever it lays itself out) keeps the width.
 template <class Box>
 class TitledBox : public Box {
 public:
@@ -210,15 +213,19 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        const bool done = Box::event(e);
-        if (e->type() != QEvent::Show && e->type() != QEvent::LayoutRequest) return done;
-        if (const int need = TitleFitWidth(*this); this->width() < need) {
-            if (this->minimumWidth() == this->maximumWidth()) this->setFixedWidth(need);
-            else this->resize(need, this->height());
-            if (e->type() == QEvent::Show) this->adjustPosition(this->parentWidget());   // centred anew
-        }
-        return done;
+        if (e->type() == QEvent::Show && !strut_)
+            if (QLayout* l = this->layout()) {
+                const QMargins m = l->contentsMargins();
+                strut_ = new QSpacerItem(TitleFitWidth(*this) - m.left() - m.right(), 0, QSizePolicy::Fixed);
+                if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->addItem(strut_, grid->rowCount(), 0, 1, -1);
+                else l->addItem(strut_);
+                l->activate();   // the box takes the width now
+            }
+        return Box::event(e);
     }
+
+private:
+    QSpacerItem* strut_ = nullptr;   // owned by the layout
 };
 
 class QtHost : public TDialogHost {

@@ -93,7 +93,9 @@ int TextWidth(const String& text, bool bold) {
     if (bold) bmp.Canvas->Font->Style = TFontStyles(fsBold);
     return bmp.Canvas->TextWidth(text);
 }
-constexpr int kTitleButtons = 4 * 20;   // the title bar's icon and three buttons
+// The title bar's icon, three buttons and the padding a window manager keeps around the title text
+// before it cuts the title short (a common desktop theme: 108 to 115 pixels).
+constexpr int kTitleButtons = 115;
 
 // Input boxes and short message boxes are wide enough for their whole title (where the programs put
 // the allowed range), up to the screen's width.
