@@ -11,16 +11,17 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QThread>
+#include <QWindow>
 #include <QUrl>
 
 #include <cstdio>
@@ -174,12 +175,66 @@ void RemoveFromScreen(QDialog& d) {
     QGuiApplication::sync();
 }
 
+// Runs a dialog of the host modally: above every window of the program, the stay-on-top tool windows
+// too (the dialogs it opens itself are its transients and come above it), centred over the active
+// window and kept on its screen (QDialog's placing); off the screen again when the call returns.
+int ExecOnTop(QDialog& d) {
+    d.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const int result = d.exec();
+    RemoveFromScreen(d);
+    return result;
+}
+
+// The width at which the window manager shows a dialog's whole title: the title in the bold window
+// font beside the title bar's icon and three buttons and the label's padding (together about 115
+// pixels on a common desktop theme, which cuts a title short well before the label is full); at most
+// the screen's width with the frame (the one of the window it shows over, when its own is not known yet).
+int TitleFitWidth(const QWidget& d) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics fm(font);
+    const int room = 4 * (fm.height() + 10) + 32;
+    const int need = fm.horizontalAdvance(d.windowTitle()) + room;
+    const QScreen* screen = d.screen() ? d.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return need;
+    const QWidget* framed = d.parentWidget() ? d.parentWidget()->window() : &d;
+    const int frame =
+        std::max(d.frameGeometry().width() - d.width(), framed->frameGeometry().width() - framed->width());
+    return std::min(need, screen->availableGeometry().width() - frame);
+}
+
+// A message or input box no narrower than its title needs: when it first shows, before the window
+// manager sees it, its layout gets a strut of that width, so every later layout of the box (a message
+// box fixes its size to its layout whenever it lays itself out) keeps the width.
+template <class Box>
+class TitledBox : public Box {
+public:
+    using Box::Box;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Show && !strut_)
+            if (QLayout* l = this->layout()) {
+                const QMargins m = l->contentsMargins();
+                strut_ = new QSpacerItem(TitleFitWidth(*this) - m.left() - m.right(), 0, QSizePolicy::Fixed);
+                if (auto* grid = qobject_cast<QGridLayout*>(l)) grid->addItem(strut_, grid->rowCount(), 0, 1, -1);
+                else l->addItem(strut_);
+                l->activate();   // the box takes the width now
+            }
+        return Box::event(e);
+    }
+
+private:
+    QSpacerItem* strut_ = nullptr;   // owned by the layout
+};
+
 class QtHost : public TDialogHost {
 public:
     bool FileDialog(TOpenDialog& dlg) override {
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
         QFileDialog d(ActiveWindowWidget(), px::QStr(dlg.Title));
+        d.setOption(QFileDialog::DontUseNativeDialog);   // a desktop's own dialog would not stay on top
         QStringList filters = QtFilters(dlg.Filter);
         if (!filters.isEmpty()) {
             d.setNameFilters(filters);
@@ -200,9 +255,7 @@ public:
                           : dlg.Options.Contains(ofFileMustExist)  ? QFileDialog::ExistingFile
                                                                    : QFileDialog::AnyFile);
         }
-        const int result = d.exec();
-        RemoveFromScreen(d);
-        if (result != QDialog::Accepted) return false;
+        if (ExecOnTop(d) != QDialog::Accepted) return false;
         QStringList files = d.selectedFiles();
         if (files.isEmpty()) return false;
         for (const QString& f : files) dlg.Files->Add(px::Str(f));
@@ -217,9 +270,7 @@ public:
         px::EnsureGuiApp();
         QPrinter printer(QPrinter::HighResolution);
         QPrintDialog d(&printer, ActiveWindowWidget());
-        const int result = d.exec();
-        RemoveFromScreen(d);
-        if (result != QDialog::Accepted) return false;
+        if (ExecOnTop(d) != QDialog::Accepted) return false;
         // The next job goes where the user chose: a printer, or a PDF file ("Print to File"), with
         // pages at that printer's resolution (within the printer object's limits).
         chosenPrinter_ = printer.printerName();
@@ -231,8 +282,7 @@ public:
     int Message(const TMessageRequest& req) override {
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
-        QMessageBox box(ActiveWindowWidget());
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);   // above the stay-on-top tool windows
+        TitledBox<QMessageBox> box(ActiveWindowWidget());
         box.setWindowTitle(px::QStr(req.caption));
         box.setText(px::QStr(req.text));
         switch (req.type) {
@@ -259,8 +309,7 @@ public:
             if (buttons & b.q) {
                 if (n++ == defIndex) box.setDefaultButton(b.q);
             }
-        auto r = static_cast<QMessageBox::StandardButton>(box.exec());
-        RemoveFromScreen(box);
+        const auto r = static_cast<QMessageBox::StandardButton>(ExecOnTop(box));
         for (const B& b : map)
             if (b.q == r) return b.mr;
         return req.buttons.Contains(mbCancel) ? mrCancel : req.buttons.Contains(mbNo) ? mrNo : mrOk;
@@ -269,11 +318,14 @@ public:
     bool Input(const String& caption, const String& prompt, String& value) override {
         const px::VectorStateGuard clean;
         px::EnsureGuiApp();
-        bool ok = false;
-        QString r = QInputDialog::getText(ActiveWindowWidget(), px::QStr(caption), px::QStr(prompt), QLineEdit::Normal,
-                                          px::QStr(value), &ok, Qt::WindowStaysOnTopHint);
-        if (ok) value = px::Str(r);
-        return ok;
+        TitledBox<QInputDialog> d(ActiveWindowWidget());
+        d.setInputMode(QInputDialog::TextInput);
+        d.setWindowTitle(px::QStr(caption));
+        d.setLabelText(px::QStr(prompt));
+        d.setTextValue(px::QStr(value));
+        if (ExecOnTop(d) != QDialog::Accepted) return false;
+        value = px::Str(d.textValue());
+        return true;
     }
 
     void RunModal(TForm& form) override {
@@ -282,8 +334,16 @@ public:
         auto* impl = form.impl();
         QEventLoop* outer = impl->modalLoop;
         impl->modalLoop = &loop;
+        // Above the stay-on-top tool windows while it is modal, as the host's dialogs: the window
+        // manager is told on the shown window (no new mapping), and its own style comes back after.
+        QWindow* shown = impl->window ? impl->window->windowHandle() : nullptr;
+        const Qt::WindowFlags own = shown ? shown->flags() : Qt::WindowFlags();
+        if (shown) shown->setFlags(own | Qt::WindowStaysOnTopHint);
         if (form.ModalResult() == mrNone) loop.exec();
-        if (Application->IsLiveForm(&form)) impl->modalLoop = outer;
+        if (Application->IsLiveForm(&form)) {
+            impl->modalLoop = outer;
+            if (shown && impl->window && impl->window->windowHandle() == shown) shown->setFlags(own);
+        }
     }
 
     void Beep() override {

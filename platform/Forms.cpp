@@ -172,6 +172,8 @@ public:
         if (e == delivering_) return false;   // our own delivery to the widget (and its parents)
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) return false;
+        // The menu bar's keys (those an open menu passes on to it, to move along the bar) are the menu's.
+        if (qobject_cast<QMenuBar*>(w)) return false;
         auto* fw = dynamic_cast<FormWindow*>(w->window());
         if (!fw) return false;
         if (!Handle(fw->form, w, static_cast<QKeyEvent*>(e))) {

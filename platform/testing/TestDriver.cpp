@@ -22,6 +22,11 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <QDialog>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace px::test {
 
@@ -196,6 +201,97 @@ bool ClickMenuBar(TForm* form, const String& text) {
         return true;
     }
     return false;
+}
+
+bool OpenMenuBarMenu(TForm* form, const String& text) {
+    ProcessMessages();
+    if (!form || !form->impl()->window) return false;
+    QMenuBar* bar = form->impl()->window->menuBar();
+    for (QAction* a : bar->actions()) {
+        if (a->text().toStdString() != text || !a->menu()) continue;
+        if (!a->isEnabled() || !a->isVisible()) return false;
+        bar->setActiveAction(a);
+        ProcessMessages();
+        return a->menu()->isVisible();
+    }
+    return false;
+}
+
+String OpenMenuBarText(TForm* form) {
+    if (!form || !form->impl()->window) return "";
+    const QAction* a = form->impl()->window->menuBar()->activeAction();
+    return a && a->menu() && a->menu()->isVisible() ? a->text().toStdString() : String();
+}
+
+void PressKeyInMenu(WORD key) {
+    QWidget* menu = QApplication::activePopupWidget();
+    if (!menu) return;
+    bool keypad = false;
+    char ch = 0;
+    const int qk = VKToQtKey(key, keypad, false, ch);
+    const QString text = ch ? QString(QChar(ch)) : QString();
+    QKeyEvent down(QEvent::KeyPress, qk, Mods({}, keypad), text);
+    QApplication::sendEvent(menu, &down);
+    if ((menu = QApplication::activePopupWidget())) {   // the menu the key left open, if any
+        QKeyEvent up(QEvent::KeyRelease, qk, Mods({}, keypad), text);
+        QApplication::sendEvent(menu, &up);
+    }
+    ProcessMessages();
+}
+
+void CloseMenus() {
+    for (int i = 0; i < 8 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+    ProcessMessages();
+}
+
+std::vector<ShownDialog> WithQtDialogs(const std::function<void()>& action) {
+    px::EnsureGuiApp();
+    std::vector<ShownDialog> seen;
+    QPointer<QWidget> last;
+    QTimer watch;   // runs in the dialog's own event loop as soon as it shows
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) {
+            last = nullptr;
+            return;
+        }
+        if (w == last) return;
+        last = w;
+        // A desktop's window system has a shown box lay itself out again (a layout request): noted after.
+        QEvent relayout(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(w, &relayout);
+        ShownDialog d;
+        d.title = px::Str(w->windowTitle());
+        d.staysOnTop = w->windowHandle() && (w->windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        if (QWidget* p = w->parentWidget())
+            if (auto* fw = dynamic_cast<px::FormWindow*>(p->window())) d.over = fw->form;
+        const QRect g = w->geometry();
+        d.place = TRect(g.x(), g.y(), g.x() + g.width(), g.y() + g.height());
+        if (const QScreen* s = w->screen()) {
+            const QRect a = s->availableGeometry();
+            d.screen = TRect(a.x(), a.y(), a.x() + a.width(), a.y() + a.height());
+        }
+        seen.push_back(d);
+        if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
+        else w->close();
+    });
+    auto scripted = SetDialogHost(MakeQtDialogHost());
+    watch.start();
+    try {
+        action();
+    } catch (...) {
+        SetDialogHost(std::move(scripted));
+        throw;
+    }
+    SetDialogHost(std::move(scripted));
+    return seen;
+}
+
+void Activate(TForm* form) {
+    QWidget* w = form->impl()->window;
+    w->activateWindow();
+    ProcessMessages();
 }
 
 void ClickControl(TControl* control) {

@@ -68,6 +68,31 @@ bool ClickMenuBar(TForm* form, const String& text);
 // with the window at its present size; the form is shown first.
 std::vector<String> MenuBarHiddenTexts(TForm* form);
 
+// Opens the menu of the menu bar's entry with that text as a click on it does; the menu stays open
+// (keys then go to it). False when there is no such entry or it is disabled.
+bool OpenMenuBarMenu(TForm* form, const String& text);
+// A key pressed while a menu is open (down, then up): the open menu has the keyboard.
+void PressKeyInMenu(WORD key);
+// The text of the menu bar's entry whose menu is open, "" when none is.
+String OpenMenuBarText(TForm* form);
+// Closes every open menu.
+void CloseMenus();
+
+// ---- the Qt host's real dialogs ----
+// A modal dialog or form as the Qt host showed it.
+struct ShownDialog {
+    String title;
+    bool staysOnTop = false;   // asks the window manager to keep it above the stay-on-top windows
+    TForm* over = nullptr;     // the form it was shown over (its transient parent), if any
+    TRect place;               // on the screen, without the window manager's frame
+    TRect screen;              // the work area of its screen
+};
+// Runs `action` with the Qt host (real dialogs on the headless screen) in place of the scripted one;
+// every modal dialog or modal form it shows is noted and cancelled (closed) as soon as it shows.
+std::vector<ShownDialog> WithQtDialogs(const std::function<void()>& action);
+// Makes the form the active window, as a click on it does.
+void Activate(TForm* form);
+
 // ---- windows ----
 void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes
 void CloseByUser(TForm* form);                                       // the window's close button

@@ -67,6 +67,31 @@ TEST_F(MenuBarTest, EntriesFitTheWindowTheyWereLaidOutFor) {
     EXPECT_LE(form->MenuBarHeight(), 24);
 }
 
+// Keys that move through an open menu are the menu's: the form's key handlers see only the keys
+// pressed on the form itself.
+TEST_F(MenuBarTest, KeysInAnOpenMenuStayInTheMenu) {
+    for (const char* c : {"File", "Settings", "Action"}) menu->Items->AddItem(c)->AddItem("x");
+    std::vector<WORD> downs, ups;
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { downs.push_back(key); };
+    form->OnKeyUp = [&](TObject*, WORD& key, TShiftState) { ups.push_back(key); };
+    ASSERT_TRUE(px::test::OpenMenuBarMenu(form, "File"));
+    px::test::PressKeyInMenu(VK_RIGHT);
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "Settings");   // the bar moved on
+    px::test::PressKeyInMenu(VK_RIGHT);
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "Action");
+    px::test::PressKeyInMenu(VK_LEFT);
+    px::test::PressKeyInMenu(VK_DOWN);
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "Settings");
+    EXPECT_TRUE(downs.empty());
+    EXPECT_TRUE(ups.empty());
+
+    px::test::CloseMenus();
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "");
+    px::test::PressKey(form, VK_RIGHT);
+    EXPECT_EQ(downs, std::vector<WORD>{VK_RIGHT});
+    EXPECT_EQ(ups, std::vector<WORD>{VK_RIGHT});
+}
+
 TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
     EXPECT_EQ(form->ShownHint(), "");
     form->Hint = "0.12, 3.45";
