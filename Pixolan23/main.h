@@ -261,7 +261,7 @@ public:
     std::unique_ptr<float[]> equalizerBuf;
     int maskSize = 0;
     // Red channel store: frames, headers and the current red frame's geometry (pixels).
-    std::unique_ptr<WORD[]> redBuf[kRecordSlots];
+    pxv::FrameBuf redBuf[kRecordSlots];   // redPrm[n].frSize counts each; 0 .. maxRedNum - 1 valid
     PRM redPrm[kRecordSlots]{};
     ADD_PRM addRedPrm[kRecordSlots]{};
     int maxRedNum = 0;
