@@ -597,9 +597,9 @@ void DestroyPixolanForms();
 // texts and the pass shows each once when it closes, with the number of items it came up for ("Too
 // few objects on image (280 frames)"); the pass's result for the other items is unchanged. A pass
 // opened inside another (the frame loop inside a batch) adds to the outer one, counted in its items.
-// Items with a name (the records of a batch) are named with the messages that concern them: a box's
-// caption is the names (pxbatch::NamedItems), so a box without a display prints "names: text"; an
-// on-image message starts with "names: ".
+// Items with a name (the records of a batch) are named with the messages that concern them
+// (pxbatch::NamedItems): a box shows the names as a line before its text, and without a display has
+// them as its caption, so that it prints "names: text"; an on-image message starts with "names: ".
 // Outside a pass PassBox is ShowMessage and PassNotice the on-image message.
 class TMessagePass {
 public:

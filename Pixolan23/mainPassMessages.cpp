@@ -32,8 +32,10 @@ TMessagePass::~TMessagePass() {
             if (MainForm) MainForm->DisplayMessage(m.about.empty() ? m.text : m.about + ": " + m.text, m.seconds);
         } else if (m.about.empty()) {
             ShowMessage(m.text);
+        } else if (ScreenSeen()) {
+            ShowMessage(m.about + "\n" + m.text);   // a line of its own: a box's title may be cut short
         } else {
-            Application->MessageBox(m.text, m.about, MB_OK);   // the caption names the records
+            Application->MessageBox(m.text, m.about, MB_OK);   // printed as "records: text"
         }
     }
 }

@@ -56,10 +56,11 @@ protected:
 };
 
 // Each batch says of the unreadable record that it has no complete frame, and of the empty one what its
-// analysis did not find, each in a box whose caption is that record; its on-image messages start with
-// the records they concern.
+// analysis did not find, each in a box whose first line is that record (without a display: whose
+// caption is that record); its on-image messages start with the records they concern.
 TEST_F(BatchMessages, EachMessageNamesItsRecord) {
-    const Box noFrame{unreadable, "No complete frame in data file"}, noSpots{empty, "No spots"};
+    const Box noFrame{"Pixolan23", unreadable + "\nNo complete frame in data file"},
+        noSpots{"Pixolan23", empty + "\nNo spots"};
     struct Case {
         const char* what;
         TMenuItem* TMainForm::*command;
@@ -104,6 +105,14 @@ TEST_F(BatchMessages, EachMessageNamesItsRecord) {
     ASSERT_TRUE(px::test::ClickMenu(MainForm->PlayRecords));
     EXPECT_EQ(goodPlays, 3);
     EXPECT_EQ(BoxesSince(logged), std::vector<Box>{noFrame});
+
+    // Without a display the caption names the record, so that the box prints as "record: text".
+    Host().ScreenUnseen = true;
+    const std::size_t unseen = Host().Log().size();
+    Host().ExpectOpenMany({good, unreadable, empty});
+    ASSERT_TRUE(px::test::ClickMenu(MainForm->BatchStest));
+    EXPECT_EQ(BoxesSince(unseen),
+              (std::vector<Box>{{unreadable, "No complete frame in data file"}, {empty, "No spots"}}));
 }
 
 }   // namespace
