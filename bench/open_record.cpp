@@ -77,6 +77,16 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
+// A record store as the main window holds it: frame slots, headers and the mean image.
+struct Store {
+    std::vector<pxv::FrameBuf> pixels = std::vector<pxv::FrameBuf>(10005);
+    std::vector<PRM> prm = std::vector<PRM>(10005);
+    std::vector<ADD_PRM> add = std::vector<ADD_PRM>(10005);
+    std::unique_ptr<float[]> mean{new float[pxv::kMaxFramePixels]};
+    pxv::RecordSlots Green() { return {pixels, prm, add, std::span(mean.get(), pxv::kMaxFramePixels)}; }
+    pxv::RedSlots Red() { return {pixels, prm, add}; }
+};
+
 void BM_CatToDevNull(benchmark::State& state) {
     const std::string& path = RecordPath();
     if (path.empty()) {
@@ -97,23 +107,20 @@ void BM_OpenRecord(benchmark::State& state) {
         state.SkipWithError("cannot write the record");
         return;
     }
-    // The record store of the main window; frames are replaced slot by slot as in a re-open.
-    std::vector<pxv::FrameBuf> pixels(10005);
-    std::vector<PRM> prm(10005);
-    std::vector<ADD_PRM> add(10005);
-    std::unique_ptr<float[]> mean(new float[pxv::kMaxFramePixels]);
-    const pxv::RecordSlots slots{pixels, prm, add, std::span(mean.get(), pxv::kMaxFramePixels)};
+    // Frames are replaced slot by slot as in a re-open.
+    Store store;
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        const pxv::LoadResult r = pxv::LoadRecord(f, slots);
+        const pxv::LoadResult r = pxv::LoadRecord(f, store.Green());
         std::fclose(f);
         if (r.frames != kFrames) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(pixels[kFrames - 1].get());
+        benchmark::DoNotOptimize(store.pixels[kFrames - 1].get());
     }
     state.SetBytesProcessed(state.iterations() * RecordBytes());
     state.counters["peak_rss_MB"] = static_cast<double>(PeakRssKb()) / 1024.0;
     state.counters["record_MB"] = static_cast<double>(RecordBytes()) / (1024.0 * 1024.0);
-    state.counters["peak_rss_over_record"] = static_cast<double>(PeakRssKb()) * 1024.0 / static_cast<double>(RecordBytes());
+    state.counters["peak_rss_over_record"] =
+        static_cast<double>(PeakRssKb()) * 1024.0 / static_cast<double>(RecordBytes());
 }
 BENCHMARK(BM_OpenRecord)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
 
@@ -124,16 +131,13 @@ void BM_OpenRedRecord(benchmark::State& state) {
         state.SkipWithError("cannot write the record");
         return;
     }
-    std::vector<pxv::FrameBuf> pixels(10005);
-    std::vector<PRM> prm(10005);
-    std::vector<ADD_PRM> add(10005);
-    const pxv::RedSlots slots{pixels, prm, add};
+    Store store;
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        const pxv::RedLoadResult r = pxv::LoadRedRecord(f, slots);
+        const pxv::RedLoadResult r = pxv::LoadRedRecord(f, store.Red());
         std::fclose(f);
         if (!r.ok() || r.frames != kFrames) state.SkipWithError("short read");
-        benchmark::DoNotOptimize(pixels[kFrames - 1].get());
+        benchmark::DoNotOptimize(store.pixels[kFrames - 1].get());
     }
     state.SetBytesProcessed(state.iterations() * RecordBytes());
 }
@@ -155,18 +159,14 @@ void BM_ShortRecordAfterLongOne(benchmark::State& state) {
         if (f) std::fclose(f);
     }
     const double before = ResidentAnonMB();
-    std::vector<pxv::FrameBuf> pixels(10005);
-    std::vector<PRM> prm(10005);
-    std::vector<ADD_PRM> add(10005);
-    std::unique_ptr<float[]> mean(new float[pxv::kMaxFramePixels]);
-    const pxv::RecordSlots slots{pixels, prm, add, std::span(mean.get(), pxv::kMaxFramePixels)};
+    Store store;
     double after = 0;
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "rb");
-        pxv::LoadRecord(f, slots);
+        pxv::LoadRecord(f, store.Green());
         std::fclose(f);
         f = fmemopen(one.data(), one.size(), "rb");
-        const pxv::LoadResult r = pxv::LoadRecord(f, slots);
+        const pxv::LoadResult r = pxv::LoadRecord(f, store.Green());
         std::fclose(f);
         if (r.frames != 1) state.SkipWithError("short read");
         after = ResidentAnonMB();
@@ -193,6 +193,10 @@ void BM_PlainReadIntoFreshMemory(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * RecordBytes());
 }
-BENCHMARK(BM_PlainReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(6);
+BENCHMARK(BM_PlainReadIntoFreshMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(6);
 
-}  // namespace
+}   // namespace
