@@ -204,14 +204,14 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
     // 3. maps
     mapStore_.reset(static_cast<std::int32_t*>(zeroed(4 * n, sizeof(std::int32_t))));
     if (!mapStore_) {
-        ShowMessage("Can not allocate memory for image buffers");
+        PassBox("Can not allocate memory for image buffers");
         Close();
         return Sizing::Closed;
     }
     // 4. ring
     ringStore_.reset(static_cast<std::int32_t*>(zeroed(pxsfda::kRingSlots * n, sizeof(std::int32_t))));
     if (!ringStore_) {
-        ShowMessage("Can not allocate memory for detection buffers");
+        PassBox("Can not allocate memory for detection buffers");
         // No pass may run until the window is opened again.
         StartTr->Enabled = false;
         Collect->Enabled = false;
@@ -236,7 +236,7 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
         refused = "Pixel Data can not be allocated";
     if (refused) {
         ReleaseTables();
-        ShowMessage(refused);
+        PassBox(refused);
         Close();
         return Sizing::Closed;
     }

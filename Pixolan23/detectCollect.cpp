@@ -135,7 +135,7 @@ void TDetectForm::FindExtrem() {
     const int found = pxsfda::FindSpots(pix.get(), collected_pix, sizeX, sizeY, trace_.areaSize,
                                         !AddMaxRise->Enabled, frames, spot.get());
     if (found < 0) {
-        ShowMessage("Can not allocate memory for Extr. Calc");
+        PassBox("Can not allocate memory for Extr. Calc");
         return;
     }
     collected_spots = found;

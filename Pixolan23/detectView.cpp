@@ -38,7 +38,7 @@ void TDetectForm::SetAxisClick(TObject*) {
 int TDetectForm::PixToSpot() {
     // The tables keep the frame size they were sized for.
     if (collected_spots < 1) {
-        ShowMessage("No spots");
+        PassBox("No spots");
         return 0;
     }
     StBar->Panels->Items[0]->Text = IntToStr(collected_spots) + " spots";

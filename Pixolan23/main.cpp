@@ -274,7 +274,15 @@ void TMainForm::OpenTimerTimer(TObject* Sender) {
     }
     readDefault = true;
     ReadSettingsFileClick(Sender);
-    OpenClick(Sender);
+    {
+        // Unattended tracking (OpenClick goes on to it) names the record with each message of its run.
+        std::optional<TMessagePass> messages;
+        if (doOneFileOnly) {
+            messages.emplace("records");
+            messages->Next(filename);
+        }
+        OpenClick(Sender);
+    }
     if (doOneFileOnly && !recordRead) CommandLineRecordNotRead();
 }
 

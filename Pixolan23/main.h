@@ -261,7 +261,7 @@ public:
     std::unique_ptr<float[]> equalizerBuf;
     int maskSize = 0;
     // Red channel store: frames, headers and the current red frame's geometry (pixels).
-    std::unique_ptr<WORD[]> redBuf[kRecordSlots];
+    pxv::FrameBuf redBuf[kRecordSlots];   // redPrm[n].frSize counts each; 0 .. maxRedNum - 1 valid
     PRM redPrm[kRecordSlots]{};
     ADD_PRM addRedPrm[kRecordSlots]{};
     int maxRedNum = 0;
@@ -597,6 +597,9 @@ void DestroyPixolanForms();
 // texts and the pass shows each once when it closes, with the number of items it came up for ("Too
 // few objects on image (280 frames)"); the pass's result for the other items is unchanged. A pass
 // opened inside another (the frame loop inside a batch) adds to the outer one, counted in its items.
+// Items with a name (the records of a batch) are named with the messages that concern them
+// (pxbatch::NamedItems): a box shows the names as a line before its text, and without a display has
+// them as its caption, so that it prints "names: text"; an on-image message starts with "names: ".
 // Outside a pass PassBox is ShowMessage and PassNotice the on-image message.
 class TMessagePass {
 public:
@@ -606,8 +609,9 @@ public:
     ~TMessagePass();
     TMessagePass(const TMessagePass&) = delete;
     TMessagePass& operator=(const TMessagePass&) = delete;
-    void Item(long long item);   // the messages that follow concern this item
-    void Next();                 // ... the next item (the first call: item 0)
+    // The messages that follow concern this item, named `name` when one is given.
+    void Item(long long item, const String& name = {});
+    void Next(const String& name = {});   // ... the next item (the first call: item 0)
 
 private:
     bool outer_ = false;

@@ -65,10 +65,10 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
 
     bool written = false;
     {
-        // The messages of all records once each, when the batch ends.
+        // The messages of all records once each, when the batch ends, each naming its records.
         TMessagePass messages("records");
         for (const String& input : files) {
-            messages.Next();
+            messages.Next(input);
             if (!commandLine) {
                 filename = input;
                 doManyFiles = true;
@@ -81,7 +81,7 @@ void TMainForm::DoSPTinFilesClick(TObject* Sender) {
             doManyFiles = true;
             if (cancel) break;
             if (scaleRefused) {   // the open said so; no pass and no file under its name
-                if (commandLine) ShowMessage(kNoTrackingScale);
+                if (commandLine) PassBox(kNoTrackingScale);
                 doManyFiles = false;
                 continue;
             }

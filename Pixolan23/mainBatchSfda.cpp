@@ -35,9 +35,9 @@ void TMainForm::SelectAndRunSfdaBatch(TObject* Sender, pxbatch::SfdaTest test) {
 void TMainForm::SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::vector<String>& records) {
     using pxbatch::SfdaTest;
     TDetectForm& d = *DetectForm;
-    TMessagePass messages("records");   // each message once, when the batch ends
+    TMessagePass messages("records");   // each message once, when the batch ends, naming its records
     for (const String& record : records) {
-        messages.Next();
+        messages.Next(record);
         filename = record;
         doManyFiles = true;
         OpenClick(Sender);

@@ -28,18 +28,25 @@ TMessagePass::~TMessagePass() {
     gathered.reset();
     if (std::uncaught_exceptions() > 0) return;   // the exception box tells what stopped the pass
     for (const auto& m : shown) {
-        if (m.box)
+        if (!m.box) {
+            if (MainForm) MainForm->DisplayMessage(m.about.empty() ? m.text : m.about + ": " + m.text, m.seconds);
+        } else if (m.about.empty()) {
             ShowMessage(m.text);
-        else if (MainForm)
-            MainForm->DisplayMessage(m.text, m.seconds);
+        } else if (ScreenSeen()) {
+            ShowMessage(m.about + "\n" + m.text);   // a line of its own: a box's title may be cut short
+        } else {
+            Application->MessageBox(m.text, m.about, MB_OK);   // printed as "records: text"
+        }
     }
 }
 
-void TMessagePass::Item(long long item) {
-    if (outer_) currentItem = item;
+void TMessagePass::Item(long long item, const String& name) {
+    if (!outer_) return;
+    currentItem = item;
+    if (!name.empty()) gathered->Name(item, name);
 }
 
-void TMessagePass::Next() { Item(next_++); }
+void TMessagePass::Next(const String& name) { Item(next_++, name); }
 
 void PassBox(const String& text, const String& kind) {
     if (gathered)

@@ -68,7 +68,7 @@ bool TMainForm::OpenRecordOutput(const String& title, px::FileReplacer& out) {
 
 bool TMainForm::PutFrame(const PRM& wPrm, const ADD_PRM& wAddPrm, std::FILE* file) {
     if (WriteFrame(wPrm, wAddPrm, file)) return true;
-    ShowMessage("File write ERROR");
+    PassBox("File write ERROR");
     return false;
 }
 
@@ -92,7 +92,7 @@ bool TMainForm::FinishRecordOutput(px::FileReplacer& out, bool ok) {
         return false;
     }
     if (out.Commit() != px::ReplaceStatus::Ok) {
-        ShowMessage("File write ERROR");
+        PassBox("File write ERROR");
         return false;
     }
     return true;

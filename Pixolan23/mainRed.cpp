@@ -30,8 +30,9 @@ void TMainForm::LoadNewRedClick(TObject* Sender) {
     if (!res.ok()) {
         ShowMessage(pxv::RedLoadMessage(res.status));
         redLoaded = false;
-        // The earlier red frames are partly replaced: that channel is gone as well.
+        // The earlier red frames are partly replaced: that channel is gone as well, with its memory.
         if (hadRed) UnloadRedClick(Sender);
+        pxv::ReleaseFrom(redBuf, 0);
         return;
     }
     maxRedNum = res.frames;
@@ -63,6 +64,8 @@ void TMainForm::UnloadRedClick(TObject* Sender) {
     if (shown > 0 && shown <= kFramePixels) std::fill_n(redOutBuf.get(), shown, WORD{0});
     showRED = false;
     redLoaded = false;
+    pxv::ReleaseFrom(redBuf, 0);   // the red record's memory goes with it
+    maxRedNum = 0;
     UnloadRed->Enabled = false;
     HideRed->Enabled = false;
     FormPaint(Sender);

@@ -150,9 +150,9 @@ void TMainForm::ShiftShrinkBatchClick(TObject* Sender) {
         return;
     }
     cancel = false;
-    TMessagePass messages("records");   // each message once, when the batch ends
+    TMessagePass messages("records");   // each message once, when the batch ends, naming its records
     for (const String& input : files) {
-        messages.Next();
+        messages.Next(input);
         if (!commandLine) {
             filename = input;
             doManyFiles = true;
@@ -179,11 +179,12 @@ void TMainForm::PlayRecordsClick(TObject* Sender) {
     std::vector<String> files;
     if (!ChooseRecords(OpenDialog, "Select group of ''PXV'' Files to Play", files) || files.empty()) return;
     cancel = false;
-    // Each message once, when the playback ends (a record is one item however often it plays).
+    // Each message once, when the playback ends, naming its records (a record is one item however
+    // often it plays).
     TMessagePass messages("records");
     std::size_t i = 0, failedInRow = 0;
     while (!cancel) {
-        messages.Item((long long)i);
+        messages.Item((long long)i, files[i]);
         filename = files[i];
         doManyFiles = true;
         OpenClick(Sender);

@@ -220,7 +220,7 @@ int TSpotForm::TrackSlots() const { return IsBuildL() ? kTrackSlotsL : kTrackSlo
 
 bool TSpotForm::MapsReady() {
     if (curMap && spMap && diffBuf) return true;
-    ShowMessage("Can not allocate memory for image buffers");
+    PassBox("Can not allocate memory for image buffers");
     return false;
 }
 
@@ -256,7 +256,7 @@ void TSpotForm::AllocBuf() {
         }
         if (!frameBlock_[k]) {
             ReleaseFrameArrays();
-            ShowMessage(k < 3 ? "Spot Data can not be allocated" : "Can Not allocate spRedInt");
+            PassBox(k < 3 ? "Spot Data can not be allocated" : "Can Not allocate spRedInt");
             Close();
             return;
         }

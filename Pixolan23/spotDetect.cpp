@@ -135,7 +135,7 @@ float TSpotForm::Scaling19(float* data) { return pxdet::Scaling19(data); }
 void TSpotForm::FillActinMasks(double) {
     // The masks always follow the main window's FWHM and the record's pixel size.
     if (!pxdet::FillActinMasks(MainForm->curFWHMnm, MainForm->prm[0].X_nm_pix, actinMask))
-        ShowMessage(pxdet::kMsgMaskScale);
+        PassBox(pxdet::kMsgMaskScale);
 }
 
 void TSpotForm::ShowSpotsClick(TObject* Sender) {

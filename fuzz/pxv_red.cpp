@@ -6,7 +6,7 @@
 #include "reading/RedRecord.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static std::vector<std::unique_ptr<WORD[]>> pixels(pxv::kMaxFrames);
+    static std::vector<pxv::FrameBuf> pixels(pxv::kMaxFrames);
     static std::vector<PRM> prm(pxv::kMaxFrames);
     static std::vector<ADD_PRM> add(pxv::kMaxFrames);
     const pxv::RedSlots slots{pixels, prm, add};

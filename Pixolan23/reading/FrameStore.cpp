@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -17,6 +18,8 @@ constexpr std::size_t kAlignCounts = 64 / sizeof(WORD);
 
 std::size_t RoundUp(std::size_t v, std::size_t to) { return (v + to - 1) / to * to; }
 
+std::atomic<std::size_t> mappedBytes{0};
+
 }  // namespace
 
 std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
@@ -30,10 +33,20 @@ std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
         munmap(start, bytes);
         return nullptr;
     }
+    mappedBytes += bytes;
     return std::shared_ptr<PixelBlock>(block);
 }
 
-PixelBlock::~PixelBlock() { munmap(data_, pixels_ * sizeof(WORD)); }
+PixelBlock::~PixelBlock() {
+    munmap(data_, pixels_ * sizeof(WORD));
+    mappedBytes -= pixels_ * sizeof(WORD);
+}
+
+std::size_t PixelBlock::MappedBytes() { return mappedBytes; }
+
+void ReleaseFrom(std::span<FrameBuf> slots, std::size_t from) {
+    for (std::size_t i = from; i < slots.size(); ++i) slots[i].reset();
+}
 
 FrameBuf FrameAllocator::Take(std::size_t count) {
     count = std::max<std::size_t>(count, 1);

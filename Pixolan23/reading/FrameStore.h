@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 
 #include "Types.h"
 
@@ -21,6 +22,8 @@ public:
     PixelBlock& operator=(const PixelBlock&) = delete;
     WORD* data() const { return data_; }
     std::size_t size() const { return pixels_; }   // counts
+    // Bytes mapped by all blocks alive in the process.
+    static std::size_t MappedBytes();
 
 private:
     PixelBlock(WORD* data, std::size_t pixels) : data_(data), pixels_(pixels) {}
@@ -67,5 +70,9 @@ private:
     std::size_t used_ = 0;                      // counts of the current block handed out
     std::size_t next_ = kMinBlockPixels;        // counts of the next block
 };
+
+// Empties every slot from `from` on: their frames are released, and a block goes when its last
+// frame does.
+void ReleaseFrom(std::span<FrameBuf> slots, std::size_t from);
 
 }  // namespace pxv

@@ -141,6 +141,7 @@ LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::func
     }
     const std::uint32_t* sum = summer.Finish();
     if (res.frames > 0) {
+        ReleaseFrom(slots.pixels, static_cast<std::size_t>(res.frames));
         const float k = static_cast<float>(res.frames);
         const std::size_t used = summer.Used();
         for (std::size_t i = 0; i < used; ++i) slots.mean[i] = static_cast<float>(sum[i]) / k;

@@ -17,7 +17,8 @@ namespace pxv {
 
 // Where a read puts the record; every span has one entry per frame slot (at least kMaxFrames).
 // A slot is replaced only when its frame was read completely, so a read that stores no frame leaves
-// the slots as they were.
+// the slots as they were; a read that stores frames empties the pixel slots after its last frame, so
+// the memory of a longer record read before goes with it.
 struct RecordSlots {
     std::span<FrameBuf> pixels;                 // frSize counts per frame
     std::span<PRM> prm;                         // headers as stored in the file

@@ -1,7 +1,6 @@
 #include "reading/RedRecord.h"
 
 #include <algorithm>
-#include <new>
 
 namespace pxv {
 
@@ -22,6 +21,7 @@ RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::f
     reader.SetMaxFrames(static_cast<int>(std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(),
                                                    static_cast<std::size_t>(kMaxFrames)})));
     int levels = 0;
+    FrameAllocator store;
     for (;;) {
         PRM prm{};
         ADD_PRM add;
@@ -37,15 +37,16 @@ RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::f
         }
         const int n = res.frames;
         slots.pixels[n].reset();
-        slots.pixels[n].reset(new (std::nothrow) WORD[static_cast<std::size_t>(prm.frSize)]);
-        if (!slots.pixels[n]) {
+        FrameBuf pixels = store.Take(static_cast<std::size_t>(prm.frSize));
+        if (!pixels) {
             res.status = RedLoadStatus::NoMemory;
             break;
         }
-        if (reader.NextPixels(prm, slots.pixels[n].get()) != Status::Ok) {
+        if (reader.NextPixels(prm, pixels.get()) != Status::Ok) {
             res.status = RedLoadStatus::ReadError;
             break;
         }
+        slots.pixels[n] = std::move(pixels);
         slots.prm[n] = ToPixelCountForm(prm);
         slots.addPrm[n] = prm.addInfo == 1 ? add : ADD_PRM{};
         levels = std::max(levels, 1 << prm.bitsPix);
@@ -53,6 +54,7 @@ RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::f
         if (onFrame) onFrame(n);
     }
     if (res.ok() && res.frames == 0) res.status = RedLoadStatus::ReadError;   // not one complete frame
+    if (res.ok()) ReleaseFrom(slots.pixels, static_cast<std::size_t>(res.frames));
     res.palSize = std::clamp(levels, 4, 65536);
     return res;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "reading/FrameStore.h"
 #include "reading/PxvFormat.h"
 
 namespace pxv {
@@ -20,7 +21,7 @@ enum class RedLoadStatus {
 
 // Where the red frames go: one entry per frame slot (at least kMaxFrames each).
 struct RedSlots {
-    std::span<std::unique_ptr<WORD[]>> pixels;  // frSize counts per frame
+    std::span<FrameBuf> pixels;                 // frSize counts per frame
     std::span<PRM> prm;                         // headers in pixel-count form
     std::span<ADD_PRM> addPrm;                  // zeroed where addInfo is not 1
 };
@@ -36,7 +37,8 @@ struct RedLoadResult {
 // brought into pixel-count form; a frSize of kMaxFramePixels or more refuses the record as TooBig,
 // a negative frSize, an empty geometry, one promising more pixels than frSize, more than 16 bits
 // per pixel, a cut frame or a file without one complete frame as ReadError. The slot of every frame read is replaced (the previous
-// pixels released first). onFrame(n) runs after frame n is stored.
+// pixels released first), side by side in large blocks as the green record's (FrameAllocator); a
+// record taken empties the pixel slots after its last frame. onFrame(n) runs after frame n is stored.
 RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::function<void(int)>& onFrame = {});
 
 // Message box text of a refusal; empty for Ok.

@@ -178,7 +178,7 @@ TEST_F(Batch, ARecordWithoutTracksKeepsItsEarlierFileIsNamedAndTheBatchGoesOn) {
 }
 
 // Records with one still spot each and a folder where their track files should go: every record raises the
-// same two on-image messages; the batch shows each once, when it ends, counting the records.
+// same two on-image messages; the batch shows each once, when it ends, counting and naming the records.
 TEST_F(Batch, EachMessageOnceForTheWholeBatchCountingItsRecords) {
     std::vector<String> files;
     for (std::uint32_t seed : {2u, 3u, 4u}) {
@@ -193,13 +193,14 @@ TEST_F(Batch, EachMessageOnceForTheWholeBatchCountingItsRecords) {
     }
     RunBatch(files);
     const std::vector<String>& n = Host().Notices();
-    auto count = [&](const String& start) {
-        return std::count_if(n.begin(), n.end(), [&](const String& t) { return t.starts_with(start); });
+    auto count = [&](const String& part) {
+        return std::count_if(n.begin(), n.end(), [&](const String& t) { return t.find(part) != String::npos; });
     };
+    const String named = files[0] + ", " + files[1] + ", " + files[2] + ": ";
     EXPECT_EQ(count("Too few objects (<3)"), 1) << ::testing::PrintToString(n);
     EXPECT_EQ(count("Can not Open File for Writing"), 1);
-    EXPECT_EQ(std::count(n.begin(), n.end(), String("Too few objects (<3) (3 records)")), 1);
-    EXPECT_EQ(n.back(), "Can not Open File for Writing (3 records)");   // shown when the batch ends
+    EXPECT_EQ(std::count(n.begin(), n.end(), named + "Too few objects (<3) (3 records)"), 1);
+    EXPECT_EQ(n.back(), named + "Can not Open File for Writing (3 records)");   // shown when the batch ends
     for (const String& f : files) fs::remove_all(PxiOf(f, "-R5L20q10c300-L"));
 }
 

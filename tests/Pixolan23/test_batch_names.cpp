@@ -102,4 +102,27 @@ TEST(PassMessages, EachKindOnceCountingItsItems) {
     EXPECT_EQ(pxbatch::CountedText("Done", 0, "records"), "Done");
 }
 
+// A message names the named items it came up for, each name once, in item order; up to three by name,
+// then their number.
+TEST(PassMessages, EachMessageNamesItsItems) {
+    pxbatch::PassMessages m("records");
+    for (long long r = 0; r < 6; ++r) m.Name(r, "r" + std::to_string(r) + ".pxv");
+    m.Name(6, "r0.pxv");   // the same record again (a playback's second round)
+    m.Add("Can not open data file", 2);
+    m.Add("No spots", 4);
+    m.Add("No spots", 1);
+    m.Add("No spots", 6);
+    m.Add("File write ERROR", 7);   // an item without a name
+    for (long long r = 0; r < 6; ++r) m.Add("Too few objects", r);
+    const auto shown = m.Messages();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[0].about, "r2.pxv");
+    EXPECT_EQ(shown[0].text, "Can not open data file");
+    EXPECT_EQ(shown[1].about, "r1.pxv, r4.pxv, r0.pxv");
+    EXPECT_EQ(shown[1].text, "No spots (3 records)");
+    EXPECT_EQ(shown[2].about, "");
+    EXPECT_EQ(shown[3].about, "r0.pxv, r1.pxv, r2.pxv and 3 more");
+    EXPECT_EQ(shown[3].text, "Too few objects (6 records)");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "PixolanTestSupport.h"
 #include "PxiFile.h"
@@ -63,6 +64,26 @@ TEST(BatchProcess, AMissingRecordPrintsTheMessageAndEndsWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("Can not open data file"), std::string::npos) << r.err;
+}
+
+// Without a display each message of the run is a line on standard error that names the record.
+TEST(BatchProcess, EachMessageOnStandardErrorNamesTheRecord) {
+    const std::string missing = pxtest::TmpPath("process_gone.pxv"), unreadable = pxtest::TmpPath("process_bad.pxv");
+    fs::remove(missing);
+    pxtest::WriteBytes(unreadable, {1, 2, 3, 4, 5});
+    const std::string empty = pxtest::EmptyRecord("process_empty.pxv"),
+                      nanRec = pxtest::RefusedScaleRecord("process_nan2.pxv");
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "Can not open data file"},
+        {unreadable, "No complete frame in data file"},
+        {empty, "No tracks found: nothing written"},
+        {nanRec, "NO Tracking: the pixel size (nm/pix) in this record is missing or wrong"},
+    };
+    for (const auto& [record, message] : cases) {
+        const ProcessRun r = RunProgram(Quoted(record) + " 5 20 10 300 250");
+        EXPECT_EQ(r.status, 1) << record;
+        EXPECT_NE(("\n" + r.err).find("\n" + record + ": " + message + "\n"), std::string::npos) << r.err;
+    }
 }
 
 // Runs that must end before any tracking: status 1, the message on standard error, no track file.

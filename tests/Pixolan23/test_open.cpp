@@ -245,6 +245,28 @@ TEST_F(Open, ClosesTheAnalysisWindowsAndClearsTheRegion) {
     EXPECT_TRUE(MainForm->Spoting->Enabled);
 }
 
+// A shorter record takes the place of a longer one with its memory: the longer one's frames leave the
+// record store and their blocks go back to the system. A failed open keeps the record it found.
+TEST_F(Open, AShorterRecordReleasesTheMemoryOfTheLongerOne) {
+    const std::size_t before = pxv::PixelBlock::MappedBytes();
+    OpenNamed(pxtest::WriteRecord("mem_long.pxv", 60, 256, 256));
+    ASSERT_EQ(MainForm->maxFrNum, 60);
+    EXPECT_GE(pxv::PixelBlock::MappedBytes() - before, std::size_t(60) * 256 * 256 * sizeof(WORD));
+    const std::size_t oneBlock = pxv::FrameAllocator::kMinBlockPixels * sizeof(WORD);
+    for (int frames : {1, 10}) {
+        OpenNamed(pxtest::WriteRecord("mem_short.pxv", frames, 256, 256));
+        ASSERT_EQ(MainForm->maxFrNum, frames);
+        EXPECT_EQ(pxv::PixelBlock::MappedBytes() - before, oneBlock) << frames << " frames";
+        EXPECT_FALSE(MainForm->greenBuf[frames]);
+        EXPECT_FALSE(MainForm->greenBuf[59]);
+    }
+    pxtest::WriteBytes(pxtest::TmpPath("mem_none.pxv"), {});
+    Host().ExpectMessage("No complete frame in data file");
+    OpenNamed(pxtest::TmpPath("mem_none.pxv"));
+    EXPECT_EQ(pxv::PixelBlock::MappedBytes() - before, oneBlock);
+    EXPECT_EQ(MainForm->greenBuf[9][0], pxtest::PixelOf(9, 0, 16));
+}
+
 TEST_F(Open, OverlayAnchorsStayInsideTheNewFrame) {
     MainForm->scaleBarX = 500;
     MainForm->paletteY = 300;

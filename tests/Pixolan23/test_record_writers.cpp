@@ -85,7 +85,7 @@ protected:
     void LoadRed(const std::vector<pxv::Frame>& frames) {
         TMainForm& m = *MainForm;
         for (std::size_t k = 0; k < frames.size(); ++k) {
-            m.redBuf[k] = std::make_unique<WORD[]>(frames[k].pixels.size());
+            m.redBuf[k].reset(new WORD[frames[k].pixels.size()]);
             std::copy(frames[k].pixels.begin(), frames[k].pixels.end(), m.redBuf[k].get());
             m.redPrm[k] = frames[k].prm;
         }

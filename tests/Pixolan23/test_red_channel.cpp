@@ -185,6 +185,31 @@ TEST_F(RedChannel, UnloadHideAndShow) {
     EXPECT_FALSE(px::test::ClickMenu(M().HideRed));
 }
 
+// A red record's memory goes with it: when a shorter one replaces it, when it is unloaded and when a
+// load over it is refused.
+TEST_F(RedChannel, ARedRecordsMemoryGoesWithIt) {
+    OpenNamed(WriteFlatRecord("red_green_mem.pxv", 2, 256, 256, 10));
+    const std::size_t before = pxv::PixelBlock::MappedBytes();
+    const std::string longRed = WriteFlatRecord("red_long.pxv", 60, 256, 256, 100);
+    LoadRed(longRed);
+    EXPECT_GE(pxv::PixelBlock::MappedBytes() - before, std::size_t(60) * 256 * 256 * sizeof(WORD));
+    LoadRed(WriteFlatRecord("red_short.pxv", 1, 256, 256, 200));
+    EXPECT_EQ(M().maxRedNum, 1);
+    EXPECT_EQ(Red(), 200);
+    EXPECT_EQ(pxv::PixelBlock::MappedBytes() - before, pxv::FrameAllocator::kMinBlockPixels * sizeof(WORD));
+    EXPECT_FALSE(M().redBuf[1]);
+    ASSERT_TRUE(px::test::ClickMenu(M().UnloadRed));
+    EXPECT_EQ(pxv::PixelBlock::MappedBytes(), before);
+
+    LoadRed(longRed);
+    std::vector<std::uint8_t> bytes = pxtest::EncodeFrames({Flat(256, 256, 12, 1), Flat(256, 256, 12, 2)});
+    bytes.resize(bytes.size() - 1);
+    pxtest::WriteBytes(pxtest::TmpPath("red_cut_mem.pxv"), bytes);
+    LoadRed(pxtest::TmpPath("red_cut_mem.pxv"), "Red Frame Read Error!!!");
+    ExpectNoRedChannel();
+    EXPECT_EQ(pxv::PixelBlock::MappedBytes(), before);
+}
+
 // A red frame of another size is not shown over the green one, and is filtered on its own geometry.
 TEST_F(RedChannel, RedFrameOfAnotherSize) {
     OpenNamed(WriteFlatRecord("red_green4.pxv", 2, 4, 4, 10));
@@ -302,7 +327,7 @@ TEST(RedRecord, PaletteSizeWithinTheTables) {
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::rewind(f);
-        std::vector<std::unique_ptr<WORD[]>> pixels(pxv::kMaxFrames);
+        std::vector<pxv::FrameBuf> pixels(pxv::kMaxFrames);
         std::vector<PRM> prm(pxv::kMaxFrames);
         std::vector<ADD_PRM> add(pxv::kMaxFrames);
         const pxv::RedLoadResult r = pxv::LoadRedRecord(f, {pixels, prm, add});
@@ -322,10 +347,10 @@ TEST(RedRecord, AHeaderPromisingMoreThanTheFileHoldsIsRefusedBeforeItsPixels) {
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
-    std::vector<std::unique_ptr<WORD[]>> pixels(pxv::kMaxFrames);
+    std::vector<pxv::FrameBuf> pixels(pxv::kMaxFrames);
     std::vector<PRM> prm(pxv::kMaxFrames);
     std::vector<ADD_PRM> add(pxv::kMaxFrames);
-    pixels[1] = std::make_unique<WORD[]>(4);
+    pixels[1].reset(new WORD[4]);
     const WORD* before = pixels[1].get();
     const pxv::RedLoadResult r = pxv::LoadRedRecord(f, {pixels, prm, add});
     std::fclose(f);

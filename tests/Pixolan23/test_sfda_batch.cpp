@@ -227,7 +227,7 @@ TEST_F(SfdaBatch, ARecordWhoseTablesCannotBeHadIsPassedOver) {
     EXPECT_EQ(detected, (std::vector<std::string>{a, c}));
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
     const std::vector<String> m = Messages();
-    EXPECT_NE(std::find(m.begin(), m.end(), String("Pixel Data can not be allocated")), m.end());
+    EXPECT_NE(std::find(m.begin(), m.end(), b + "\nPixel Data can not be allocated"), m.end());
     EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
     EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
     EXPECT_TRUE(fs::exists(Table(c, "-Stest15w10thr10")));
@@ -250,7 +250,7 @@ TEST_F(SfdaBatch, ARecordWithoutARingIsPassedOver) {
     EXPECT_EQ(detected, (std::vector<std::string>{a, c}));
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
     const std::vector<String> m = Messages();
-    EXPECT_NE(std::find(m.begin(), m.end(), String("Can not allocate memory for detection buffers")), m.end());
+    EXPECT_NE(std::find(m.begin(), m.end(), b + "\nCan not allocate memory for detection buffers"), m.end());
     EXPECT_TRUE(fs::exists(Table(a, "-Stest15w10thr10")));
     EXPECT_FALSE(fs::exists(Table(b, "-Stest15w10thr10")));
     EXPECT_TRUE(fs::exists(Table(c, "-Stest15w10thr10")));
@@ -354,7 +354,7 @@ TEST_F(SfdaBatchTables, ATableThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
     fs::remove(Table(c, "-Stest15w10thr10"));
     Host().AutoAnswerMessages = true;
     Run(MainForm->BatchStest, {a, c});
-    EXPECT_EQ(Messages(), std::vector<String>{"Can not open file for writing"});
+    EXPECT_EQ(Messages(), std::vector<String>{a + "\nCan not open file for writing"});   // naming its record
     EXPECT_TRUE(fs::is_directory(blocked));
     EXPECT_EQ(Bytes(Table(c, "-Stest15w10thr10")).rfind(pxsfda::kStatisticsHeader, 0), 0u);
     EXPECT_EQ(traced, (std::vector<std::string>{a, c}));
