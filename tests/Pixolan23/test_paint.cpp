@@ -270,8 +270,8 @@ TEST_F(PaintWindow, LogoIsClippedToTheBitmap) {
     EXPECT_NE(BmpPixel(63, 10), 0xFFFFFFu);
 }
 
-// Time label, scale bar, Focus and file name on a 128-pixel picture: the time label and the bar stay
-// where they are, Focus and the file name go below them, the name shows its end within the picture;
+// Time label, scale bar, Focus and file name on a 128-pixel picture: the time label stays where it is,
+// the bar beside it, Focus and the file name go below them, the name shows its end within the picture;
 // on a large picture with the time label away from the corner everything keeps the Part's places.
 TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
     TMainForm& m = M();
