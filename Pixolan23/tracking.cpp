@@ -49,7 +49,7 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     {
         TBitmap probe;
         probe.Canvas->Font->Assign(StBar->Font);
-        StBar->Height = 2 * probe.Canvas->TextHeight("Hy") + 6;
+        StBar->Height = 2 * probe.Canvas->TextHeight("Hy") + 4;
     }
     ScrBar = new TScrollBar(this);
     ScrBar->Kind = sbVertical;
