@@ -441,30 +441,52 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
         return captionBox.Left < column + rows && column < captionBox.Right ? captionBox.Bottom : 0;
     };
 
-    // Y labels, right-aligned at the left axis or left-aligned at the right axis; from the bottom up,
-    // a label whose text would overlap the one drawn below it, or the others above, is left out.
+    // Y labels, right-aligned at the left axis or left-aligned at the right axis, at every k-th tick
+    // from zero: k the smallest that keeps each label clear of the next. A label that would meet the
+    // others above is left out.
     auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right, bool exponent) {
+        struct Tick {
+            int y;
+            double val;
+            long long index;   // from zero, in ticks
+        };
+        std::vector<Tick> ticks;
         double pos = lenY - (firstTick - firstVal) * step;
         double val = firstTick;
         const int digits = std::max(4, StepDecimals(dist));
-        tp.NewSeries();
-        String prev;
-        int prevWidth = 0;
-        int drawnTop = INT_MAX;   // top edge of the last label drawn
         for (int n = 0; pos > 5 && n < kMaxTicks; ++n) {
             if (absF(val) < 0.1) val = Rounding(val, digits);
-            String s = TickLabel(val, dist, exponent);
-            if (n == 0 || s != prev) prevWidth = c->TextWidth(s);
-            const int y = Pix(pos - 5);
-            const int x = right ? lenX + 2 : leftXpos - prevWidth - 2;
-            if ((drawnTop == INT_MAX || y + labelH <= drawnTop) &&
-                clearOfOthers(TRect(x, y, x + prevWidth, y + labelH))) {
-                tp.Label(x, y, s);
-                drawnTop = y;
-            }
-            prev = std::move(s);
+            const double q = std::round(val / dist);
+            ticks.push_back({Pix(pos - 5), val, std::abs(q) < 9e18 ? static_cast<long long>(q) : n});
             pos -= step * dist;
             val += dist;
+        }
+        auto fits = [&](long long k) {
+            int above = INT_MAX;   // top edge of the label before
+            for (const Tick& t : ticks) {
+                if (t.index % k != 0) continue;
+                if (t.y + labelH > above) return false;
+                above = t.y;
+            }
+            return true;
+        };
+        // k ticks of (labelH + 1) pixels or more always fit; fewer may.
+        const double px = step * dist;
+        const double most = px > 0 ? std::ceil((labelH + 1) / px) : 0;
+        const long long kMax = most >= 1 && most < 1e18 ? static_cast<long long>(most) : 1LL << 62;
+        long long k = std::clamp(static_cast<long long>(px > 0 ? labelH / px : 1), 1LL, kMax);
+        while (k < kMax && !fits(k)) ++k;
+
+        tp.NewSeries();
+        String prev;
+        int width = 0;
+        for (const Tick& t : ticks) {
+            if (t.index % k != 0) continue;
+            String s = TickLabel(t.val, dist, exponent);
+            if (prev.empty() || s != prev) width = c->TextWidth(s);
+            const int x = right ? lenX + 2 : leftXpos - width - 2;
+            if (clearOfOthers(TRect(x, t.y, x + width, t.y + labelH))) tp.Label(x, t.y, s);
+            prev = std::move(s);
         }
     };
     auto yGrid = [&](double firstTick, double firstVal, double step, double dist) {

@@ -473,7 +473,8 @@ TEST_F(PxgraphDraw, SubPixelTicksDrawEachPositionOnce) {
 }
 
 // In a narrow or low graph a tick label that would overlap the label drawn before it on its axis (or
-// run into it without a blank) is left out; every grid line stays.
+// run into it without a blank) is left out, on a Y axis evenly: every k-th tick from zero keeps its
+// label; every grid line stays.
 TEST_F(PxgraphDraw, LabelsThatWouldOverlapAreLeftOut) {
     g.Bmp->SetSize(200, 120);
     g.lastXaxVal = 5.5;
@@ -509,7 +510,8 @@ TEST_F(PxgraphDraw, LabelsThatWouldOverlapAreLeftOut) {
     ASSERT_EQ(g.lenY, 88);
     texts.clear();
     for (const Label& t : yLabels) texts.push_back(t.text);
-    EXPECT_EQ(texts, (std::vector<String>{"1", "3", "5", "7", "9"}));   // "0" yields to the X label "0"
+    // every second tick from zero; "0" yields to the X label "0"
+    EXPECT_EQ(texts, (std::vector<String>{"2", "4", "6", "8"}));
     for (size_t i = 1; i < yLabels.size(); ++i) EXPECT_LE(yLabels[i].y + 13, yLabels[i - 1].y);
     EXPECT_EQ(yGrid, 11);
 }

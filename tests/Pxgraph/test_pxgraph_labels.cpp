@@ -117,6 +117,18 @@ TEST_F(PxgraphLabels, AtTheRightEdgeTheLastLabelMovesInsideOrIsLeftOut) {
     EXPECT_EQ(Axis(texts, g, 'X').back(), "140");
 }
 
+// Left labels a little closer than a label is high (12.6 pixels for 13): every second one, evenly,
+// not one here and one there as their truncated places allow.
+TEST_F(PxgraphLabels, LeftLabelsThinnedEvenly) {
+    g.Bmp->SetSize(434, 136);   // lenY 104
+    g.lastY0axVal = 16.5;
+    g.tickDistY0ax = 2;
+    g.firstXaxVal = -0.5;   // the X label "0" away from the corner
+    const auto texts = Texts();
+    ExpectWholeAndApart(texts, "low");
+    EXPECT_EQ(Axis(texts, g, '0'), (std::vector<String>{"0", "4", "8", "12"}));   // 16 is 3 pixels from the top
+}
+
 // The distance autocorrelation in a narrow window: counts of 10^4 on the left, squared Fourier
 // amplitudes of 10^12 on the right, a caption over both.
 TEST_F(PxgraphLabels, NarrowGraphWithHugeRightAxisValues) {
