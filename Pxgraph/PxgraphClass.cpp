@@ -260,12 +260,13 @@ void TPxgraph::SetTicksLabelsScales() {
     c->Font->Style = c->Font->Style << fsBold;
     textH = c->TextHeight("HJyyp{") + 3;
 
-    // Whole numbers as wide as a quarter of the picture are written in the exponent form.
+    // Labels wider than a quarter of the picture are written in the exponent form where it is narrower:
+    // the form and the widest label of an axis.
     const int room = Bmp->Width / 4;
     auto form = [&](double first, double last, double dist) {
         const int plain = WidestLabel(first, last, dist, false);
-        const bool exponent = plain > room && WidestLabel(first, last, dist, true) < plain;
-        return std::pair(exponent, exponent ? WidestLabel(first, last, dist, true) : plain);
+        const int exponent = plain > room ? WidestLabel(first, last, dist, true) : plain;
+        return exponent < plain ? std::pair(true, exponent) : std::pair(false, plain);
     };
     exponentX_ = form(firstXtickPos, lastXtickPos, tickDistXax).first;
     const auto [expY0, wY0] = form(firstY0tickPos, lastY0tickPos, tickDistY0ax);
