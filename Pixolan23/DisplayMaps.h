@@ -59,6 +59,10 @@ ScaleLabel ScaleBarLabel(double scaleBarUm);
 // Length of the scale bar in screen pixels for pixels of nmPerPixel nm at `zoom`.
 int ScaleBarLengthPx(int zoom, double scaleBarUm, float nmPerPixel);
 
+// The palette strip over the picture, screen pixels: the ramp in its top 15 rows, its labels below.
+constexpr int kPalStripWidth = 256;
+constexpr int kPalStripHeight = 30;
+
 // Width kept for the top label of the palette strip (pixels) for the count maxPal.
 int PalLabelWidth(int maxPal);
 

@@ -172,7 +172,16 @@ void TMainForm::FormPaint(TObject* Sender) {
     c->Changed();
 
     const int bw = Bmp->Width, bh = Bmp->Height;
-    std::vector<TRect> textsTaken;   // boxes of the texts placed so far; later texts keep clear of them
+    // Boxes of what is drawn over the picture so far; later overlays keep clear of them. The time label
+    // stays where the user put it; the scale bar, the palette strip, Focus and the file name keep
+    // their places unless they would meet what is placed before them, and then move along their line
+    // or go down below.
+    std::vector<TRect> textsTaken;
+    const String timeText = ShowTime->Checked ? pxdisp::TimeLabelText(h.frTimeMs) : String();
+    const int timeX0 = timeLabX * zoom - shX, timeY0 = timeLabY * zoom - shY;
+    if (ShowTime->Checked)
+        textsTaken.push_back(
+            TRect(timeX0, timeY0, timeX0 + c->TextWidth(timeText) + 5, timeY0 + c->TextHeight(timeText) + 2));
     if (Grid->Checked && h.X_nm_pix > 1.0f) {
         c->Pen->Mode = pmXor;
         c->Pen->Color = clWhite;
@@ -196,19 +205,23 @@ void TMainForm::FormPaint(TObject* Sender) {
     }
 
     if (ShowScaleBar->Checked && h.X_nm_pix > 1.0f) {
-        const int x0 = scaleBarX * zoom - shX, y0 = scaleBarY * zoom - shY;
         const int th = c->TextHeight("100y");
         c->Pen->Mode = pmCopy;
         scaleBarLen = pxdisp::ScaleBarLengthPx(zoom, scaleBarSize, h.X_nm_pix);
+        // The bar with its label (half the pen each side) at the user's place, or moved clear.
+        const int pen = (zoom / 2 + 3) / 2;
+        int x0 = scaleBarX * zoom - shX, y0 = scaleBarY * zoom - shY;
+        const int barTop = BlindScaleBar->Checked ? y0 + th + 4 : std::min(y0, y0 + th + 4 - scaleBarLen);
+        const TRect box(x0 - pen, barTop - pen, x0 + std::max(scaleBarLen, 0) + pen, y0 + th + 5 + pen);
+        const TRect at = pxdisp::PlaceText(box, textsTaken, bw);
+        x0 += at.Left - box.Left;
+        y0 += at.Top - box.Top;
+        textsTaken.push_back(at);
         c->Pen->Width = zoom / 2 + 2;
         c->Pen->Color = trackColor;
         c->Font->Color = trackColor;
         c->MoveTo(x0 + scaleBarLen, y0 + th + 4);
         c->LineTo(x0, y0 + th + 4);
-        // The bar with its label, kept clear by the texts placed below (half the pen each side).
-        const int pen = (zoom / 2 + 3) / 2;
-        const int barTop = BlindScaleBar->Checked ? y0 + th + 4 : std::min(y0, y0 + th + 4 - scaleBarLen);
-        textsTaken.push_back(TRect(x0 - pen, barTop - pen, x0 + std::max(scaleBarLen, 0) + pen, y0 + th + 5 + pen));
         if (!BlindScaleBar->Checked) {
             c->LineTo(x0, y0 + th + 4 - scaleBarLen);
             c->Pen->Width = 1;
@@ -223,7 +236,13 @@ void TMainForm::FormPaint(TObject* Sender) {
         c->Pen->Mode = pmXor;
     }
 
-    if (ShowPal->Checked) DrawPal(paletteX * zoom - shX, paletteY * zoom - shY);
+    if (ShowPal->Checked) {
+        const int x = paletteX * zoom - shX, y = paletteY * zoom - shY;
+        const TRect at =
+            pxdisp::PlaceText(TRect(x, y, x + pxdisp::kPalStripWidth, y + pxdisp::kPalStripHeight), textsTaken, bw);
+        textsTaken.push_back(at);
+        DrawPal(at.Left, at.Top);
+    }
 
     if (profLen > 2) {
         c->Pen->Mode = pmXor;
@@ -244,14 +263,6 @@ void TMainForm::FormPaint(TObject* Sender) {
                        static_cast<int>(beadX1 * zoom - shX + area.Left * zoom),
                        static_cast<int>(beadY1 * zoom - shY + area.Top * zoom));
     }
-
-    // The time label stays where the user put it; Focus and the file name keep their places unless
-    // they would overwrite it or each other, and then move along their line or go down below.
-    const String timeText = ShowTime->Checked ? pxdisp::TimeLabelText(h.frTimeMs) : String();
-    const int timeX0 = timeLabX * zoom - shX, timeY0 = timeLabY * zoom - shY;
-    if (ShowTime->Checked)
-        textsTaken.push_back(TRect(timeX0, timeY0, timeX0 + c->TextWidth(timeText) + 5,
-                                   timeY0 + c->TextHeight(timeText) + 2));
 
     if (ShowFocus->Checked) {
         c->Font->Color = trackColor;

@@ -116,9 +116,9 @@ void TMainForm::DrawPal(int x, int y) {
     const int entries = pxdisp::PaletteEntries(palSize);
     const float m = static_cast<float>(entries / 256.0);
     c->Pen->Color = clWhite;
-    for (int r = 0; r < 30; ++r) {
+    for (int r = 0; r < pxdisp::kPalStripHeight; ++r) {
         c->MoveTo(x, y + r);
-        c->LineTo(x + 256, y + r);
+        c->LineTo(x + pxdisp::kPalStripWidth, y + r);
     }
     c->Font->Color = clBlack;
     c->Font->Size = 10;
@@ -127,7 +127,7 @@ void TMainForm::DrawPal(int x, int y) {
         const int row = y + r;
         if (row < 0 || row >= hgt) continue;
         auto* px = static_cast<std::uint32_t*>(Bmp->ScanLine(row));
-        for (int col = 0; col < 256; ++col)
+        for (int col = 0; col < pxdisp::kPalStripWidth; ++col)
             if (x + col > 0 && x + col < w)
                 px[x + col] = static_cast<std::uint32_t>(pal[static_cast<int>(static_cast<float>(col) * m)]);
     }

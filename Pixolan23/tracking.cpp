@@ -45,6 +45,12 @@ TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
 
     StBar = new TStatusBar(this);
     StBar->Panels->Add()->Width = 600;
+    // The status in two lines (the objects, the averages): in one it runs past the window's width.
+    {
+        TBitmap probe;
+        probe.Canvas->Font->Assign(StBar->Font);
+        StBar->Height = 2 * probe.Canvas->TextHeight("Hy") + 4;
+    }
     ScrBar = new TScrollBar(this);
     ScrBar->Kind = sbVertical;
     ScrBar->PageSize = 10;
@@ -493,7 +499,7 @@ void TTrackForm::TimerTimer(TObject*) {
         blink = !blink;
         DrawBt(Canvas, x, y - shY, obj[curObj], blink);
     }
-    StBar->Panels->Items[0]->Text = ManualStatusLine(curObj, totals_, numOfObjects);
+    StBar->Panels->Items[0]->Text = ManualStatusLine(curObj, totals_, numOfObjects, '\n');
     dotCol = !dotCol;
     TMainForm& m = *MainForm;
     const int f = m.frNum;

@@ -148,15 +148,60 @@ double TPxgraph::LastTickPos(double last, double tick) {
     return StepTicks(last, tick, -1, [&](double p) { return p > last; });
 }
 
-String TPxgraph::FvalToStr(double val) {
+int TPxgraph::StepDecimals(double step) {
+    const double s = absF(step);
+    if (!(s > 0) || !std::isfinite(s)) return 0;
+    const int top = int(std::floor(std::log10(s)));
+    // The distances of RoundTickDist lie a few units in the last place off their decimal value.
+    for (int k = top; k >= top - 5; --k) {
+        const double q = s / std::pow(10.0, k);
+        if (std::abs(q - std::round(q)) <= 1e-9 * q) return -k;
+    }
+    return 2 - top;
+}
+
+String TPxgraph::TickLabel(double val, double step, bool exponent) {
     if (!std::isfinite(val)) return FloatToStr(val);
-    const double a = absF(val);
-    if (a < 0.1) return FloatToStr(int(val * 10000) * 0.0001);
-    if (a < 1) return FloatToStr(int(val * 1000) * 0.001);
-    if (a < 10) return FloatToStr(int(val * 100) * 0.01);
-    if (a < 100) return FloatToStr(int(val * 10) * 0.1);
-    if (a >= 9.2e18) return FloatToStr(std::trunc(val));   // beyond 64-bit integers
-    return IntToStr(static_cast<long long>(val));
+    const int d = StepDecimals(step);
+    // The value as a whole number of units of 10^-d.
+    long long units = 0;
+    if (d >= 0) {
+        if (!RoundingUnits(val, d, units)) return FloatToStr(val);
+    } else {
+        const double u = std::round(val / DecimalPower(-d));
+        if (!(std::abs(u) < 9.2e18)) return FloatToStr(val);
+        units = static_cast<long long>(u);
+    }
+    if (units == 0) return "0";
+    const String sign = units < 0 ? "-" : "";
+    // |units| as digits, without overflow at the most negative value
+    String digits = std::to_string(units < 0 ? 0ULL - static_cast<unsigned long long>(units)
+                                             : static_cast<unsigned long long>(units));
+    if (exponent) {
+        int zeros = 0;
+        while (digits.size() > 1 && digits.back() == '0') {
+            digits.pop_back();
+            ++zeros;
+        }
+        const int e = int(digits.size()) - 1 + zeros - d;
+        String t = sign;
+        t += digits[0];
+        if (digits.size() > 1) t.append(".").append(digits, 1);
+        return t.append("E").append(IntToStr(e));
+    }
+    if (d < 0) {
+        const double v = double(units) * DecimalPower(-d);
+        if (!(std::abs(v) < 9.2e18)) return FloatToStr(v);
+        return sign + digits + String(std::size_t(-d), '0');
+    }
+    if (digits.size() <= std::size_t(d)) digits.insert(0, std::size_t(d) + 1 - digits.size(), '0');
+    const std::size_t point = digits.size() - std::size_t(d);
+    std::size_t end = digits.size();
+    while (end > point && digits[end - 1] == '0') --end;
+    String t = sign;
+    t.append(digits, 0, point);
+    if (end > point) t.append(".").append(digits, point, end - point);
+    return t;
 }
 
 // ---------------------------------------------------------------- parameters and layout
@@ -215,20 +260,25 @@ void TPxgraph::SetTicksLabelsScales() {
     c->Font->Style = c->Font->Style << fsBold;
     textH = c->TextHeight("HJyyp{") + 3;
 
-    // Widest label of an axis; a text like the one before has its width.
-    auto widest = [c](double first, double last, double dist) {
-        int w = 0, n = 0;
-        String prev;
-        for (double v = first; v <= last && n < kMaxTicks; v += dist, ++n) {
-            String s = FvalToStr(v);
-            if (n > 0 && s == prev) continue;
-            w = std::max(w, c->TextWidth(s));
-            prev = std::move(s);
-        }
-        return w;
+    // Labels wider than a quarter of the picture are written in the exponent form where it is narrower:
+    // the form and the widest label of an axis.
+    const int room = Bmp->Width / 4;
+    auto form = [&](double first, double last, double dist) {
+        const int plain = WidestLabel(first, last, dist, false);
+        const int exponent = plain > room ? WidestLabel(first, last, dist, true) : plain;
+        return exponent < plain ? std::pair(true, exponent) : std::pair(false, plain);
     };
-    leftXpos = widest(firstY0tickPos, lastY0tickPos, tickDistY0ax) + textH + 4;
-    if (showY1ax) widthY1 = widest(firstY1tickPos, lastY1tickPos, tickDistY1ax) + textH;
+    exponentX_ = form(firstXtickPos, lastXtickPos, tickDistXax).first;
+    const auto [expY0, wY0] = form(firstY0tickPos, lastY0tickPos, tickDistY0ax);
+    exponentY0_ = expY0;
+    leftXpos = wY0 + textH + 4;
+    exponentY1_ = false;
+    if (showY1ax) {
+        const auto [expY1, wY1] = form(firstY1tickPos, lastY1tickPos, tickDistY1ax);
+        exponentY1_ = expY1;
+        // a blank column between the labels and the title
+        widthY1 = wY1 + textH + 2;
+    }
 
     lenX = Bmp->Width - widthY1;
     LayOutNotes();
@@ -237,6 +287,20 @@ void TPxgraph::SetTicksLabelsScales() {
     stepX = double(lenX - leftXpos) / (lastXaxVal - firstXaxVal);
     stepY0 = double(lenY) / (lastY0axVal - firstY0axVal);
     stepY1 = double(lenY) / (lastY1axVal - firstY1axVal);
+}
+
+// A text like the one before has its width.
+int TPxgraph::WidestLabel(double first, double last, double dist, bool exponent) {
+    TCanvas* c = Bmp->Canvas;
+    int w = 0, n = 0;
+    String prev;
+    for (double v = first; v <= last && n < kMaxTicks; v += dist, ++n) {
+        String s = TickLabel(v, dist, exponent);
+        if (n > 0 && s == prev) continue;
+        w = std::max(w, c->TextWidth(s));
+        prev = std::move(s);
+    }
+    return w;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -267,10 +331,21 @@ void TPxgraph::PrepareGraphs() {
 
 // Copies the title, drawn horizontally into a scratch bitmap, turned 90 degrees counter-clockwise
 // into Bmp: scratch row r goes to column destColumn0 + r, scratch column i (1 .. L-1) to row yc - i.
-void TPxgraph::DrawRotatedTitle(const String& text, int rows, int destColumn0) {
+// The title is centred on the plot height; one longer than the rows from `top` to the plot's bottom
+// is drawn in a smaller font (down to 7 points) and starts at `top` when centring would put it above.
+void TPxgraph::DrawRotatedTitle(const String& text, int rows, int destColumn0, int top) {
     TCanvas* c = Bmp->Canvas;
-    const int L = c->TextWidth(text);
-    if (L < 2 || rows < 1) return;
+    const int size = c->Font->Size;
+    const int room = lenY - top;
+    int L = c->TextWidth(text);
+    for (int s = size - 1; L > room && s >= 7; --s) {
+        c->Font->Size = s;
+        L = c->TextWidth(text);
+    }
+    if (L < 2 || rows < 1) {
+        c->Font->Size = size;
+        return;
+    }
     if (!titleBmp_) {
         titleBmp_ = new TBitmap();
         titleBmp_->PixelFormat = pf24bit;
@@ -280,13 +355,15 @@ void TPxgraph::DrawRotatedTitle(const String& text, int rows, int destColumn0) {
         titleBmp_->SetSize(std::max<int>(titleBmp_->Width, L + 1), std::max<int>(titleBmp_->Height, th));
     TCanvas* t = titleBmp_->Canvas;
     t->Font->Assign(c->Font);
+    c->Font->Size = size;
     t->Brush->Style = bsSolid;
     t->Brush->Color = panelColor;
     t->FillRect(Rect(0, 0, titleBmp_->Width, titleBmp_->Height));
     t->TextOut(1, 0, text);
 
     const int W = Bmp->Width, H = Bmp->Height;
-    const int yc = L / 2 + lenY / 2;
+    int yc = L / 2 + lenY / 2;
+    if (yc - L + 1 < top && L <= room) yc = top + L - 1;
     BYTE* dstBase = static_cast<BYTE*>(Bmp->ScanLine(0));
     const std::ptrdiff_t dstStride = Bmp->Stride();
     for (int r = 0; r < rows && r < titleBmp_->Height; ++r) {
@@ -313,53 +390,104 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     c->Pen->Width = 1;
     if (deNovo) c->Rectangle(0, 0, W, H);
 
-    // X labels. A label that would overlap the one drawn before it, or run into it without a blank
-    // between them, is left out (its grid line stays).
+    // X labels. A label that would run past the picture's edge, or into the right axis's labels, is
+    // moved inside; one that would then overlap the label drawn before it, or run into it without a
+    // blank between them, is left out (its grid line stays).
     c->Font->Color = axXcolor;
     c->Pen->Color = axXcolor;
     TickPainter tp(c);
     const int blank = c->TextWidth(" ");
+    const int labelH = c->TextHeight("0");
+    const int xRight = showY1ax ? lenX + 2 - blank : W;
+    std::vector<TRect> xBoxes;   // the X labels drawn
     double tickPos = (firstXtickPos - firstXaxVal) * stepX;
     double tickVal = firstXtickPos;
+    const int xDigits = std::max(4, StepDecimals(tickDistXax));
     int drawnRight = INT_MIN;   // right edge of the last label drawn
     String prevX;
     int prevXWidth = 0;
     for (int n = 0; lenX - leftXpos > tickPos && n < kMaxTicks; ++n) {
-        if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, 4);
-        String s = FvalToStr(tickVal);
+        if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, xDigits);
+        String s = TickLabel(tickVal, tickDistXax, exponentX_);
         if (n == 0 || s != prevX) prevXWidth = c->TextWidth(s);
-        const int x = Pix(tickPos + leftXpos - 3);
-        if (drawnRight == INT_MIN || x >= drawnRight + blank) {
+        const int x = std::min(Pix(tickPos + leftXpos - 3), xRight - prevXWidth);
+        if (x >= 0 && (drawnRight == INT_MIN || x >= drawnRight + blank)) {
             tp.Label(x, lenY + 1, s);
             drawnRight = x + prevXWidth;
+            if (xBoxes.empty() || xBoxes.back().Left != x)
+                xBoxes.push_back(TRect(x, lenY + 1, drawnRight, lenY + 1 + labelH));
         }
         prevX = std::move(s);
         tickPos += stepX * tickDistXax;
         tickVal += tickDistXax;
     }
 
-    // Y labels, right-aligned at the left axis or left-aligned at the right axis; from the bottom up,
-    // a label whose text would overlap the one drawn below it is left out.
-    const int labelH = c->TextHeight("0");
-    auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right) {
+    // A Y label stays clear of the caption and, by a blank, of the X labels.
+    TRect captionBox;
+    if (!Caption.empty()) {
+        const int cw = c->TextWidth(Caption);
+        captionBox = TRect(W / 2 - cw / 2, 1, W / 2 - cw / 2 + cw, 1 + labelH);
+    }
+    auto overlap = [](const TRect& a, const TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    auto clearOfOthers = [&](const TRect& box) {
+        if (overlap(box, captionBox)) return false;
+        const TRect wide(box.Left - blank, box.Top, box.Right + blank, box.Bottom);
+        return std::none_of(xBoxes.begin(), xBoxes.end(), [&](const TRect& x) { return overlap(wide, x); });
+    };
+
+    // A rotated title in `rows` columns from `column` starts below the caption where they would meet.
+    auto titleTop = [&](int column, int rows) {
+        return captionBox.Left < column + rows && column < captionBox.Right ? captionBox.Bottom : 0;
+    };
+
+    // Y labels, right-aligned at the left axis or left-aligned at the right axis, at every k-th tick
+    // from zero: k the smallest that keeps each label clear of the next. A label that would meet the
+    // others above is left out.
+    auto yLabels = [&](double firstTick, double firstVal, double step, double dist, bool right, bool exponent) {
+        struct Tick {
+            int y;
+            double val;
+            long long index;   // from zero, in ticks
+        };
+        std::vector<Tick> ticks;
         double pos = lenY - (firstTick - firstVal) * step;
         double val = firstTick;
-        tp.NewSeries();
-        String prev;
-        int prevWidth = 0;
-        int drawnTop = INT_MAX;   // top edge of the last label drawn
+        const int digits = std::max(4, StepDecimals(dist));
         for (int n = 0; pos > 5 && n < kMaxTicks; ++n) {
-            if (absF(val) < 0.1) val = Rounding(val, 4);
-            String s = FvalToStr(val);
-            if (!right && (n == 0 || s != prev)) prevWidth = c->TextWidth(s);
-            const int y = Pix(pos - 5);
-            if (drawnTop == INT_MAX || y + labelH <= drawnTop) {
-                tp.Label(right ? lenX + 2 : leftXpos - prevWidth - 2, y, s);
-                drawnTop = y;
-            }
-            prev = std::move(s);
+            if (absF(val) < 0.1) val = Rounding(val, digits);
+            const double q = std::round(val / dist);
+            ticks.push_back({Pix(pos - 5), val, std::abs(q) < 9e18 ? static_cast<long long>(q) : n});
             pos -= step * dist;
             val += dist;
+        }
+        auto fits = [&](long long k) {
+            int above = INT_MAX;   // top edge of the label before
+            for (const Tick& t : ticks) {
+                if (t.index % k != 0) continue;
+                if (t.y + labelH > above) return false;
+                above = t.y;
+            }
+            return true;
+        };
+        // k ticks of (labelH + 1) pixels or more always fit; fewer may.
+        const double px = step * dist;
+        const double most = px > 0 ? std::ceil((labelH + 1) / px) : 0;
+        const long long kMax = most >= 1 && most < 1e18 ? static_cast<long long>(most) : 1LL << 62;
+        long long k = std::clamp(static_cast<long long>(px > 0 ? labelH / px : 1), 1LL, kMax);
+        while (k < kMax && !fits(k)) ++k;
+
+        tp.NewSeries();
+        String prev;
+        int width = 0;
+        for (const Tick& t : ticks) {
+            if (t.index % k != 0) continue;
+            String s = TickLabel(t.val, dist, exponent);
+            if (prev.empty() || s != prev) width = c->TextWidth(s);
+            const int x = right ? lenX + 2 : leftXpos - width - 2;
+            if (clearOfOthers(TRect(x, t.y, x + width, t.y + labelH))) tp.Label(x, t.y, s);
+            prev = std::move(s);
         }
     };
     auto yGrid = [&](double firstTick, double firstVal, double step, double dist) {
@@ -373,13 +501,14 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
 
     c->Font->Color = axY0color;
     c->Pen->Color = axY0color;
-    yLabels(firstY0tickPos, firstY0axVal, stepY0, tickDistY0ax, false);
+    yLabels(firstY0tickPos, firstY0axVal, stepY0, tickDistY0ax, false, exponentY0_);
 
     if (showY1ax) {
         c->Font->Color = axY1color;
         c->Pen->Color = axY1color;
-        yLabels(firstY1tickPos, firstY1axVal, stepY1, tickDistY1ax, true);
-        DrawRotatedTitle(axY1lab, textH - 3, lenX + widthY1 - textH + 1);
+        yLabels(firstY1tickPos, firstY1axVal, stepY1, tickDistY1ax, true, exponentY1_);
+        DrawRotatedTitle(axY1lab, textH - 3, lenX + widthY1 - textH + 1,
+                         titleTop(lenX + widthY1 - textH + 1, textH - 3));
         if (tickTypeY1ax != ttNone) {
             c->Pen->Style = PenStyleOf(tickTypeY1ax);
             yGrid(firstY1tickPos, firstY1axVal, stepY1, tickDistY1ax);
@@ -387,7 +516,7 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     }
 
     c->Font->Color = axY0color;
-    DrawRotatedTitle(axY0lab, textH - 1, 3);
+    DrawRotatedTitle(axY0lab, textH - 1, 3, titleTop(3, textH - 1));
 
     c->Font->Color = axXcolor;
     c->TextOut(W / 2 - c->TextWidth(axXlab) / 2, lenY + textH - 2, axXlab);

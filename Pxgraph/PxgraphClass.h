@@ -114,8 +114,14 @@ public:
     // `first` (0 when `first` is 0), and the first multiple at or beyond `last`.
     static double FirstTickPos(double first, double tick);
     static double LastTickPos(double last, double tick);
-    // Tick label text: decimals cut (not rounded) by magnitude.
-    static String FvalToStr(double val);
+    // Decimals of a tick distance: those of the coarsest power of ten the distance is a whole multiple
+    // of (negative for multiples of 10, 100, ...), at most six significant digits; three significant
+    // digits for a distance with no short decimal form.
+    static int StepDecimals(double step);
+    // Tick label text of `val` on an axis with tick distance `step`: the value rounded to the step's
+    // decimals, whole numbers for whole steps, no trailing zeros; with `exponent` in the short form
+    // "2.5E12" (0 stays "0").
+    static String TickLabel(double val, double step, bool exponent = false);
 
     // Upper bound of every tick, label and grid loop.
     static constexpr int kMaxTicks = 10000;
@@ -129,10 +135,15 @@ private:
     void DrawGraphs();
     void Draw1graph(int ind, int first, int last, double stepY, double shX, double shY);
     void DrawBackground(int ind, int first, int last, double stepY, double shX, double shY);
-    void DrawRotatedTitle(const String& text, int rows, int destColumn0);
+    void DrawRotatedTitle(const String& text, int rows, int destColumn0, int top);
+    // Widest label of an axis in the form chosen for it.
+    int WidestLabel(double first, double last, double dist, bool exponent);
     void LayOutNotes();
 
     TBitmap* titleBmp_ = nullptr;    // scratch bitmap of the rotated titles
+    // Axes whose labels are written in the exponent form (their whole numbers would not leave the
+    // plot its room): X, Y0, Y1.
+    bool exponentX_ = false, exponentY0_ = false, exponentY1_ = false;
     // The notes as drawn: one line each, or more for a note wider than the picture, with their font size.
     struct NoteLine {
         String text;

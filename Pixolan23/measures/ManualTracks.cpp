@@ -131,9 +131,9 @@ double ManualLabelValue(double avVel) {
     return v;
 }
 
-String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects) {
+String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects, char between) {
     return "cur=" + IntToStr(curObj + 1) + " (" + IntToStr(t.activeObjects) + " selected of " +
-           IntToStr(numOfObjects) + " objects) averVel.=" + FloatToStr(TruncDecimals(t.averVel, 3)) +
+           IntToStr(numOfObjects) + " objects)" + between + "averVel.=" + FloatToStr(TruncDecimals(t.averVel, 3)) +
            " µm/s SD=" + FloatToStr(TruncDecimals(t.averSD, 3)) + " (" + IntToStr(t.measurements) +
            " measurements)";
 }

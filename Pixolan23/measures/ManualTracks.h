@@ -80,8 +80,8 @@ String FvalToStr(double v);
 // Shortened mean velocity of a button label: whole number, or 1 to 4 decimals for small values
 // (truncated toward zero, in floating point).
 double ManualLabelValue(double avVel);
-// Status line of the window.
-String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects);
+// Status line of the window: the current object and the counts, `between`, the averages.
+String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects, char between = ' ');
 
 // Text tables (lines end with '\n'); only active objects, k = index + 1.
 std::string ManualVelocityTable(std::span<const OBJ> objects, const float* velocity, int velRowLen,

@@ -373,7 +373,49 @@ TEST_F(ManualWindow, APressInTheSquareTogglesActiveElsewhereOnlySelects) {
     EXPECT_EQ(T().activeObjects, 2);
     T().TimerTimer(nullptr);
     EXPECT_EQ(T().StBar->Panels->Items[0]->Text(),
-              "cur=2 (2 selected of 3 objects) averVel.=0 µm/s SD=0 (0 measurements)");
+              "cur=2 (2 selected of 3 objects)\naverVel.=0 µm/s SD=0 (0 measurements)");
+}
+
+// At its smallest (400 x 400) the window shows its status whole, in two lines, and the whole right
+// axis title of the distribution graph ("Number of Measurements", longer than the plot is high).
+TEST_F(ManualWindow, StatusAndRightAxisTitleAreWhole) {
+    Open();
+    AddObjects(2);
+    ClickImage(2, 2);
+    ClickImage(13, 7);
+    T().FormResize(nullptr);
+    ASSERT_EQ(T().ClientWidth, 400);
+    T().TimerTimer(nullptr);
+    const String status = T().StBar->Panels->Items[0]->Text();
+    TBitmap probe;
+    TCanvas* pc = probe.Canvas;
+    pc->Font->Assign(T().StBar->Font);
+    std::size_t from = 0;
+    int lines = 0;
+    for (; from <= status.size(); ++lines) {
+        const std::size_t end = std::min(status.find('\n', from), status.size());
+        const String line = status.substr(from, end - from);
+        EXPECT_LE(pc->TextWidth(line), T().StBar->Width - 8) << line;   // the panel's frame and margins
+        from = end + 1;
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_GE(T().StBar->Height, lines * pc->TextHeight("Hy") + 2);
+
+    // Inside the picture's frame the right title's columns hold nothing but the title: its pixels lie
+    // within the plot's rows, not cut at the picture's top.
+    const TPxgraph& d = *T().PxgraphDist;
+    TCanvas* c = d.Bmp->Canvas;
+    const int from0 = d.lenX + d.widthY1 - d.textH + 1;
+    int top = d.Bmp->Height, bottom = -1;
+    for (int y = 1; y + 1 < d.Bmp->Height; ++y)
+        for (int x = from0; x < from0 + d.textH - 3; ++x)
+            if (TColor(c->Pixels[x][y]) != d.panelColor) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(bottom, 0) << "the title is drawn";
+    EXPECT_GT(top, 1);
+    EXPECT_LT(bottom, d.lenY);
 }
 
 TEST_F(ManualWindow, ClicksOnTheImageMakeVelocities) {

@@ -1,6 +1,7 @@
 // Painting: view layout and scroll bars, the pixel mapping through LUT and palette under zoom and
 // pan, the red channel, the texts of the time label and scale bar, the outline, the dynamics boxes,
 // the logo, and paints without a valid frame.
+#include <map>
 #include <vector>
 
 #include "DisplayMaps.h"
@@ -269,8 +270,8 @@ TEST_F(PaintWindow, LogoIsClippedToTheBitmap) {
     EXPECT_NE(BmpPixel(63, 10), 0xFFFFFFu);
 }
 
-// Time label, scale bar, Focus and file name on a 128-pixel picture: the time label and the bar stay
-// where they are, Focus and the file name go below them, the name shows its end within the picture;
+// Time label, scale bar, Focus and file name on a 128-pixel picture: the time label stays where it is,
+// the bar beside it, Focus and the file name go below them, the name shows its end within the picture;
 // on a large picture with the time label away from the corner everything keeps the Part's places.
 TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
     TMainForm& m = M();
@@ -336,6 +337,66 @@ TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
     EXPECT_EQ(find(v, "Focus=").box.Top, 3);
     EXPECT_EQ(find(v, String(m.filename)).box.Top, 0);   // on its line, after Focus
     EXPECT_GE(find(v, String(m.filename)).box.Left, find(v, "Focus=").box.Right);
+}
+
+// A 128-pixel picture with every overlay at its default place: the scale bar moves clear of the time
+// label ("0s", and the wider "0.04s" its leg would run through), the palette strip keeps its place,
+// Focus and the file name go below it; nothing covers another.
+TEST_F(PaintWindow, OverlaysOnASmallPictureKeepApart) {
+    TMainForm& m = M();
+    OpenNamed(pxtest::WriteRecord("paint_overlays.pxv", 2, 128, 128, 12));
+    for (TMenuItem* it : {m.ShowTime, m.ShowFocus, m.FileInfo, m.ShowScaleBar, m.ShowPal}) it->Checked = true;
+    TCanvas* c = m.Bmp->Canvas;
+    for (int frame : {0, 1}) {
+        m.frNum = frame;
+        std::vector<String> log;
+        c->SetRecorder(&log);
+        m.FormPaint(nullptr);
+        c->SetRecorder(nullptr);
+        TRect bar(1000, 1000, -1000, -1000), pal = bar;
+        auto add = [](TRect& r, int x0, int y0, int x1, int y1, int half) {
+            r.Left = std::min({r.Left, x0 - half, x1 - half});
+            r.Top = std::min({r.Top, y0 - half, y1 - half});
+            r.Right = std::max({r.Right, x0 + half + 1, x1 + half + 1});
+            r.Bottom = std::max({r.Bottom, y0 + half + 1, y1 + half + 1});
+        };
+        std::map<String, TRect> texts;
+        for (const String& l : log) {
+            int x0, y0, x1, y1, w;
+            if (std::sscanf(l.c_str(), "LineTo %d,%d %d,%d pen=$FFFFFF,%d", &x0, &y0, &x1, &y1, &w) == 5) {
+                if (w == 2) add(bar, x0, y0, x1, y1, 1);   // the scale bar's legs
+                if (w == 1 && x1 - x0 == pxdisp::kPalStripWidth) add(pal, x0, y0, x1 - 1, y0, 0);
+            }
+            if (std::sscanf(l.c_str(), "TextOut %d,%d", &x0, &y0) == 2) {
+                const std::size_t q = l.find('"'), e = l.find('"', q + 1);
+                const String t = l.substr(q + 1, e - q - 1);
+                texts[t] = TRect(x0, y0, x0 + c->TextWidth(t), y0 + c->TextHeight(t));
+            }
+        }
+        ASSERT_LT(bar.Left, bar.Right) << frame;
+        ASSERT_EQ(pal.Bottom - pal.Top, pxdisp::kPalStripHeight) << frame;
+        const String timeText = pxdisp::TimeLabelText(m.prm[frame].frTimeMs);
+        ASSERT_TRUE(texts.count(timeText)) << frame;
+        const TRect time(0, 0, m.timeLabLen, texts[timeText].Bottom);   // the black band from the corner
+        TRect focus, name;
+        for (const auto& [t, box] : texts) {
+            if (t.rfind("Focus=", 0) == 0) focus = box;
+            if (t.rfind("…", 0) == 0) name = TRect(box.Left - 3, box.Top, box.Right + 3, box.Bottom);   // its band
+        }
+        ASSERT_LT(focus.Left, focus.Right) << frame;
+        ASSERT_LT(name.Left, name.Right) << frame;
+        EXPECT_EQ(pal.Left, 10);   // the strip at its place
+        EXPECT_EQ(pal.Top, 50);
+        const std::pair<const char*, TRect> boxes[] = {
+            {"time", time}, {"bar", bar}, {"palette", pal}, {"focus", focus}, {"name", name}};
+        for (std::size_t i = 0; i < std::size(boxes); ++i)
+            for (std::size_t j = i + 1; j < std::size(boxes); ++j) {
+                const TRect& a = boxes[i].second;
+                const TRect& b = boxes[j].second;
+                EXPECT_TRUE(a.Right <= b.Left || b.Right <= a.Left || a.Bottom <= b.Top || b.Bottom <= a.Top)
+                    << "frame " << frame << ": " << boxes[i].first << " / " << boxes[j].first;
+            }
+    }
 }
 
 }  // namespace

@@ -153,11 +153,11 @@ TEST_F(PxgraphDraw, LayoutWithFixedMetrics) {
     Record();
     EXPECT_EQ(g.fontSize, 8);
     EXPECT_TRUE(g.showY1ax);
-    EXPECT_EQ(g.widthY1, 21 + 16);
-    EXPECT_EQ(g.lenX, 434 - 37);
+    EXPECT_EQ(g.widthY1, 21 + 16 + 2);   // a blank column between the labels and the title
+    EXPECT_EQ(g.lenX, 434 - 39);
     EXPECT_EQ(g.lenY, 432 - 4 * 16);
     EXPECT_DOUBLE_EQ(g.stepY1, (432 - 4 * 16) / 100.0);
-    EXPECT_DOUBLE_EQ(g.stepX, (397 - 34) / 4.0);
+    EXPECT_DOUBLE_EQ(g.stepX, (395 - 34) / 4.0);
     EXPECT_DOUBLE_EQ(g.lastY1tickPos, 100);
 }
 
@@ -175,7 +175,8 @@ TEST_F(PxgraphDraw, FramePositions) {
     EXPECT_TRUE(has("TextOut 31,369 \"0\""));               // X labels at leftXpos + tick - 3, lenY + 1
     EXPECT_TRUE(has("TextOut 131,369 \"1\""));
     EXPECT_FALSE(has("TextOut 431,369 \"4\""));             // the tick at the right end gets no label
-    EXPECT_TRUE(has("TextOut 25,363 \"0\""));               // left labels right-aligned: 34 - 7 - 2
+    EXPECT_FALSE(has("TextOut 25,363 \"0\""));              // left labels right-aligned: 34 - 7 - 2; the one
+    EXPECT_TRUE(has("TextOut 25,326 \"1\""));               // at the origin would meet the X label "0"
     EXPECT_TRUE(has("TextOut 25,31 \"9\""));
     for (const String& o : ops) EXPECT_EQ(o.find("\"10\""), String::npos) << "no label within 5 px of the top";
     EXPECT_TRUE(has("TextOut 168,382 \"axis X (units)\""));  // centred: 217 - 98 / 2, lenY + textH - 2
@@ -460,18 +461,20 @@ TEST_F(PxgraphDraw, SubPixelTicksDrawEachPositionOnce) {
     auto count = [&](const String& prefix) {
         return std::count_if(ops.begin(), ops.end(), [&](const String& o) { return o.rfind(prefix, 0) == 0; });
     };
-    // Only "0" labels: leftXpos 7 + 16 + 4 = 27.
-    EXPECT_EQ(count("TextOut 24,401 \"0\""), 1);   // X label at 27 - 3
-    EXPECT_EQ(count("TextOut 18,395 \"0\""), 1);   // left label at 400 - 5; the one a hair higher
-    EXPECT_EQ(count("TextOut 18,394 \"0\""), 0);   // would overlap it and is left out
-    EXPECT_EQ(count("LineTo 27,1 27,400"), 1);       // the X grid line
-    EXPECT_EQ(count("LineTo 27,400 434,400"), 1);    // the left grid lines at y 400 and 399
-    EXPECT_EQ(count("LineTo 27,399 434,399"), 1);
+    // All X labels fall on the first one's place and all left labels on one row (400 - 5 or a hair
+    // higher), where they would meet the X label "0": one label is drawn, once.
+    const int L = g.leftXpos;
+    EXPECT_EQ(count("TextOut " + std::to_string(L - 3) + ",401 \"0\""), 1);
+    EXPECT_EQ(count("TextOut "), 3);   // with the X title and the (empty) caption
+    EXPECT_EQ(count("LineTo " + std::to_string(L) + ",1 " + std::to_string(L) + ",400"), 1);   // the X grid line
+    EXPECT_EQ(count("LineTo " + std::to_string(L) + ",400 434,400"), 1);   // the left grid lines at y 400 and 399
+    EXPECT_EQ(count("LineTo " + std::to_string(L) + ",399 434,399"), 1);
     EXPECT_LT(ops.size(), 20u);
 }
 
 // In a narrow or low graph a tick label that would overlap the label drawn before it on its axis (or
-// run into it without a blank) is left out; every grid line stays.
+// run into it without a blank) is left out, on a Y axis evenly: every k-th tick from zero keeps its
+// label; every grid line stays.
 TEST_F(PxgraphDraw, LabelsThatWouldOverlapAreLeftOut) {
     g.Bmp->SetSize(200, 120);
     g.lastXaxVal = 5.5;
@@ -507,7 +510,8 @@ TEST_F(PxgraphDraw, LabelsThatWouldOverlapAreLeftOut) {
     ASSERT_EQ(g.lenY, 88);
     texts.clear();
     for (const Label& t : yLabels) texts.push_back(t.text);
-    EXPECT_EQ(texts, (std::vector<String>{"0", "2", "4", "6", "8"}));
+    // every second tick from zero; "0" yields to the X label "0"
+    EXPECT_EQ(texts, (std::vector<String>{"2", "4", "6", "8"}));
     for (size_t i = 1; i < yLabels.size(); ++i) EXPECT_LE(yLabels[i].y + 13, yLabels[i - 1].y);
     EXPECT_EQ(yGrid, 11);
 }
@@ -579,9 +583,9 @@ TEST_F(PxgraphDraw, RightAxisCurveUsesRightScale) {
     g.lastY1axVal = 10;
     g.tickDistY1ax = 5;
     auto ops = CurveOps();
-    // Right labels -5..10 (the tick at -10 is skipped): widthY1 = 14 + 16; plot 34..404, stepX 92.5;
+    // Right labels -5..10 (the tick at -10 is skipped): widthY1 = 14 + 16 + 2; plot 34..402, stepX 92;
     // stepY1 = 20; shY1 = 400 - 200.
-    EXPECT_EQ(g.widthY1, 30);
+    EXPECT_EQ(g.widthY1, 32);
     EXPECT_EQ(ops[0].rfind("Polyline 80,180 ", 0), 0u) << ops[0];
     ASSERT_TRUE(g.GraphVals(100, 160));
     EXPECT_EQ(g.mouseInd, 1);   // value 2 at 200 - 40

@@ -35,16 +35,18 @@ TEST(PxgraphRoundTickDist, ZeroDivisionAndNonPositiveRanges) {
 }
 
 TEST(PxgraphRoundTickDist, TickLabelsAfterRepeatedAddition) {
-    // Ticks are stepped from 0 by addition and labelled with cut decimals: an exact decimal distance
-    // can end just below the decimal value, a RoundTickDist distance stays above it.
+    // Ticks are stepped from 0 by addition: a typed decimal distance ends just below the decimal value,
+    // a RoundTickDist distance just above it; the labels show the decimal value either way.
     double typed = 0, rounded = 0;
     const double d = TPxgraph::RoundTickDist(2, 10);
     for (int k = 0; k < 9; ++k) {
         typed += 0.2;
         rounded += d;
     }
-    EXPECT_EQ(TPxgraph::FvalToStr(typed), "1.79");
-    EXPECT_EQ(TPxgraph::FvalToStr(rounded), "1.8");
+    EXPECT_LT(typed, 1.8);
+    EXPECT_GT(rounded, 1.8);
+    EXPECT_EQ(TPxgraph::TickLabel(typed, 0.2), "1.8");
+    EXPECT_EQ(TPxgraph::TickLabel(rounded, d), "1.8");
 }
 
 TEST(PxgraphRounding, HalvesAreCutTowardsZero) {
@@ -66,17 +68,44 @@ TEST(PxgraphRounding, NonFiniteAndHugeValuesPassUnchanged) {
     EXPECT_EQ(TPxgraph::Rounding(1e300, 4), 1e300);
 }
 
-TEST(PxgraphFvalToStr, DecimalsAreCutByMagnitude) {
-    struct Case { double v; const char* s; };
+TEST(PxgraphTickLabel, DecimalsOfTheStep) {
+    struct Case { double step; int decimals; };
     const Case cases[] = {
-        {0.123456, "0.123"}, {-0.05, "-0.05"}, {0.00567, "0.0056"}, {0, "0"},
-        {5.678, "5.67"},     {12.34, "12.3"},  {-12.39, "-12.3"},   {99.99, "99.9"},
-        {150.9, "150"},      {-150.9, "-150"}, {123456789.7, "123456789"},
+        {TPxgraph::RoundTickDist(2, 10), 1}, {0.2, 1},  {7.2, 1},   {0.25, 2}, {5, 0},   {50, -1},
+        {TPxgraph::RoundTickDist(6e18, 5), -18},       {5e-17, 17}, {1e-5, 5}, {1.0 / 3, 3},   // 3 digits
+        {-0.5, 1},  {0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(TPxgraph::FvalToStr(c.v), c.s) << c.v;
-    // Values beyond 64-bit integers and non-finite values still give a text.
-    EXPECT_EQ(TPxgraph::FvalToStr(1e20), "1E20");
-    EXPECT_FALSE(TPxgraph::FvalToStr(std::nan("")).empty());
+    for (const Case& c : cases) EXPECT_EQ(TPxgraph::StepDecimals(c.step), c.decimals) << c.step;
+    EXPECT_EQ(TPxgraph::StepDecimals(std::nan("")), 0);
+}
+
+// A label shows its value to the digits of the tick step: rounded, not cut, without the noise of
+// stepping by addition; whole steps give whole numbers.
+TEST(PxgraphTickLabel, ValueToTheDigitsOfItsStep) {
+    struct Case { double v, step; const char* plain; const char* exponent; };
+    const double big = TPxgraph::RoundTickDist(6e18, 5);   // 1e18 and a few units in the last place
+    const Case cases[] = {
+        {0.6000000000000001, 0.2, "0.6", "6E-1"},
+        {1.25, 0.25, "1.25", "1.25E0"},
+        {149.99999999999997, 1, "150", "1.5E2"},
+        {150.001, 0.001, "150.001", "1.50001E2"},
+        {-0.05, 0.01, "-0.05", "-5E-2"},
+        {21.599999999999998, 7.2, "21.6", "2.16E1"},
+        {3e-5, 1e-5, "0.00003", "3E-5"},
+        {1e-17, 0.2, "0", "0"},      // a zero reached by stepping
+        {-1e-17, 0.2, "0", "0"},
+        {2 * big, big, "2000000000000000000", "2E18"},
+        {6e12, 1e12, "6000000000000", "6E12"},
+        {2.5e12, 5e11, "2500000000000", "2.5E12"},
+        {-3e18, 1e18, "-3000000000000000000", "-3E18"},
+        {1e20, 1e19, "1E20", "1E20"},  // beyond 64-bit whole numbers
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TPxgraph::TickLabel(c.v, c.step), c.plain) << c.v << " by " << c.step;
+        EXPECT_EQ(TPxgraph::TickLabel(c.v, c.step, true), c.exponent) << c.v << " by " << c.step;
+    }
+    EXPECT_EQ(TPxgraph::TickLabel(std::nan(""), 1), "NAN");
+    EXPECT_EQ(TPxgraph::TickLabel(-std::numeric_limits<double>::infinity(), 1), "-INF");
 }
 
 TEST(PxgraphTicks, StepFromZero) {
