@@ -160,7 +160,7 @@ int TPxgraph::StepDecimals(double step) {
     return 2 - top;
 }
 
-String TPxgraph::TickLabel(double val, double step, bool exponent) {
+String TPxgraph::FvalToStr(double val, double step, bool exponent) {
     if (!std::isfinite(val)) return FloatToStr(val);
     const int d = StepDecimals(step);
     // The value as a whole number of units of 10^-d.
@@ -295,7 +295,7 @@ int TPxgraph::WidestLabel(double first, double last, double dist, bool exponent)
     int w = 0, n = 0;
     String prev;
     for (double v = first; v <= last && n < kMaxTicks; v += dist, ++n) {
-        String s = TickLabel(v, dist, exponent);
+        String s = FvalToStr(v, dist, exponent);
         if (n > 0 && s == prev) continue;
         w = std::max(w, c->TextWidth(s));
         prev = std::move(s);
@@ -408,7 +408,7 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
     int prevXWidth = 0;
     for (int n = 0; lenX - leftXpos > tickPos && n < kMaxTicks; ++n) {
         if (absF(tickVal) < 0.1) tickVal = Rounding(tickVal, xDigits);
-        String s = TickLabel(tickVal, tickDistXax, exponentX_);
+        String s = FvalToStr(tickVal, tickDistXax, exponentX_);
         if (n == 0 || s != prevX) prevXWidth = c->TextWidth(s);
         const int x = std::min(Pix(tickPos + leftXpos - 3), xRight - prevXWidth);
         if (x >= 0 && (drawnRight == INT_MIN || x >= drawnRight + blank)) {
@@ -483,7 +483,7 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
         int width = 0;
         for (const Tick& t : ticks) {
             if (t.index % k != 0) continue;
-            String s = TickLabel(t.val, dist, exponent);
+            String s = FvalToStr(t.val, dist, exponent);
             if (prev.empty() || s != prev) width = c->TextWidth(s);
             const int x = right ? lenX + 2 : leftXpos - width - 2;
             if (clearOfOthers(TRect(x, t.y, x + width, t.y + labelH))) tp.Label(x, t.y, s);

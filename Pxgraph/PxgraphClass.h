@@ -121,7 +121,7 @@ public:
     // Tick label text of `val` on an axis with tick distance `step`: the value rounded to the step's
     // decimals, whole numbers for whole steps, no trailing zeros; with `exponent` in the short form
     // "2.5E12" (0 stays "0").
-    static String TickLabel(double val, double step, bool exponent = false);
+    static String FvalToStr(double val, double step, bool exponent = false);
 
     // Upper bound of every tick, label and grid loop.
     static constexpr int kMaxTicks = 10000;

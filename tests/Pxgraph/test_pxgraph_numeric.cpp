@@ -45,8 +45,8 @@ TEST(PxgraphRoundTickDist, TickLabelsAfterRepeatedAddition) {
     }
     EXPECT_LT(typed, 1.8);
     EXPECT_GT(rounded, 1.8);
-    EXPECT_EQ(TPxgraph::TickLabel(typed, 0.2), "1.8");
-    EXPECT_EQ(TPxgraph::TickLabel(rounded, d), "1.8");
+    EXPECT_EQ(TPxgraph::FvalToStr(typed, 0.2), "1.8");
+    EXPECT_EQ(TPxgraph::FvalToStr(rounded, d), "1.8");
 }
 
 TEST(PxgraphRounding, HalvesAreCutTowardsZero) {
@@ -68,7 +68,7 @@ TEST(PxgraphRounding, NonFiniteAndHugeValuesPassUnchanged) {
     EXPECT_EQ(TPxgraph::Rounding(1e300, 4), 1e300);
 }
 
-TEST(PxgraphTickLabel, DecimalsOfTheStep) {
+TEST(PxgraphFvalToStr, DecimalsOfTheStep) {
     struct Case { double step; int decimals; };
     const Case cases[] = {
         {TPxgraph::RoundTickDist(2, 10), 1}, {0.2, 1},  {7.2, 1},   {0.25, 2}, {5, 0},   {50, -1},
@@ -81,7 +81,7 @@ TEST(PxgraphTickLabel, DecimalsOfTheStep) {
 
 // A label shows its value to the digits of the tick step: rounded, not cut, without the noise of
 // stepping by addition; whole steps give whole numbers.
-TEST(PxgraphTickLabel, ValueToTheDigitsOfItsStep) {
+TEST(PxgraphFvalToStr, ValueToTheDigitsOfItsStep) {
     struct Case { double v, step; const char* plain; const char* exponent; };
     const double big = TPxgraph::RoundTickDist(6e18, 5);   // 1e18 and a few units in the last place
     const Case cases[] = {
@@ -101,11 +101,11 @@ TEST(PxgraphTickLabel, ValueToTheDigitsOfItsStep) {
         {1e20, 1e19, "1E20", "1E20"},  // beyond 64-bit whole numbers
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TPxgraph::TickLabel(c.v, c.step), c.plain) << c.v << " by " << c.step;
-        EXPECT_EQ(TPxgraph::TickLabel(c.v, c.step, true), c.exponent) << c.v << " by " << c.step;
+        EXPECT_EQ(TPxgraph::FvalToStr(c.v, c.step), c.plain) << c.v << " by " << c.step;
+        EXPECT_EQ(TPxgraph::FvalToStr(c.v, c.step, true), c.exponent) << c.v << " by " << c.step;
     }
-    EXPECT_EQ(TPxgraph::TickLabel(std::nan(""), 1), "NAN");
-    EXPECT_EQ(TPxgraph::TickLabel(-std::numeric_limits<double>::infinity(), 1), "-INF");
+    EXPECT_EQ(TPxgraph::FvalToStr(std::nan(""), 1), "NAN");
+    EXPECT_EQ(TPxgraph::FvalToStr(-std::numeric_limits<double>::infinity(), 1), "-INF");
 }
 
 TEST(PxgraphTicks, StepFromZero) {
