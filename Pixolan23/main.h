@@ -138,6 +138,9 @@ public:
     int profLen = 0, profWidth = 0;
     double profScaleUmPix = 0;
     int scaleBarX = 0, scaleBarY = 0, paletteX = 0, paletteY = 0, timeLabX = 0, timeLabY = 0;
+    // Where the last paint drew the scale bar and the palette strip, image pixels (their places above,
+    // or moved clear of the overlays placed before them).
+    int scaleBarShownX = 0, scaleBarShownY = 0, paletteShownX = 0, paletteShownY = 0;
     TColor trackColor = clWhite;
 
     // ---- numeric settings ----

@@ -64,13 +64,17 @@ void TMainForm::FormMouseDown(TObject*, TMouseButton Button, TShiftState, int X,
     CrossTimer->Enabled = false;
 
     if (Button == mbLeft) {
-        if (overScaleBar) {
+        if (overScaleBar) {   // a bar moved clear of another overlay is taken from where it shows
+            scaleBarX = scaleBarShownX;
+            scaleBarY = scaleBarShownY;
             refX = p.x - scaleBarX;
             refY = p.y - scaleBarY;
             scBarMove = true;
             return;
         }
         if (overPalette) {
+            paletteX = paletteShownX;
+            paletteY = paletteShownY;
             refX = p.x - paletteX;
             refY = p.y - paletteY;
             palMove = true;
@@ -142,13 +146,13 @@ void TMainForm::FormMouseMove(TObject*, TShiftState Shift, int X, int Y) {
 
     const TPoint p = ImagePoint(X, Y);
     const int z = zoom;
-    if (ShowScaleBar->Checked && StrictlyInside(p.x, scaleBarX, scaleBarX + scaleBarLen / z) &&
-        StrictlyInside(p.y, scaleBarY, scaleBarY + 30 / z)) {
+    if (ShowScaleBar->Checked && StrictlyInside(p.x, scaleBarShownX, scaleBarShownX + scaleBarLen / z) &&
+        StrictlyInside(p.y, scaleBarShownY, scaleBarShownY + 30 / z)) {
         overScaleBar = true;
         Cursor = crHandPoint;
     }
-    if (ShowPal->Checked && StrictlyInside(p.x, paletteX, paletteX + 256 / z) &&
-        StrictlyInside(p.y, paletteY, paletteY + 30)) {
+    if (ShowPal->Checked && StrictlyInside(p.x, paletteShownX, paletteShownX + 256 / z) &&
+        StrictlyInside(p.y, paletteShownY, paletteShownY + 30)) {
         overPalette = true;
         Cursor = crHandPoint;
     }

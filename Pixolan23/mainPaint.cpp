@@ -177,6 +177,7 @@ void TMainForm::FormPaint(TObject* Sender) {
     // their places unless they would meet what is placed before them, and then move along their line
     // or go down below.
     std::vector<TRect> textsTaken;
+    scaleBarShownX = scaleBarX, scaleBarShownY = scaleBarY, paletteShownX = paletteX, paletteShownY = paletteY;
     const String timeText = ShowTime->Checked ? pxdisp::TimeLabelText(h.frTimeMs) : String();
     const int timeX0 = timeLabX * zoom - shX, timeY0 = timeLabY * zoom - shY;
     if (ShowTime->Checked)
@@ -216,6 +217,8 @@ void TMainForm::FormPaint(TObject* Sender) {
         const TRect at = pxdisp::PlaceText(box, textsTaken, bw);
         x0 += at.Left - box.Left;
         y0 += at.Top - box.Top;
+        scaleBarShownX = scaleBarX + (at.Left - box.Left) / zoom;
+        scaleBarShownY = scaleBarY + (at.Top - box.Top) / zoom;
         textsTaken.push_back(at);
         c->Pen->Width = zoom / 2 + 2;
         c->Pen->Color = trackColor;
@@ -241,6 +244,8 @@ void TMainForm::FormPaint(TObject* Sender) {
         const TRect at =
             pxdisp::PlaceText(TRect(x, y, x + pxdisp::kPalStripWidth, y + pxdisp::kPalStripHeight), textsTaken, bw);
         textsTaken.push_back(at);
+        paletteShownX = paletteX + (at.Left - x) / zoom;
+        paletteShownY = paletteY + (at.Top - y) / zoom;
         DrawPal(at.Left, at.Top);
     }
 

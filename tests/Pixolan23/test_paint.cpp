@@ -399,4 +399,21 @@ TEST_F(PaintWindow, OverlaysOnASmallPictureKeepApart) {
     }
 }
 
+// A scale bar moved clear of the time label is taken by the mouse where it shows, and dragged from there.
+TEST_F(PaintWindow, AScaleBarMovedClearIsDraggedFromWhereItShows) {
+    TMainForm& m = M();
+    OpenNamed(pxtest::WriteRecord("paint_drag_bar.pxv", 1, 128, 128, 12));
+    for (TMenuItem* it : {m.ShowTime, m.ShowScaleBar}) it->Checked = true;
+    m.FormPaint(nullptr);
+    ASSERT_NE(std::pair(m.scaleBarShownX, m.scaleBarShownY), std::pair(m.scaleBarX, m.scaleBarY));
+    const int x = m.scaleBarShownX + 2, y = m.scaleBarShownY + 2;   // zoom 1: client = image pixels
+    m.FormMouseMove(nullptr, {}, x, y);
+    EXPECT_TRUE(m.overScaleBar);
+    m.FormMouseDown(nullptr, mbLeft, TShiftState(ssLeft), x, y);
+    m.FormMouseMove(nullptr, TShiftState(ssLeft), x + 3, y + 4);
+    m.FormMouseUp(nullptr, mbLeft, {}, x + 3, y + 4);
+    EXPECT_EQ(m.scaleBarX, x - 2 + 3);
+    EXPECT_EQ(m.scaleBarY, y - 2 + 4);
+}
+
 }  // namespace
