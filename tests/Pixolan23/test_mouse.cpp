@@ -177,7 +177,8 @@ TEST_F(Mouse, OverlayGrabOrderAndDragLimits) {
     ASSERT_EQ(m.scaleBarLen, 50);   // 5 µm of 100 nm pixels
     t::MouseMove(MainForm, 25, 25);
     EXPECT_TRUE(m.overScaleBar);
-    EXPECT_TRUE(m.overPalette);
+    EXPECT_FALSE(m.overPalette);   // the strip placed at the bar's place shows clear of it
+    EXPECT_NE(std::pair(m.paletteShownX, m.paletteShownY), std::pair(20, 20));
     EXPECT_EQ(m.Cursor(), crHandPoint);
     t::MouseDown(MainForm, 25, 25, mbLeft);
     EXPECT_TRUE(m.scBarMove);
