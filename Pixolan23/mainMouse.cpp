@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "LUTset.h"
 #include "area.h"
 #include "main.h"
 #include "profile.h"

@@ -8,6 +8,7 @@
 #include "PxgraphClass.h"
 #include "detect.h"
 #include "main.h"
+#include "measures/Drift.h"
 #include "spot.h"
 #include "tracking.h"
 
@@ -160,8 +161,6 @@ void TMainForm::DrawDetectedSpots(TBitmap* bmp) {
     const bool buildL = IsBuildL();
     const int spots = std::min(SpotForm->mSpotNum, static_cast<int>(SpotForm->mSpot.size()));
     const int redSpots = std::clamp(SpotForm->redSpotNum, 0, static_cast<int>(SpotForm->redSpot.size()));
-    int n = 0;
-    double sumX = 0, sumY = 0, sumAbsX = 0, sumAbsY = 0;   // nm
     auto square = [&](int cx, int cy) { c->Rectangle(cx - 3 * z, cy - 3 * z, cx + 4 * z, cy + 4 * z); };
     for (int i = 0; i < spots; ++i) {
         const SPOT& sp = SpotForm->mSpot[i];
@@ -191,31 +190,28 @@ void TMainForm::DrawDetectedSpots(TBitmap* bmp) {
             continue;
         }
         if (pairs) {
-            if (std::fabs(sp.dX) > 0.5f || std::fabs(sp.dY) > 0.5f) continue;   // µm
-            const int dXn = Trunc(sp.dX * 1000.0f), dYn = Trunc(sp.dY * 1000.0f);   // nm
-            sumX += dXn;
-            sumY += dYn;
-            sumAbsX += std::abs(dXn);
-            sumAbsY += std::abs(dYn);
-            ++n;
+            const pxmeas::PairOffsetNm o = pxmeas::PairOffsetOnImage(sp.dX, sp.dY);
+            if (!o.shown) continue;
             c->Font->Color = kGreen;
-            c->TextOut(cx + 5 * z, cy + 4 * z - 8, IntToStr(dXn));
+            c->TextOut(cx + 5 * z, cy + 4 * z - 8, IntToStr(o.dX_nm));
             c->Font->Color = kYellow;
-            c->TextOut(cx + 5 * z, cy + 4 * z + 8, IntToStr(dYn));
+            c->TextOut(cx + 5 * z, cy + 4 * z + 8, IntToStr(o.dY_nm));
             c->Pen->Color = kRed;
             c->Pen->Width = 2;
             c->MoveTo(cx, cy);
-            c->LineTo(cx - dXn * z, cy - dYn * z);
+            c->LineTo(cx - o.dX_nm * z, cy - o.dY_nm * z);
             c->Pen->Color = trackColor;
             c->Pen->Width = 1;
         }
         square(cx, cy);
     }
-    if (!buildL && pairs && n > 2) {
+    const pxmeas::PairOffsetStats p =
+        !buildL && pairs ? pxmeas::PairOffsetMeans(SpotForm->mSpot.data(), spots) : pxmeas::PairOffsetStats{};
+    if (p.pairs > 2) {
         auto nm = [](double v) { return FloatToStr(TPxgraph::Rounding(v, 1)); };
-        SpotForm->StatBar->Panels->Items[0]->Text = "|dXabs|=" + nm(sumAbsX / n) + "nm, |dYabs|=" + nm(sumAbsY / n) +
-                                                    "nm, " + "dXav=" + nm(sumX / n) + "nm, dYav=" + nm(sumY / n) +
-                                                    "nm, " + IntToStr(n) + " pairs";
+        SpotForm->StatBar->Panels->Items[0]->Text =
+            "|dXabs|=" + nm(p.meanAbsX_nm) + "nm, |dYabs|=" + nm(p.meanAbsY_nm) + "nm, " + "dXav=" + nm(p.meanX_nm) +
+            "nm, dYav=" + nm(p.meanY_nm) + "nm, " + IntToStr(p.pairs) + " pairs";
     }
     // Red spots of the current red frame, positions in µm.
     const float s = PixPerUm(prm[std::clamp(frNum, 0, kRecordSlots - 1)].X_nm_pix);

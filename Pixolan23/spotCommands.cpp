@@ -1,5 +1,4 @@
 // The tracking window's switch for linking tracks in batch mode.
-#include "main.h"
 #include "spot.h"
 
 void TSpotForm::LinkTracksInBatchModeClick(TObject*) { LinkTracksInBatchMode->Checked = !LinkTracksInBatchMode->Checked; }

@@ -148,15 +148,7 @@ void TSpotForm::ShowRMSDverTimeClick(TObject*) {
     a.Show();
     const int L = std::min(o.L, kAreaPoints);
     a.data[0][0] = a.data[1][0] = a.data[2][0] = 0;
-    double maxDist = 0;
-    for (int n = 1; n < L; ++n) {
-        a.data[0][n] = float(o.dt_s * n);
-        a.data[1][n] = float(o.radSD[n] / std::sqrt(o.num[n]));
-        a.data[2][n] = float(o.rad[n]);
-        a.data[3][n] = float(std::sqrt(M_PI * o.D * o.dt_s * n) + o.offset);
-        a.data[4][n] = float(o.num[n]);
-        maxDist = std::max(maxDist, o.rad[n]);
-    }
+    const double maxDist = pxmeas::OriginCurves(o, L, a.data[0], a.data[1], a.data[2], a.data[3], a.data[4]);
     TPxgraph& g = *a.Pxgraph;
     g.numOfGraphs = 4;
     for (int k = 1; k <= 4; ++k) {

@@ -11,6 +11,7 @@
 #include "area.h"
 #include "main.h"
 #include "measures/Distributions.h"
+#include "measures/Motion.h"
 #include "measures/TrackMeasures.h"
 #include "spot.h"
 
@@ -244,11 +245,7 @@ void TSpotForm::GraphOut(SPOT sp) {
             M.Carea[4][i] = sp.cX[i];
             M.Carea[5][i] = sp.cY[i];
         }
-        for (int i = fr.begin; i + M.velStep < fr.end && M.velStep >= 0; ++i) {
-            const int j = i + M.velStep;
-            const float dX = sp.cX[j] - sp.cX[i], dY = sp.cY[j] - sp.cY[i], dt = time[j] - time[i];
-            if (dt > 0) M.Carea[2][i] = std::sqrt(dX * dX + dY * dY) / dt;
-        }
+        StepSpeeds_umPerS(time, sp.cX, sp.cY, fr.begin, fr.end, M.velStep, M.Carea[2]);
     }
     TAreaForm& A = *AreaForm;
     if (A.MSDver_dT->Checked && sp.cX && sp.cY) {

@@ -1,12 +1,14 @@
 // The detection and tracking passes of the tracking window and its current-frame commands: menus,
 // flags, messages and the frame loop stay here; linking, the tracking step and the fits are in
-// linking/ and fitting/, which these methods call on the window's tables.
+// linking/ and fitting/, the box mean in detection/, nearest spots and green-red pairs in
+// measures/Nearest and measures/Drift, which these methods call on the window's tables.
 #include <algorithm>
-#include <cmath>
 #include <span>
 
 #include "batch/PassMessages.h"
 #include "main.h"
+#include "measures/Drift.h"
+#include "measures/Nearest.h"
 #include "spot.h"
 
 namespace {
@@ -23,28 +25,6 @@ SpotCentre FitCentrePx(const WORD* frame, int w, int h, int x, int y, const pxfi
     if (r.spAmpSet) spAmp = r.spAmp;
     if (r.fitted()) return {r.x, r.y};
     return {static_cast<float>(x), static_cast<float>(y)};
-}
-
-// Mean of the 5 x 5 pixels around (x, y), counts per pixel; pixels outside the frame count 0.
-float BoxMean5(const WORD* frame, int w, int h, int x, int y) {
-    int sum = 0;
-    for (int j = y - 2; j <= y + 2; ++j)
-        for (int i = x - 2; i <= x + 2; ++i)
-            if (i >= 0 && i < w && j >= 0 && j < h) sum += frame[static_cast<std::size_t>(j) * w + i];
-    return static_cast<float>(sum * 0.04);
-}
-
-// Distance of every entry to the nearest other one from absX, absY (µm) into dist; 10,000 µm alone.
-void NearestDistancesUm(std::span<SPOT> s) {
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        float best = 1.0e8f;   // squared, µm²
-        for (std::size_t j = 0; j < s.size(); ++j) {
-            if (j == i) continue;
-            const float dx = s[i].absX - s[j].absX, dy = s[i].absY - s[j].absY;
-            best = std::min(best, dx * dx + dy * dy);
-        }
-        s[i].dist = std::sqrt(best);
-    }
 }
 
 }  // namespace
@@ -266,12 +246,12 @@ void TSpotForm::RefreshClick(TObject*) {
         if (nmX > 0) s.x = SaturatingTrunc(s.absX * 1000 / nmX);
         if (nmY > 0) s.y = SaturatingTrunc(s.absY * 1000 / nmY);
         if (!SubtractBkgr->Checked) {
-            const float box = BoxMean5(m.greenOutBuf.get(), m.sizeX, m.sizeY, spot[i].x, spot[i].y);
+            const float box = pxdet::BoxMean5(m.greenOutBuf.get(), m.sizeX, m.sizeY, spot[i].x, spot[i].y);
             s.greenInt = spot[i].greenInt = box;
             if (slotArrays) s.spInt[0] = box;
         }
     }
-    NearestDistancesUm(std::span<SPOT>(table.data(), static_cast<std::size_t>(n)));
+    pxmeas::NearestDistancesUm(table.data(), n);
     if (own) {
         CalcDist(table.data());
         return;   // the frame loop paints this frame next
@@ -325,27 +305,7 @@ void TSpotForm::CurrentSpotsClick(TObject*) {
         r.absY = static_cast<float>(c.y * umY);
     }
     m.FormPaint(this);
-    for (int i = 0; i < g; ++i) {
-        SPOT& s = mSpot[i];
-        float best = 100000000.0f;   // squared, µm²
-        int nearest = -1;
-        for (int k = 0; k < redSpotNum; ++k) {
-            const float dx = s.absX - redSpot[k].absX, dy = s.absY - redSpot[k].absY;
-            const float d2 = dx * dx + dy * dy;
-            if (d2 < best) {
-                best = d2;
-                nearest = k;
-            }
-        }
-        if (buildL) {
-            s.dist = std::sqrt(best);   // µm; 10,000 without a red spot
-            s.redInd = nearest;
-        } else if (nearest >= 0) {
-            s.dX = s.absX - redSpot[nearest].absX;
-            s.dY = s.absY - redSpot[nearest].absY;
-            s.redInd = nearest;
-        }
-    }
+    pxmeas::PairWithNearestRed(mSpot.data(), g, redSpot.data(), redSpotNum, buildL);
     if (!buildL) showPairs = true;
     numOFspots = mSpotNum = g;
     CalcDist(mSpot.data());

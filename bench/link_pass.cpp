@@ -21,7 +21,7 @@
 
 #include "detection/SpotDetect.h"
 #include "linking/TrackPasses.h"
-#include "spot.h"
+#include "linking/TrackRecords.h"
 #include "synth/PxvSynth.h"
 
 namespace {

@@ -368,6 +368,14 @@ float SpotAmplitude(const WORD* buf, int cX, int cY, int sizeX, int sizeY, bool 
     return r;
 }
 
+float BoxMean5(const WORD* frame, int w, int h, int x, int y) {
+    int sum = 0;
+    for (int j = y - 2; j <= y + 2; ++j)
+        for (int i = x - 2; i <= x + 2; ++i)
+            if (i >= 0 && i < w && j >= 0 && j < h) sum += frame[static_cast<std::size_t>(j) * w + i];
+    return static_cast<float>(sum * 0.04);
+}
+
 std::string DetectionStatus(int numOFspots, int detectPixs, int meanAmplitude, int numOfClosed, bool spotMap,
                             int spotsInMap) {
     std::string t = std::to_string(numOFspots) + " objects (" + std::to_string(detectPixs) + " pixels, " +

@@ -117,6 +117,10 @@ bool DetectCenters(std::span<const DetectedPixel> pix, int numGroups, const WORD
 // the sizeX x sizeY frame.
 float SpotAmplitude(const WORD* buf, int cX, int cY, int sizeX, int sizeY, bool removeBkgr, bool noZeroPix);
 
+// Mean of the 5 x 5 pixels centred on (x, y) of the w x h frame, counts per pixel (the intensity of a
+// spot without background subtraction); pixels outside the frame count 0.
+float BoxMean5(const WORD* frame, int w, int h, int x, int y);
+
 // Status bar text: "<spots> objects (<pixels> pixels, <mean> cnts/pix), <closed> completed tracks"
 // and, with the spot map on, ", (<inMap> Spots in Map)".
 std::string DetectionStatus(int numOFspots, int detectPixs, int meanAmplitude, int numOfClosed, bool spotMap,

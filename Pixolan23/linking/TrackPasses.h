@@ -9,8 +9,8 @@
 // first .. first + len); EndTracking turns it into points (first .. first + len - 1), which
 // LinkTracks expects.
 //
-// Functions are templates on the record so that the window's SPOT (declared with the window class)
-// is used as it is; any record with the members named in TrackRecord works, which the tests and
+// Functions are templates on the record so that the window's SPOT (linking/TrackRecords.h) is used
+// as it is; any record with the members named in TrackRecord works, which the tests and
 // benchmarks use too. Floating-point steps live in TrackPasses.cpp (built without multiply-add
 // contraction), so every caller gets the same bits.
 //

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "Types.h"
+
 namespace pxmeas {
 
 namespace {
@@ -41,6 +43,18 @@ PairShift MeanPairShiftWithin5(const std::vector<float>& dx, const std::vector<f
         }
     }
     return Mean(sx, sy, n);
+}
+
+PairOffsetNm PairOffsetOnImage(float dX_um, float dY_um) {
+    auto nm = [](float um) {
+        const double v = um * 1000.0f;
+        return std::isnan(v) ? -1'000'000'000 : SaturatingTrunc(v, -1'000'000'000, 1'000'000'000);
+    };
+    PairOffsetNm o;
+    o.shown = !(std::fabs(dX_um) > 0.5f || std::fabs(dY_um) > 0.5f);
+    o.dX_nm = nm(dX_um);
+    o.dY_nm = nm(dY_um);
+    return o;
 }
 
 double ShiftPixels(double shift_um, double nm_per_pixel) {
@@ -119,7 +133,7 @@ void FitOriginDistance(OriginDistance& o, double averDist) {
         for (double off = 0; off < o.rad[1]; off += oStep) {
             double err = 0;
             for (int lag = 1; lag < o.L; ++lag) {
-                const double e = std::sqrt(M_PI * D * o.dt_s * lag) + off - o.rad[lag];
+                const double e = OriginModel_um(D, o.dt_s, lag, off) - o.rad[lag];
                 err += e * e * o.num[lag];
             }
             if (err < best) {
@@ -129,6 +143,20 @@ void FitOriginDistance(OriginDistance& o, double averDist) {
             }
         }
     }
+}
+
+double OriginCurves(const OriginDistance& o, int rows, float* time_s, float* sem_um, float* mean_um, float* model_um,
+                    float* count) {
+    double largest = 0;
+    for (int n = 1; n < std::min(rows, o.L); ++n) {
+        time_s[n] = float(o.dt_s * n);
+        sem_um[n] = float(o.radSD[n] / std::sqrt(o.num[n]));
+        mean_um[n] = float(o.rad[n]);
+        model_um[n] = float(OriginModel_um(o.D, o.dt_s, n, o.offset));
+        count[n] = float(o.num[n]);
+        largest = std::max(largest, o.rad[n]);
+    }
+    return largest;
 }
 
 }  // namespace pxmeas

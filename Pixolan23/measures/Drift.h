@@ -1,6 +1,7 @@
 // Ensemble work on the tracking window's track table: the per-frame stage drift and its subtraction,
-// green-red pair offsets, the resampled left image half, the cut of tracks to a region, the mean
-// distance from the origin with its diffusion fit, and the map of displacements after t frames.
+// green-red pairs and their offsets, the resampled left image half, the cut of tracks to a region,
+// the mean distance from the origin with its diffusion fit and curves, and the map of displacements
+// after t frames.
 // Units: positions µm, times s, drift µm per frame index, frames and pixels as whole numbers.
 //
 // The table walks are templates over the track record, so the window passes its SPOT table as it is.
@@ -11,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
+
+#include "measures/Nearest.h"
 
 namespace pxmeas {
 
@@ -86,6 +90,64 @@ PairShift MeanPairShift(const std::vector<float>& dx_um, const std::vector<float
 // Pairs whose distance (µm) is at most 5 µm (the second build's rule).
 PairShift MeanPairShiftWithin5(const std::vector<float>& dx_um, const std::vector<float>& dy_um,
                                const std::vector<float>& dist_um);
+
+// Pairs each green spot with its nearest red spot (absX, absY µm, as "Current Spots" fits them):
+// Pixolan23 (buildL false) sets dX, dY = green - red (µm) and redInd of a spot that has a red spot
+// nearer than 10,000 µm and leaves the others alone; Pixolan23-L sets dist to that red spot (µm;
+// 10,000 without one) and redInd (-1 without one).
+template <class Green, class Red>
+void PairWithNearestRed(Green* green, int n, const Red* red, int nRed, bool buildL) {
+    for (int i = 0; i < n; ++i) {
+        Green& s = green[i];
+        const Nearest r = NearestUm(s.absX, s.absY, red, nRed);
+        if (buildL) {
+            s.dist = std::sqrt(r.d2_um2);
+            s.redInd = r.index;
+        } else if (r.index >= 0) {
+            s.dX = s.absX - red[r.index].absX;
+            s.dY = s.absY - red[r.index].absY;
+            s.redInd = r.index;
+        }
+    }
+}
+
+// A pair's offset as the image labels it (Pixolan23): dX, dY (µm) in whole nm toward zero, from the
+// single-precision product with 1000 (NaN gives -1,000,000,000; beyond ±1,000,000,000 stops there);
+// shown when neither |dX| nor |dY| is above 0.5 µm.
+struct PairOffsetNm {
+    bool shown = false;
+    int dX_nm = 0, dY_nm = 0;
+};
+PairOffsetNm PairOffsetOnImage(float dX_um, float dY_um);
+
+// Means of the shown offsets (PairOffsetOnImage) of the spots that are not closed tracks, nm: the
+// status line of the pair display. Means 0 without a pair.
+struct PairOffsetStats {
+    int pairs = 0;
+    double meanX_nm = 0, meanY_nm = 0, meanAbsX_nm = 0, meanAbsY_nm = 0;
+};
+template <class Spot>
+PairOffsetStats PairOffsetMeans(const Spot* spots, int n) {
+    PairOffsetStats p;
+    double sumX = 0, sumY = 0, sumAbsX = 0, sumAbsY = 0;   // nm, summed in table order
+    for (int i = 0; i < n; ++i) {
+        if (spots[i].closed) continue;
+        const PairOffsetNm o = PairOffsetOnImage(spots[i].dX, spots[i].dY);
+        if (!o.shown) continue;
+        sumX += o.dX_nm;
+        sumY += o.dY_nm;
+        sumAbsX += std::abs(o.dX_nm);
+        sumAbsY += std::abs(o.dY_nm);
+        ++p.pairs;
+    }
+    if (p.pairs > 0) {
+        p.meanX_nm = sumX / p.pairs;
+        p.meanY_nm = sumY / p.pairs;
+        p.meanAbsX_nm = sumAbsX / p.pairs;
+        p.meanAbsY_nm = sumAbsY / p.pairs;
+    }
+    return p;
+}
 
 // ---- left half ----
 
@@ -165,6 +227,12 @@ struct OriginDistance {
     double D = 0, offset = 0;   // fitted µm²/s and µm; 0 when the grid is empty
 };
 
+// The model of the mean distance from the origin after `lag` frames of dt_s seconds:
+// sqrt(pi D dt lag) + offset, µm (D µm²/s).
+inline double OriginModel_um(double D_um2PerS, double dt_s, int lag, double offset_um) {
+    return std::sqrt(M_PI * D_um2PerS * dt_s * lag) + offset_um;
+}
+
 // The grid fit of o.rad[1 .. L - 1] (weighted by o.num) into o.D and o.offset; the first pair with a
 // smaller error wins. An empty grid (averDist or rad[1] not above 0) leaves both 0.
 void FitOriginDistance(OriginDistance& o, double averDist);
@@ -201,6 +269,13 @@ OriginDistance DistFromOrigin(const Track* tr, int n, int frames, const float* t
     FitOriginDistance(o, averDist);
     return o;
 }
+// The curves of the distance-from-origin view for lags 1 .. rows - 1 (index = lag, rows <= o.L;
+// index 0 is not written): lag time (s), standard error of the mean distance (µm), mean distance
+// (µm), the fitted model (µm) and the number of distances. Returns the largest mean distance over
+// those lags, µm (0 when none is above 0).
+double OriginCurves(const OriginDistance& o, int rows, float* time_s, float* sem_um, float* mean_um, float* model_um,
+                    float* count);
+
 // ---- spread ----
 
 // Adds 1 at (w/2 + dx s, h/2 + dy s) (truncated) for every usable track longer than t points, dx, dy

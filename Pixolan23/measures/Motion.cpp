@@ -26,6 +26,15 @@ float MeanStepVelocity_umPerS(const float* t_s, const float* x_um, const float* 
     return used > 0 ? sum / float(used) : 0.0f;
 }
 
+void StepSpeeds_umPerS(const float* t_s, const float* x_um, const float* y_um, int begin, int end, int stepFrames,
+                       float* out) {
+    for (int i = begin; i + stepFrames < end && stepFrames >= 0; ++i) {
+        const int j = i + stepFrames;
+        const float dX = x_um[j] - x_um[i], dY = y_um[j] - y_um[i], dt = t_s[j] - t_s[i];
+        if (dt > 0) out[i] = std::sqrt(dX * dX + dY * dY) / dt;
+    }
+}
+
 double OneStepMsd_um2(const float* x_um, const float* y_um, int first, int last) {
     if (last <= first) return 0;
     double sum = 0;

@@ -12,6 +12,13 @@
 float MeanStepVelocity_umPerS(const float* t_s, const float* x_um, const float* y_um, int n, int stepFrames,
                               float* velRow, bool clearRow);
 
+// Speed of each step of `stepFrames` points, µm/s, in single precision (as the track's speed curve in
+// the measurements window shows it): out[i] = |p[i+step] - p[i]| / (t[i+step] - t[i]) for i = begin
+// while i + step < end, where that time is above 0; other entries are left alone, and so is every
+// entry for stepFrames < 0. (MeanStepVelocity_umPerS divides in double and so differs in the last bit.)
+void StepSpeeds_umPerS(const float* t_s, const float* x_um, const float* y_um, int begin, int end, int stepFrames,
+                       float* out);
+
 // Mean squared one-step displacement (µm²) over points first .. last (last read): the float terms summed
 // in double and divided by last - first. 0 when last <= first.
 double OneStepMsd_um2(const float* x_um, const float* y_um, int first, int last);

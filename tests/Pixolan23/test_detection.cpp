@@ -486,6 +486,20 @@ TEST(Detection, SpotAmplitudeBackgroundAndZeroPixels) {
     EXPECT_EQ(SpotAmplitude(f.data(), 10, 16, 21, 21, true, false), 0.0f);
 }
 
+TEST(Detection, BoxMean5CountsPixelsOutsideTheFrameAsZero) {
+    const int w = 6, h = 5;
+    Frame f(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) f[y * w + x] = static_cast<WORD>(1 + x + 10 * y);
+    // Around (2, 2) all 25 pixels; at the corners 9, at (5, 2) 15; far outside none.
+    const struct {
+        int x, y;
+        int sum;
+    } cases[] = {{2, 2, 25 * 23}, {0, 0, 9 * 12}, {5, 4, 9 * 35}, {5, 2, 15 * 25}, {-3, 2, 0}, {2, 7, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(BoxMean5(f.data(), w, h, c.x, c.y), static_cast<float>(c.sum) / 25.0f) << c.x << " " << c.y;
+}
+
 TEST(Detection, NoZeroPixAveragesTheSpotsCoreOverItsNonZeroPixels) {
     DetectSettings s;
     s.noZeroPix = true;

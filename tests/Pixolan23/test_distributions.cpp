@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "PxgraphClass.h"
+#include "linking/TrackRecords.h"
 #include "measures/Distributions.h"
-#include "spot.h"
 
 using namespace pxmeas;
 

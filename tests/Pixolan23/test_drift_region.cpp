@@ -1,5 +1,6 @@
-// Ensemble work on a track table as plain data: drift and its subtraction, pair offsets, the left-half
-// resampling, the region cut, the distance from the origin with its fit, and the spread map.
+// Ensemble work on a track table as plain data: drift and its subtraction, nearest spots, green-red
+// pairs and their offsets, the left-half resampling, the region cut, the distance from the origin with
+// its fit and curves, and the spread map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +95,108 @@ TEST(PairShift, OnlyOffsetsWithinHalfAMicrometreCount) {
     const auto q = pxmeas::MeanPairShiftWithin5({4.0f, 1.0f, 9.0f}, {0.0f, 1.0f, 0.0f}, {4.0f, 1.414f, 9.0f});
     EXPECT_EQ(q.pairs, 2);
     EXPECT_NEAR(q.shiftX_um, 2.5, 1e-6);
+}
+
+// A spot of the current frame as the pairing and the pair display see it.
+struct Sp {
+    bool closed = false;
+    int redInd = -1;
+    float absX = 0, absY = 0;   // µm
+    float dX = 1000, dY = 1000, dist = 0;
+};
+
+TEST(Nearest, DistanceToTheNearestOtherSpotAndTiesKeepTheFirst) {
+    std::vector<Sp> s(4);
+    s[1].absX = 3;
+    s[1].absY = 4;
+    s[2].absX = 3;
+    s[2].absY = 4.5f;
+    s[3].absX = 6;
+    s[3].absY = 4;
+    pxmeas::NearestDistancesUm(s.data(), 4);
+    EXPECT_FLOAT_EQ(s[0].dist, 5.0f);
+    EXPECT_FLOAT_EQ(s[1].dist, 0.5f);
+    EXPECT_FLOAT_EQ(s[2].dist, 0.5f);
+    EXPECT_FLOAT_EQ(s[3].dist, 3.0f);
+    pxmeas::NearestDistancesUm(s.data(), 1);   // alone
+    EXPECT_EQ(s[0].dist, 10000.0f);
+    // (4.5, 4) is 1.5 µm from s[1] and from s[3]: the first counts; an index may be left out
+    EXPECT_EQ(pxmeas::NearestUm(4.5f, 4.0f, s.data(), 4).index, 1);
+    EXPECT_EQ(pxmeas::NearestUm(3.0f, 4.0f, s.data(), 4, 1).index, 2);
+    EXPECT_EQ(pxmeas::NearestUm(3.0f, 4.0f, s.data(), 0).index, -1);
+}
+
+TEST(PairWithNearestRed, OffsetsInTheFirstBuildDistanceInTheSecond) {
+    std::vector<Sp> red(2);
+    red[0].absX = 1.125f;
+    red[0].absY = 0.75f;
+    red[1].absX = 9;
+    red[1].absY = 9;
+    for (bool buildL : {false, true}) {
+        SCOPED_TRACE(buildL);
+        std::vector<Sp> g(3);
+        g[0].absX = g[0].absY = 1;
+        g[1].absX = g[1].absY = 5;       // 5.66 µm from red 1, 5.75 from red 0
+        g[2].absX = g[2].absY = 20000;   // no red spot nearer than 10,000 µm
+        g[2].redInd = 7;
+        pxmeas::PairWithNearestRed(g.data(), 3, red.data(), 2, buildL);
+        EXPECT_EQ(g[0].redInd, 0);
+        EXPECT_EQ(g[1].redInd, 1);
+        if (!buildL) {
+            EXPECT_EQ(g[0].dX, -0.125f);
+            EXPECT_EQ(g[0].dY, 0.25f);
+            EXPECT_EQ(g[1].dX, -4.0f);
+            EXPECT_EQ(g[2].redInd, 7);   // left alone
+            EXPECT_EQ(g[2].dX, 1000.0f);
+            EXPECT_EQ(g[0].dist, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(g[0].dist, std::hypot(0.125f, 0.25f));
+            EXPECT_FLOAT_EQ(g[1].dist, std::sqrt(32.0f));
+            EXPECT_EQ(g[2].redInd, -1);
+            EXPECT_EQ(g[2].dist, 10000.0f);
+            EXPECT_EQ(g[0].dX, 1000.0f);
+        }
+    }
+}
+
+TEST(PairOffsets, WholeNanometresTowardZeroWithinHalfAMicrometre) {
+    struct Case {
+        float dX, dY;
+        bool shown;
+        int dXnm, dYnm;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0.25f, 0.0f, true, 250, 0},
+        {0.0129f, -0.0129f, true, 12, -12},
+        {0.5f, -0.5f, true, 500, -500},
+        {0.5001f, 0.0f, false, 500, 0},
+        {0.0f, -0.6f, false, 0, -600},
+        {1000.0f, 1000.0f, false, 1000000, 1000000},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const pxmeas::PairOffsetNm o = pxmeas::PairOffsetOnImage(c.dX, c.dY);
+        EXPECT_EQ(o.shown, c.shown) << c.dX << " " << c.dY;
+        EXPECT_EQ(o.dX_nm, c.dXnm) << c.dX;
+        EXPECT_EQ(o.dY_nm, c.dYnm) << c.dY;
+    }
+    // Means over the shown pairs of the spots that are not closed tracks.
+    std::vector<Sp> s(6);
+    const float dX[] = {0.25f, 0.125f, -0.375f, 0.6f, 0.01f, 0.0f};
+    const float dY[] = {0.0f, 0.0f, 0.001953125f, 0.0f, 0.01f, -0.00390625f};   // 1.95 nm, -3.9 nm
+    for (int i = 0; i < 6; ++i) {
+        s[i].dX = dX[i];
+        s[i].dY = dY[i];
+    }
+    s[4].closed = true;
+    const pxmeas::PairOffsetStats p = pxmeas::PairOffsetMeans(s.data(), 6);
+    EXPECT_EQ(p.pairs, 4);
+    EXPECT_DOUBLE_EQ(p.meanX_nm, 0.0);
+    EXPECT_DOUBLE_EQ(p.meanAbsX_nm, 750.0 / 4);
+    EXPECT_DOUBLE_EQ(p.meanY_nm, -0.5);
+    EXPECT_DOUBLE_EQ(p.meanAbsY_nm, 1.0);
+    EXPECT_EQ(pxmeas::PairOffsetMeans(s.data(), 0).pairs, 0);
 }
 
 std::vector<std::uint16_t> Frame(int w, int h, unsigned seed) {
@@ -223,6 +326,50 @@ TEST(DistFromOrigin, ShortTracksGiveLagOneOrNothing) {
     const auto o = pxmeas::DistFromOrigin(tb.t.data(), 2, 10, time, 1.0);
     EXPECT_EQ(o.L, 1);
     EXPECT_DOUBLE_EQ(o.rad[1], 5.0);
+}
+
+TEST(DistFromOrigin, CurvesOfTheViewFromOneLagOn) {
+    pxmeas::OriginDistance o;
+    o.L = 4;
+    o.dt_s = 0.1;
+    o.D = 0.5;
+    o.offset = 0.2;
+    for (int n = 1; n < 4; ++n) {
+        o.rad[n] = n;
+        o.radSD[n] = 0.5 * n;
+        o.num[n] = (n + 1) * (n + 1);
+    }
+    o.rad[4] = 99;   // lag L is not a row
+    float t[6], sem[6], mean[6], model[6], count[6];
+    for (float* r : {t, sem, mean, model, count}) std::fill_n(r, 6, -7.0f);
+    EXPECT_DOUBLE_EQ(pxmeas::OriginCurves(o, 6, t, sem, mean, model, count), 3.0);
+    EXPECT_EQ(t[0], -7.0f);
+    EXPECT_EQ(mean[4], -7.0f);
+    for (int n = 1; n < 4; ++n) {
+        EXPECT_FLOAT_EQ(t[n], 0.1f * n) << n;
+        EXPECT_FLOAT_EQ(sem[n], 0.5f * n / (n + 1)) << n;
+        EXPECT_FLOAT_EQ(mean[n], float(n)) << n;
+        EXPECT_FLOAT_EQ(model[n], float(std::sqrt(M_PI * 0.05 * n) + 0.2)) << n;
+        EXPECT_FLOAT_EQ(count[n], float((n + 1) * (n + 1))) << n;
+    }
+    // fewer rows than lags: only those written
+    std::fill_n(mean, 6, -7.0f);
+    EXPECT_DOUBLE_EQ(pxmeas::OriginCurves(o, 2, t, sem, mean, model, count), 1.0);
+    EXPECT_EQ(mean[2], -7.0f);
+
+    // Distances that follow the model exactly: the fit finds its D and the model curve meets them.
+    pxmeas::OriginDistance e;
+    e.L = 30;
+    e.dt_s = 0.05;
+    for (int n = 1; n < e.L; ++n) {
+        e.rad[n] = pxmeas::OriginModel_um(0.4, e.dt_s, n, 0);
+        e.num[n] = 10;
+    }
+    pxmeas::FitOriginDistance(e, 1.0);
+    EXPECT_NEAR(e.D, 0.4, 1e-9);
+    EXPECT_EQ(e.offset, 0.0);
+    pxmeas::OriginCurves(e, e.L, t, sem, mean, model, count);
+    EXPECT_FLOAT_EQ(model[5], mean[5]);
 }
 
 TEST(Spread, DisplacementsFromTheCentreAndPointsOutsideAreNotCounted) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "linking/TrackPasses.h"
-#include "spot.h"
+#include "linking/TrackRecords.h"
 
 struct LinkTestTable {
     int frames;

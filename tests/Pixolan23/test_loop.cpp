@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "PixolanTestSupport.h"
-#include "area.h"
-#include "detect.h"
 #include "spot.h"
 
 using pxtest::Program;

@@ -48,6 +48,47 @@ TEST(Velocity, StepsTimesAndStorage) {
     EXPECT_EQ(v[7], -1.0f);
 }
 
+TEST(StepSpeeds, EachStepWithATimeAboveZeroInSinglePrecision) {
+    // 0.5 µm per frame, 0.1 s apart, but frames 2 and 3 share a time
+    const float t[5] = {0, 0.1f, 0.2f, 0.2f, 0.4f}, x[5] = {0, 0.3f, 0.6f, 0.6f, 1.2f},
+                y[5] = {0, 0.4f, 0.8f, 0.8f, 1.6f};
+    struct Case {
+        int begin, end, step;
+        float out[5];
+    };
+    const float k = -7;   // left alone
+    // clang-format off
+    const Case cases[] = {
+        {0, 5, 1, {5, 5, k, 5, k}},
+        {0, 5, 2, {5, 5, 5, k, k}},
+        {1, 3, 1, {k, 5, k, k, k}},
+        {0, 5, 0, {k, k, k, k, k}},    // no time passes
+        {0, 5, -1, {k, k, k, k, k}},
+        {0, 5, 5, {k, k, k, k, k}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        float out[5] = {k, k, k, k, k};
+        StepSpeeds_umPerS(t, x, y, c.begin, c.end, c.step, out);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_NEAR(out[i], c.out[i], 2e-5) << c.begin << " " << c.end << " " << c.step << " " << i;
+    }
+    // The speed curve keeps its single-precision bits: sqrt and division in float.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0, 3);
+    float tt[64], xx[64], yy[64], out[64];
+    for (int i = 0; i < 64; ++i) {
+        tt[i] = 0.03f * i;
+        xx[i] = u(rng);
+        yy[i] = u(rng);
+    }
+    StepSpeeds_umPerS(tt, xx, yy, 0, 64, 3, out);
+    for (int i = 0; i + 3 < 64; ++i) {
+        const float dx = xx[i + 3] - xx[i], dy = yy[i + 3] - yy[i];
+        EXPECT_EQ(out[i], std::sqrt(dx * dx + dy * dy) / (tt[i + 3] - tt[i])) << i;
+    }
+}
+
 // Plain per-lag loops, the single-precision sums taken in order.
 void NaiveMsdDlat(const std::vector<float>& x, const std::vector<float>& y, int n, float dT, std::vector<float>& msd,
                   std::vector<float>& dlat) {

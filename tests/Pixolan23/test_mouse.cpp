@@ -6,7 +6,6 @@
 
 #include "PixolanTestSupport.h"
 #include "LUTset.h"
-#include "area.h"
 #include "profile.h"
 #include "tracking.h"
 

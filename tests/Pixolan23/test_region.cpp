@@ -6,7 +6,6 @@
 #include "PixolanTestSupport.h"
 #include "area.h"
 #include "measures/Region.h"
-#include "spot.h"
 
 using pxtest::Program;
 

@@ -9,7 +9,6 @@
 #include "SfdaTables.h"
 #include "synth/PxvSynth.h"
 #include "PxgraphClass.h"
-#include "area.h"
 #include "detect.h"
 
 using pxtest::Program;

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
+#include "linking/TrackRecords.h"
 #include "measures/Motion.h"
 #include "measures/TrackMeasures.h"
-#include "spot.h"
 
 using namespace pxmeas;
 
