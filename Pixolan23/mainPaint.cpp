@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DisplayMaps.h"
+#include "detection/SpotDetect.h"
 #include "display/TextPlacement.h"
 #include "LUTset.h"
 #include "PxgraphClass.h"
@@ -104,10 +105,7 @@ int ScaleBarLengthPx(int zoom, double scaleBarUm, float nmPerPixel) {
 
 bool BoxMean5(const WORD* frame, int sizeX, int sizeY, int x0, int y0, float& mean) {
     if (x0 < 0 || y0 < 0 || x0 + 5 > sizeX || y0 + 5 > sizeY) return false;
-    int sum = 0;
-    for (int y = y0; y < y0 + 5; ++y)
-        for (int x = x0; x < x0 + 5; ++x) sum += frame[static_cast<std::ptrdiff_t>(y) * sizeX + x];
-    mean = static_cast<float>(sum) / 25.0f;
+    mean = pxdet::BoxMean5(frame, sizeX, sizeY, x0 + 2, y0 + 2);
     return true;
 }
 
