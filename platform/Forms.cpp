@@ -435,10 +435,6 @@ TRect TForm::HeadRect() const {
 }
 
 TPoint TForm::ClientOrigin() const {
-    if (impl_->client && impl_->window && impl_->window->isVisible()) {
-        const QPoint p = impl_->client->mapToGlobal(QPoint(0, 0));
-        return TPoint(p.x(), p.y());
-    }
     const TRect m = px::FrameOf(this, true);
     return TPoint(left_ + m.Left, top_ + m.Top + MenuBarHeight());
 }
@@ -527,6 +523,9 @@ void TForm::WindowResized(int w, int h) {
 
 void TForm::WindowMoved(int x, int y) {
     const TRect m = px::FrameOf(this, false);
+    // The window without its frame reported at the frame's place: the position from before the window
+    // manager framed it, which the toolkit may report again afterwards; the window is not there.
+    if ((m.Left || m.Top) && TPoint(x, y) == chosen_ && TPoint(left_, top_) == chosen_) return;
     left_ = x - m.Left;
     top_ = y - m.Top;
 }

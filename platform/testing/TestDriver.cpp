@@ -246,6 +246,11 @@ void MoveByUser(TForm* form, int x, int y) {
     ProcessMessages();
 }
 
+TPoint ShownClientOrigin(TForm* form) {
+    const QPoint p = form->impl()->client->mapToGlobal(QPoint(0, 0));
+    return TPoint(p.x(), p.y());
+}
+
 bool RunEventLoop(std::function<void()> first) {
     px::EnsureGuiApp();
     const bool virtualTime = VirtualTime();

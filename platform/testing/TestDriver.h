@@ -77,6 +77,8 @@ void MoveByUser(TForm* form, int x, int y);
 // meanwhile: for forms without timers), with `first` handled as its first event; once the events
 // posted by then are handled, the loop is ended. True when the program had terminated by then.
 bool RunEventLoop(std::function<void()> first);
+// Where the toolkit shows the form's client area on the screen (its top-left corner).
+TPoint ShownClientOrigin(TForm* form);
 // Pixel of the form's backing canvas / of what the window shows.
 TColor BackingPixel(TForm* form, int x, int y);
 TColor ShownPixel(TForm* form, int x, int y);

@@ -157,6 +157,7 @@ TEST_F(FormsTest, LeftAndTopPlaceTheFrameWithItsTitleBarOnTheScreen) {
     EXPECT_EQ(FirstForm->OuterRect(), TRect(0, 10, 1600, 985));
     EXPECT_EQ(FirstForm->HeadRect(), TRect(0, 10, 1600, 30 + bar));
     EXPECT_EQ(FirstForm->ClientOrigin(), TPoint(2, 30 + bar));
+    EXPECT_EQ(px::test::ShownClientOrigin(FirstForm), TPoint(2, 30 + bar));
     EXPECT_EQ(FirstForm->ClientWidth(), 1596);
     EXPECT_EQ(FirstForm->ClientHeight(), 950 - bar);
 
@@ -176,7 +177,7 @@ TEST_F(FormsTest, LeftAndTopPlaceTheFrameWithItsTitleBarOnTheScreen) {
         SecondForm->Show();
         px::test::ProcessMessages();
         EXPECT_EQ(TPoint(SecondForm->Left(), SecondForm->Top()), c.shown);
-        EXPECT_EQ(SecondForm->ClientOrigin(), TPoint(c.shown.x + 2, c.shown.y + 20));
+        EXPECT_EQ(px::test::ShownClientOrigin(SecondForm), TPoint(c.shown.x + 2, c.shown.y + 20));
         SecondForm->Hide();
     }
     SecondForm->Show();
@@ -185,7 +186,7 @@ TEST_F(FormsTest, LeftAndTopPlaceTheFrameWithItsTitleBarOnTheScreen) {
     SecondForm->Show();
     px::test::ProcessMessages();
     EXPECT_EQ(TPoint(SecondForm->Left(), SecondForm->Top()), TPoint(1400, 900));
-    EXPECT_EQ(SecondForm->ClientOrigin(), TPoint(1402, 920));
+    EXPECT_EQ(px::test::ShownClientOrigin(SecondForm), TPoint(1402, 920));
 }
 
 TEST_F(FormsTest, TimersFireOnlyOnVirtualTimeInDeadlineOrder) {
