@@ -243,7 +243,7 @@ void FormWindow::resizeEvent(QResizeEvent* e) {
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     QMainWindow::moveEvent(e);
-    form->WindowMoved(geometry().x(), geometry().y());   // the same frame-less position setGeometry takes
+    form->WindowMoved(geometry().x(), geometry().y());
 }
 
 void FormWindow::changeEvent(QEvent* e) {
@@ -340,7 +340,7 @@ TForm::TForm(TComponent* AOwner)
     width_ = 320;
     height_ = 240;
     visible_ = false;
-    impl_->window->setGeometry(left_, top_, width_, height_);
+    PlaceNative();
     backing_->SetSize(width_, height_);
     Canvas->Brush->Color = color_;
     Canvas->FillRect(Rect(0, 0, width_, height_));
@@ -392,75 +392,131 @@ int TForm::MenuBarHeight() const {
 TPoint TForm::ClientSize() const { return TPoint(width_, std::max(0, height_ - MenuBarHeight())); }
 
 namespace {
+TRect frameForTests;   // a stand-in window manager's frame, when not all 0
+TRect lastFrame;       // the last frame seen around a window
 
-// The frame the window manager puts around a window (left, top, right, bottom thickness), taken from
-// a shown window, the main form's first; none without a window manager.
-TRect FrameMargins() {
-    std::vector<TForm*> forms;
-    if (TForm* mf = Application->MainForm()) forms.push_back(mf);
-    for (int i = 0; i < Screen->FormCount(); ++i) forms.push_back(Screen->Forms(i));
-    for (TForm* f : forms) {
-        QWidget* w = f && f->impl() ? f->impl()->window : nullptr;
-        if (!w || !w->isVisible()) continue;
-        const QRect fg = w->frameGeometry(), g = w->geometry();
-        if (fg == g) continue;
-        return TRect(g.x() - fg.x(), g.y() - fg.y(), fg.right() - g.right(), fg.bottom() - g.bottom());
-    }
-    return TRect();
+bool FrameForTests() { return frameForTests != TRect(); }
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+// Notes the frame the window manager drew around the form's window, once it shows one.
+void NoteFrame(TForm* f) {
+    QWidget* w = f->impl() ? f->impl()->window : nullptr;
+    if (FrameForTests() || !w || !w->isVisible()) return;
+    const QRect fg = w->frameGeometry(), g = w->geometry();
+    if (fg == g) return;   // not framed yet (or the toolkit lost it for a moment after a new showing)
+    const TRect m(g.x() - fg.x(), g.y() - fg.y(), fg.right() - g.right(), fg.bottom() - g.bottom());
+    f->impl()->frame = m;
+    f->impl()->framed = true;
+    lastFrame = m;
+}
 }  // namespace
 
+void px::test::SetFrameMargins(int left, int top, int right, int bottom) {
+    frameForTests = TRect(left, top, right, bottom);
+}
+
+TRect px::FrameOf(const TForm* f, bool estimate) {
+    if (f->BorderStyle == bsNone) return TRect();
+    if (FrameForTests()) return frameForTests;
+    NoteFrame(const_cast<TForm*>(f));
+    if (f->impl()->framed) return f->impl()->frame;
+    return estimate ? lastFrame : TRect();
+}
+
 TRect TForm::OuterRect() const {
-    QWidget* w = impl_ ? impl_->window : nullptr;
-    if (w && w->isVisible() && w->frameGeometry() != w->geometry()) {
-        const QRect fg = w->frameGeometry();
-        return TRect(fg.x(), fg.y(), fg.x() + fg.width(), fg.y() + fg.height());
-    }
-    const TRect m = FrameMargins();
-    return TRect(left_ - m.Left, top_ - m.Top, left_ + width_ + m.Right, top_ + height_ + m.Bottom);
+    const TRect m = px::FrameOf(this, true);
+    return TRect(left_, top_, left_ + width_ + m.Left + m.Right, top_ + height_ + m.Top + m.Bottom);
 }
 
 TRect TForm::HeadRect() const {
     const TRect o = OuterRect();
-    return TRect(o.Left, o.Top, o.Right, top_ + MenuBarHeight());
+    return TRect(o.Left, o.Top, o.Right, top_ + px::FrameOf(this, true).Top + MenuBarHeight());
 }
 
-void TForm::PlaceWhenFirstShown() {
-    placed_ = true;
+TPoint TForm::ClientOrigin() const {
+    const TRect m = px::FrameOf(this, true);
+    return TPoint(left_ + m.Left, top_ + m.Top + MenuBarHeight());
+}
+
+// Places the window on the screen: its frame's top-left corner at Left/Top.
+void TForm::PlaceNative() {
+    QWidget* w = impl_->window;
+    if (!w) return;
+    if (!FrameForTests() && !w->testAttribute(Qt::WA_WState_Created)) {
+        // Not yet on the screen: the toolkit asks the window manager to put the frame there.
+        w->move(left_, top_);
+        w->resize(width_, height_);
+        return;
+    }
+    const TRect m = px::FrameOf(this, true);
+    w->setGeometry(left_ + m.Left, top_ + m.Top, width_, height_);
+}
+
+// Before a showing: a tool window is placed (at its first showing, or anew when its place and another
+// window's bars now overlap); a window at a place the program chose gets its title bar on the screen.
+void TForm::PlaceOnShow() {
+    if (TPoint(left_, top_) != chosen_) return;   // where the user put it
+    if (Position == poDefaultPosOnly) {
+        PlaceAmongOthers(placed_);
+        placed_ = true;
+        return;
+    }
+    const TRect work = Screen->WorkArea(), o = OuterRect();
+    const int title = std::max(1, px::FrameOf(this, true).Top);
+    SetBounds(std::clamp(left_, work.Left, std::max(work.Left, work.Right - o.Width())),
+              std::clamp(top_, work.Top, std::max(work.Top, work.Bottom - title)), width_, height_);
+}
+
+void TForm::PlaceAmongOthers(bool placedBefore) {
     px::PlacementAreas areas;
     areas.work = Screen->WorkArea();
     TForm* const mf = Application->MainForm();
     for (int i = 0; i < Screen->FormCount(); ++i) {
         TForm* f = Screen->Forms(i);
         if (!f || f == this || !f->Visible) continue;
+        const TRect o = f->OuterRect();
+        areas.titles.push_back(TRect(o.Left, o.Top, o.Right, o.Top + px::FrameOf(f, true).Top));
         areas.keepClear.push_back(f->HeadRect());
         if (f != mf) {
-            areas.avoid.push_back(f->OuterRect());
+            areas.avoid.push_back(o);
+            areas.windows.push_back(o);
             continue;
         }
         // The main window's bars along its bottom (status bars, the frame slider) stay in sight.
-        const int clientTop = f->top_ + f->MenuBarHeight();
+        const TPoint client = f->ClientOrigin();
         for (int k = 0; k < f->ControlCount(); ++k) {
             TControl* c = f->Controls(k);
             if (c && c->Visible && c->Align == alBottom)
-                areas.avoid.push_back(TRect(f->left_ + c->Left, clientTop + c->Top, f->left_ + c->Left + c->Width,
-                                            clientTop + c->Top + c->Height));
+                areas.avoid.push_back(TRect(client.x + c->Left, client.y + c->Top, client.x + c->Left + c->Width,
+                                            client.y + c->Top + c->Height));
         }
     }
-    const TRect m = FrameMargins();
-    const TPoint at = px::PlaceWindow(width_ + m.Left + m.Right, height_ + m.Top + m.Bottom, areas);
-    SetBounds(at.x + m.Left, at.y + m.Top, width_, height_);
+    if (placedBefore) {   // its place stays while its bars and the others' stay clear of each other
+        const TRect mine = OuterRect(), head = HeadRect();
+        bool clear = true;
+        for (const TRect& r : areas.keepClear) clear = clear && !Overlap(mine, r);
+        for (const TRect& r : areas.windows) clear = clear && !Overlap(head, r);
+        if (clear) return;
+    }
+    const TRect o = OuterRect(), head = HeadRect();
+    const TPoint at = px::PlaceWindow(o.Right - o.Left, o.Bottom - o.Top, areas, head.Bottom - head.Top);
+    SetBounds(at.x, at.y, width_, height_);
 }
+
 void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight()); }
 TRect TForm::AlignArea() const { TPoint s = ClientSize(); return Rect(0, 0, s.x, s.y); }
 
 void TForm::BoundsChanged() {
-    if (impl_->window) impl_->window->setGeometry(left_, top_, width_, height_);
+    chosen_ = TPoint(left_, top_);
+    PlaceNative();
     ClientAreaChanged();
 }
 
 void TForm::WindowResized(int w, int h) {
+    NoteFrame(this);
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
@@ -468,8 +524,12 @@ void TForm::WindowResized(int w, int h) {
 }
 
 void TForm::WindowMoved(int x, int y) {
-    left_ = x;
-    top_ = y;
+    const TRect m = px::FrameOf(this, false);
+    // The window without its frame reported at the frame's place: the position from before the window
+    // manager framed it, which the toolkit may report again afterwards; the window is not there.
+    if ((m.Left || m.Top) && TPoint(x, y) == chosen_ && TPoint(left_, top_) == chosen_) return;
+    left_ = x - m.Left;
+    top_ = y - m.Top;
 }
 
 void TForm::ClientAreaChanged() {
@@ -682,7 +742,6 @@ void TForm::Hide() { Visible = false; }
 void TForm::VisibleChanged() {
     if (visible_) {
         DoCreate();
-        if (Position == poDefaultPosOnly && !placed_) PlaceWhenFirstShown();
         if (Position == poScreenCenter || Position == poDesktopCenter || Position == poMainFormCenter ||
             Position == poOwnerFormCenter) {
             int l = (Screen->Width - width_) / 2, t = (Screen->Height - height_) / 2;
@@ -691,10 +750,9 @@ void TForm::VisibleChanged() {
                 l = mf->left_ + (mf->width_ - width_) / 2;
                 t = mf->top_ + (mf->height_ - height_) / 2;
             }
-            left_ = std::max(0, l);
-            top_ = std::max(0, t);
-            impl_->window->move(left_, top_);
+            SetBounds(std::max(0, l), std::max(0, t), width_, height_);
         }
+        PlaceOnShow();
         SafeCall(this, [&] { if (OnShow) OnShow(this); });
         if (!visible_) return;   // OnShow may hide the form again
         impl_->window->show();
@@ -758,9 +816,16 @@ void TForm::Close() {
         ModalResult = mrCancel;
         return;
     }
-    if (!CloseQuery()) return;
+    // One close at a time: a request that comes while OnCloseQuery or OnClose runs (their questions
+    // let events run) is part of that close.
+    if (impl_->closing) return;
     TCloseAction action = caHide;
-    if (OnClose) OnClose(this, action);
+    {
+        impl_->closing = true;
+        struct Done { TForm* f; ~Done() { if (Application->IsLiveForm(f)) f->impl_->closing = false; } } done{this};
+        if (!CloseQuery()) return;
+        if (OnClose) OnClose(this, action);
+    }
     if (action == caNone) return;
     if (Application->MainForm() == this) {
         Application->Terminate();
@@ -992,7 +1057,9 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    if (QCoreApplication::instance()) QCoreApplication::quit();
+    // Ends the event loop without the toolkit's quit, which would close every window first (their
+    // OnCloseQuery and OnClose again); the forms stay until the program deletes them.
+    if (QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
 void TApplication::DestroyForms() {

@@ -38,8 +38,9 @@ using TBorderIcons = TSet<TBorderIcon, biSystemMenu | biMinimize | biMaximize>;
 // draw on it at any time, the window shows it, and it keeps its content when the window is resized.
 // OnPaint runs when the window is shown or resized (exposes the program did not cause); repaint
 // requests from program code show the backing image again: Invalidate at the next event loop turn, Repaint/Update/Refresh at once.
-// Width/Height are the window's outer size (client area plus menu bar); ClientHeight includes
-// bottom- or top-aligned controls such as a status bar, as in the original.
+// Left/Top place the window's outer frame, title bar included (the window manager's frame, as in the
+// original); Width/Height are the window without that frame (client area plus menu bar); ClientHeight
+// includes bottom- or top-aligned controls such as a status bar, as in the original.
 // One of a form's own scroll bars (`HorzScrollBar`, `VertScrollBar`). While the form's AutoScroll is
 // set, Range is the far edge of its visible unaligned controls in scrolled-content coordinates (their
 // Left/Top stay client coordinates, as in the original: scrolling moves them) and the bar shows when
@@ -80,7 +81,9 @@ public:
 
     // poDefaultPosOnly (tool windows): placed when first shown (Placement.h), so that it covers no
     // title or menu bar of a shown window, keeps on the screen and goes along its right and bottom
-    // edges; where the user moves it afterwards, it stays.
+    // edges; shown again, it is placed anew when its place and another shown window's title or menu
+    // bar now overlap. Where the user moved it, it stays. Every window shown at a place the program
+    // chose gets its title bar within the screen's work area.
     TPosition Position = poDesigned;
     bool KeyPreview = false;
     bool Scaled = true;
@@ -121,11 +124,13 @@ public:
     QWidget* ClientWidget() const override;
     TRect AlignArea() const override;
     TPoint ClientSize() const override;
-    // On the screen: the window with the window manager's frame (before it is first shown, its bounds
-    // grown by the frame of a window that is shown), and its head, the title and menu bars: the outer
-    // rectangle down to the bottom of the menu bar. Screen pixels, right and bottom exclusive.
+    // On the screen: the window with the window manager's frame, from Left/Top (before the window was
+    // first framed, with the last frame seen around a window), and its head, the title and menu bars:
+    // the outer rectangle down to the bottom of the menu bar. Screen pixels, right and bottom exclusive.
     TRect OuterRect() const;
     TRect HeadRect() const;
+    // Screen position of the client area's top-left corner (below the menu bar).
+    TPoint ClientOrigin() const;
     void SetClientSize(int w, int h) override;
     void SchedulePaint();       // OnPaint once pending events are handled (if visible)
     void DoCreate();            // runs OnCreate once (CreateForm calls it after the constructor)
@@ -140,7 +145,7 @@ public:
     void ProgramPaint();        // runs OnPaint and shows the backing image
     void UserClose();           // the window's close button
     void WindowResized(int w, int h);
-    void WindowMoved(int x, int y);
+    void WindowMoved(int x, int y);   // the window without its frame is now at (x, y)
     void ActivationChanged(bool active);
     int MenuBarHeight() const;
     void ClientAreaChanged();   // client size changed: resize backing, realign, OnResize, repaint
@@ -169,8 +174,11 @@ private:
     bool destroyNotified_ = false;
     bool modal_ = false;
     bool placed_ = false;   // poDefaultPosOnly: placed at its first showing
+    TPoint chosen_;         // the place the program (or the placement) last gave it; else the user moved it
     int notifiedW_ = -1, notifiedH_ = -1;
-    void PlaceWhenFirstShown();
+    void PlaceOnShow();
+    void PlaceAmongOthers(bool placedBefore);
+    void PlaceNative();
 };
 
 // The screen: size of the primary screen and the application-wide cursor. WorkArea is the part of

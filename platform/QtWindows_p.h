@@ -65,6 +65,11 @@ QAction* ActionOf(const TMenuItem* item);
 // The menu of an item's subitems, made when it gets the first.
 QMenu* SubMenuOf(TMenuItem* item);
 
+// Thickness of the frame the window manager draws around a form (left, top with the title bar, right,
+// bottom): the tests' stand-in, else the one seen around the form; before the form was framed, with
+// `estimate` the last frame seen around any window, else none.
+TRect FrameOf(const TForm* form, bool estimate);
+
 }  // namespace px
 
 struct TForm::Impl {
@@ -77,5 +82,8 @@ struct TForm::Impl {
     TWinControl* focused = nullptr;
     bool paintPending = false;
     bool dying = false;   // the form is being destroyed
+    bool framed = false;  // the window manager's frame was seen around the window: `frame`
+    TRect frame;
+    bool closing = false; // OnCloseQuery/OnClose are running
     void SetFocused(TForm* form, TWinControl* c);
 };

@@ -18,5 +18,9 @@ bool RunUntilTerminated(int maxMs = 600000);
 // A screen of w x h pixels (all of it work area) in place of the real one, for Screen and the placing
 // of windows; 0 x 0 gives the real one again.
 void SetScreenSize(int w, int h);
+// A frame of these thicknesses (left, top with the title bar, right, bottom) around every bordered
+// window, as a window manager draws it, in place of the real one (the offscreen platform has none);
+// all 0 gives the real one again.
+void SetFrameMargins(int left, int top, int right, int bottom);
 
 }  // namespace px::test

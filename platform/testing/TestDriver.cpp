@@ -8,6 +8,8 @@
 #include "QtWindows_p.h"
 #include "StdCtrls.h"
 
+#include <memory>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -331,6 +333,39 @@ void ResizeClient(TForm* form, int clientWidth, int clientHeight) {
 void CloseByUser(TForm* form) {
     QCloseEvent ev;
     QApplication::sendEvent(form->impl()->window, &ev);
+}
+
+void MoveByUser(TForm* form, int x, int y) {
+    QWidget* w = form->impl()->window;
+    const TRect m = px::FrameOf(form, true);
+    w->setGeometry(x + m.Left, y + m.Top, w->width(), w->height());
+    ProcessMessages();
+}
+
+TPoint ShownClientOrigin(TForm* form) {
+    const QPoint p = form->impl()->client->mapToGlobal(QPoint(0, 0));
+    return TPoint(p.x(), p.y());
+}
+
+bool RunEventLoop(std::function<void()> first) {
+    px::EnsureGuiApp();
+    const bool virtualTime = VirtualTime();
+    UseVirtualTime(false);
+    auto running = std::make_shared<bool>(true), ended = std::make_shared<bool>(false);
+    Post(std::move(first));
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [running, ended] {
+            if (!*running) return;
+            *ended = Application->Terminated;
+            if (!*ended) Application->Terminate();
+            QCoreApplication::exit(0);   // also a loop that the program asked to end in vain
+        },
+        Qt::QueuedConnection);
+    Application->Run();
+    *running = false;
+    UseVirtualTime(virtualTime);
+    return *ended;
 }
 
 TColor BackingPixel(TForm* form, int x, int y) {

@@ -96,6 +96,14 @@ void Activate(TForm* form);
 // ---- windows ----
 void ResizeClient(TForm* form, int clientWidth, int clientHeight);   // as the user resizes
 void CloseByUser(TForm* form);                                       // the window's close button
+// The user drags the window by its title bar until its frame's top-left corner is at (x, y).
+void MoveByUser(TForm* form, int x, int y);
+// Runs Application->Run() on the toolkit's own event loop, as a program does (timers on real time
+// meanwhile: for forms without timers), with `first` handled as its first event; once the events
+// posted by then are handled, the loop is ended. True when the program had terminated by then.
+bool RunEventLoop(std::function<void()> first);
+// Where the toolkit shows the form's client area on the screen (its top-left corner).
+TPoint ShownClientOrigin(TForm* form);
 // Pixel of the form's backing canvas / of what the window shows.
 TColor BackingPixel(TForm* form, int x, int y);
 TColor ShownPixel(TForm* form, int x, int y);

@@ -42,6 +42,7 @@ public:
             ADD_FAILURE() << "scripted dialog answers left unused: " << host.PendingDescription();
         host.Clear();
         px::test::SetScreenSize(0, 0);
+        px::test::SetFrameMargins(0, 0, 0, 0);
         alarm(0);
     }
 };

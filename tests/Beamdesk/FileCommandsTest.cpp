@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <vector>
 
 using namespace optics;
@@ -165,6 +167,26 @@ TEST_F(Beamdesk, QuitWithYesEndsTheProgram) {
     px::test::Host().ExpectConfirm(mrYes, "Quit anyway?");
     px::test::ClickMenu(MainForm->Quit);
     EXPECT_TRUE(Application->Terminated);
+}
+
+// On the program's event loop the question comes once, whichever way the user quits, and Yes ends it.
+TEST_F(Beamdesk, QuitAsksOnceOnTheEventLoop) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Quit", [] { px::test::ClickMenu(MainForm->Quit); }},
+        {"Alt+Q", [] { px::test::PressKey(MainForm, 'Q', ssAlt); }},
+        {"close button", [] { px::test::CloseByUser(MainForm); }},
+    };
+    auto& host = px::test::Host();
+    for (const auto& [name, quit] : ways) {
+        SCOPED_TRACE(name);
+        host.Clear();
+        Start();
+        MainForm->saved = false;
+        host.ExpectConfirm(mrYes, "Your bench is not saved. Quit anyway?");
+        EXPECT_TRUE(px::test::RunEventLoop(quit));
+        EXPECT_EQ(host.LogOf(TScriptedHost::Kind::Message).size(), 1u);
+        TearDown();
+    }
 }
 
 // A failed open keeps the table, the file name, the caption and the saved state, so a later

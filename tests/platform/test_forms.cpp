@@ -1,12 +1,16 @@
-// Forms, application and timers: creation order, closing, exceptions in handlers, backing canvas.
+// Forms, application and timers: creation order, closing, place on the screen, exceptions in
+// handlers, backing canvas.
 #include "ComCtrls.h"
 #include "Graphics.h"
+#include "Menus.h"
 #include "StdCtrls.h"
 #include "TestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -90,6 +94,99 @@ TEST_F(FormsTest, CloseQueryCanRefuseAndOtherFormsHide) {
     EXPECT_FALSE(Application->Terminated);
     FirstForm->Close();
     EXPECT_TRUE(Application->Terminated);
+}
+
+// On the program's own event loop, OnCloseQuery and OnClose run once per close of the main form,
+// whichever way it comes, and the loop ends; the other windows are not closed. Terminate ends the loop
+// without them, as the original does.
+TEST_F(FormsTest, CloseHandlersRunOncePerCloseOnTheEventLoop) {
+    TMenuItem* quit = nullptr;
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+        int handlers;
+    };
+    const Way ways[] = {
+        {"Close", [] { FirstForm->Close(); }, 1},
+        {"close button", [] { px::test::CloseByUser(FirstForm); }, 1},
+        {"menu item", [&] { px::test::ClickMenu(quit); }, 1},
+        {"Terminate", [] { Application->Terminate(); }, 0},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        Application->CreateForm(FirstForm);
+        Application->CreateForm(SecondForm);
+        auto* menu = new TMainMenu(FirstForm);
+        quit = menu->Items->AddItem("File")->AddItem("Quit", [](TObject*) { FirstForm->Close(); });
+        FirstForm->Menu = menu;
+        int queries = 0, closes = 0, others = 0;
+        FirstForm->OnCloseQuery = [&](TObject*, bool&) { ++queries; };
+        FirstForm->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+        SecondForm->OnCloseQuery = [&](TObject*, bool&) { ++others; };
+        SecondForm->OnClose = [&](TObject*, TCloseAction&) { ++others; };
+        SecondForm->Show();
+        EXPECT_TRUE(px::test::RunEventLoop(w.close));
+        EXPECT_TRUE(Application->Terminated);
+        EXPECT_EQ(queries, w.handlers);
+        EXPECT_EQ(closes, w.handlers);
+        EXPECT_EQ(others, 0);
+        EXPECT_TRUE(SecondForm->Visible);
+        TearDown();
+    }
+}
+
+// Left/Top place the window's frame, title bar included (a stand-in window manager draws 2-pixel
+// sides, a 20-pixel title bar and a 5-pixel bottom); the client area lies inside it, below the menu
+// bar, at the size the program gave. A place the program gives with the title bar off the screen's
+// work area is brought onto it when the window is shown; one the user drags it to stays.
+TEST_F(FormsTest, LeftAndTopPlaceTheFrameWithItsTitleBarOnTheScreen) {
+    px::test::SetScreenSize(1600, 1000);
+    px::test::SetFrameMargins(2, 20, 2, 5);
+    Application->CreateForm(FirstForm);
+    Application->CreateForm(SecondForm);
+    auto* menu = new TMainMenu(FirstForm);
+    menu->Items->AddItem("File");
+    FirstForm->Menu = menu;
+    const int bar = FirstForm->MenuBarHeight();
+    ASSERT_GT(bar, 0);
+    FirstForm->SetBounds(0, 10, 1596, 950);
+    FirstForm->Show();
+    px::test::ProcessMessages();
+    EXPECT_EQ(FirstForm->Left(), 0);
+    EXPECT_EQ(FirstForm->Top(), 10);
+    EXPECT_EQ(FirstForm->OuterRect(), TRect(0, 10, 1600, 985));
+    EXPECT_EQ(FirstForm->HeadRect(), TRect(0, 10, 1600, 30 + bar));
+    EXPECT_EQ(FirstForm->ClientOrigin(), TPoint(2, 30 + bar));
+    EXPECT_EQ(px::test::ShownClientOrigin(FirstForm), TPoint(2, 30 + bar));
+    EXPECT_EQ(FirstForm->ClientWidth(), 1596);
+    EXPECT_EQ(FirstForm->ClientHeight(), 950 - bar);
+
+    struct Case {
+        int left, top;
+        TPoint shown;
+    };
+    const Case cases[] = {
+        {300, 200, TPoint(300, 200)},     // on the screen: kept
+        {-50, -30, TPoint(0, 0)},         // above and left of it
+        {1500, 10, TPoint(1276, 10)},     // 324 wide with the frame: along the right edge
+        {10, 995, TPoint(10, 980)},       // the title bar's 20 pixels at the bottom
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
+        SecondForm->SetBounds(c.left, c.top, 320, 240);
+        SecondForm->Show();
+        px::test::ProcessMessages();
+        EXPECT_EQ(TPoint(SecondForm->Left(), SecondForm->Top()), c.shown);
+        EXPECT_EQ(px::test::ShownClientOrigin(SecondForm), TPoint(c.shown.x + 2, c.shown.y + 20));
+        SecondForm->Hide();
+    }
+    SecondForm->Show();
+    px::test::MoveByUser(SecondForm, 1400, 900);
+    SecondForm->Hide();
+    SecondForm->Show();
+    px::test::ProcessMessages();
+    EXPECT_EQ(TPoint(SecondForm->Left(), SecondForm->Top()), TPoint(1400, 900));
+    EXPECT_EQ(px::test::ShownClientOrigin(SecondForm), TPoint(1402, 920));
 }
 
 TEST_F(FormsTest, TimersFireOnlyOnVirtualTimeInDeadlineOrder) {
