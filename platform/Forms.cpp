@@ -1058,8 +1058,9 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() {
     terminated_ = true;
     // Ends the event loop without the toolkit's quit, which would close every window first (their
-    // OnCloseQuery and OnClose again); the forms stay until the program deletes them.
-    if (QCoreApplication::instance()) QCoreApplication::exit(0);
+    // OnCloseQuery and OnClose again); the forms stay until the program deletes them. Only a running
+    // loop is told: outside one the toolkit would keep the exit and end the next dialog at once.
+    if (running_ && QCoreApplication::instance()) QCoreApplication::exit(0);
 }
 
 void TApplication::DestroyForms() {

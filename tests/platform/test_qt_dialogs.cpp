@@ -85,6 +85,14 @@ TEST_F(QtDialogsTest, ModalDialogsShowAboveTheStayOnTopWindows) {
     EXPECT_FALSE(settings->Visible);
 }
 
+// A Terminate outside the event loop (a test's or a start-up's) leaves later dialogs showing.
+TEST_F(QtDialogsTest, ATerminateOutsideTheLoopEndsNoLaterDialog) {
+    Application->Title = "Pixolan";
+    Application->Terminate();
+    const px::test::ShownDialog d = ShownOnce([] { ShowMessage("after"); });
+    EXPECT_EQ(d.title, "Pixolan");   // ShowMessage's caption: the application title
+}
+
 // Text as the window manager draws a title (bold) or a dialog its prompt: a 9-point sans.
 int TextWidth(const String& text, bool bold) {
     TBitmap bmp(1, 1, pf32bit);
