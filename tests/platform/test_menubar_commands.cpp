@@ -51,20 +51,69 @@ TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
 }
 
 // Menu bars are drawn in the 8-point font the windows are laid out for: the track-statistics program's
-// twelve entries fit its 778 pixels; a narrower window puts the last ones behind the overflow button.
-TEST_F(MenuBarTest, EntriesFitTheWindowTheyWereLaidOutFor) {
-    for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
-                          "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"})
-        menu->Items->AddItem(c)->AddItem("x");
+// twelve entries fit its 778 pixels in one row. A bar narrower than its entries wraps them into rows,
+// as the original's bars do: each entry that does not fit beside the ones before it starts the next
+// row, none is hidden, and the window grows by the rows while its client area keeps its size.
+TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
+    const std::vector<String> entries{"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action",
+                                      "FILTER", "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"};
+    for (const String& c : entries) menu->Items->AddItem(c)->AddItem("x");
     form->ClientWidth = 778;
+    form->ClientHeight = 300;
+    const int row = form->MenuBarHeight();
+    EXPECT_GE(row, 15);   // one line of the font
+    EXPECT_LE(row, 24);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form), std::vector<std::vector<String>>{entries});
     EXPECT_TRUE(px::test::MenuBarHiddenTexts(form).empty());
-    form->ClientWidth = 500;
-    const std::vector<String> hidden = px::test::MenuBarHiddenTexts(form);
-    ASSERT_FALSE(hidden.empty());
-    EXPECT_EQ(hidden.back(), "VelSet(All)");
-    // The bar's height goes with the font: one line of it.
-    EXPECT_GE(form->MenuBarHeight(), 15);
-    EXPECT_LE(form->MenuBarHeight(), 24);
+
+    for (int width : {500, 240}) {
+        form->ClientWidth = width;
+        const std::vector<std::vector<String>> rows = px::test::MenuBarRowTexts(form);
+        ASSERT_GE(rows.size(), 2u) << width;
+        std::vector<String> all;
+        for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
+        EXPECT_EQ(all, entries) << width;
+        EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>()) << width;
+        const int bar = int(rows.size()) * row;
+        EXPECT_EQ(form->MenuBarHeight(), bar) << width;
+        EXPECT_EQ(form->ClientHeight, 300) << width;
+        EXPECT_EQ(form->Height, 300 + bar) << width;
+        EXPECT_EQ(form->HeadRect().Bottom, form->Top + bar) << width;
+        EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, bar, width, bar + 300)) << width;
+        EXPECT_EQ(form->BackingBitmap()->GetHeight(), 300) << width;
+    }
+}
+
+// A caption that grows at run time wraps the bar at once; the window grows by the new row, its
+// client area stays (no OnResize), and the shorter caption takes the row away again.
+TEST_F(MenuBarTest, AGrowingCaptionAddsARowAndKeepsTheClientArea) {
+    TMenuItem* filter = nullptr;
+    for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
+                          "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"}) {
+        TMenuItem* item = menu->Items->AddItem(c);
+        item->AddItem("x");
+        if (String(c) == "FILTER") filter = item;
+    }
+    form->ClientWidth = 778;
+    form->ClientHeight = 300;
+    px::test::ProcessMessages();
+    const int row = form->MenuBarHeight(), height = form->Height;
+    int resizes = 0;
+    form->OnResize = [&](TObject*) { ++resizes; };
+
+    filter->Caption = "FILTER(IP)(absX)(2st)(St)(F+)(NS+)";
+    EXPECT_EQ(form->MenuBarHeight(), 2 * row);
+    EXPECT_EQ(form->Height, height + row);
+    EXPECT_EQ(form->ClientHeight, 300);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form).size(), 2u);
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>());
+    EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, 2 * row, 778, 2 * row + 300));
+
+    filter->Caption = "FILTER";
+    EXPECT_EQ(form->Height, height);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form).size(), 1u);
+    EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, row, 778, row + 300));
+    EXPECT_EQ(resizes, 0);
 }
 
 TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
