@@ -467,9 +467,9 @@ public:
     explicit MenuBarRows(TForm* form) : form_(form) { StyleMenuBar(this); }
 
     void SetEntries(const QList<QAction*>& entries) {
-        for (QAction* a : entries_) QObject::disconnect(a, &QAction::changed, this, nullptr);
+        for (QAction* a : entries_) QObject::disconnect(a, &QAction::changed, &watcher_, nullptr);
         entries_ = entries;
-        for (QAction* a : entries_) QObject::connect(a, &QAction::changed, this, [this] { LayOutLater(); });
+        for (QAction* a : entries_) QObject::connect(a, &QAction::changed, &watcher_, [this] { LayOutLater(); });
         LayOut();
     }
     const QList<QAction*>& Entries() const { return entries_; }
@@ -496,6 +496,9 @@ protected:
 private:
     TForm* form_;
     QList<QAction*> entries_;
+    // Receives the entries' changes (a bar drops every connection of an entry to itself when the
+    // entry leaves it, so they are not made to the bar).
+    QObject watcher_;
     std::vector<QMenuBar*> more_;   // rows 2, 3, ...
     bool pending_ = false;
     size_t rowCount_ = 1;

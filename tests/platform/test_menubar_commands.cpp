@@ -84,15 +84,15 @@ TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
     }
 }
 
-// A caption that grows at run time wraps the bar at once; the window grows by the new row, its
-// client area stays (no OnResize), and the shorter caption takes the row away again.
-TEST_F(MenuBarTest, AGrowingCaptionAddsARowAndKeepsTheClientArea) {
-    TMenuItem* filter = nullptr;
+// Captions that grow at run time wrap the bar at once: the window grows by the new row, its client
+// area stays (no OnResize); a caption growing further regroups the rows without hiding an entry, and
+// the short captions take the row away again.
+TEST_F(MenuBarTest, GrowingCaptionsAddARowAndKeepTheClientArea) {
+    std::vector<TMenuItem*> items;
     for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
                           "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"}) {
-        TMenuItem* item = menu->Items->AddItem(c);
-        item->AddItem("x");
-        if (String(c) == "FILTER") filter = item;
+        items.push_back(menu->Items->AddItem(c));
+        items.back()->AddItem("x");
     }
     form->ClientWidth = 778;
     form->ClientHeight = 300;
@@ -101,15 +101,23 @@ TEST_F(MenuBarTest, AGrowingCaptionAddsARowAndKeepsTheClientArea) {
     int resizes = 0;
     form->OnResize = [&](TObject*) { ++resizes; };
 
-    filter->Caption = "FILTER(IP)(absX)(2st)(St)(F+)(NS+)";
+    items[1]->Caption = "Left-Abs. Track Len";
+    items[2]->Caption = "Right-Intensity-Distr";
     EXPECT_EQ(form->MenuBarHeight(), 2 * row);
     EXPECT_EQ(form->Height, height + row);
     EXPECT_EQ(form->ClientHeight, 300);
-    EXPECT_EQ(px::test::MenuBarRowTexts(form).size(), 2u);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form).back(), std::vector<String>{"VelSet(All)"});
     EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>());
     EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, 2 * row, 778, 2 * row + 300));
 
-    filter->Caption = "FILTER";
+    items[6]->Caption = "FILTER(IP)(absX)(2st)(St)(F+)(NS+)";
+    EXPECT_EQ(form->Height, height + row);
+    EXPECT_GT(px::test::MenuBarRowTexts(form).back().size(), 1u);
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>());
+
+    items[1]->Caption = "Left-D_lat";
+    items[2]->Caption = "Right-MSD-dT";
+    items[6]->Caption = "FILTER";
     EXPECT_EQ(form->Height, height);
     EXPECT_EQ(px::test::MenuBarRowTexts(form).size(), 1u);
     EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, row, 778, row + 300));
