@@ -472,7 +472,6 @@ public:
         for (QAction* a : entries_) QObject::connect(a, &QAction::changed, &watcher_, [this] { LayOutLater(); });
         LayOut();
     }
-    const QList<QAction*>& Entries() const { return entries_; }
     std::vector<QMenuBar*> Rows() {
         std::vector<QMenuBar*> rows{this};
         for (QMenuBar* r : more_) rows.push_back(r);

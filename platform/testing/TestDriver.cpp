@@ -165,9 +165,22 @@ std::vector<String> MenuBarTexts(TForm* form) {
     return texts;
 }
 
-std::vector<std::vector<String>> MenuBarRowTexts(TForm* form) {
+namespace {
+// Shows the form and lays its menu bar out at the window's width, as the window does.
+void LayOutMenuBar(TForm* form) {
+    form->Show();
     ProcessMessages();
+    const std::vector<QMenuBar*> rows = px::MenuBarRowsOf(form);
+    if (rows.empty()) return;
+    rows[0]->resize(form->Width, rows[0]->height());
+    ProcessMessages();
+}
+}  // namespace
+
+std::vector<std::vector<String>> MenuBarRowTexts(TForm* form) {
     std::vector<std::vector<String>> rows;
+    if (!form || !form->impl()->window) return rows;
+    LayOutMenuBar(form);
     for (QMenuBar* bar : px::MenuBarRowsOf(form)) {
         rows.emplace_back();
         for (QAction* a : bar->actions()) rows.back().push_back(a->text().toStdString());
@@ -178,12 +191,7 @@ std::vector<std::vector<String>> MenuBarRowTexts(TForm* form) {
 std::vector<String> MenuBarHiddenTexts(TForm* form) {
     std::vector<String> hidden;
     if (!form || !form->impl()->window) return hidden;
-    form->Show();
-    ProcessMessages();
-    const std::vector<QMenuBar*> rows = px::MenuBarRowsOf(form);
-    if (rows.empty()) return hidden;
-    rows[0]->resize(form->Width, rows[0]->height());   // as the window lays it out
-    ProcessMessages();
+    LayOutMenuBar(form);
     for (QMenuBar* bar : px::MenuBarRowsOf(form)) {
         QApplication::sendPostedEvents(bar);
         int limit = bar->width();

@@ -64,7 +64,8 @@ std::vector<String> MenuBarTexts(TForm* form);
 // Triggers the menu bar's entry with that text as the user does; false when there is none or it is
 // disabled. An entry that opens a menu runs its item's OnClick as the opening does.
 bool ClickMenuBar(TForm* form, const String& text);
-// The menu bar's entries row by row as the bar lays them out at the window's present width.
+// The menu bar's entries row by row as the bar lays them out at the window's present width; the form
+// is shown first.
 std::vector<std::vector<String>> MenuBarRowTexts(TForm* form);
 // The menu bar's entries that do not fit its width (the toolkit puts them behind an overflow button),
 // with the window at its present size; the form is shown first.

@@ -1,11 +1,12 @@
-// Menu bars with a command of their own, captions of top-level menus changed at run time, and
-// hints shown as tool-tips while ShowHint is set.
+// Menu bars with a command of their own, captions of top-level menus changed at run time, bars
+// wrapping their entries into rows, and hints shown as tool-tips while ShowHint is set.
 #include "MenuFixture.h"
 #include "Menus.h"
 #include "TestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -53,7 +54,8 @@ TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
 // Menu bars are drawn in the 8-point font the windows are laid out for: the track-statistics program's
 // twelve entries fit its 778 pixels in one row. A bar narrower than its entries wraps them into rows,
 // as the original's bars do: each entry that does not fit beside the ones before it starts the next
-// row, none is hidden, and the window grows by the rows while its client area keeps its size.
+// row, none is hidden, and the window grows by the rows while its client area keeps its size (at
+// every width, so also where an entry just fits or just does not).
 TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
     const std::vector<String> entries{"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action",
                                       "FILTER", "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"};
@@ -64,12 +66,12 @@ TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
     EXPECT_GE(row, 15);   // one line of the font
     EXPECT_LE(row, 24);
     EXPECT_EQ(px::test::MenuBarRowTexts(form), std::vector<std::vector<String>>{entries});
-    EXPECT_TRUE(px::test::MenuBarHiddenTexts(form).empty());
 
-    for (int width : {500, 240}) {
+    size_t most = 0;
+    for (int width = 778; width >= 130 && !HasFailure(); --width) {
         form->ClientWidth = width;
         const std::vector<std::vector<String>> rows = px::test::MenuBarRowTexts(form);
-        ASSERT_GE(rows.size(), 2u) << width;
+        most = std::max(most, rows.size());
         std::vector<String> all;
         for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
         EXPECT_EQ(all, entries) << width;
@@ -82,6 +84,7 @@ TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
         EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, bar, width, bar + 300)) << width;
         EXPECT_EQ(form->BackingBitmap()->GetHeight(), 300) << width;
     }
+    EXPECT_GE(most, 4u);
 }
 
 // Captions that grow at run time wrap the bar at once: the window grows by the new row, its client
