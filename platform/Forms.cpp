@@ -14,7 +14,6 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
@@ -377,16 +376,9 @@ TForm::~TForm() {
 
 QWidget* TForm::ClientWidget() const { return impl_ ? impl_->client : nullptr; }
 
-int TForm::MenuBarHeight() const {
+int TForm::MenuBarHeight(int width) const {
     if (!menu_ || !impl_->window) return 0;
-    // One height for every menu bar, whatever its items, so client sizes do not move as menus fill.
-    static int h = [] {
-        QMenuBar bar;
-        px::StyleMenuBar(&bar);
-        bar.addAction("File");
-        return bar.sizeHint().height();
-    }();
-    return h;
+    return px::MenuBarHeightFor(menu_, width < 0 ? width_ : width);
 }
 
 TPoint TForm::ClientSize() const { return TPoint(width_, std::max(0, height_ - MenuBarHeight())); }
@@ -506,7 +498,7 @@ void TForm::PlaceAmongOthers(bool placedBefore) {
     SetBounds(at.x, at.y, width_, height_);
 }
 
-void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight()); }
+void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight(w)); }
 TRect TForm::AlignArea() const { TPoint s = ClientSize(); return Rect(0, 0, s.x, s.y); }
 
 void TForm::BoundsChanged() {

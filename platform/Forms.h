@@ -147,7 +147,9 @@ public:
     void WindowResized(int w, int h);
     void WindowMoved(int x, int y);   // the window without its frame is now at (x, y)
     void ActivationChanged(bool active);
-    int MenuBarHeight() const;
+    // The menu bar's height at the window's width (or at `width`): one row, or as many as its entries
+    // take at that width.
+    int MenuBarHeight(int width = -1) const;
     void ClientAreaChanged();   // client size changed: resize backing, realign, OnResize, repaint
     void UpdateScrollBars();    // AutoScroll ranges after a change of the controls or the client size
     void ScrollTo(bool vertical, int position);

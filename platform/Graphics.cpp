@@ -1,9 +1,9 @@
 // TCanvas: drawing into a TBitmap.
 //
 // Pixels are always written by this file: 1-pixel lines and rectangles by our own rasteriser, curved
-// shapes, wide pens and text by Qt into a coverage mask that is then applied here with the pen mode.
-// So every pen mode works on every pixel format, nothing outside the clip area is touched, and the
-// unused top byte of 32-bit pixels stays 0.
+// shapes and wide pens by Qt into a coverage mask that is then applied here with the pen mode, text
+// by Qt into a mask of coverage levels that is blended here. So every pen mode works on every pixel
+// format, nothing outside the clip area is touched, and the unused top byte of 32-bit pixels stays 0.
 #include "Graphics.h"
 #include "QtGlue.h"
 
@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QGlyphRun>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QString>
 
 #include <algorithm>
@@ -163,8 +166,10 @@ struct Mask {
         if (bits.empty() || x < box.Left || x >= box.Right || y < box.Top || y >= box.Bottom) return;
         bits[size_t(y - box.Top) * size_t(W()) + size_t(x - box.Left)] = 1;
     }
-    // Adds what `paint` draws (Qt, antialiasing off, in absolute coordinates) to the mask.
-    template <class F> void Paint(F&& paint) {
+    BYTE Coverage(int x, int y) const { return bits[size_t(y - box.Top) * size_t(W()) + size_t(x - box.Left)]; }
+    // Adds what `paint` draws (Qt, in absolute coordinates) to the mask: with antialiasing off a pixel
+    // is set or not; with `coverage` the mask keeps each pixel's coverage (0 .. 255).
+    template <class F> void Paint(F&& paint, bool coverage = false) {
         if (Empty()) return;
         const px::VectorStateGuard clean;
         QImage img(W(), box.Bottom - box.Top, QImage::Format_ARGB32_Premultiplied);
@@ -172,18 +177,51 @@ struct Mask {
         {
             QPainter p(&img);
             p.setRenderHint(QPainter::Antialiasing, false);
-            p.setRenderHint(QPainter::TextAntialiasing, false);
+            p.setRenderHint(QPainter::TextAntialiasing, coverage);
             p.translate(-double(box.Left), -double(box.Top));
             paint(p);
         }
         for (int y = 0; y < img.height(); ++y) {
             auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
             BYTE* m = bits.data() + size_t(y) * size_t(W());
-            for (int x = 0; x < img.width(); ++x)
-                if (qAlpha(row[x]) >= 128) m[x] = 1;
+            for (int x = 0; x < img.width(); ++x) {
+                const int a = qAlpha(row[x]);
+                if (coverage) m[x] = BYTE(std::max<int>(m[x], a));
+                else if (a >= 128) m[x] = 1;
+            }
         }
     }
 };
+
+// The font's glyphs drawn with greyscale antialiasing at the places the font's own (unsmoothed,
+// fully hinted) layout gives them: text keeps the widths it is measured with and reads clearly at
+// small sizes, where the unsmoothed glyphs of repeated round letters ("000") run together.
+void DrawGlyphs(QPainter& p, const QFont& font, const QString& text, QPointF baseline) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    // The smoothed faces by the font's key; kept to the end of the program (never destroyed after
+    // the toolkit's font engines).
+    static auto& smoothFonts = *new std::unordered_map<QString, QRawFont>;
+    auto it = smoothFonts.find(font.key());
+    if (it == smoothFonts.end()) {
+        if (smoothFonts.size() > 64) smoothFonts.clear();
+        QFont smooth = font;
+        smooth.setStyleStrategy(QFont::StyleStrategy(QFont::PreferAntialias | QFont::NoFontMerging));
+        it = smoothFonts.emplace(font.key(), QRawFont::fromFont(smooth)).first;
+    }
+    const QRawFont& raw = it->second;
+    const QPointF origin = baseline - QPointF(line.x(), line.ascent());
+    for (QGlyphRun run : layout.glyphRuns()) {
+        if (raw.isValid()) run.setRawFont(raw);
+        p.drawGlyphRun(origin, run);
+    }
+}
 
 // A figure's pen and brush masks as runs of pixels per row, for figures drawn many times at other
 // places: pen runs where the pen mask is set, brush runs where only the brush mask is.
@@ -902,14 +940,30 @@ struct TCanvas::Impl {
         Mask m;
         m.Init(ClipBox(i64(x) - h, y, i64(x) + w + h, i64(y) + h + 1, s.clip));
         m.Paint([&](QPainter& p) {
-            p.setFont(font);
             p.setPen(Qt::black);
-            p.drawText(QPointF(double(x), double(y) + fm.ascent()), q);
-        });
-        const DWORD fp = s.Phys(c.font_.Color);
+            DrawGlyphs(p, font, q, QPointF(double(x), double(y) + fm.ascent()));
+        }, true);
+        // Each pixel takes the font colour in proportion to its coverage (on 8-bit bitmaps the
+        // palette entry nearest to the mixed colour).
+        const DWORD fp = s.Phys(c.font_.Color), frgb = s.ToRGB(fp);
+        std::unordered_map<DWORD, DWORD> nearest;
         for (int yy = m.box.Top; yy < m.box.Bottom; ++yy)
-            for (int xx = m.box.Left; xx < m.box.Right; ++xx)
-                if (m.At(xx, yy)) s.Plot(xx, yy, fp, pmCopy);
+            for (int xx = m.box.Left; xx < m.box.Right; ++xx) {
+                const DWORD a = m.Coverage(xx, yy);
+                if (a == 0) continue;
+                if (a == 255) { s.Put(xx, yy, fp); continue; }
+                const DWORD bg = s.ToRGB(s.Get(xx, yy));
+                DWORD mixed = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const DWORD f = (frgb >> shift) & 0xFF, b = (bg >> shift) & 0xFF;
+                    mixed |= ((f * a + b * (255 - a) + 127) / 255) << shift;
+                }
+                if (s.bpp == 8) {
+                    auto it = nearest.find(mixed);
+                    mixed = it != nearest.end() ? it->second : (nearest[mixed] = DWORD(s.bmp->NearestPaletteIndex(mixed)));
+                }
+                s.Put(xx, yy, mixed);
+            }
     }
 };
 

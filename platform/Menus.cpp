@@ -117,6 +117,33 @@ QActionGroup* RadioGroupOf(TMenuItem* parent, int groupIndex) {
     return g.get();
 }
 
+// The form whose menu bar shows this item: a main menu's root item or an entry of its bar.
+TForm* BarFormOf(const TMenuItem* item) {
+    const TMenuItem* parent = item->GetParent();
+    if (parent && parent->GetParent()) return nullptr;
+    auto* menu = dynamic_cast<TMainMenu*>(item->GetParentMenu());
+    TForm* form = menu ? menu->Form() : nullptr;
+    return form && form->Menu() == menu ? form : nullptr;
+}
+
+// Keeps a form's client area while a change of its menu bar's entries changes the number of the bar's
+// rows: the window grows or shrinks by the bar's difference.
+class KeepClientArea {
+public:
+    explicit KeepClientArea(const TMenuItem* item) : form_(BarFormOf(item)), before_(form_ ? form_->MenuBarHeight() : 0) {}
+    ~KeepClientArea() {
+        if (!form_) return;
+        const int grown = form_->MenuBarHeight() - before_;
+        if (grown != 0) form_->SetBounds(form_->Left, form_->Top, form_->Width, form_->Height + grown);
+    }
+    KeepClientArea(const KeepClientArea&) = delete;
+    KeepClientArea& operator=(const KeepClientArea&) = delete;
+
+private:
+    TForm* form_;
+    int before_;
+};
+
 }  // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
@@ -204,7 +231,11 @@ void TMenuItem::ItemsChanged() {
 }
 
 String TMenuItem::GetCaption() const { return caption_; }
-void TMenuItem::SetCaption(String v) { caption_ = std::move(v); SyncAction(); }
+void TMenuItem::SetCaption(String v) {
+    const KeepClientArea keep(this);
+    caption_ = std::move(v);
+    SyncAction();
+}
 bool TMenuItem::GetChecked() const { return checked_; }
 void TMenuItem::SetChecked(bool v) {
     checked_ = v;
@@ -214,7 +245,11 @@ void TMenuItem::SetChecked(bool v) {
 bool TMenuItem::GetEnabled() const { return enabled_; }
 void TMenuItem::SetEnabled(bool v) { enabled_ = v; SyncAction(); }
 bool TMenuItem::GetVisible() const { return visible_; }
-void TMenuItem::SetVisible(bool v) { visible_ = v; SyncAction(); }
+void TMenuItem::SetVisible(bool v) {
+    const KeepClientArea keep(this);
+    visible_ = v;
+    SyncAction();
+}
 bool TMenuItem::GetRadioItem() const { return radio_; }
 void TMenuItem::SetRadioItem(bool v) {
     radio_ = v;
@@ -249,6 +284,7 @@ void TMenuItem::Add(TMenuItem* item) { Insert(int(items_.size()), item); }
 void TMenuItem::Insert(int index, TMenuItem* item) {
     if (!item || item == this) return;
     if (item->parent_) item->parent_->Remove(item);
+    const KeepClientArea keep(this);
     index = std::clamp(index, 0, int(items_.size()));
     bool wasLeaf = items_.empty();
     items_.insert(items_.begin() + index, item);
@@ -262,6 +298,7 @@ void TMenuItem::Insert(int index, TMenuItem* item) {
 
 void TMenuItem::Delete(int index) {
     if (index < 0 || index >= int(items_.size())) throw Exception("Menu index out of range");
+    const KeepClientArea keep(this);
     TMenuItem* item = items_[size_t(index)];
     items_.erase(items_.begin() + index);
     item->parent_ = nullptr;
@@ -275,6 +312,7 @@ void TMenuItem::Remove(TMenuItem* item) {
 }
 
 void TMenuItem::Clear() {
+    const KeepClientArea keep(this);
     while (!items_.empty()) {
         TMenuItem* item = items_.back();
         items_.pop_back();
@@ -352,19 +390,210 @@ void px::StyleMenuBar(QWidget* bar) {
 
 namespace {
 
-// Fills a QMenu (or the menu bar) with the actions of an item's subitems, recursively.
-void FillMenu(QWidget* target, TMenuItem* item, bool bar) {
+// How the toolkit lays out one row of a bar: where the first entry starts, the room between entries,
+// each entry's width (by its text) and the row's height, taken from a bar that is never shown.
+struct BarMetrics {
+    QMenuBar bar;
+    int first = 0, spacing = 0, height = 0;
+    std::map<QString, int> widths;
+    BarMetrics() {
+        px::StyleMenuBar(&bar);
+        bar.resize(1 << 20, 100);
+        QAction* a = bar.addAction("File");
+        QAction* b = bar.addAction("Edit");
+        const QRect ra = bar.actionGeometry(a), rb = bar.actionGeometry(b);
+        first = ra.left();
+        spacing = rb.left() - (ra.left() + ra.width());
+        bar.clear();
+        QMenuBar one;
+        px::StyleMenuBar(&one);
+        one.addAction("File");
+        height = one.sizeHint().height();
+    }
+    int Width(const QString& text) {
+        auto it = widths.find(text);
+        if (it != widths.end()) return it->second;
+        QAction* a = bar.addAction(text);
+        const int w = bar.actionGeometry(a).width();
+        bar.clear();
+        return widths[text] = w;
+    }
+};
+
+BarMetrics& Metrics() {
+    px::EnsureGuiApp();
+    static BarMetrics* m = new BarMetrics;   // lives as long as the toolkit
+    return *m;
+}
+
+// The captions a main menu's bar shows, in order (its visible entries).
+std::vector<QString> BarTexts(const TMainMenu* menu) {
+    std::vector<QString> texts;
+    if (!menu) return texts;
+    for (int i = 0; i < menu->Items->GetCount(); ++i)
+        if (TMenuItem* c = menu->Items->Items[i]; c->GetVisible()) texts.push_back(px::QStr(c->GetCaption()));
+    return texts;
+}
+
+}  // namespace
+
+std::vector<int> px::MenuBarRowLengths(const std::vector<QString>& texts, int width) {
+    BarMetrics& m = Metrics();
+    std::vector<int> rows{0};
+    int x = m.first;
+    for (const QString& t : texts) {
+        const int w = m.Width(t);
+        if (rows.back() > 0 && x + w > width) {   // the entry starts the next row
+            rows.push_back(0);
+            x = m.first;
+        }
+        ++rows.back();
+        x += w + m.spacing;
+    }
+    return rows;
+}
+
+int px::MenuBarRowHeight() { return Metrics().height; }
+
+int px::MenuBarHeightFor(const TMainMenu* menu, int width) {
+    return MenuBarRowHeight() * int(MenuBarRowLengths(BarTexts(menu), width).size());
+}
+
+// A form's menu bar: its entries in rows as wide as the window, an entry that does not fit beside the
+// ones before it starting the next row, as the original's menu bars wrap. The first row is the bar
+// itself; the further rows are bars inside it, one below the other. The bar is as high as its rows.
+class px::MenuBarRows final : public QMenuBar {
+public:
+    explicit MenuBarRows(TForm* form) : form_(form) { StyleMenuBar(this); }
+
+    void SetEntries(const QList<QAction*>& entries) {
+        for (QAction* a : entries_) QObject::disconnect(a, &QAction::changed, &watcher_, nullptr);
+        entries_ = entries;
+        for (QAction* a : entries_) QObject::connect(a, &QAction::changed, &watcher_, [this] { LayOutLater(); });
+        LayOut();
+    }
+    std::vector<QMenuBar*> Rows() {
+        std::vector<QMenuBar*> rows{this};
+        for (QMenuBar* r : more_) rows.push_back(r);
+        return rows;
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override {
+        const TMainMenu* m = form_->Menu();
+        return m ? MenuBarHeightFor(m, w) : 0;
+    }
+    QSize sizeHint() const override { return QSize(QMenuBar::sizeHint().width(), heightForWidth(width())); }
+    QSize minimumSizeHint() const override { return QSize(QMenuBar::minimumSizeHint().width(), heightForWidth(width())); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QMenuBar::resizeEvent(e);
+        LayOut();
+    }
+
+private:
+    TForm* form_;
+    QList<QAction*> entries_;
+    // Receives the entries' changes (a bar drops every connection of an entry to itself when the
+    // entry leaves it, so they are not made to the bar).
+    QObject watcher_;
+    std::vector<QMenuBar*> more_;   // rows 2, 3, ...
+    bool pending_ = false;
+    size_t rowCount_ = 1;
+
+    void LayOutLater() {
+        if (pending_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(this, [this] { LayOut(); }, Qt::QueuedConnection);
+    }
+
+    // Puts each entry into its row for the bar's present width (an invisible entry goes with the
+    // visible one before it) and the bar to the height of its rows.
+    void LayOut() {
+        pending_ = false;
+        std::vector<QString> texts;
+        for (QAction* a : entries_)
+            if (a->isVisible()) texts.push_back(a->text());
+        const std::vector<int> lengths = MenuBarRowLengths(texts, width());
+        std::vector<QList<QAction*>> rows(lengths.size());
+        size_t row = 0;
+        int inRow = 0;
+        for (QAction* a : entries_) {
+            if (a->isVisible() && inRow == lengths[row] && row + 1 < lengths.size()) {
+                ++row;
+                inRow = 0;
+            }
+            rows[row].push_back(a);
+            inRow += a->isVisible();
+        }
+        while (more_.size() + 1 > rows.size()) {
+            delete more_.back();
+            more_.pop_back();
+        }
+        while (more_.size() + 1 < rows.size()) {
+            auto* r = new QMenuBar(this);
+            StyleMenuBar(r);
+            r->setNativeMenuBar(false);
+            more_.push_back(r);
+            r->show();
+        }
+        const int h = MenuBarRowHeight();
+        for (size_t k = 0; k < rows.size(); ++k) {
+            QMenuBar* bar = k == 0 ? this : more_[k - 1];
+            if (bar->actions() != rows[k]) {
+                bar->clear();
+                bar->addActions(rows[k]);
+            }
+            if (k > 0) bar->setGeometry(0, int(k) * h, width(), h);
+        }
+        if (rows.size() != rowCount_) {
+            rowCount_ = rows.size();
+            updateGeometry();
+        }
+    }
+};
+
+px::MenuBarRows* px::FormMenuBar(TForm* form) {
+    QMainWindow* w = form && form->impl() ? form->impl()->window : nullptr;
+    if (!w) return nullptr;
+    if (auto* bar = dynamic_cast<MenuBarRows*>(w->menuWidget())) return bar;
+    auto* bar = new MenuBarRows(form);
+    w->setMenuBar(bar);
+    return bar;
+}
+
+std::vector<QMenuBar*> px::MenuBarRowsOf(TForm* form) {
+    QMainWindow* w = form && form->impl() ? form->impl()->window : nullptr;
+    auto* bar = w ? dynamic_cast<MenuBarRows*>(w->menuWidget()) : nullptr;
+    return bar ? bar->Rows() : std::vector<QMenuBar*>();
+}
+
+std::vector<QAction*> px::MenuBarEntries(TForm* form) {
+    std::vector<QAction*> all;
+    for (QMenuBar* r : MenuBarRowsOf(form))
+        for (QAction* a : r->actions()) all.push_back(a);
+    return all;
+}
+
+namespace {
+
+// Fills a QMenu (or a form's menu bar) with the actions of an item's subitems, recursively.
+void FillMenu(QWidget* target, TMenuItem* item) {
+    auto* bar = dynamic_cast<px::MenuBarRows*>(target);
     if (auto* m = qobject_cast<QMenu*>(target)) m->clear();
-    if (auto* b = qobject_cast<QMenuBar*>(target)) b->clear();
+    QList<QAction*> entries;
     for (int i = 0; i < item->GetCount(); ++i) {
         TMenuItem* c = item->Items[i];
-        if (c->GetCount() > 0) FillMenu(px::SubMenuOf(c), c, false);
+        if (c->GetCount() > 0) FillMenu(px::SubMenuOf(c), c);
         c->SyncAction();
         QAction* a = px::ActionOf(c);
         if (!a) continue;
         if (bar) a->setText(px::QStr(c->GetCaption()));
-        target->addAction(a);
+        entries.push_back(a);
     }
+    if (bar) bar->SetEntries(entries);
+    else target->addActions(entries);
 }
 
 std::vector<TMenu*>& PendingMenus() {
@@ -377,8 +606,8 @@ std::vector<TMenu*>& LiveMenus() {
 }
 
 void Rebuild(TMenu* m) {
-    if (auto* mm = dynamic_cast<TMainMenu*>(m); mm && mm->Form() && mm->Form()->impl()->window)
-        FillMenu(mm->Form()->impl()->window->menuBar(), m->Items, true);
+    if (auto* mm = dynamic_cast<TMainMenu*>(m); mm && mm->Form())
+        if (px::MenuBarRows* bar = px::FormMenuBar(mm->Form())) FillMenu(bar, m->Items);
 }
 
 void ScheduleRebuild(TMenu* menu) {
@@ -431,12 +660,14 @@ TMainMenu::~TMainMenu() {
 }
 
 void TMainMenu::AttachTo(TForm* form) {
-    if (form_ && form_->impl()->window) form_->impl()->window->menuBar()->clear();
+    if (px::MenuBarRows* bar = px::FormMenuBar(form_)) {
+        bar->SetEntries({});
+        bar->setVisible(false);
+    }
     form_ = form;
-    if (form_) {
-        px::StyleMenuBar(form_->impl()->window->menuBar());
+    if (px::MenuBarRows* bar = px::FormMenuBar(form_)) {
         Rebuild(this);
-        form_->impl()->window->menuBar()->setVisible(true);
+        bar->setVisible(true);
     }
 }
 
@@ -461,6 +692,6 @@ void TPopupMenu::Popup(int x, int y) {
         impl_->menu = new QMenu;
         impl_->menu->setFont(px::MenuFont());
     }
-    FillMenu(impl_->menu, Items, false);
+    FillMenu(impl_->menu, Items);
     impl_->menu->popup(QPoint(x, y));   // returns at once; a chosen item runs later
 }

@@ -8,10 +8,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <vector>
+
 class QAction;
 class QEventLoop;
 class QMenu;
+class QMenuBar;
 class QScrollBar;
+class TMainMenu;
 class TMenuItem;
 
 namespace px {
@@ -58,6 +62,18 @@ QString QStr(const String& s);
 String Str(const QString& s);
 // Applies Font (colour, size, style, name) to the widget now.
 void ApplyFont(QWidget* w, const TFont& f);
+
+// A form's menu bar in rows (Menus.cpp), made on first use.
+class MenuBarRows;
+MenuBarRows* FormMenuBar(TForm* form);
+// Its rows (the bar itself first; none before it is made) and its entries in order over all rows.
+std::vector<QMenuBar*> MenuBarRowsOf(TForm* form);
+std::vector<QAction*> MenuBarEntries(TForm* form);
+// Entries with these captions in rows of a bar of this width: the number in each row (one row at
+// least); each row's height; the height of a main menu's bar.
+std::vector<int> MenuBarRowLengths(const std::vector<QString>& texts, int width);
+int MenuBarRowHeight();
+int MenuBarHeightFor(const TMainMenu* menu, int width);
 
 // The toolkit action of a menu item: its menu's once it has subitems, else its own (made by
 // SyncAction; nullptr before).

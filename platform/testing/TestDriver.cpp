@@ -19,6 +19,7 @@
 #include <QStyleOptionMenuItem>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -167,26 +168,47 @@ bool ClickMenu(TMenuItem* item) {
 std::vector<String> MenuBarTexts(TForm* form) {
     ProcessMessages();
     std::vector<String> texts;
-    if (!form || !form->impl()->window) return texts;
-    for (QAction* a : form->impl()->window->menuBar()->actions()) texts.push_back(a->text().toStdString());
+    for (QAction* a : px::MenuBarEntries(form)) texts.push_back(a->text().toStdString());
     return texts;
+}
+
+namespace {
+// Shows the form and lays its menu bar out at the window's width, as the window does.
+void LayOutMenuBar(TForm* form) {
+    form->Show();
+    ProcessMessages();
+    const std::vector<QMenuBar*> rows = px::MenuBarRowsOf(form);
+    if (rows.empty()) return;
+    rows[0]->resize(form->Width, rows[0]->height());
+    ProcessMessages();
+}
+}  // namespace
+
+std::vector<std::vector<String>> MenuBarRowTexts(TForm* form) {
+    std::vector<std::vector<String>> rows;
+    if (!form || !form->impl()->window) return rows;
+    LayOutMenuBar(form);
+    for (QMenuBar* bar : px::MenuBarRowsOf(form)) {
+        rows.emplace_back();
+        for (QAction* a : bar->actions()) rows.back().push_back(a->text().toStdString());
+    }
+    return rows;
 }
 
 std::vector<String> MenuBarHiddenTexts(TForm* form) {
     std::vector<String> hidden;
     if (!form || !form->impl()->window) return hidden;
-    form->Show();
-    ProcessMessages();
-    QMenuBar* bar = form->impl()->window->menuBar();
-    bar->resize(form->Width, bar->height());   // as the window lays it out
-    QApplication::sendPostedEvents(bar);
-    int limit = bar->width();
-    if (const auto* ext = bar->findChild<QWidget*>("qt_menubar_ext_button"); ext && ext->isVisibleTo(bar))
-        limit = std::min(limit, ext->x());
-    for (QAction* a : bar->actions()) {
-        if (!a->isVisible()) continue;
-        const QRect r = bar->actionGeometry(a);
-        if (!r.isValid() || r.right() >= limit) hidden.push_back(a->text().toStdString());
+    LayOutMenuBar(form);
+    for (QMenuBar* bar : px::MenuBarRowsOf(form)) {
+        QApplication::sendPostedEvents(bar);
+        int limit = bar->width();
+        if (const auto* ext = bar->findChild<QWidget*>("qt_menubar_ext_button"); ext && ext->isVisibleTo(bar))
+            limit = std::min(limit, ext->x());
+        for (QAction* a : bar->actions()) {
+            if (!a->isVisible()) continue;
+            const QRect r = bar->actionGeometry(a);
+            if (!r.isValid() || r.right() >= limit) hidden.push_back(a->text().toStdString());
+        }
     }
     return hidden;
 }
@@ -194,7 +216,7 @@ std::vector<String> MenuBarHiddenTexts(TForm* form) {
 bool ClickMenuBar(TForm* form, const String& text) {
     ProcessMessages();
     if (!form || !form->impl()->window) return false;
-    for (QAction* a : form->impl()->window->menuBar()->actions()) {
+    for (QAction* a : px::MenuBarEntries(form)) {
         if (a->text().toStdString() != text) continue;
         if (!a->isEnabled() || !a->isVisible()) return false;
         if (QMenu* m = a->menu()) emit m->aboutToShow();
@@ -324,7 +346,7 @@ void TypeText(TEdit* edit, const String& text, bool leave) {
 }
 
 void ResizeClient(TForm* form, int clientWidth, int clientHeight) {
-    int h = clientHeight + form->MenuBarHeight();
+    int h = clientHeight + form->MenuBarHeight(clientWidth);
     form->impl()->window->resize(clientWidth, h);
     ProcessMessages();
     form->WindowResized(clientWidth, h);
@@ -380,6 +402,13 @@ TColor ShownPixel(TForm* form, int x, int y) {
     if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return -1;
     QRgb p = img.pixel(x, y);
     return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+TRect ShownClientArea(TForm* form) {
+    ProcessMessages();
+    if (QLayout* l = form->impl()->window->layout()) l->activate();
+    const QRect r = form->impl()->client->geometry();
+    return TRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
 }
 
 namespace {

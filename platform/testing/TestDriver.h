@@ -64,6 +64,9 @@ std::vector<String> MenuBarTexts(TForm* form);
 // Triggers the menu bar's entry with that text as the user does; false when there is none or it is
 // disabled. An entry that opens a menu runs its item's OnClick as the opening does.
 bool ClickMenuBar(TForm* form, const String& text);
+// The menu bar's entries row by row as the bar lays them out at the window's present width; the form
+// is shown first.
+std::vector<std::vector<String>> MenuBarRowTexts(TForm* form);
 // The menu bar's entries that do not fit its width (the toolkit puts them behind an overflow button),
 // with the window at its present size; the form is shown first.
 std::vector<String> MenuBarHiddenTexts(TForm* form);
@@ -107,5 +110,7 @@ TPoint ShownClientOrigin(TForm* form);
 // Pixel of the form's backing canvas / of what the window shows.
 TColor BackingPixel(TForm* form, int x, int y);
 TColor ShownPixel(TForm* form, int x, int y);
+// Where the window shows its client area, in the window's coordinates (below its menu bar).
+TRect ShownClientArea(TForm* form);
 
 }  // namespace px::test

@@ -170,6 +170,49 @@ TEST_F(Glidex, MenusStandInTheirOrderWithTheirMarks) {
     for (auto s : shortcuts) EXPECT_EQ(ShortCutToText(s.item->ShortCut()), s.keys) << s.item->Caption();
 }
 
+// The bar's captions grow with the views and filters chosen. In every state, the longest caption of
+// each entry at once included, every entry stays in sight at the window's 778 pixels (the bar wraps
+// into rows) and the client area keeps its size and lies under the bar; so does the track window's.
+TEST_F(Glidex, MenuBarsKeepEveryEntryInTheirLongestCaptions) {
+    TMainForm& m = *MainForm;
+    m.Show();
+    px::test::Host().AutoAnswerMessages = true;   // views of an empty table may say so
+    const int row = m.MenuBarHeight();
+    struct State { const char* name; std::vector<TMenuItem*> clicks; };
+    const State states[] = {
+        {"Abs. Track Length with Show Intens", {m.L_ShowAbsTrackLenDistr, m.R_ShowIntens}},
+        {"Instant Intens. with Aver Velocity", {m.L_ShowInstIntens, m.R_ShowVelDist}},
+        {"longest", {m.L_ShowAbsTrackLenDistr, m.R_DistanceToNeighbDistrib, m.IndependentPairs, m.AbsoluteXspeed,
+                     m.TwoStepsOnly, m.StoppingSpots, m.FastMovingSpots, m.NonStopSpots, m.ShowShort, m.BrightInt,
+                     m.SelectHighDlat, m.HighVelocities}},
+    };
+    for (const State& s : states) {
+        for (TMenuItem* item : s.clicks) ASSERT_TRUE(px::test::ClickMenu(item)) << item->Caption();
+        if (String(s.name) == "longest") {
+            px::test::Host().ExpectInput("1000000");
+            m.DeltaTimeClick(&m);
+            EXPECT_EQ(m.Settings->Caption(), "Settings(dT=1000000ms)");
+            EXPECT_EQ(m.FILTER->Caption(), "FILTER(IP)(absX)(2st)(St)(F+)(NS+)");
+            EXPECT_GT(m.MenuBarHeight(), row);
+        }
+        EXPECT_EQ(px::test::MenuBarHiddenTexts(&m), std::vector<String>()) << s.name;
+        EXPECT_EQ(m.ClientWidth(), 778) << s.name;
+        EXPECT_EQ(m.ClientHeight(), 405) << s.name;
+        const int bar = m.MenuBarHeight();
+        EXPECT_EQ(px::test::ShownClientArea(&m), TRect(0, bar, 778, bar + 405)) << s.name;
+        EXPECT_EQ(m.Height(), bar + 405) << s.name;
+    }
+
+    TGraphForm& g = *GraphForm;
+    g.Show();
+    const int client = g.ClientHeight();
+    ASSERT_TRUE(px::test::ClickMenu(g.ShowVelocity));
+    ASSERT_TRUE(px::test::ClickMenu(g.ShowYverIntens));
+    EXPECT_EQ(g.ShowVelocity->Caption(), "ShowIntensity");
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(&g), std::vector<String>());
+    EXPECT_EQ(g.ClientHeight(), client);
+}
+
 TEST_F(Glidex, DialogsCarryTheirTitlesFiltersAndOptions) {
     TMainForm& m = *MainForm;
     EXPECT_EQ(m.OpenDlg->Filter, "Pixolan  XYI output (PXI)|*.pxi");

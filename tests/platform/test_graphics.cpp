@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -569,14 +572,33 @@ TEST(Text, DrawsGlyphsAndMeasures) {
     EXPECT_GT(c->TextWidth("Hello, world"), w);
     c->TextOut(5, 5, "Hello");
     EXPECT_EQ(c->PenPos(), TPoint(5 + w, 5));
-    Pixels ink = Painted(b, clWhite);
-    ASSERT_FALSE(ink.empty());
-    for (auto [x, y] : ink) {
-        EXPECT_GE(x, 5);
-        EXPECT_LT(x, 5 + w + 2);
-        EXPECT_GE(y, 5);
-        EXPECT_LT(y, 5 + h);
-        EXPECT_EQ(c->Pixels[x][y], clBlack);   // no antialiasing
+    // Glyphs are smoothed: the font colour where they cover a pixel, mixed with what lies under
+    // them at their edges (red on blue: no green, red and blue adding up to full), within the text's
+    // box; on an 8-bit bitmap the nearest palette entries (greys of the default palette).
+    for (TPixelFormat f : {pf32bit, pf24bit, pf8bit}) {
+        TBitmap t(120, 40, f);
+        const TColor font = f == pf8bit ? clBlack : clRed, under = f == pf8bit ? clWhite : clBlue;
+        Clear(t, under);
+        t.Canvas->Font->Name = "Areal";
+        t.Canvas->Font->Size = 12;
+        t.Canvas->Font->Color = font;
+        t.Canvas->Brush->Style = bsClear;
+        t.Canvas->TextOut(5, 5, "Hello");
+        const Pixels ink = Painted(t, under);
+        int solid = 0, mixed = 0;
+        for (auto [x, y] : ink) {
+            EXPECT_GE(x, 5);
+            EXPECT_LT(x, 5 + w + 2);
+            EXPECT_GE(y, 5);
+            EXPECT_LT(y, 5 + h);
+            const TColor p = t.Canvas->Pixels[x][y];
+            if (f == pf8bit) EXPECT_TRUE(GetRValue(p) == GetGValue(p) && GetGValue(p) == GetBValue(p)) << std::hex << p;
+            else EXPECT_TRUE(GetGValue(p) == 0 && std::abs(GetRValue(p) + GetBValue(p) - 255) <= 1) << std::hex << p;
+            solid += p == font;
+            mixed += p != font;
+        }
+        EXPECT_GT(solid, 10) << f;
+        EXPECT_GT(mixed, 10) << f;
     }
     // name mapping: the misspelt and the real name give the same font; Courier is fixed-pitch
     c->Font->Name = "Arial";
@@ -586,6 +608,31 @@ TEST(Text, DrawsGlyphsAndMeasures) {
     EXPECT_EQ(c->TextWidth("iiii"), c->TextWidth("MMMM"));
     // 8-bit text that is not UTF-8 is read as Latin-1
     EXPECT_EQ(c->TextWidth("\xB5m"), c->TextWidth("µm"));
+}
+
+// Small text reads clearly: the zeros of "000000" stand apart, no row carrying solid ink across the
+// boundary between two of them (as unsmoothed, fully hinted glyphs of the notes' face do, which run
+// together into a block), in the sizes and faces the graphs' notes and the windows use.
+TEST(Text, RepeatedRoundLettersStayApart) {
+    struct Case { const char* name; int size; bool bold; };
+    for (const Case& k : {Case{"Areal", 8, false}, Case{"Areal", 9, false}, Case{"Areal", 10, false},
+                          Case{"Areal", 10, true}, Case{"Areal", 12, false}, Case{"MS Sans Serif", 8, false}}) {
+        TBitmap b(160, 40);
+        Clear(b, clWhite);
+        TCanvas* c = b.Canvas;
+        c->Font->Name = k.name;
+        c->Font->Size = k.size;
+        c->Font->Style = k.bold ? TFontStyles() << fsBold : TFontStyles();
+        c->Brush->Style = bsClear;
+        c->TextOut(4, 4, "000000");
+        const int advance = c->TextWidth("0"), rows = c->TextHeight("0");
+        ASSERT_EQ(c->TextWidth("000000"), 6 * advance);
+        int bridges = 0;
+        for (int x = 4 + advance; x < 4 + 6 * advance; x += advance)
+            for (int y = 4; y < 4 + rows; ++y) bridges += c->Pixels[x - 1][y] == clBlack && c->Pixels[x][y] == clBlack;
+        EXPECT_EQ(bridges, 0) << k.name << " " << k.size << (k.bold ? " bold" : "");
+        EXPECT_FALSE(Painted(b, clWhite).empty());
+    }
 }
 
 TEST(Text, FixedMetricsAndOpaqueBox) {

@@ -1,11 +1,12 @@
-// Menu bars with a command of their own, captions of top-level menus changed at run time, and
-// hints shown as tool-tips while ShowHint is set.
+// Menu bars with a command of their own, captions of top-level menus changed at run time, bars
+// wrapping their entries into rows, and hints shown as tool-tips while ShowHint is set.
 #include "MenuFixture.h"
 #include "Menus.h"
 #include "TestDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -51,20 +52,79 @@ TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
 }
 
 // Menu bars are drawn in the 8-point font the windows are laid out for: the track-statistics program's
-// twelve entries fit its 778 pixels; a narrower window puts the last ones behind the overflow button.
-TEST_F(MenuBarTest, EntriesFitTheWindowTheyWereLaidOutFor) {
-    for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
-                          "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"})
-        menu->Items->AddItem(c)->AddItem("x");
+// twelve entries fit its 778 pixels in one row. A bar narrower than its entries wraps them into rows,
+// as the original's bars do: each entry that does not fit beside the ones before it starts the next
+// row, none is hidden, and the window grows by the rows while its client area keeps its size (at
+// every width, so also where an entry just fits or just does not).
+TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
+    const std::vector<String> entries{"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action",
+                                      "FILTER", "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"};
+    for (const String& c : entries) menu->Items->AddItem(c)->AddItem("x");
     form->ClientWidth = 778;
-    EXPECT_TRUE(px::test::MenuBarHiddenTexts(form).empty());
-    form->ClientWidth = 500;
-    const std::vector<String> hidden = px::test::MenuBarHiddenTexts(form);
-    ASSERT_FALSE(hidden.empty());
-    EXPECT_EQ(hidden.back(), "VelSet(All)");
-    // The bar's height goes with the font: one line of it.
-    EXPECT_GE(form->MenuBarHeight(), 15);
-    EXPECT_LE(form->MenuBarHeight(), 24);
+    form->ClientHeight = 300;
+    const int row = form->MenuBarHeight();
+    EXPECT_GE(row, 15);   // one line of the font
+    EXPECT_LE(row, 24);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form), std::vector<std::vector<String>>{entries});
+
+    size_t most = 0;
+    for (int width = 778; width >= 130 && !HasFailure(); --width) {
+        form->ClientWidth = width;
+        const std::vector<std::vector<String>> rows = px::test::MenuBarRowTexts(form);
+        most = std::max(most, rows.size());
+        std::vector<String> all;
+        for (const auto& r : rows) all.insert(all.end(), r.begin(), r.end());
+        EXPECT_EQ(all, entries) << width;
+        EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>()) << width;
+        const int bar = int(rows.size()) * row;
+        EXPECT_EQ(form->MenuBarHeight(), bar) << width;
+        EXPECT_EQ(form->ClientHeight, 300) << width;
+        EXPECT_EQ(form->Height, 300 + bar) << width;
+        EXPECT_EQ(form->HeadRect().Bottom, form->Top + bar) << width;
+        EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, bar, width, bar + 300)) << width;
+        EXPECT_EQ(form->BackingBitmap()->GetHeight(), 300) << width;
+    }
+    EXPECT_GE(most, 4u);
+}
+
+// Captions that grow at run time wrap the bar at once: the window grows by the new row, its client
+// area stays (no OnResize); a caption growing further regroups the rows without hiding an entry, and
+// the short captions take the row away again.
+TEST_F(MenuBarTest, GrowingCaptionsAddARowAndKeepTheClientArea) {
+    std::vector<TMenuItem*> items;
+    for (const char* c : {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action", "FILTER",
+                          "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"}) {
+        items.push_back(menu->Items->AddItem(c));
+        items.back()->AddItem("x");
+    }
+    form->ClientWidth = 778;
+    form->ClientHeight = 300;
+    px::test::ProcessMessages();
+    const int row = form->MenuBarHeight(), height = form->Height;
+    int resizes = 0;
+    form->OnResize = [&](TObject*) { ++resizes; };
+
+    items[1]->Caption = "Left-Abs. Track Len";
+    items[2]->Caption = "Right-Intensity-Distr";
+    EXPECT_EQ(form->MenuBarHeight(), 2 * row);
+    EXPECT_EQ(form->Height, height + row);
+    EXPECT_EQ(form->ClientHeight, 300);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form).back(), std::vector<String>{"VelSet(All)"});
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>());
+    EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, 2 * row, 778, 2 * row + 300));
+
+    items[6]->Caption = "FILTER(IP)(absX)(2st)(St)(F+)(NS+)";
+    EXPECT_EQ(form->Height, height + row);
+    EXPECT_GT(px::test::MenuBarRowTexts(form).back().size(), 1u);
+    EXPECT_EQ(px::test::MenuBarHiddenTexts(form), std::vector<String>());
+
+    items[1]->Caption = "Left-D_lat";
+    items[2]->Caption = "Right-MSD-dT";
+    items[6]->Caption = "FILTER";
+    EXPECT_EQ(form->Height, height);
+    EXPECT_EQ(px::test::MenuBarRowTexts(form).size(), 1u);
+    EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, row, 778, row + 300));
+    EXPECT_EQ(resizes, 0);
 }
 
 // Keys that move through an open menu are the menu's: the form's key handlers see only the keys
