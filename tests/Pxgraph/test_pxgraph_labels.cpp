@@ -181,13 +181,25 @@ TEST(PxgraphTitles, LongRotatedTitlesAreDrawnSmallerAndWhole) {
     g.axY0color = 0x00FF00;
     g.axY1color = 0x0000FF;
     TCanvas* c = g.Bmp->Canvas;
-    // The rows holding a title's colour in its columns.
+    // The rows holding a title's ink in its columns: pixels of the title's colour over the panel's,
+    // at least half covered (the glyphs' edges are smoothed).
+    auto ink = [&](TColor p, TColor color) {
+        int toColor = 0, toPanel = 0;
+        for (int shift : {0, 8, 16}) {
+            const int v = int((p >> shift) & 0xFF), a = int((color >> shift) & 0xFF),
+                      b = int((g.panelColor >> shift) & 0xFF);
+            if (v < std::min(a, b) || v > std::max(a, b)) return false;
+            toColor += std::abs(v - a);
+            toPanel += std::abs(v - b);
+        }
+        return toColor < toPanel;
+    };
     auto inked = [&](int from, int to, TColor color, int& top, int& bottom) {
         top = g.Bmp->Height;
         bottom = -1;
         for (int y = 0; y < g.Bmp->Height; ++y)
             for (int x = from; x < to; ++x)
-                if (TColor(c->Pixels[x][y]) == color) {
+                if (ink(TColor(c->Pixels[x][y]), color)) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }

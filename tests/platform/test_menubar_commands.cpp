@@ -66,6 +66,7 @@ TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
     EXPECT_GE(row, 15);   // one line of the font
     EXPECT_LE(row, 24);
     EXPECT_EQ(px::test::MenuBarRowTexts(form), std::vector<std::vector<String>>{entries});
+    const int frameTop = form->ClientOrigin().y - form->Top - row;   // the window manager's title bar
 
     size_t most = 0;
     for (int width = 778; width >= 130 && !HasFailure(); --width) {
@@ -80,7 +81,8 @@ TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
         EXPECT_EQ(form->MenuBarHeight(), bar) << width;
         EXPECT_EQ(form->ClientHeight, 300) << width;
         EXPECT_EQ(form->Height, 300 + bar) << width;
-        EXPECT_EQ(form->HeadRect().Bottom, form->Top + bar) << width;
+        EXPECT_EQ(form->HeadRect().Bottom, form->ClientOrigin().y) << width;   // the bars end where the client starts
+        EXPECT_EQ(form->ClientOrigin().y, form->Top + frameTop + bar) << width;
         EXPECT_EQ(px::test::ShownClientArea(form), TRect(0, bar, width, bar + 300)) << width;
         EXPECT_EQ(form->BackingBitmap()->GetHeight(), 300) << width;
     }
