@@ -29,6 +29,9 @@ struct TSet {
     friend constexpr bool operator==(const TSet&, const TSet&) = default;
 };
 
+// The test library's reach into the controls (testing/TestControls.cpp); programs have no use for it.
+namespace px::test { struct Access; }
+
 // Event types. Assign a lambda or a member function through Handler():
 //   OpenItem->OnClick = Handler(this, &TMainForm::OpenClick);
 using TNotifyEvent = std::function<void(TObject* Sender)>;

@@ -109,11 +109,6 @@ void TStatusBar::PanelsChanged() {
     }
 }
 
-String TStatusBar::PanelText(int i) const {
-    if (Panels->Count == 0 || simplePanel_) return simpleText_;
-    return Panels->Items[i]->GetText();
-}
-
 String TStatusBar::GetSimpleText() const { return simpleText_; }
 void TStatusBar::SetSimpleText(String v) {
     simpleText_ = std::move(v);
@@ -161,8 +156,6 @@ int TTrackBar::TickInterval(int min, int max, int frequency, int lengthPx) {
     return static_cast<int>(std::min<long long>(steps * every, std::max(range, 1LL)));
 }
 
-int TTrackBar::ShownTickInterval() const { return static_cast<QSlider*>(widget_)->tickInterval(); }
-
 void TTrackBar::ChangePosition(int p) {
     p = std::clamp(p, min_, std::max(min_, max_));
     if (p == pos_) return;
@@ -177,8 +170,6 @@ void TTrackBar::ChangePosition(int p) {
     }
     SafeCall(this, [this] { if (OnChange) OnChange(this); });
 }
-
-void TTrackBar::UserMove(int position) { ChangePosition(position); }
 
 int TTrackBar::GetMin() const { return min_; }
 void TTrackBar::SetMin(int v) {

@@ -51,10 +51,9 @@ public:
     PX_PROPERTY(TStatusBar, bool, SimplePanel)
     bool SizeGrip = true;
     void PanelsChanged();   // repaints now
-    String PanelText(int i) const;   // for tests: what panel i shows
-    int RepaintCount() const { return repaints_; }   // for tests: text changes painted at once so far
 private:
-    int repaints_ = 0;
+    friend struct px::test::Access;
+    int repaints_ = 0;   // text changes painted at once so far
     String simpleText_;
     bool simplePanel_ = false;
 };
@@ -75,12 +74,11 @@ public:
     int LineSize = 1;
     TTickStyle TickStyle = tsAuto;
     TNotifyEvent OnChange;
-    void UserMove(int position);   // the user moves the thumb (test path)
     // Positions between two drawn ticks: Frequency, or the smallest multiple of it that keeps the
     // ticks of Min..Max at least 5 pixels apart on a slider lengthPx long.
     static int TickInterval(int min, int max, int frequency, int lengthPx);
-    int ShownTickInterval() const;   // for tests: the interval the slider draws now
 private:
+    friend struct px::test::Access;
     void Sync();
     void ChangePosition(int p);
     int min_ = 0, max_ = 10, pos_ = 0, freq_ = 1, page_ = 2;

@@ -217,10 +217,6 @@ QWidget* TControl::HintWidget() const {
 void TControl::ApplyToolTip() {
     if (QWidget* w = HintWidget()) w->setToolTip(showHint_ ? px::QStr(hint_) : QString());
 }
-String TControl::ShownHint() const {
-    QWidget* w = HintWidget();
-    return w ? w->toolTip().toStdString() : String();
-}
 TAlign TControl::GetAlign() const { return align_; }
 void TControl::SetAlign(TAlign a) {
     if (a == align_) return;

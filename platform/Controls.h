@@ -63,8 +63,6 @@ public:
     TRect BoundsRect() const { return Rect(left_, top_, left_ + width_, top_ + height_); }
     TRect ClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }
     TForm* ParentForm() const;   // the form the control is on (itself for a form)
-    // The tool-tip the toolkit shows now: the hint while ShowHint is set, else empty.
-    String ShownHint() const;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
@@ -102,6 +100,7 @@ protected:
 
 private:
     friend class TWinControl;
+    friend struct px::test::Access;
     struct WidgetGuard;
     WidgetGuard* guard_ = nullptr;   // tracks whether the widget still exists
 };

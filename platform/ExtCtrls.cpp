@@ -126,7 +126,7 @@ TColorBox::TColorBox(TComponent* AOwner) : TWinControl(AOwner) {
     height_ = 22;
     auto* c = new QComboBox;
     AttachWidget(c);
-    QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int i) { UserSelect(i); });
+    QObject::connect(c, qOverload<int>(&QComboBox::activated), [this](int i) { Activated(i); });
     Rebuild();
 }
 
@@ -156,7 +156,7 @@ int TColorBox::GetItemCount() const { return static_cast<QComboBox*>(widget_)->c
 TColor TColorBox::ColorAt(int i) const { return TColor(static_cast<QComboBox*>(widget_)->itemData(i).toInt()); }
 String TColorBox::ColorNameAt(int i) const { return px::Str(static_cast<QComboBox*>(widget_)->itemText(i)); }
 
-void TColorBox::UserSelect(int index) {
+void TColorBox::Activated(int index) {
     if (syncing_ || index < 0 || index >= GetItemCount()) return;
     TColor c = ColorAt(index);
     if (c == selected_) return;

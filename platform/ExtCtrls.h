@@ -47,8 +47,9 @@ public:
     TColor ColorAt(int i) const;
     String ColorNameAt(int i) const;
     TNotifyEvent OnChange;
-    void UserSelect(int index);   // the user picks entry `index` (test path)
 private:
+    friend struct px::test::Access;
+    void Activated(int index);   // the user picked entry `index`
     void Rebuild();
     TColor selected_ = clBlack;
     unsigned style_ = cbStandardColors | cbExtendedColors | cbSystemColors;

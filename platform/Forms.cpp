@@ -558,9 +558,6 @@ void TForm::SetAutoScroll(bool v) {
 
 int TControlScrollBar::GetPosition() const { return pos_; }
 void TControlScrollBar::SetPosition(int v) { form_->ScrollTo(vertical_, v); }
-void TControlScrollBar::UserScroll(int position) {
-    if (QScrollBar* b = form_->impl()->bar[vertical_]; b && b->isVisibleTo(b->parentWidget())) b->setValue(position);
-}
 bool TControlScrollBar::IsScrollBarVisible() const {
     const QScrollBar* b = form_->impl()->bar[vertical_];
     return b && b->isVisibleTo(b->parentWidget());

@@ -54,11 +54,10 @@ public:
     PX_PROPERTY(TControlScrollBar, int, Position)
     int Range() const;
     bool IsScrollBarVisible() const;
-    // The user drags the thumb (test path).
-    void UserScroll(int position);
 
 private:
     friend class TForm;
+    friend struct px::test::Access;
     TForm* form_;
     bool vertical_;
     int pos_ = 0;

@@ -6,6 +6,7 @@
 // format, nothing outside the clip area is touched, and the unused top byte of 32-bit pixels stays 0.
 #include "Graphics.h"
 #include "QtGlue.h"
+#include "TestHooks.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -299,8 +300,8 @@ bool PatternOn(const std::vector<int>& pat, i64 i) {
 // ---------------------------------------------------------------------------------------------------------
 // Fonts and test metrics
 
-void SetFixedFontMetrics(int charWidth, int height) { g_fixed = {true, std::max(charWidth, 0), std::max(height, 0)}; }
-void ResetFontMetrics() { g_fixed = {}; }
+void px::test::SetFixedFontMetrics(int charWidth, int height) { g_fixed = {true, std::max(charWidth, 0), std::max(height, 0)}; }
+void px::test::ResetFontMetrics() { g_fixed = {}; }
 
 static int MulDivRound(i64 a, i64 b, i64 c) { return int(std::llround(double(a) * double(b) / double(c))); }
 
@@ -404,6 +405,10 @@ struct TCanvas::Impl {
 
     static void Log(TCanvas& c, const String& line) {
         if (c.recorder_) c.recorder_->push_back(line);
+    }
+    static void SetRecorder(TCanvas& c, std::vector<String>* log, bool rasterise) {
+        c.recorder_ = log;
+        c.rasterise_ = log ? rasterise : true;
     }
     static String PenText(const TCanvas& c) {
         return "pen=" + Hex(c.pen_.Color) + "," + std::to_string(c.pen_.Width) + "," + PenStyleName(c.pen_.Style) +
@@ -988,9 +993,8 @@ void TCanvas::SetClipRect(TRect r) {
     clip_ = r;
 }
 
-void TCanvas::SetRecorder(std::vector<String>* log, bool rasterise) {
-    recorder_ = log;
-    rasterise_ = log ? rasterise : true;
+void px::test::SetRecorder(TCanvas* canvas, std::vector<String>* log, bool rasterise) {
+    TCanvas::Impl::SetRecorder(*canvas, log, rasterise);
 }
 
 TCanvas::TPixelRef::operator TColor() const {

@@ -85,11 +85,6 @@ private:
     int height_ = -11;   // 8 points
 };
 
-// Text-size test hook: while set, every canvas measures text as charWidth per character and height lines
-// (glyphs are still drawn by the font).
-void SetFixedFontMetrics(int charWidth, int height);
-void ResetFontMetrics();
-
 class TCanvas : public TObject {
 public:
     // Pixels[x][y]: read gives the TColor of the pixel (-1 outside the clip area), write sets it.
@@ -176,10 +171,6 @@ public:
     // uses CopyMode.
     void CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect);
 
-    // Test hook: log every drawing call with its coordinates and the pen/brush/font state in effect, one
-    // line each; with rasterise false nothing is drawn. nullptr stops logging.
-    void SetRecorder(std::vector<String>* log, bool rasterise = true);
-
     struct Impl;
 private:
     friend struct Impl;
@@ -189,7 +180,7 @@ private:
     TFont font_;
     TPoint penPos_;
     TRect clip_;
-    std::vector<String>* recorder_ = nullptr;
+    std::vector<String>* recorder_ = nullptr;   // px::test::SetRecorder (TestHooks.h)
     bool rasterise_ = true;
 };
 

@@ -130,11 +130,10 @@ public:
     TComponent* PopupComponent = nullptr;
     // Shows the menu at screen position (x, y); returns at once, a chosen item runs its OnClick later.
     void Popup(int x, int y);
-    int PopupCount() const { return popupCount_; }   // times shown (for tests)
-    TPoint LastPopupPos() const { return lastPos_; }
     struct Impl;
 private:
+    friend struct px::test::Access;
     std::unique_ptr<Impl> impl_;
-    int popupCount_ = 0;
+    int popupCount_ = 0;   // times shown
     TPoint lastPos_;
 };

@@ -292,8 +292,6 @@ void TScrollBar::ChangePosition(int p) {
     SafeCall(this, [this] { if (OnChange) OnChange(this); });
 }
 
-void TScrollBar::UserScroll(int position) { ChangePosition(std::clamp(position, min_, MaxUserPosition())); }
-
 TScrollBarKind TScrollBar::GetKind() const { return kind_; }
 void TScrollBar::SetKind(TScrollBarKind k) {
     if (k == kind_) return;

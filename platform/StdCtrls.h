@@ -118,10 +118,9 @@ public:
     void SetParams(int position, int min, int max);
     int MaxUserPosition() const;   // Max - PageSize + 1 (at least Min)
     TNotifyEvent OnChange;
-    // The user drags the thumb / clicks an arrow (test path): position is limited to the user range.
-    void UserScroll(int position);
     struct Impl;
 private:
+    friend struct px::test::Access;
     void Sync();
     void ChangePosition(int p);
     TScrollBarKind kind_ = sbHorizontal;

@@ -1,7 +1,15 @@
 // What the platform keeps in every program for its tests, off until a test switches it on: the virtual
-// clock of the timers and a stand-in screen size. The test support (testing/TestDriver.h) includes this;
-// programs never call it.
+// clock of the timers, a stand-in screen size, the canvas recorder, fixed text metrics, and (from
+// base/BaseTestHooks.h) the write limit of the file writers. The test support (testing/TestDriver.h)
+// includes this; programs never call it.
 #pragma once
+
+#include <vector>
+
+#include "BaseTestHooks.h"
+#include "Types.h"
+
+class TCanvas;
 
 namespace px::test {
 
@@ -22,5 +30,15 @@ void SetScreenSize(int w, int h);
 // window, as a window manager draws it, in place of the real one (the offscreen platform has none);
 // all 0 gives the real one again.
 void SetFrameMargins(int left, int top, int right, int bottom);
+
+// Logs every drawing call on the canvas with its coordinates and the pen/brush/font state in effect,
+// one line each (`LineTo 1,2 10,12 pen=$0000FF,1,psSolid,pmXor`); with rasterise false nothing is
+// drawn. nullptr stops logging (and draws again).
+void SetRecorder(TCanvas* canvas, std::vector<String>* log, bool rasterise = true);
+
+// While set, every canvas measures text as charWidth per character and height lines (glyphs are still
+// drawn by the font); ResetFontMetrics measures by the font again.
+void SetFixedFontMetrics(int charWidth, int height);
+void ResetFontMetrics();
 
 }  // namespace px::test

@@ -3,8 +3,10 @@
 // target. A symbolic link is followed, so the file it points to gets the new bytes and the link stays.
 // A target that exists but is no regular file (a device node, a folder) is refused.
 // Header only and free of the toolkit, so the file codecs use it too. Every writer of the programs
-// writes through a FileReplacer, so a test can make all of them meet a full disk (WriteLimitForTests).
+// writes through a FileReplacer, so a test can make all of them meet a full disk (BaseTestHooks.h).
 #pragma once
+
+#include "BaseTestHooks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,20 +21,6 @@
 #include <unistd.h>
 
 namespace px {
-
-// Tests: bytes each file opened by a FileReplacer accepts from now on (-1: no limit). Writes past it
-// fail with ENOSPC as on a full disk; the stream then reports the error at its next flush or write.
-inline std::atomic<std::int64_t>& WriteLimitForTests() {
-    static std::atomic<std::int64_t> limit{-1};
-    return limit;
-}
-
-// Tests: with a limit set, only files whose name (links resolved) ends in this text take it; empty or
-// null: every file. The text must outlive its use (px::test::FailWritesAfter keeps it).
-inline std::atomic<const char*>& WriteLimitSuffixForTests() {
-    static std::atomic<const char*> suffix{nullptr};
-    return suffix;
-}
 
 namespace detail {
 
@@ -128,8 +116,8 @@ public:
         }
         if (fd < 0) return ReplaceStatus::OpenFailed;
         if (exists) (void)::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old file's mode
-        const std::int64_t limit = WriteLimitForTests().load();
-        const char* only = WriteLimitSuffixForTests().load();
+        const std::int64_t limit = test::WriteLimit().load();
+        const char* only = test::WriteLimitSuffix().load();
         const bool limited = limit >= 0 && (!only || std::string_view(target_).ends_with(only));
         file_ = limited ? detail::OpenLimited(fd, limit) : ::fdopen(fd, "wb");
         if (!file_) {

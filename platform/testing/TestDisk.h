@@ -32,11 +32,11 @@ struct FileSizeLimit {
 struct FailWritesAfter {
     explicit FailWritesAfter(std::int64_t bytes, std::string onlyNamesEndingIn = {})
         : suffix(std::move(onlyNamesEndingIn)),
-          old(px::WriteLimitForTests().exchange(bytes)),
-          oldSuffix(px::WriteLimitSuffixForTests().exchange(suffix.c_str())) {}
+          old(WriteLimit().exchange(bytes)),
+          oldSuffix(WriteLimitSuffix().exchange(suffix.c_str())) {}
     ~FailWritesAfter() {
-        px::WriteLimitForTests() = old;
-        px::WriteLimitSuffixForTests() = oldSuffix;
+        WriteLimit() = old;
+        WriteLimitSuffix() = oldSuffix;
     }
     FailWritesAfter(const FailWritesAfter&) = delete;
     FailWritesAfter& operator=(const FailWritesAfter&) = delete;

@@ -11,6 +11,11 @@
 class TMenuItem;
 class TEdit;
 class TControl;
+class TScrollBar;
+class TTrackBar;
+class TColorBox;
+class TStatusBar;
+class TPopupMenu;
 
 namespace px::test {
 
@@ -59,6 +64,28 @@ void ClickControl(TControl* control);
 void TypeText(TEdit* edit, const String& text, bool leave = false);
 // Gives a control the focus (the previous one gets OnExit).
 void Focus(TWinControl* control);
+
+// ---- controls as the user moves them, and what they show (testing/TestControls.cpp) ----
+// The user drags the thumb or clicks an arrow: the position is limited to the user range
+// (Min .. MaxUserPosition()); OnChange runs when it changes.
+void UserScroll(TScrollBar* bar, int position);
+// The user drags one of a form's own scroll bars (nothing while the bar is hidden).
+void UserScroll(TControlScrollBar* bar, int position);
+// The user moves the track bar's thumb (limited to Min .. Max).
+void UserMove(TTrackBar* bar, int position);
+// The user picks entry `index` of the colour box.
+void UserSelect(TColorBox* box, int index);
+// The tool-tip the toolkit shows now: the hint while ShowHint is set, else empty.
+String ShownHint(const TControl* control);
+// What panel i of the status bar shows (SimpleText with SimplePanel or no panels).
+String PanelText(const TStatusBar* bar, int i);
+// Text changes the status bar painted at once so far.
+int RepaintCount(const TStatusBar* bar);
+// The interval between the ticks the track bar's slider draws now.
+int ShownTickInterval(const TTrackBar* bar);
+// Times the popup menu was shown, and the screen position it was last shown at.
+int PopupCount(const TPopupMenu* menu);
+TPoint LastPopupPos(const TPopupMenu* menu);
 // The texts the form's menu bar shows now, in order (pending menu changes applied first).
 std::vector<String> MenuBarTexts(TForm* form);
 // Triggers the menu bar's entry with that text as the user does; false when there is none or it is

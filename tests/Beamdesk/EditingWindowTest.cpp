@@ -192,7 +192,7 @@ TEST_F(Beamdesk, AlignToGridAtAnyZoomAndScroll) {
     c.grid = 0;
     Place({c});
     px::test::ClickMenu(MainForm->ZoomIn);
-    MainForm->HScrBar->UserScroll(37);
+    px::test::UserScroll(MainForm->HScrBar, 37);
     MainForm->selected_obj = 0;
     MainForm->saved = true;
     ASSERT_TRUE(px::test::ClickMenu(MainForm->Alignto5mmGrid));

@@ -3,6 +3,7 @@
 #include "Drawing.h"
 
 #include "Fixtures.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,9 @@ TEST(RayDrawing, RepeatedSegmentsAreSkippedAndThePictureStaysTheSame) {
             view.zoom = zoom;
             TBitmap kept(420, 220, pf24bit), every(420, 220, pf24bit);
             std::vector<String> log;
-            kept.Canvas->SetRecorder(&log);
+            px::test::SetRecorder(kept.Canvas, &log);
             PaintTable(&kept, view, {}, t.data(), int(t.size()), -1);
-            kept.Canvas->SetRecorder(nullptr);
+            px::test::SetRecorder(kept.Canvas, nullptr);
 
             // The same picture with every ray segment drawn.
             PaintTable(&every, view, {}, t.data(), 0, -1);   // white area and grid
@@ -63,10 +64,10 @@ TEST(RayDrawing, RepeatedSegmentsAreSkippedAndThePictureStaysTheSame) {
             every.Canvas->Pen->Color = clBlack;
             for (const OPTICAL_COMPONENT& c : t) painter.Draw_obj(c);
             std::vector<String> everyLog;
-            every.Canvas->SetRecorder(&everyLog);
+            px::test::SetRecorder(every.Canvas, &everyLog);
             EverySegment sink(painter, every.Canvas);
             Beaming(t.data(), int(t.size()), sink);
-            every.Canvas->SetRecorder(nullptr);
+            px::test::SetRecorder(every.Canvas, nullptr);
 
             EXPECT_TRUE(kept.SaveToBytes() == every.SaveToBytes()) << "table " << k << " zoom " << zoom;
             auto lines = [](const std::vector<String>& l) {

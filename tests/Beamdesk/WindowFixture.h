@@ -29,7 +29,7 @@ protected:
     TColor BmpPixel(double xMm, double yMm) {
         return MainForm->Bmp->Canvas->Pixels[MainForm->View().PxX(xMm)][MainForm->View().PxY(yMm)];
     }
-    String Panel(int i) { return MainForm->StatusBar->PanelText(i); }
+    String Panel(int i) { return px::test::PanelText(MainForm->StatusBar, i); }
     // Client pixel of a table position, for the mouse.
     static int PxX(double xMm) { return MainForm->View().PxX(xMm); }
     static int PxY(double yMm) { return MainForm->View().PxY(yMm); }

@@ -89,7 +89,7 @@ TEST_F(Beamdesk, RepaintsTraceOnlyAfterTheTableChanged) {
     px::test::ResizeClient(MainForm, 800, 400);   // an expose
     px::test::ProcessMessages();
     px::test::ClickMenu(MainForm->ZoomIn);
-    MainForm->HScrBar->UserScroll(30);
+    px::test::UserScroll(MainForm->HScrBar, 30);
     EXPECT_EQ(MainForm->rays.Traces(), traced);
     expectFreshPicture("scrolled and zoomed");
 
@@ -143,9 +143,9 @@ TEST_F(Beamdesk, DrawingAreaAndScrollBars) {
     EXPECT_EQ(MainForm->HScrBar->Top + MainForm->HScrBar->Height, MainForm->StatusBar->Top);
     EXPECT_EQ(MainForm->VScrBar->Left + MainForm->VScrBar->Width, 737);
 
-    MainForm->HScrBar->UserScroll(120);
+    px::test::UserScroll(MainForm->HScrBar, 120);
     EXPECT_EQ(MainForm->Xscr, 120);
-    MainForm->VScrBar->UserScroll(40);
+    px::test::UserScroll(MainForm->VScrBar, 40);
     EXPECT_EQ(MainForm->Yscr, 40);
     EXPECT_EQ(BmpPixel(200, 275), RGB(200, 200, 200));  // the grid scrolls with the table
 
@@ -158,7 +158,7 @@ TEST_F(Beamdesk, DrawingAreaAndScrollBars) {
 TEST_F(Beamdesk, ZoomCommands) {
     Start();
     px::test::ResizeClient(MainForm, 737, 372);
-    MainForm->HScrBar->UserScroll(50);
+    px::test::UserScroll(MainForm->HScrBar, 50);
     std::vector<String> shown;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(px::test::ClickMenu(MainForm->ZoomIn));

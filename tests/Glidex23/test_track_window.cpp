@@ -19,7 +19,7 @@ namespace {
 class GlidexTrackWindow : public testing::Test {
 protected:
     void SetUp() override {
-        SetFixedFontMetrics(8, 16);
+        px::test::SetFixedFontMetrics(8, 16);
         Application->Initialize();
         CreateGlidexForms();
         m = MainForm;
@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         DestroyGlidexForms();
-        ResetFontMetrics();
+        px::test::ResetFontMetrics();
     }
     // Track i of n points moving 0.1 µm per frame in X, intensity 100 + i.
     SPOT& AddTrack(int n, bool selected = true) {

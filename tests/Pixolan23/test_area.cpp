@@ -293,7 +293,7 @@ TEST_F(Area, MsdViewOfTheWholeTrackAndDlatReadOut) {
     A().CalcKdiffClick(nullptr);
     const double msd1 = OneStepMsd_um2(A().data[1], A().data[2], 0, 9);
     const double dlat = msd1 / (4 * (double(A().data[0][9]) - A().data[0][0]) / 9);
-    EXPECT_EQ(A().StBar->PanelText(0), "Dlat=" + FloatToStr(dlat) + " µm2/s");
+    EXPECT_EQ(px::test::PanelText(A().StBar, 0), "Dlat=" + FloatToStr(dlat) + " µm2/s");
 
     // MSD view with the axis over every point: all 20 points, the time of the last one.
     G().lastXaxVal = 100;
@@ -321,7 +321,7 @@ TEST_F(Area, MsdViewOfTheWholeTrackAndDlatReadOut) {
     A().ShowIntens->Checked = true;
     Host().ExpectMessage("Wrong mode");
     A().CalcKdiffClick(nullptr);
-    EXPECT_EQ(A().StBar->PanelText(0), "Dlat=" + FloatToStr(dlat) + " µm2/s");
+    EXPECT_EQ(px::test::PanelText(A().StBar, 0), "Dlat=" + FloatToStr(dlat) + " µm2/s");
 }
 
 TEST_F(Area, DistanceFromOriginOfATrack) {

@@ -42,7 +42,7 @@ protected:
         ADD_FAILURE() << "no pixel for point " << i;
         return 0;
     }
-    String Panel0() { return A().StBar->PanelText(0); }
+    String Panel0() { return px::test::PanelText(A().StBar, 0); }
     static TShiftState Held(bool ctrl) {
         TShiftState s(ssLeft);
         if (ctrl) s << ssCtrl;

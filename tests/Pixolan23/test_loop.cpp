@@ -81,12 +81,12 @@ TEST_F(Loop, OneFrameRecordStaysOnItsFrame) {
 TEST_F(Loop, TrackBarReadsEveryFrameOnTheWayInOrder) {
     Open(10);
     TTrackBar* bar = MainForm->FrameTrackBar;
-    bar->UserMove(2);
+    px::test::UserMove(bar, 2);
     read.clear();
-    bar->UserMove(7);
+    px::test::UserMove(bar, 7);
     EXPECT_EQ(read, (std::vector<int>{3, 4, 5, 6, 7}));
     read.clear();
-    bar->UserMove(4);
+    px::test::UserMove(bar, 4);
     EXPECT_EQ(read, (std::vector<int>{6, 5, 4}));
     EXPECT_EQ(MainForm->frNum, 4);
     EXPECT_EQ(bar->Position, 4);
@@ -108,15 +108,15 @@ TEST_F(Loop, TrackBarWalkEndsOnThePositionTheUserSetMeanwhile) {
     TTrackBar* bar = MainForm->FrameTrackBar;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
-        bar->UserMove(0);
+        px::test::UserMove(bar, 0);
         read.clear();
         // Input that arrives while the frame c.atFrame is read.
         std::function<void()> moveAt = [&] {
-            if (MainForm->frNum == c.atFrame) bar->UserMove(c.second);
+            if (MainForm->frNum == c.atFrame) px::test::UserMove(bar, c.second);
             else if (MainForm->frNum < 40) px::test::Post(moveAt);
         };
         px::test::Post(moveAt);
-        bar->UserMove(c.first);
+        px::test::UserMove(bar, c.first);
         EXPECT_EQ(read, c.read);
         EXPECT_EQ(MainForm->frNum, c.second);
         EXPECT_EQ(bar->Position, c.second);
@@ -134,7 +134,7 @@ TEST_F(Loop, NothingMovesBeforeARecordIsLoaded) {
     EXPECT_EQ(m.frNum, 0);
     Host().ExpectMessage("Data File is not loaded");
     m.FrameTrackBar->Max = 5;
-    m.FrameTrackBar->UserMove(3);
+    px::test::UserMove(m.FrameTrackBar, 3);
     EXPECT_EQ(m.frNum, 0);
 }
 
@@ -258,7 +258,7 @@ TEST_F(Loop, NoFrameMovesAndNoSecondPassWhileAPassRuns) {
         px::test::PressKey(MainForm, VK_SPACE);
         px::test::PressKey(MainForm, VK_BACK);
         px::test::PressKey(MainForm, VK_HOME);
-        m.FrameTrackBar->UserMove(6);
+        px::test::UserMove(m.FrameTrackBar, 6);
         SpotForm->TrackingClick(nullptr);   // raises trackSpots and asks for a pass
         EXPECT_FALSE(m.trackSpots);
         m.spoting = true;
@@ -332,9 +332,9 @@ TEST_F(Loop, FrameDialogCancelChangesNothing) {
 TEST_F(Loop, DisplayMessageWaitsWithTheTextShownAndBeeps) {
     Open(2);
     TMainForm& m = *MainForm;
-    SetFixedFontMetrics(7, 13);
+    px::test::SetFixedFontMetrics(7, 13);
     m.DisplayMessage("Too many spots", 3);
-    ResetFontMetrics();
+    px::test::ResetFontMetrics();
     EXPECT_EQ(m.MessageBmp->Width, static_cast<int>(14 * 7 * 1.5));
     EXPECT_EQ(Host().SleptMs(), 3000u);
     EXPECT_EQ(Host().Beeps(), 1);

@@ -39,9 +39,9 @@ protected:
     // Texts the picture writes, from a recorded paint.
     std::vector<String> PaintTexts() {
         std::vector<String> log, texts;
-        L().Bmp->Canvas->SetRecorder(&log);
+        px::test::SetRecorder(L().Bmp->Canvas, &log);
         L().FormPaint(nullptr);
-        L().Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(L().Bmp->Canvas, nullptr);
         for (const String& line : log)
             if (line.rfind("TextOut 20,", 0) == 0) texts.push_back(line);
         return texts;
@@ -303,9 +303,9 @@ TEST_F(LutWindow, EscClosesAndEndsTheRepaints) {
 TEST_F(LutWindow, LabelsOfA16BitRecordNeitherRunTogetherNorHideUnderTheThreshold) {
     OpenPixels("lut_labels.pxv", 4, 4, 16, std::vector<WORD>(16, 3000));
     std::vector<String> log;
-    L().Bmp->Canvas->SetRecorder(&log);
+    px::test::SetRecorder(L().Bmp->Canvas, &log);
     L().FormPaint(nullptr);
-    L().Bmp->Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(L().Bmp->Canvas, nullptr);
     std::vector<std::pair<int, String>> bottom;
     std::vector<int> leftX;
     int gridLines = 0;

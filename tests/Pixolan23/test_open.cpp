@@ -44,8 +44,8 @@ TEST_F(Open, ThreeFramesThroughTheDialogWithCaptionTimesAndFrameZeroCurrent) {
     EXPECT_EQ(m.sizeXY, 512 * 512);
     EXPECT_EQ(m.greenOutBuf[1000], pxtest::PixelOf(0, 1000, 16));
     EXPECT_FLOAT_EQ(m.greenAver[5], (pxtest::PixelOf(0, 5, 16) + pxtest::PixelOf(1, 5, 16) + pxtest::PixelOf(2, 5, 16)) / 3.0f);
-    EXPECT_EQ(m.StBar->PanelText(2), "0");
-    EXPECT_EQ(m.StBar->PanelText(0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 2), "0");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
     EXPECT_EQ(String(m.SaveFrame->Caption), "Save Cur.Frame");
     ExpectRecordMenus(true);
     EXPECT_TRUE(m.Tracking->Enabled);
@@ -57,10 +57,10 @@ TEST_F(Open, ThreeFramesThroughTheDialogWithCaptionTimesAndFrameZeroCurrent) {
 // (here the clock stands still) and for the last one, not for every frame read.
 TEST_F(Open, TheRunningFrameNumberIsPaintedSparingly) {
     MainForm->Show();
-    const int before = MainForm->StBar->RepaintCount();
+    const int before = px::test::RepaintCount(MainForm->StBar);
     OpenNamed(pxtest::WriteRecord("open300.pxv", 300, 16, 16));
     ASSERT_EQ(MainForm->maxFrNum, 300);
-    EXPECT_LT(MainForm->StBar->RepaintCount() - before, 20);
+    EXPECT_LT(px::test::RepaintCount(MainForm->StBar) - before, 20);
 }
 
 TEST_F(Open, PathsLongerThan250CharactersAreKeptWhole) {

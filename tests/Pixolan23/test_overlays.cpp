@@ -70,7 +70,7 @@ protected:
         MainForm->OpenTimer->Enabled = false;
         MainForm->prm[0].X_nm_pix = MainForm->prm[0].Y_nm_pix = 1000.0f;   // 1 pixel per µm
         bmp = std::make_unique<TBitmap>(200, 200);
-        bmp->Canvas->SetRecorder(&log, false);
+        px::test::SetRecorder(bmp->Canvas, &log, false);
     }
     void SetUp() override { Open(); }
     // A closed track over frames first .. first + len - 1 whose point in frame f is image pixel (f, 2f);
@@ -236,7 +236,7 @@ TEST_F(Overlays, DetectedSpotPairsWithTheirStatistics) {
         s.dY = dY[i];
     }
     m.DrawDetectedSpots(bmp.get());
-    EXPECT_EQ(SpotForm->StatBar->PanelText(0), "|dXabs|=250nm, |dYabs|=0.7nm, dXav=0nm, dYav=0.7nm, 3 pairs");
+    EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), "|dXabs|=250nm, |dYabs|=0.7nm, dXav=0nm, dYav=0.7nm, 3 pairs");
     const auto squares = Drawn("Rectangle");
     ASSERT_EQ(squares.size(), 3u);   // the 0.6 µm pair: no square, no label, no line
     EXPECT_EQ(squares[0].n, (std::vector<int>{14, 34, 28, 48}));
@@ -254,7 +254,7 @@ TEST_F(Overlays, DetectedSpotPairsWithTheirStatistics) {
     SpotForm->StatBar->Panels->Items[0]->Text = "old";
     SpotForm->mSpotNum = 2;
     m.DrawDetectedSpots(bmp.get());
-    EXPECT_EQ(SpotForm->StatBar->PanelText(0), "old");
+    EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), "old");
 }
 
 TEST_F(Overlays, RedSpotsAreCirclesAtTheirPositionsInTheCurrentFrame) {
@@ -303,7 +303,7 @@ TEST_F(Overlays, SecondBuildShowsPartnersAndTreatsAMissingPartnerAsNone) {
     ASSERT_EQ(squares.size(), 3u);   // none for the distant partner
     EXPECT_EQ(PenColor(squares[1]), "$0000FF");
     EXPECT_EQ(PenColor(squares[2]), "$0000FF");
-    EXPECT_TRUE(SpotForm->StatBar->PanelText(0).empty());
+    EXPECT_TRUE(px::test::PanelText(SpotForm->StatBar, 0).empty());
 }
 
 TEST_F(Overlays, CrossesShowBetweenRiseAndDrop) {
@@ -394,7 +394,7 @@ TEST_F(Overlays, SpotMapSetsOnePixelPerEntry) {
 TEST_F(Overlays, CurrentTrackBlinksAndIgnoresAnIndexOutsideTheTable) {
     TMainForm& m = *MainForm;
     AddTrack(2, 3);
-    m.Canvas->SetRecorder(&log, false);
+    px::test::SetRecorder(m.Canvas, &log, false);
     for (int bad : {-1, 1, 5000}) m.DrawCurrentTrack(bad);
     SpotForm->curObj = 0;
     m.spotOpen = true;
@@ -403,7 +403,7 @@ TEST_F(Overlays, CurrentTrackBlinksAndIgnoresAnIndexOutsideTheTable) {
     px::test::AdvanceTime(200);
     m.spotOpen = false;
     m.CrossTimer->Enabled = false;
-    m.Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(m.Canvas, nullptr);
     const auto moves = Drawn("MoveTo");
     const auto lines = Drawn("LineTo");
     ASSERT_EQ(moves.size(), 2u);
@@ -418,11 +418,11 @@ TEST_F(Overlays, SelectedCrossBlinksBlackWhiteBlack) {
     m.crossX = 20;
     m.crossY = 30;
     m.zoom = 2;
-    m.Canvas->SetRecorder(&log, false);
+    px::test::SetRecorder(m.Canvas, &log, false);
     m.CrossTimer->Enabled = true;
     px::test::AdvanceTime(600);
     m.CrossTimer->Enabled = false;
-    m.Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(m.Canvas, nullptr);
     const auto arrows = Drawn("Polygon");
     ASSERT_EQ(arrows.size(), 12u);
     EXPECT_EQ(BrushColor(arrows[0]), "$000000");

@@ -142,7 +142,7 @@ TEST_F(PaintWindow, ZoomedFrameInANarrowWindowGetsItsScrollBar) {
     EXPECT_EQ(m.HscrBar->PageSize, 780);
     EXPECT_EQ(m.Bmp->Width, 780);
     // The user's furthest position is one past the frame: painting keeps to the frame.
-    m.HscrBar->UserScroll(m.HscrBar->MaxUserPosition());
+    px::test::UserScroll(m.HscrBar, m.HscrBar->MaxUserPosition());
     EXPECT_EQ(m.shX, 1024 - 780);
     const int v = m.greenOutBuf[(7 / 2) * 512 + (779 + 244) / 2];
     EXPECT_EQ(BmpPixel(779, 7), static_cast<std::uint32_t>(m.pal[std::min(m.lut[v], m.palSize - 2)]));
@@ -187,12 +187,12 @@ TEST_F(PaintWindow, NothingPaintedWithoutAValidFrame) {
     TMainForm& m = M();
     m.StBar->Panels->Items[0]->Text = "kept";
     m.FormPaint(nullptr);   // no record
-    EXPECT_EQ(m.StBar->PanelText(0), "kept");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "kept");
     EXPECT_FALSE(m.drawed);
     m.fileLoaded = true;    // flag set but no frame yet
     m.FormPaint(nullptr);
     EXPECT_FALSE(m.drawed);
-    EXPECT_EQ(m.StBar->PanelText(0), "kept");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "kept");
 }
 
 TEST_F(PaintWindow, OutlineEndsAtTheFirstNegativePoint) {
@@ -203,9 +203,9 @@ TEST_F(PaintWindow, OutlineEndsAtTheFirstNegativePoint) {
     m.outline[10] = TPoint(30, 30);
     m.ShowOutline->Checked = true;
     std::vector<String> log;
-    m.Bmp->Canvas->SetRecorder(&log);
+    px::test::SetRecorder(m.Bmp->Canvas, &log);
     m.FormPaint(nullptr);
-    m.Bmp->Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(m.Bmp->Canvas, nullptr);
     int rects = 0;
     for (const String& l : log) rects += l.rfind("Rectangle", 0) == 0;
     EXPECT_EQ(rects, 9);
@@ -220,9 +220,9 @@ TEST_F(PaintWindow, GridSpacingFollowsTheScaleBarLength) {
     m.Grid->Checked = true;
     auto lines = [&] {
         std::vector<String> log;
-        m.Bmp->Canvas->SetRecorder(&log);
+        px::test::SetRecorder(m.Bmp->Canvas, &log);
         m.FormPaint(nullptr);
-        m.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(m.Bmp->Canvas, nullptr);
         int n = 0;
         for (const String& l : log) n += l.rfind("LineTo", 0) == 0;
         return n;
@@ -282,9 +282,9 @@ TEST_F(PaintWindow, TextsOnTheImageDoNotOverwriteEachOther) {
     };
     auto texts = [&] {
         std::vector<String> log;
-        m.Bmp->Canvas->SetRecorder(&log);
+        px::test::SetRecorder(m.Bmp->Canvas, &log);
         m.FormPaint(nullptr);
-        m.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(m.Bmp->Canvas, nullptr);
         std::vector<Shown> out;
         TCanvas* c = m.Bmp->Canvas;
         for (const String& l : log) {
@@ -350,9 +350,9 @@ TEST_F(PaintWindow, OverlaysOnASmallPictureKeepApart) {
     for (int frame : {0, 1}) {
         m.frNum = frame;
         std::vector<String> log;
-        c->SetRecorder(&log);
+        px::test::SetRecorder(c, &log);
         m.FormPaint(nullptr);
-        c->SetRecorder(nullptr);
+        px::test::SetRecorder(c, nullptr);
         TRect bar(1000, 1000, -1000, -1000), pal = bar;
         auto add = [](TRect& r, int x0, int y0, int x1, int y1, int half) {
             r.Left = std::min({r.Left, x0 - half, x1 - half});

@@ -133,7 +133,7 @@ TEST_F(PaletteWindow, StripLeftOfTheBitmapIsClipped) {
 
 TEST_F(PaletteWindow, StatusBarBeforeAndAfterARecord) {
     TMainForm& m = M();
-    EXPECT_EQ(m.StBar->PanelText(0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
     std::vector<pxv::Frame> frames;
     for (int k = 0; k < 2; ++k) {
         PRM h = pxtest::CountsHeader(24, 16, 12, 40 * k);
@@ -146,15 +146,15 @@ TEST_F(PaletteWindow, StatusBarBeforeAndAfterARecord) {
     const std::string path = pxtest::TmpPath("pal_status.pxv");
     pxtest::WriteBytes(path, pxtest::EncodeFrames(frames));
     OpenNamed(path);
-    EXPECT_EQ(m.StBar->PanelText(0), "x0=0, Width=24, y0=0, Height=16, 100X100 nm/pix");
-    EXPECT_EQ(m.StBar->PanelText(1), "Gain=7, Exp=40 ms, 12 bit/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "x0=0, Width=24, y0=0, Height=16, 100X100 nm/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 1), "Gain=7, Exp=40 ms, 12 bit/pix");
     EXPECT_EQ(m.StBar->Panels->Items[1]->Width, 250);
-    EXPECT_EQ(m.StBar->PanelText(4), "T=21.5oC, Las1OFF, Las2OFF, Lamp-ON, ");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 4), "T=21.5oC, Las1OFF, Las2OFF, Lamp-ON, ");
     m.NextFrClick(nullptr);
-    EXPECT_EQ(m.StBar->PanelText(1), "Gain=7, Exp=40ms, IllumTm=30 ms, 12 bit/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 1), "Gain=7, Exp=40ms, IllumTm=30 ms, 12 bit/pix");
     EXPECT_EQ(m.StBar->Panels->Items[1]->Width, 350);
-    EXPECT_EQ(m.StBar->PanelText(2), "1");
-    EXPECT_EQ(m.StBar->PanelText(3), "0.04s");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 2), "1");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 3), "0.04s");
 }
 
 }  // namespace

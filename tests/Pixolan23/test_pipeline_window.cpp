@@ -32,12 +32,12 @@ TEST_F(PipelineWindow, FrameStepFillsStatusBarTrackBarAndTrackingGeometry) {
     const std::string path = pxtest::TmpPath("pw_steps.pxv");
     pxtest::WriteBytes(path, pxtest::EncodeFrames(frames));
     OpenNamed(path);
-    EXPECT_EQ(M().StBar->PanelText(2), "0");
-    EXPECT_EQ(M().StBar->PanelText(3), "0s");
+    EXPECT_EQ(px::test::PanelText(M().StBar, 2), "0");
+    EXPECT_EQ(px::test::PanelText(M().StBar, 3), "0s");
     M().NextFrClick(nullptr);
     EXPECT_EQ(M().frNum, 1);
-    EXPECT_EQ(M().StBar->PanelText(2), "1");
-    EXPECT_EQ(M().StBar->PanelText(3), "0.05s");
+    EXPECT_EQ(px::test::PanelText(M().StBar, 2), "1");
+    EXPECT_EQ(px::test::PanelText(M().StBar, 3), "0.05s");
     EXPECT_EQ(M().FrameTrackBar->Position, 1);
     EXPECT_EQ(SpotForm->sizeX, 16);
     EXPECT_EQ(SpotForm->sizeY, 8);
@@ -75,7 +75,7 @@ TEST_F(PipelineWindow, RefusedFramesChangeNothing) {
         EXPECT_EQ(M().sizeXY, 128);
         EXPECT_EQ(Out(), before);
         EXPECT_EQ(M().prm[1], spoiled);
-        EXPECT_EQ(M().StBar->PanelText(2), "0");
+        EXPECT_EQ(px::test::PanelText(M().StBar, 2), "0");
         EXPECT_EQ(M().FrameTrackBar->Position, 0);
         M().prm[1] = saved;
         M().frNum = 0;

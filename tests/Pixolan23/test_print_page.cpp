@@ -145,10 +145,10 @@ TEST_F(PrintPage, TheNameIsCutFromTheFrontToFit) {
         M().filename = name;
         TBitmap pic(c.width, 20);
         std::vector<String> log;
-        pic.Canvas->SetRecorder(&log);
+        px::test::SetRecorder(pic.Canvas, &log);
         Host().ExpectPrintDialog(true, 150);
         M().PrintBmp(&pic);
-        pic.Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(pic.Canvas, nullptr);
         bool found = false;
         for (const String& l : log)
             if (l.rfind("TextOut 0,20 \"" + name.substr(static_cast<std::size_t>(c.first)) + "\"", 0) == 0) found = true;

@@ -111,10 +111,10 @@ protected:
         TMainForm& m = *MainForm;
         for (int i = 0; i < 66000; ++i) m.lut[i] = i;
         for (int i = 0; i < 30; ++i) m.greenOutBuf[i] = WORD(i < 18 ? 2 : 50);   // rows 0-2 low, 3-4 high
-        D().Bmp->Canvas->SetRecorder(&log, false);
+        px::test::SetRecorder(D().Bmp->Canvas, &log, false);
     }
     void TearDown() override {
-        if (DDDform) DDDform->Bmp->Canvas->SetRecorder(nullptr);
+        if (DDDform) px::test::SetRecorder(DDDform->Bmp->Canvas, nullptr);
         Program::TearDown();
     }
     TDDDform& D() { return *DDDform; }
@@ -231,7 +231,7 @@ TEST_F(ReliefWindow, SettingsBoxes) {
 }
 
 TEST_F(ReliefWindow, PictureSavedAsBmp) {
-    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    px::test::SetRecorder(D().Bmp->Canvas, nullptr);   // drawn for real
     ASSERT_TRUE(D().PolygonPaint());
     const std::string path = pxtest::TmpPath("relief.bmp");
     Host().ExpectSave(path);
@@ -254,7 +254,7 @@ TEST_F(ReliefWindow, PictureSequenceNamesEveryFrame) {
 }
 
 TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
-    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    px::test::SetRecorder(D().Bmp->Canvas, nullptr);   // drawn for real
     D().vShift = 1000;   // a picture taller than the window: 22 x 1011
     D().Show();
     px::test::ProcessMessages();
@@ -281,7 +281,7 @@ TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
 // small-polygon size) and some lifted above the picture: the pictures are pinned by their hashes, so
 // a faster way of drawing keeps every pixel.
 TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
-    D().Bmp->Canvas->SetRecorder(nullptr);   // drawn for real
+    px::test::SetRecorder(D().Bmp->Canvas, nullptr);   // drawn for real
     TMainForm& m = *MainForm;
     pxtest::SetCurrentFrame(24, 20, 0, 1);
     m.zoom = 2;

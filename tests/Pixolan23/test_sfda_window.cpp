@@ -201,7 +201,7 @@ TEST_F(SfdaWindow, OpeningSizesTheTablesAndReportsTheMemory) {
         MainForm->DetectingClick(nullptr);
         TDetectForm& d = *DetectForm;
         EXPECT_EQ(d.maxFrNum, c.maxFrNum);
-        EXPECT_EQ(d.StBar->PanelText(0), c.status);
+        EXPECT_EQ(px::test::PanelText(d.StBar, 0), c.status);
         EXPECT_TRUE(d.TablesReady());
         EXPECT_TRUE(d.Visible);
         EXPECT_TRUE(MainForm->detectOpen);
@@ -387,7 +387,7 @@ TEST_F(SfdaWindow, DetectFindsTheDropAndShowsItsImage) {
     int above = 0;
     for (int y = 2; y <= 13; ++y)
         for (int x = 2; x <= 13; ++x) above += d.drop[y * 16 + x] > 10;
-    EXPECT_EQ(d.StBar->PanelText(0), "" + std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0), "" + std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
 }
 
 TEST_F(SfdaWindow, ShortRecordLeavesTheMapsEmptyAndTrackingOn) {
@@ -396,7 +396,7 @@ TEST_F(SfdaWindow, ShortRecordLeavesTheMapsEmptyAndTrackingOn) {
     TDetectForm& d = *DetectForm;
     for (int i = 0; i < 256; ++i) ASSERT_EQ(d.drop[i] + d.rise[i] + d.dr_tm[i] + d.rs_tm[i], 0);
     EXPECT_TRUE(d.Collect->Enabled);
-    EXPECT_EQ(d.StBar->PanelText(0), "0 pixs above Thresh(10) (up to 200000 pixs)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0), "0 pixs above Thresh(10) (up to 200000 pixs)");
 }
 
 TEST_F(SfdaWindow, EscStopsThePassWithTheMaximaSoFar) {
@@ -449,7 +449,7 @@ TEST_F(SfdaWindow, SubtractingAndAddingTheRiseAlternate) {
     EXPECT_FALSE(d.AddMaxRise->Enabled);
     EXPECT_EQ(MainForm->greenOutBuf[i], 40);
     EXPECT_EQ(MainForm->greenOutBuf[i + 1], 65535);   // not 4
-    EXPECT_EQ(d.StBar->PanelText(0), "2 pixs above Thresh(10) (up to 200000 pixs)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0), "2 pixs above Thresh(10) (up to 200000 pixs)");
 }
 
 TEST_F(SfdaWindow, ImageOfEachModeFromTheObjects) {
@@ -482,7 +482,7 @@ TEST_F(SfdaWindow, ImageOfEachModeFromTheObjects) {
                                     MainForm->greenOutBuf[2 * 16 + 5]}),
                   c.row);
         EXPECT_EQ(MainForm->greenOutBuf[0], 0);
-        EXPECT_EQ(d.StBar->PanelText(0), std::to_string(c.count) + " pixs above Thresh(" + std::to_string(c.thresh) +
+        EXPECT_EQ(px::test::PanelText(d.StBar, 0), std::to_string(c.count) + " pixs above Thresh(" + std::to_string(c.thresh) +
                                               ") (up to 200000 pixs)");
         EXPECT_TRUE(d.pix[1].aboveThr);
         EXPECT_FALSE(d.pix[2].aboveThr);
@@ -493,7 +493,7 @@ TEST_F(SfdaWindow, ImageOfEachModeFromTheObjects) {
     d.collected_spots = 1;
     d.spot[0].Stest = 50;
     d.CheckPixNum();
-    EXPECT_EQ(d.StBar->PanelText(0), "1 spots above Thresh(10) (up to 12000 spots)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0), "1 spots above Thresh(10) (up to 12000 spots)");
 }
 
 // ---- the tables' guards ----
@@ -558,7 +558,7 @@ TEST_F(SfdaWindow, EnlargedOrRotatedFramesArePassedOver) {
     for (int y = 2; y <= 29; ++y)
         for (int x = 2; x <= 61; ++x) above += d.drop[y * 64 + x] > 10;
     EXPECT_GT(above, 0);
-    EXPECT_EQ(d.StBar->PanelText(0), std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0), std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
 }
 
 TEST_F(SfdaWindow, ALargerSpotSizeAfterASmallerOneLeavesNoBorderSums) {

@@ -42,7 +42,7 @@ TEST_F(SpotDetection, FlatFrameFindsNothing) {
         EXPECT_EQ(DetectWhole(), 0);
         EXPECT_EQ(SpotForm->detectPixs, 0);
         EXPECT_EQ(SpotForm->numOFspots, 0);
-        EXPECT_EQ(SpotForm->StatBar->PanelText(0), "0 objects (0 pixels, 0 cnts/pix), 0 completed tracks");
+        EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), "0 objects (0 pixels, 0 cnts/pix), 0 completed tracks");
         EXPECT_EQ(SpotForm->PxgraphRight->axXlab, "Min. Distance (µm)");
         DestroyPixolanForms();
     }
@@ -76,12 +76,12 @@ TEST_F(SpotDetection, OneSpotGivesOneGroupOneCentreAndTheLoneDistance) {
     EXPECT_GT(s.spot[0].greenInt, 0.0f);
     for (int i = 0; i < 64 * 48; ++i)
         EXPECT_EQ(s.curMap[i], i == s.spot[0].x + s.spot[0].y * 64 ? 0 : kNoMapEntry) << i;
-    EXPECT_EQ(s.StatBar->PanelText(0).substr(0, 10), "1 objects ");
+    EXPECT_EQ(px::test::PanelText(s.StatBar, 0).substr(0, 10), "1 objects ");
     // With the spot map on, the status text counts its entries.
     s.SpotMap->Checked = true;
     s.spotsInMap = 17;
     DetectWhole();
-    const String status = s.StatBar->PanelText(0);
+    const String status = px::test::PanelText(s.StatBar, 0);
     EXPECT_TRUE(status.ends_with("completed tracks, (17 Spots in Map)")) << status;
 }
 

@@ -84,9 +84,9 @@ TEST_F(SpotMeasures, EachNoteOfARunIsShownOnceAndTooFewEntriesMeasureNothing) {
     // A record without time stamps: every track loses closed, the note comes once, for track 0.
     std::fill_n(s.time, kFrames, 0.0f);
     std::vector<String> shown;
-    MainForm->MessageBmp->Canvas->SetRecorder(&shown, false);
+    px::test::SetRecorder(MainForm->MessageBmp->Canvas, &shown, false);
     s.CalcDlatMSD();
-    MainForm->MessageBmp->Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(MainForm->MessageBmp->Canvas, nullptr);
     EXPECT_EQ(Host().SleptMs(), 3000u);
     std::erase_if(shown, [](const String& l) { return l.rfind("TextOut", 0) != 0; });
     ASSERT_EQ(shown.size(), 1u);

@@ -121,7 +121,7 @@ TEST_F(SpotPasses, DetectThenTrackingGivesOneTrackPerSpotAtTheTruePositions) {
         TSpotForm& s = *SpotForm;
         Detect();
         EXPECT_FALSE(MainForm->spoting);
-        EXPECT_EQ(s.StatBar->PanelText(0), IntToStr(s.numOfClosed) + " completed tracks");
+        EXPECT_EQ(px::test::PanelText(s.StatBar, 0), IntToStr(s.numOfClosed) + " completed tracks");
         EXPECT_TRUE(s.Detect->Enabled && s.Tracking->Enabled && s.Settings->Enabled);
         EXPECT_FALSE(s.LinkTracks->Enabled || s.LinkTracksL->Enabled || s.SaveXYInt->Enabled || s.tracksReady);
         // After the detection pass the tracks are whole pixels and len counts links.
@@ -334,10 +334,10 @@ TEST_F(SpotPasses, TwoTracksEndWithTooFewObjectsAndTracksReady) {
     Detect();
     ASSERT_EQ(s.numOfClosed, 2);
     std::vector<String> drawn;
-    MainForm->MessageBmp->Canvas->SetRecorder(&drawn, false);
+    px::test::SetRecorder(MainForm->MessageBmp->Canvas, &drawn, false);
     const unsigned slept = Host().SleptMs();
     Track();
-    MainForm->MessageBmp->Canvas->SetRecorder(nullptr);
+    px::test::SetRecorder(MainForm->MessageBmp->Canvas, nullptr);
     EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
                             [](const String& l) { return l.find("\"Too few objects (<3)\"") != String::npos; }));
     EXPECT_GE(Host().SleptMs() - slept, 2000u);

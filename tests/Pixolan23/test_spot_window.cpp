@@ -199,7 +199,7 @@ TEST_F(SpotWindow, AllocBufReportsTheMemoryFigure) {
         SpotForm->SavePXIfile->Enabled = true;
         SpotForm->tracksReady = true;
         AllocFor(c.frames);
-        EXPECT_EQ(SpotForm->StatBar->PanelText(0), c.text);
+        EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), c.text);
         EXPECT_EQ(SpotForm->maxFrNum, c.frames);
         EXPECT_FALSE(SpotForm->SavePXIfile->Enabled);
         EXPECT_FALSE(SpotForm->SaveXYInt->Enabled);
@@ -219,7 +219,7 @@ TEST_F(SpotWindow, LongRecordIsLimitedToTenThousandFrames) {
     Host().ExpectMessage("Record is too long => Analysis limited to 10000 frames");
     AllocFor(12000);
     EXPECT_EQ(SpotForm->maxFrNum, 10000);
-    EXPECT_EQ(SpotForm->StatBar->PanelText(0), "1203 Mb allocated, Click 'Detect'");
+    EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), "1203 Mb allocated, Click 'Detect'");
 }
 
 TEST_F(SpotWindow, SecondRecordResetsEverySlotAndResizesItsArrays) {
@@ -343,7 +343,7 @@ TEST_F(SpotWindow, AsptCommandShowsTheWindowAndSizesItForTheRecord) {
     EXPECT_FALSE(MainForm->Spoting->Enabled);
     EXPECT_FALSE(MainForm->Detecting->Enabled);
     EXPECT_EQ(SpotForm->maxFrNum, 5);
-    EXPECT_EQ(SpotForm->StatBar->PanelText(0), "3 Mb allocated, Click 'Detect'");
+    EXPECT_EQ(px::test::PanelText(SpotForm->StatBar, 0), "3 Mb allocated, Click 'Detect'");
     EXPECT_TRUE(SpotForm->FrameArraysHeld());
 
     // Opening another record closes the window and gives the command back.

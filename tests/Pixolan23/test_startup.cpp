@@ -61,9 +61,9 @@ TEST_F(Startup, CreatesTheWindowsInOrderWithTheMainWindowDefaults) {
     EXPECT_TRUE(m.pipe && m.pipe->green.HasRing() && m.pipe->red.HasRing());
     EXPECT_TRUE(m.Med->Enabled);
     // The status bar shows the default header before any record.
-    EXPECT_EQ(m.StBar->PanelText(0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
-    EXPECT_EQ(m.StBar->PanelText(1), "Gain=1, Exp=40 ms, 10 bit/pix");
-    EXPECT_EQ(m.StBar->PanelText(4), "T=0oC, Las1OFF, Las2OFF, LampOFF, ");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 1), "Gain=1, Exp=40 ms, 10 bit/pix");
+    EXPECT_EQ(px::test::PanelText(m.StBar, 4), "T=0oC, Las1OFF, Las2OFF, LampOFF, ");
     for (TMenuItem* it : {m.Play, m.NextFr, m.SaveREC, m.SaveFrame, m.SaveAs, m.View, m.PrevFr, m.FirstFrame,
                           m.Detecting, m.Spoting, m.FuseRecords, m.Edit, m.Print, m.Tracking})
         EXPECT_FALSE(it->Enabled) << it->PlainCaption();

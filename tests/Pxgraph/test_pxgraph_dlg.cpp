@@ -25,11 +25,11 @@ protected:
         g.firstY1axVal = 0.12345;
         g.lastY1axVal = 50;
         g.tickDistY0ax = 0.123456;
-        window.Canvas->SetRecorder(&shown, false);
+        px::test::SetRecorder(window.Canvas, &shown, false);
         dlg->GetSettings(&g);
     }
     void TearDown() override {
-        window.Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(window.Canvas, nullptr);
         Application->DestroyForms();
         PxgraphDlgForm = nullptr;
     }
@@ -199,7 +199,7 @@ TEST_F(PxgraphDlg, ImmediateControlsWriteAndRedraw) {
     for (int i = 0; i < cb->GetItemCount(); ++i)
         if (cb->ColorAt(i) == clAqua) idx = i;
     ASSERT_GE(idx, 0);
-    cb->UserSelect(idx);
+    px::test::UserSelect(cb, idx);
     EXPECT_EQ(g.panelColor, clAqua);
     EXPECT_EQ(Redraws(), 1);
 

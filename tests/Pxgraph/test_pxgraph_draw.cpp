@@ -30,7 +30,7 @@ String Op(const String& line) {
 class PxgraphDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetFixedFontMetrics(7, 13);
+        px::test::SetFixedFontMetrics(7, 13);
         g.Bmp->SetSize(434, 432);
         g.firstXaxVal = 0;
         g.lastXaxVal = 4;
@@ -45,8 +45,8 @@ protected:
         SetRow(1, {1, 2, 3, 4});               // y = 360, 320, 280, 240
     }
     void TearDown() override {
-        g.Bmp->Canvas->SetRecorder(nullptr);
-        ResetFontMetrics();
+        px::test::SetRecorder(g.Bmp->Canvas, nullptr);
+        px::test::ResetFontMetrics();
     }
     void SetRow(int r, std::vector<float> v) {
         for (size_t i = 0; i < v.size(); ++i) data[size_t(r) * 4 + i] = v[i];
@@ -62,9 +62,9 @@ protected:
     // Draws with the recorder on and returns every call.
     std::vector<String> Record(bool rasterise = false) {
         log.clear();
-        g.Bmp->Canvas->SetRecorder(&log, rasterise);
+        px::test::SetRecorder(g.Bmp->Canvas, &log, rasterise);
         g.PrepareGraphs();
-        g.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(g.Bmp->Canvas, nullptr);
         return log;
     }
     // The calls after the frame (everything after its last text): the curves and the marks.
@@ -417,7 +417,7 @@ TEST_F(PxgraphDraw, RepairedParametersBeepAndSkipOneDrawing) {
         c.spoil(p);
         const int beeps = Beeps();
         std::vector<String> rec;
-        p.Bmp->Canvas->SetRecorder(&rec, false);
+        px::test::SetRecorder(p.Bmp->Canvas, &rec, false);
         p.PrepareGraphs();
         EXPECT_EQ(Beeps(), beeps + 1) << c.what;
         EXPECT_TRUE(rec.empty()) << c.what << ": nothing drawn";
@@ -425,7 +425,7 @@ TEST_F(PxgraphDraw, RepairedParametersBeepAndSkipOneDrawing) {
         p.PrepareGraphs();
         EXPECT_EQ(Beeps(), beeps + 1) << c.what << ": the next drawing uses the repaired value";
         EXPECT_FALSE(rec.empty()) << c.what;
-        p.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(p.Bmp->Canvas, nullptr);
     }
 }
 

@@ -25,14 +25,14 @@ bool Overlap(const TRect& a, const TRect& b) {
 class PxgraphLabels : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetFixedFontMetrics(7, 13);
+        px::test::SetFixedFontMetrics(7, 13);
         g.numOfGraphs = 1;
         g.sizeX = 4;
         g.lastXval = 4;
         g.data = data.data();
         g.Caption = "";
     }
-    void TearDown() override { ResetFontMetrics(); }
+    void TearDown() override { px::test::ResetFontMetrics(); }
     void RightAxis(double last, double tick) {
         g.graphAttr[1].show = true;
         g.graphAttr[1].useY1 = true;
@@ -43,9 +43,9 @@ protected:
     // bitmap and are not among them).
     std::vector<Text> Texts() {
         std::vector<String> log;
-        g.Bmp->Canvas->SetRecorder(&log);
+        px::test::SetRecorder(g.Bmp->Canvas, &log);
         g.PrepareGraphs();
-        g.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(g.Bmp->Canvas, nullptr);
         std::vector<Text> out;
         for (const String& l : log) {
             int x = 0, y = 0;

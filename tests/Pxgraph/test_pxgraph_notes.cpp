@@ -21,13 +21,13 @@ protected:
         g.data = data.data();
         g.Caption = "";
     }
-    void TearDown() override { ResetFontMetrics(); }
+    void TearDown() override { px::test::ResetFontMetrics(); }
     // The notes drawn: "x,y text size".
     std::vector<String> Notes() {
         std::vector<String> log, out;
-        g.Bmp->Canvas->SetRecorder(&log);
+        px::test::SetRecorder(g.Bmp->Canvas, &log);
         g.PrepareGraphs();
-        g.Bmp->Canvas->SetRecorder(nullptr);
+        px::test::SetRecorder(g.Bmp->Canvas, nullptr);
         for (const String& l : log) {
             int x = 0, y = 0;
             if (std::sscanf(l.c_str(), "TextOut %d,%d", &x, &y) != 2 || x != 5 || y < g.lenY + 2 * g.textH) continue;
@@ -45,7 +45,7 @@ protected:
 
 // Fixed metrics (7 pixels a character, 16-pixel lines): 62 characters fit from x = 5 in 434 pixels.
 TEST_F(PxgraphNotes, ANoteWiderThanThePictureGoesOnTwoLines) {
-    SetFixedFontMetrics(7, 13);
+    px::test::SetFixedFontMetrics(7, 13);
     g.Note0 = "aver. distance=2.998 µm";   // fits: as before
     g.Note1 = "aver. distance=2.998 µm, FWHM=250nm, dT=0.03s, MaxDist=5pix. Bin Size=0.2";
     const std::vector<String> n = Notes();

@@ -32,7 +32,7 @@ TEST_F(ControlsTest, ScrollBarRangesAndChangeEvents) {
     bar->SetParams(0, 0, 500);
     bar->PageSize = 200;
     EXPECT_EQ(bar->MaxUserPosition(), 301);   // Max - PageSize + 1
-    bar->UserScroll(1000);                     // the user cannot go past it
+    px::test::UserScroll(bar, 1000);                     // the user cannot go past it
     EXPECT_EQ(bar->Position, 301);
     bar->Position = 450;                       // code may go up to Max
     EXPECT_EQ(bar->Position, 450);
@@ -128,11 +128,11 @@ TEST_F(ControlsTest, TrackBarTicksStayApartOnLongRanges) {
     track->Width = 700;
     form->Show();
     track->Max = 9999;
-    EXPECT_EQ(track->ShownTickInterval(), 72);
+    EXPECT_EQ(px::test::ShownTickInterval(track), 72);
     track->Width = 350;   // shorter: ticks further apart
-    EXPECT_EQ(track->ShownTickInterval(), 143);
+    EXPECT_EQ(px::test::ShownTickInterval(track), 143);
     track->Max = 99;
-    EXPECT_EQ(track->ShownTickInterval(), 2);
+    EXPECT_EQ(px::test::ShownTickInterval(track), 2);
 }
 
 // Without a display nobody sees a status bar: its texts are kept and nothing is painted.
@@ -141,17 +141,17 @@ TEST_F(ControlsTest, StatusBarIsNotPaintedWhenNobodySeesTheScreen) {
     status->Panels->Add()->Width = 90;
     form->Show();
     status->Panels->Items[0]->Text = "frame 1";
-    const int painted = status->RepaintCount();
+    const int painted = px::test::RepaintCount(status);
     EXPECT_GT(painted, 0);
     px::test::Host().ScreenUnseen = true;
     EXPECT_FALSE(ScreenSeen());
     status->Panels->Items[0]->Text = "frame 2";
     status->Repaint();
-    EXPECT_EQ(status->RepaintCount(), painted);
-    EXPECT_EQ(status->PanelText(0), "frame 2");
+    EXPECT_EQ(px::test::RepaintCount(status), painted);
+    EXPECT_EQ(px::test::PanelText(status, 0), "frame 2");
     px::test::Host().ScreenUnseen = false;
     status->Panels->Items[0]->Text = "frame 3";
-    EXPECT_EQ(status->RepaintCount(), painted + 1);
+    EXPECT_EQ(px::test::RepaintCount(status), painted + 1);
 }
 
 TEST_F(ControlsTest, AlignedControlsTakeTheirPlaceInsideClientArea) {
@@ -178,10 +178,10 @@ TEST_F(ControlsTest, AlignedControlsTakeTheirPlaceInsideClientArea) {
     EXPECT_EQ(v->Left, 480);
 
     status->Panels->Items[1]->Text = "Lens at 100, 100";
-    EXPECT_EQ(status->PanelText(1), "Lens at 100, 100");
+    EXPECT_EQ(px::test::PanelText(status, 1), "Lens at 100, 100");
     status->SimplePanel = true;
     status->SimpleText = "Frame 3";
-    EXPECT_EQ(status->PanelText(0), "Frame 3");
+    EXPECT_EQ(px::test::PanelText(status, 0), "Frame 3");
 }
 
 TEST_F(ControlsTest, ComboColorBoxAndPageControl) {
@@ -204,7 +204,7 @@ TEST_F(ControlsTest, ComboColorBoxAndPageControl) {
     for (int i = 0; i < colors->GetItemCount(); ++i)
         if (colors->ColorAt(i) == clBlue) blue = i;
     ASSERT_GE(blue, 0);
-    colors->UserSelect(blue);
+    px::test::UserSelect(colors, blue);
     EXPECT_EQ(colors->Selected, clBlue);
     EXPECT_EQ(colorChanges, 1);
     colors->Selected = RGB(1, 2, 3);           // not a named colour: a custom entry

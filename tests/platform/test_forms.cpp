@@ -288,7 +288,7 @@ TEST_F(FormsTest, AutoScrollRangeFollowsControlsAndScrollingMovesThemAndRepaints
     px::test::ProcessMessages();
     EXPECT_EQ(paints, 1);
 
-    FirstForm->VertScrollBar->UserScroll(20);   // the user drags the thumb
+    px::test::UserScroll(FirstForm->VertScrollBar, 20);   // the user drags the thumb
     EXPECT_EQ(FirstForm->VertScrollBar->Position, 20);
     EXPECT_EQ(far->Top, 280);
     px::test::ProcessMessages();

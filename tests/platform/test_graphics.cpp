@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include "TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -636,7 +637,7 @@ TEST(Text, RepeatedRoundLettersStayApart) {
 }
 
 TEST(Text, FixedMetricsAndOpaqueBox) {
-    SetFixedFontMetrics(7, 13);
+    px::test::SetFixedFontMetrics(7, 13);
     TBitmap b(60, 30);
     Clear(b, clWhite);
     TCanvas* c = b.Canvas;
@@ -651,7 +652,7 @@ TEST(Text, FixedMetricsAndOpaqueBox) {
     EXPECT_EQ(Painted(b, clWhite), box);
     EXPECT_EQ(c->Pixels[4][3], clBlue);
     EXPECT_EQ(c->PenPos(), TPoint(25, 3));
-    ResetFontMetrics();
+    px::test::ResetFontMetrics();
     EXPECT_NE(c->TextWidth("abc"), 21);
 }
 
@@ -661,7 +662,7 @@ TEST(Recorder, LogsCallsWithState) {
     const auto before = Bytes(b);
     TCanvas* c = b.Canvas;
     std::vector<String> log;
-    c->SetRecorder(&log, false);
+    px::test::SetRecorder(c, &log, false);
     c->Pen->Color = clRed;
     c->Pen->Mode = pmXor;
     c->MoveTo(1, 2);
@@ -675,7 +676,7 @@ TEST(Recorder, LogsCallsWithState) {
     const TPoint tri[] = {{0, 0}, {5, 0}, {0, 5}};
     c->Polygon(tri, 3);
     c->Pixels[1][1] = clBlue;
-    c->SetRecorder(nullptr);
+    px::test::SetRecorder(c, nullptr);
     const std::vector<String> expected = {
         "MoveTo 1,2",
         "LineTo 1,2 10,12 pen=$0000FF,1,psSolid,pmXor",
@@ -688,11 +689,11 @@ TEST(Recorder, LogsCallsWithState) {
     EXPECT_EQ(Bytes(b), before);   // recorded only
 
     // with rasterising on, the drawing happens as well
-    c->SetRecorder(&log, true);
+    px::test::SetRecorder(c, &log, true);
     c->Pen->Mode = pmCopy;
     c->MoveTo(0, 0);
     c->LineTo(3, 0);
-    c->SetRecorder(nullptr);
+    px::test::SetRecorder(c, nullptr);
     EXPECT_EQ(c->Pixels[1][0], clRed);
 }
 

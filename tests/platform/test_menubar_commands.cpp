@@ -155,16 +155,16 @@ TEST_F(MenuBarTest, KeysInAnOpenMenuStayInTheMenu) {
 }
 
 TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
-    EXPECT_EQ(form->ShownHint(), "");
+    EXPECT_EQ(px::test::ShownHint(form), "");
     form->Hint = "0.12, 3.45";
-    EXPECT_EQ(form->ShownHint(), "0.12, 3.45");
+    EXPECT_EQ(px::test::ShownHint(form), "0.12, 3.45");
     form->ShowHint = false;
-    EXPECT_EQ(form->ShownHint(), "");
+    EXPECT_EQ(px::test::ShownHint(form), "");
     form->Hint = "0.50, 1.00";   // kept while switched off
-    EXPECT_EQ(form->ShownHint(), "");
+    EXPECT_EQ(px::test::ShownHint(form), "");
     EXPECT_EQ(form->Hint(), "0.50, 1.00");
     form->ShowHint = true;
-    EXPECT_EQ(form->ShownHint(), "0.50, 1.00");
+    EXPECT_EQ(px::test::ShownHint(form), "0.50, 1.00");
 }
 
 }  // namespace

@@ -158,12 +158,12 @@ TEST_F(MenusTest, PopupMenuShortcutsAndAutoPopupOnRightClick) {
     popup->OnPopup = [&](TObject*) { order.push_back("popup"); };
     px::test::Click(form, 40, 30, mbRight);
     EXPECT_EQ(order, (std::vector<String>{"down", "popup"}));
-    EXPECT_EQ(popup->PopupCount(), 1);
+    EXPECT_EQ(px::test::PopupCount(popup), 1);
     px::test::PressKey(form, VK_DELETE);
     EXPECT_EQ(deletes, 1);
     popup->AutoPopup = false;
     px::test::Click(form, 40, 30, mbRight);
-    EXPECT_EQ(popup->PopupCount(), 1);
+    EXPECT_EQ(px::test::PopupCount(popup), 1);
 }
 
 TEST_F(MenusTest, AttachingAMenuKeepsTheClientArea) {
