@@ -368,7 +368,7 @@ TEST(DistFromOrigin, CurvesOfTheViewFromOneLagOn) {
     pxmeas::FitOriginDistance(e, 1.0);
     EXPECT_NEAR(e.D, 0.4, 1e-9);
     EXPECT_EQ(e.offset, 0.0);
-    pxmeas::OriginCurves(e, e.L, t, sem, mean, model, count);
+    pxmeas::OriginCurves(e, 6, t, sem, mean, model, count);   // the rows the arrays hold
     EXPECT_FLOAT_EQ(model[5], mean[5]);
 }
 
