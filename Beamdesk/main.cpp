@@ -18,6 +18,7 @@ using px::kChecked;
 using px::kPopup;
 
 // The menu bar, then the popup menu, in menu order: member, parent, caption, handler, shortcut, marks.
+// clang-format off
 const px::MenuRow<M> kMenus[] = {
     {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
     {&M::New, &M::FileMenu, "New", &M::NewClick, "Ctrl+N", 0, 0},
@@ -51,6 +52,7 @@ const px::MenuRow<M> kMenus[] = {
     {&M::DuplicateObject, nullptr, "Duplicate Object", &M::DuplicateObjectClick, "", kPopup, 0},
     {&M::Alignto5mmGrid, nullptr, "Align to 5mm Grid", &M::Alignto5mmGridClick, "", kPopup, 0},
 };
+// clang-format on
 }  // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {

@@ -26,6 +26,7 @@ using px::kPopup;
 using px::kRadio;
 
 // The window's menus, in menu order: the popup menu's items first, then the menu bar.
+// clang-format off
 const px::MenuRow<G> kGraphMenus[] = {
     {&G::GraphSettings, nullptr, "Graph Settings", &G::GraphSettingsClick, "Ctrl+Q", kPopup, 0},
     {&G::SaveDataAsTXT, nullptr, "Save Data as TXT", &G::SaveDataAsTXTClick, "", kPopup, 0},
@@ -51,6 +52,7 @@ const px::MenuRow<G> kGraphMenus[] = {
     {&G::ShowDrift, &G::ShowMenu, "Show Drift", &G::ShowViewClick, "", kRadio, 0},
     {&G::ShowVelocity, &G::ShowMenu, "ShowVelocity", &G::ShowVelocityClick, "", 0, 0},
 };
+// clang-format on
 
 }  // namespace
 

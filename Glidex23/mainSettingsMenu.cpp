@@ -39,6 +39,7 @@ constexpr double kAny = 0;
 constexpr auto kNoReal = static_cast<double GlidexSettings::*>(nullptr);
 constexpr auto kNoWhole = static_cast<int GlidexSettings::*>(nullptr);
 
+// clang-format off
 const ValueItem kIntBin{"Set Bin size for Intensity distribution", "Bin Size=", &GlidexSettings::intBin, kNoWhole,
                         Reading::NumberOrZero, Cut::Truncate, 0, 3, true, 0.1, 10000,
                         "Intensity bin size Out of Order", "Intensity Bin=", ""};
@@ -82,6 +83,7 @@ const ValueItem kDlatThresh{"Set Dlat Thresh", "Dlat Thresh=", &GlidexSettings::
 const ValueItem kVelThresh{"Set Velocity Thresh", "Vel Thresh=", &GlidexSettings::velThresh, kNoWhole,
                            Reading::NumberOrZero, Cut::Truncate, 0.00000001, 4, true, 0, 10000,
                            "Vel. Threshold is Out of Order", "Vel Thresh=", "µm/s"};
+// clang-format on
 
 String ValueText(const ValueItem& r, const GlidexSettings& s) {
     return r.real ? FloatToStr(s.*r.real) : IntToStr(s.*r.whole);

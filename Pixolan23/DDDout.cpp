@@ -113,6 +113,7 @@ void TDDDform::BuildMenus() {
     using px::kChecked, px::kPopup, px::kRadio;
     PopupMenu1 = new TPopupMenu(this);
     MainMenu1 = new TMainMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::Save, nullptr, "Save as \"bmp\"", &M::SaveClick, "", kPopup, 0},
         {&M::Print, nullptr, "Print image ", &M::PrintClick, "", kPopup, 0},
@@ -144,6 +145,7 @@ void TDDDform::BuildMenus() {
         {&M::ShowGlassM, &M::ShowM, "ShowGlass", &M::ShowGlassClick, "", 0, 0},
         {&M::Update, nullptr, "Update", &M::UpdateClick, "Ctrl+U", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu1, PopupMenu1);
     PopupMenu = PopupMenu1;
     Menu = MainMenu1;

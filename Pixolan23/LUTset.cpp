@@ -55,6 +55,7 @@ void TLUTform::BuildMenus() {
     using M = TLUTform;
     using px::kChecked, px::kHidden, px::kRadio;
     MainMenu = new TMainMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::Type, nullptr, "Type (Linear)", nullptr, "", 0, 0},
         {&M::Lin, &M::Type, "Linar", &M::LinClick, "", kRadio | kChecked, 1},
@@ -63,6 +64,7 @@ void TLUTform::BuildMenus() {
         {&M::LUTtype, nullptr, "Main-LUT", &M::LUTtypeClick, "", kHidden, 0},   // shown while a red record is loaded
         {&M::Restore, nullptr, "Reset", &M::RestoreClick, "", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu);
     Menu = MainMenu;
 }

@@ -76,6 +76,7 @@ void TAreaForm::BuildMenus() {
     using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
     MainMenu = new TMainMenu(this);
     PopMenu = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
         {&M::SaveBmp, &M::FileMenu, "Save Graph as Bmp", &M::SaveBmpClick, "", 0, 0},
@@ -129,6 +130,7 @@ void TAreaForm::BuildMenus() {
         {&M::Calc31ratio, nullptr, "Calc 3 / 1 ratio", nullptr, "Ctrl+R", kPopup, 0},
         {&M::TrackBead, nullptr, "TrackBead", &M::TrackBeadClick, "", kPopup, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu, PopMenu);
     Menu = MainMenu;
     PopupMenu = PopMenu;

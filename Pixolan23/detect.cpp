@@ -117,6 +117,7 @@ void TDetectForm::BuildMenus() {
     using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
     MainMenu = new TMainMenu(this);
     PopupMenu1 = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::StartTr, nullptr, "Detect", &M::StartTrClick, "", 0, 0},
         {&M::Actions, nullptr, "Action", nullptr, "", 0, 0},
@@ -154,6 +155,7 @@ void TDetectForm::BuildMenus() {
         {&M::LimitNofSteps, nullptr, "Limit N of Steps (9)", &M::LimitNofStepsClick, "", kPopup, 0},
         {&M::SaveStepsSeparately, nullptr, "M-Steps in Separate Files", &M::SaveStepsSeparatelyClick, "", kPopup, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu, PopupMenu1);
     Menu = MainMenu;
     PopupMenu = PopupMenu1;

@@ -227,7 +227,8 @@ void DrawGlyphs(QPainter& p, const QFont& font, const QString& text, QPointF bas
 // A figure's pen and brush masks as runs of pixels per row, for figures drawn many times at other
 // places: pen runs where the pen mask is set, brush runs where only the brush mask is.
 struct Stamp {
-    struct Run { int y, x0, x1; bool pen; };   // [x0, x1) of row y, relative to the placement
+    // [x0, x1) of row y, relative to the placement
+    struct Run { int y, x0, x1; bool pen; };
     std::vector<Run> runs;
     TRect box;   // holds every run
     Stamp(const Mask* pen, const Mask* brush) {

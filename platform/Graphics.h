@@ -22,8 +22,10 @@
 class TBitmap;
 class TCanvas;
 
+// clang-format off
 class EInvalidGraphic : public Exception { public: using Exception::Exception; };   // bad or unsupported picture
 class EOutOfResources : public Exception { public: using Exception::Exception; };   // a bitmap too large to hold
+// clang-format on
 
 // pf1bit, pf4bit, pf15bit and pf16bit are accepted and stored as pf32bit.
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };

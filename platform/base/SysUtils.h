@@ -13,11 +13,13 @@ public:
     explicit Exception(String msg) : Message(std::move(msg)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 };
+// clang-format off
 class EConvertError : public Exception { public: using Exception::Exception; };
 class EFOpenError : public Exception { public: using Exception::Exception; };      // a file cannot be opened
 class EFCreateError : public Exception { public: using Exception::Exception; };    // a file cannot be created
 class EReadError : public Exception { public: using Exception::Exception; };       // a read ended early
 class EWriteError : public Exception { public: using Exception::Exception; };      // a write failed
+// clang-format on
 
 // ---- numbers to text ('.' is always the decimal separator) ----
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed };

@@ -121,6 +121,7 @@ TEST_F(SettingsReader, EachKeyTakesItsRangeAndRewritesItsCaption) {
         const char* before;    // caption text around the value
         const char* after;
     };
+    // clang-format off
     const Key keys[] = {
         {"TrackingLimit", {"0.0049", "0.005", "0.5", "0.5001"}, [&] { return m.fitStep; },
          [&] { return SpotForm->SetFittingStep->Caption(); }, "Set Fitting Limit (", ")"},
@@ -145,6 +146,7 @@ TEST_F(SettingsReader, EachKeyTakesItsRangeAndRewritesItsCaption) {
         {"DetectWindow", {"0", "1", "10", "11"}, [&] { return DetectForm->windLen; },
          [&] { return DetectForm->WindLen->Caption(); }, "Window=", "fr"},
     };
+    // clang-format on
     for (const Key& k : keys) {
         const double start = k.value();
         // In force after each row: unchanged, lowest, highest, highest (FWHM: 10, 10, 250).
