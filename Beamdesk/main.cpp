@@ -53,7 +53,7 @@ const px::MenuRow<M> kMenus[] = {
     {&M::Alignto5mmGrid, nullptr, "Align to 5mm Grid", &M::Alignto5mmGridClick, "", kPopup, 0},
 };
 // clang-format on
-}  // namespace
+}   // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     Caption = kStartCaption;
@@ -272,7 +272,7 @@ void RunFreshDialog(T*& global) {
     }
     global = startup;
 }
-}  // namespace
+}   // namespace
 
 void TMainForm::TableSizesClick(TObject*) {
     const int oldX = SaturatingTrunc(Xsize), oldY = SaturatingTrunc(Ysize);

@@ -142,7 +142,7 @@ const MenuRow kMenus[] = {
 };
 // clang-format on
 
-}  // namespace
+}   // namespace
 
 void TMainForm::BuildMenus() {
     MainMenu = new TMainMenu(this);

@@ -12,9 +12,9 @@ namespace {
 using glidex::GlidexSettings;
 
 enum class Reading {
-    NumberOrZero,   // text that is not a number reads as 0
-    NumberOrError,  // text that is not a number raises the conversion error
-    WholeOrZero,    // text that is not a whole number (also 3.5) reads as 0
+    NumberOrZero,    // text that is not a number reads as 0
+    NumberOrError,   // text that is not a number raises the conversion error
+    WholeOrZero,     // text that is not a whole number (also 3.5) reads as 0
 };
 enum class Cut { None, Truncate, Round };
 
@@ -22,14 +22,14 @@ enum class Cut { None, Truncate, Round };
 struct ValueItem {
     const char* dialogCaption;
     const char* prompt;
-    double GlidexSettings::* real;   // or
-    int GlidexSettings::* whole;
+    double GlidexSettings::*real;   // or
+    int GlidexSettings::*whole;
     Reading reading;
     Cut cut;
     double addend;
     int decimals;
     bool ranged;
-    double lo, hi;                   // accepted range of the cut value, ends included
+    double lo, hi;   // accepted range of the cut value, ends included
     const char* refusal;
     const char* captionBefore;
     const char* captionAfter;
@@ -99,9 +99,9 @@ bool AskValue(TMainForm& f, const ValueItem& r) {
     if (!InputQuery(r.dialogCaption, r.prompt, text)) return false;
     double v = 0;
     switch (r.reading) {
-        case Reading::NumberOrZero: v = StrToFloatDef(text, 0.0); break;
-        case Reading::NumberOrError: v = StrToFloat(text); break;
-        case Reading::WholeOrZero: v = StrToIntDef(text, 0); break;
+    case Reading::NumberOrZero: v = StrToFloatDef(text, 0.0); break;
+    case Reading::NumberOrError: v = StrToFloat(text); break;
+    case Reading::WholeOrZero: v = StrToIntDef(text, 0); break;
     }
     std::optional<double> cut = v;
     if (r.cut == Cut::Truncate) cut = glidex::CutSettingValue(v, r.addend, r.decimals);
@@ -116,10 +116,8 @@ bool AskValue(TMainForm& f, const ValueItem& r) {
         if (r.real == &GlidexSettings::distLimit) ShowMessage(FloatToStr(cut.value_or(v)));
         return false;
     }
-    if (r.real)
-        f.settings.*r.real = *cut;
-    else
-        f.settings.*r.whole = int(*cut);
+    if (r.real) f.settings.*r.real = *cut;
+    else f.settings.*r.whole = int(*cut);
     return true;
 }
 
@@ -136,7 +134,7 @@ bool AskWithCaption(TMainForm& f, TMenuItem* item, const ValueItem& r) {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::IntStepClick(TObject*) {
     if (AskWithCaption(*this, IntStep, kIntBin)) CalcDist(spot);

@@ -221,7 +221,9 @@ void TProfForm::FormMouseMove(TObject*, TShiftState, int X, int Y) {
     }
 }
 
-void TProfForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { MainForm->FormKeyDown(Sender, Key, Shift); }
+void TProfForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    MainForm->FormKeyDown(Sender, Key, Shift);
+}
 
 void TProfForm::FormClose(TObject*, TCloseAction&) {
     MainForm->profOpen = false;

@@ -35,7 +35,7 @@ void SetUpGraph(TPxgraph& g, float* data) {
     g.axY0lab = "Number of objects";
 }
 
-}  // namespace
+}   // namespace
 
 TSpotForm::TSpotForm(TComponent* Owner) : TForm(Owner) {
     const std::size_t spots = IsBuildL() ? kMaxSpotsL : kMaxSpots;
@@ -328,7 +328,9 @@ void TSpotForm::FormMouseMove(TObject*, TShiftState, int X, int) { Xpos = X; }
 
 void TSpotForm::FormMouseWheel(TObject* Sender, TShiftState, int, TPoint, bool&) { MainForm->LUTClick(Sender); }
 
-void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { MainForm->FormKeyDown(Sender, Key, Shift); }
+void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    MainForm->FormKeyDown(Sender, Key, Shift);
+}
 
 // ---- measures shared with the measurements window ----
 float TSpotForm::Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz) {

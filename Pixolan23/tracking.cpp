@@ -14,8 +14,8 @@ TTrackForm* TrackForm = nullptr;
 
 namespace {
 
-bool blink = false;   // the current object's button square, black or white
-bool dotCol = false;  // the marker on the main image, white or black
+bool blink = false;    // the current object's button square, black or white
+bool dotCol = false;   // the marker on the main image, white or black
 
 constexpr const char* kNoData = "NO Data to Save";
 constexpr const char* kWriteError = "File Writing Error";
@@ -28,7 +28,7 @@ bool ScreenPos(double nm, double nmPerPix, int zoom, int shift, int& out) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Manual Tracking";

@@ -48,8 +48,9 @@ TEST(SettingsFile, KeyRunsToTheFirstBlankAndTheValueToTheNext) {
         const char* line;
         const char* key;
         const char* value;
-    } cases[] = {{"Zoom 5", "Zoom", "5"},          {"Zoom 5 more words", "Zoom", "5"}, {"Zoom", "Zoom", ""},
-                 {"Zoom  5", "Zoom", ""},          {" Zoom 5", "", "Zoom"},            {"", "", ""}};
+    } cases[] = {{"Zoom 5", "Zoom", "5"}, {"Zoom 5 more words", "Zoom", "5"},
+                 {"Zoom", "Zoom", ""},    {"Zoom  5", "Zoom", ""},
+                 {" Zoom 5", "", "Zoom"}, {"", "", ""}};
     for (const auto& c : cases) {
         const pxset::ParamLine p = pxset::SplitParam(c.line);
         EXPECT_EQ(p.key, c.key) << c.line;
@@ -117,8 +118,8 @@ TEST_F(SettingsReader, EachKeyTakesItsRangeAndRewritesItsCaption) {
         const char* key;
         const char* rows[4];   // just below, lowest, highest, just above the range
         Get value;
-        Caption caption;       // null for a key without caption
-        const char* before;    // caption text around the value
+        Caption caption;      // null for a key without caption
+        const char* before;   // caption text around the value
         const char* after;
     };
     // clang-format off
@@ -278,4 +279,4 @@ TEST_F(SettingsWriter, AFailedSaveSaysSoAndKeepsThePreviousFile) {
     EXPECT_EQ(Messages().size(), 2u);
 }
 
-}  // namespace
+}   // namespace
