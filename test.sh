@@ -15,6 +15,8 @@ fi
 # The layers first: a plain-data file that includes a window header is named here, before the build
 # fails on it.
 scripts/check-layers.sh
+# Every C++ file formatted as .clang-format says (installs Debian's clang-format when missing).
+scripts/check-format.sh
 # The benchmarks are left out here (build them with `cmake --build build --target benchmarks`).
 PX_TARGETS=${PX_TARGETS:-px_tests} scripts/setup.sh
 BUILD_DIR=${PX_BUILD_DIR:-build}

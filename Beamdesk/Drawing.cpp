@@ -8,12 +8,12 @@ namespace optics {
 
 namespace {
 constexpr TColor kGridGrey = RGB(200, 200, 200);
-constexpr double kLaserHalfMm = 10;      // laser square: corners this far from the centre
-constexpr double kLaserFrameMm = 12;     // half-size of a laser's selection square
-constexpr double kMaxHatchSpanMm = 1e5;  // hatching of longer mirrors is limited to this half-length
+constexpr double kLaserHalfMm = 10;       // laser square: corners this far from the centre
+constexpr double kLaserFrameMm = 12;      // half-size of a laser's selection square
+constexpr double kMaxHatchSpanMm = 1e5;   // hatching of longer mirrors is limited to this half-length
 // Whole millimetres toward zero (as the pictures place their ends).
 double Whole(double mm) { return std::trunc(mm); }
-}  // namespace
+}   // namespace
 
 void TablePainter::Move(double x, double y) { c_->MoveTo(v_.PxX(x), v_.PxY(y)); }
 
@@ -73,13 +73,15 @@ void TablePainter::Draw_obj(const OPTICAL_COMPONENT& k) {
 }
 
 void TablePainter::DrawLaser(const OPTICAL_COMPONENT& k) {
-    auto corner = [&](double a) { return P{k.Xpos + kLaserHalfMm * COS(k.angle + a), k.Ypos + kLaserHalfMm * SIN(k.angle + a)}; };
+    auto corner = [&](double a) {
+        return P{k.Xpos + kLaserHalfMm * COS(k.angle + a), k.Ypos + kLaserHalfMm * SIN(k.angle + a)};
+    };
     Chain({corner(45), corner(135), corner(225), corner(315), corner(45)});
 }
 
 void TablePainter::DrawLens(const OPTICAL_COMPONENT& k) {
     const double x = k.Xpos, y = k.Ypos, f = k.focus, r = k.diam / 2;
-    const double th = k.angle + 90;  // optical axis
+    const double th = k.angle + 90;   // optical axis
     const double ux = COS(th), uy = SIN(th);
     const double hh = f * f - r * r;
     if (!(hh >= 0)) {
@@ -126,8 +128,11 @@ void TablePainter::DrawDichroic(const OPTICAL_COMPONENT& k) {
     const double x = k.Xpos, y = k.Ypos, r = k.diam / 2;
     const double ex = r * COS(k.angle), ey = r * SIN(k.angle);
     const double tx = 3 * COS(k.angle + 90), ty = 3 * SIN(k.angle + 90);
-    Chain({{x + ex + tx, y + ey + ty}, {x - ex + tx, y - ey + ty}, {x - ex - tx, y - ey - ty},
-           {x + ex - tx, y + ey - ty}, {x + ex + tx, y + ey + ty}});
+    Chain({{x + ex + tx, y + ey + ty},
+           {x - ex + tx, y - ey + ty},
+           {x - ex - tx, y - ey - ty},
+           {x + ex - tx, y + ey - ty},
+           {x + ex + tx, y + ey + ty}});
     Move(x + ex, y + ey);
     DrawLine(x - ex, y - ey);
     Move(x + ex + tx / 2, y + ey + ty / 2);
@@ -139,10 +144,18 @@ void TablePainter::DrawIris(const OPTICAL_COMPONENT& k) {
     const double cx = COS(k.angle), cy = SIN(k.angle);
     const double nx = COS(k.angle + 90), ny = SIN(k.angle + 90);
     const double qx = q * cx, qy = q * cy, ex = r * cx, ey = r * cy;
-    Chain({{x + ex + nx, y + ey + ny}, {x + qx + nx, y + qy + ny}, {x + qx - nx, y + qy - ny},
-           {x + ex - nx, y + ey - ny}, {x + ex, y + ey}, {x + qx, y + qy}});
-    Chain({{x - ex - nx, y - ey - ny}, {x - qx - nx, y - qy - ny}, {x - qx + nx, y - qy + ny},
-           {x - ex + nx, y - ey + ny}, {x - ex, y - ey}, {x - qx, y - qy}});
+    Chain({{x + ex + nx, y + ey + ny},
+           {x + qx + nx, y + qy + ny},
+           {x + qx - nx, y + qy - ny},
+           {x + ex - nx, y + ey - ny},
+           {x + ex, y + ey},
+           {x + qx, y + qy}});
+    Chain({{x - ex - nx, y - ey - ny},
+           {x - qx - nx, y - qy - ny},
+           {x - qx + nx, y - qy + ny},
+           {x - ex + nx, y - ey + ny},
+           {x - ex, y - ey},
+           {x - qx, y - qy}});
 }
 
 void TablePainter::DrawBlackBar(const OPTICAL_COMPONENT& k) {
@@ -191,21 +204,19 @@ void CanvasRaySink::MoveTo(double x, double y) {
 void CanvasRaySink::LineTo(double x, double y) {
     const TPoint to = p_.Pixel(x, y);
     const bool again = !drawn_.insert({at_.x, at_.y, to.x, to.y}).second;
-    if (again && c_->Pen->Mode == pmCopy)
-        c_->MoveTo(to.x, to.y);
-    else
-        c_->LineTo(to.x, to.y);
+    if (again && c_->Pen->Mode == pmCopy) c_->MoveTo(to.x, to.y);
+    else c_->LineTo(to.x, to.y);
     at_ = to;
 }
 
-void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
-                int count, int selected) {
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt, int count,
+                int selected) {
     RayCache rays;
     PaintTable(bmp, view, grids, opt, count, selected, rays);
 }
 
-void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
-                int count, int selected, RayCache& rays) {
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt, int count,
+                int selected, RayCache& rays) {
     TCanvas* c = bmp->Canvas;
     const int w = bmp->GetWidth(), h = bmp->GetHeight();
     c->Pen->Width = 1;
@@ -243,4 +254,4 @@ std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k) {
     return s;
 }
 
-}  // namespace optics
+}   // namespace optics

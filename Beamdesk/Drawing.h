@@ -37,7 +37,9 @@ public:
     void Draw_frame(const OPTICAL_COMPONENT& k);
 
 private:
-    struct P { double x, y; };
+    struct P {
+        double x, y;
+    };
     TPoint Px(P p) const { return TPoint(v_.PxX(p.x), v_.PxY(p.y)); }
     void Chain(std::initializer_list<P> pts);
     void DrawLaser(const OPTICAL_COMPONENT& k);
@@ -67,18 +69,18 @@ private:
     TPoint at_;
     bool coloured_ = false;
     TColor color_ = 0;
-    std::set<std::array<int, 4>> drawn_;  // segments of the current colour run, pixel end points
+    std::set<std::array<int, 4>> drawn_;   // segments of the current colour run, pixel end points
 };
 
 // Rebuilds the whole picture: white background, grids, components opt[0..count-1] in table
 // order, the selection marks of opt[selected] (none when selected < 0), then the rays.
-void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
-                int count, int selected);
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt, int count,
+                int selected);
 // The same, the rays taken from `rays`, which traces only when the table changed since its last trace.
-void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt,
-                int count, int selected, RayCache& rays);
+void PaintTable(TBitmap* bmp, const ViewState& view, const GridChecks& grids, const OPTICAL_COMPONENT* opt, int count,
+                int selected, RayCache& rays);
 
 // Status-bar text of a component; nullopt for an unknown kind.
 std::optional<String> DescribeComponent(const OPTICAL_COMPONENT& k);
 
-}  // namespace optics
+}   // namespace optics

@@ -28,7 +28,7 @@ const KindLook kKinds[] = {
 };
 // A record of no known kind (only from a file) shows the fields every kind has.
 const KindLook kUnknownKind = {-1, "Type - Unknown", false, false, false, false};
-}  // namespace
+}   // namespace
 
 TPropForm::TPropForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Object Properties";
@@ -93,9 +93,9 @@ TPropForm::TPropForm(TComponent* Owner) : TForm(Owner) {
     GridBox->OnKeyDown = Handler(this, &TPropForm::FormKeyDown);
     {
         int order = 0;
-        for (TWinControl* c : std::initializer_list<TWinControl*>{XEdit, YEdit, DiamEdit, AngleEdit, FocusEdit,
-                                                                  ApertEdit, WaveEdit, OKBt, CancelBt, ApplyBt,
-                                                                  NumEdit, GridBox})
+        for (TWinControl* c :
+             std::initializer_list<TWinControl*>{XEdit, YEdit, DiamEdit, AngleEdit, FocusEdit, ApertEdit, WaveEdit,
+                                                 OKBt, CancelBt, ApplyBt, NumEdit, GridBox})
             c->TabOrder = order++;
     }
 
@@ -156,7 +156,7 @@ auto WorkingValue(Obj& o, PropField f) -> decltype(&o.Xpos) {
     }
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 String TPropForm::WorkingText(PropField f) const {
     if (f == PropField::Num) return IntToStr(obj.beam_num);

@@ -63,8 +63,7 @@ void TSizeForm::CheckField(bool axisX) {
             return;
         }
         break;
-    case optics::SizeCheck::Ok:
-        break;
+    case optics::SizeCheck::Ok: break;
     }
     accepted = v;
 }

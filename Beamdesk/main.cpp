@@ -18,6 +18,7 @@ using px::kChecked;
 using px::kPopup;
 
 // The menu bar, then the popup menu, in menu order: member, parent, caption, handler, shortcut, marks.
+// clang-format off
 const px::MenuRow<M> kMenus[] = {
     {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
     {&M::New, &M::FileMenu, "New", &M::NewClick, "Ctrl+N", 0, 0},
@@ -51,7 +52,8 @@ const px::MenuRow<M> kMenus[] = {
     {&M::DuplicateObject, nullptr, "Duplicate Object", &M::DuplicateObjectClick, "", kPopup, 0},
     {&M::Alignto5mmGrid, nullptr, "Align to 5mm Grid", &M::Alignto5mmGridClick, "", kPopup, 0},
 };
-}  // namespace
+// clang-format on
+}   // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     Caption = kStartCaption;
@@ -270,7 +272,7 @@ void RunFreshDialog(T*& global) {
     }
     global = startup;
 }
-}  // namespace
+}   // namespace
 
 void TMainForm::TableSizesClick(TObject*) {
     const int oldX = SaturatingTrunc(Xsize), oldY = SaturatingTrunc(Ysize);

@@ -43,11 +43,11 @@ public:
     int selected_obj = -1;   // -1: none
     bool LB = false;         // the selection follows the pointer
     bool saved = true;
-    String cur_file;         // path of the current layout file; empty: none
-    double zoom = 1;         // pixels per mm
-    double Xsize = 1000, Ysize = 500;  // table size, mm
-    int Yscr = 0, Xscr = 0;  // scroll offsets, pixels
-    int windX = 0, windY = 0;  // drawing area, pixels
+    String cur_file;                    // path of the current layout file; empty: none
+    double zoom = 1;                    // pixels per mm
+    double Xsize = 1000, Ysize = 500;   // table size, mm
+    int Yscr = 0, Xscr = 0;             // scroll offsets, pixels
+    int windX = 0, windY = 0;           // drawing area, pixels
 
     optics::ViewState View() const;
     optics::GridChecks Grids() const;

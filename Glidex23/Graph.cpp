@@ -26,6 +26,7 @@ using px::kPopup;
 using px::kRadio;
 
 // The window's menus, in menu order: the popup menu's items first, then the menu bar.
+// clang-format off
 const px::MenuRow<G> kGraphMenus[] = {
     {&G::GraphSettings, nullptr, "Graph Settings", &G::GraphSettingsClick, "Ctrl+Q", kPopup, 0},
     {&G::SaveDataAsTXT, nullptr, "Save Data as TXT", &G::SaveDataAsTXTClick, "", kPopup, 0},
@@ -51,8 +52,9 @@ const px::MenuRow<G> kGraphMenus[] = {
     {&G::ShowDrift, &G::ShowMenu, "Show Drift", &G::ShowViewClick, "", kRadio, 0},
     {&G::ShowVelocity, &G::ShowMenu, "ShowVelocity", &G::ShowVelocityClick, "", 0, 0},
 };
+// clang-format on
 
-}  // namespace
+}   // namespace
 
 TGraphForm* GraphForm = nullptr;
 
@@ -88,8 +90,8 @@ TGraphForm::TGraphForm(TComponent* Owner) : TForm(Owner) {
         int figSize;   // 0: the graph's default
     };
     const Curve curves[] = {
-        {true, false, 0x0000FF, gtLineDot, 6}, {true, false, 0xFF0000, gtLineDot, 4},
-        {true, true, 0x008000, gtLineDot, 6},  {true, false, 0x000000, gtLine, 4},
+        {true, false, 0x0000FF, gtLineDot, 6},    {true, false, 0xFF0000, gtLineDot, 4},
+        {true, true, 0x008000, gtLineDot, 6},     {true, false, 0x000000, gtLine, 4},
         {true, false, 0xFFFFFF, gtBackground, 0}, {false, false, 0x808080, gtLineDot, 6},
         {false, false, 0xFF00FF, gtLineDot, 6},
     };
@@ -131,7 +133,9 @@ WindowPlace TrackWindowPlace(const TRect& main, int frame, int screenWidth, int 
     p.clientHeight = std::max(1, std::min(kHeight, screenHeight - kTitle - frame));
     const int rightRoom = screenWidth - (main.Right + kGap), leftRoom = main.Left - kGap;
     const int belowTop = main.Bottom + kGap + kTitle, belowRoom = screenHeight - belowTop - frame;
-    auto besideTop = [&] { return std::clamp(int(main.Top), kTitle, std::max(kTitle, screenHeight - frame - p.clientHeight)); };
+    auto besideTop = [&] {
+        return std::clamp(int(main.Top), kTitle, std::max(kTitle, screenHeight - frame - p.clientHeight));
+    };
     if (rightRoom >= kLeastWidth) {
         p.clientWidth = std::min(p.clientWidth, rightRoom);
         p.left = main.Right + kGap;
@@ -160,7 +164,7 @@ namespace {
 // Cut to k decimals and written in the general format.
 String Cut(double v, int k) { return FloatToStr(CutDecimals(v, k)); }
 
-}  // namespace
+}   // namespace
 
 void TGraphForm::SetRange(double& lo, double& hi, double& tick, double n, double value, double tickArg) {
     const bool mended = glidex::MendRange(lo, hi, value);
@@ -286,8 +290,7 @@ void TGraphForm::IntensityXYView(const glidex::SPOT& t) {
                  g.lastY0axVal - g.firstY0axVal);
     }
     g.firstXaxVal = 0;
-    SetRange(g.firstXaxVal, g.lastXaxVal, g.tickDistXax, 8, len ? g.lastXaxVal : noData,
-             g.lastXaxVal - g.firstXaxVal);
+    SetRange(g.firstXaxVal, g.lastXaxVal, g.tickDistXax, 8, len ? g.lastXaxVal : noData, g.lastXaxVal - g.firstXaxVal);
 
     g.Note0 = "Vel=" + FloatToStr(TMainForm::Rounding(velMean, 3)) + " µm/s, SpotNum=" + IntToStr(m.curSpot) +
               ", Dlat=" + Cut(t.Dlat, 4) + "µm2/s, Stest=" + Cut(t.Stest, 2) + ", maxDist=" + Cut(0, 3) + "µm" +
@@ -502,9 +505,8 @@ void TGraphForm::ShowViewClick(TObject* Sender) {
     auto* item = static_cast<TMenuItem*>(Sender);
     item->Checked = true;
     const std::pair<TMenuItem*, const char*> captions[] = {
-        {IntensityXY, "Show_(Int+XY)"},      {Show_MSD_dT, "Show_(MSD-dT)"},
-        {ShowDistAutoCorr, "Show_(AutoCorr)"}, {ShowXverYgraph, "Show_(X-ver-Y)"},
-        {ShowYverIntens, "Show_(Y-ver-Int)"},
+        {IntensityXY, "Show_(Int+XY)"},     {Show_MSD_dT, "Show_(MSD-dT)"},       {ShowDistAutoCorr, "Show_(AutoCorr)"},
+        {ShowXverYgraph, "Show_(X-ver-Y)"}, {ShowYverIntens, "Show_(Y-ver-Int)"},
     };
     for (const auto& [view, caption] : captions)
         if (view == item) ShowMenu->Caption = caption;

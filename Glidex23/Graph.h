@@ -22,17 +22,17 @@ public:
     TMenuItem *SettingsMenu, *SetGraph, *AutoYscale, *UseRelativeXY, *DynamicXY, *Correct9percent;
     TMenuItem *ShowMenu, *IntensityXY, *Show_MSD_dT, *ShowDistAutoCorr, *ShowXverYgraph, *ShowYverIntens, *ShowDrift,
         *ShowVelocity;
-    TTimer* GraphTimer;  // 50 ms: the dynamic X-Y display
+    TTimer* GraphTimer;   // 50 ms: the dynamic X-Y display
 
     static constexpr int kRows = 10;
     static constexpr int kRowLen = 100000;
     std::unique_ptr<TPxgraph> PxgraphOwned;
-    TPxgraph* Pxgraph = nullptr;   // the window's graph (owned above)
-    bool dataReady = false;        // a view has been built
+    TPxgraph* Pxgraph = nullptr;               // the window's graph (owned above)
+    bool dataReady = false;                    // a view has been built
     int firstSelected = 0, lastSelected = 0;   // point indices of the selection's ends
-    int anchorX = 0, anchorY = 0;  // last mouse position used for panning, client pixels
-    int increase = 0;              // points shown by the dynamic X-Y display
-    float data[kRows][kRowLen] = {};   // the graph's matrix: row 0 X, rows 1 .. 9 curves
+    int anchorX = 0, anchorY = 0;              // last mouse position used for panning, client pixels
+    int increase = 0;                          // points shown by the dynamic X-Y display
+    float data[kRows][kRowLen] = {};           // the graph's matrix: row 0 X, rows 1 .. 9 curves
     double maxY0 = 0, maxY1 = 0, minY0 = 0, minY1 = 0;
 
     // Builds and draws the checked view for a track of the main window's table.
@@ -45,8 +45,8 @@ public:
     void CalcDistAutoCorr(const glidex::SPOT& track);   // histogram of pairwise distance differences
     void DrawXverYgraph(const glidex::SPOT& track);
     void MakeYverIntGraph(const glidex::SPOT& track);
-    void DrawDrift();                                  // the main window's recorded drift
-    void ShowFusedTracks();                            // all selected tracks as one path
+    void DrawDrift();         // the main window's recorded drift
+    void ShowFusedTracks();   // all selected tracks as one path
     // Velocity row and its running SD over points first .. last - 1 (rows 0 .. 4 as given); mean µm/s.
     float CalcVelocity(float* time, float* x, float* y, float* vel, float* var, int first, int last);
 
@@ -78,7 +78,7 @@ private:
     glidex::SPOT* CurrentTrack();   // the main window's track curSpot; null without one
     void Redraw();                  // ShowTrack with the current track
     void IntensityXYView(const glidex::SPOT& t);
-    void SetAxes(bool autoY);       // ranges and ticks of the Intensity+XY view
+    void SetAxes(bool autoY);   // ranges and ticks of the Intensity+XY view
     // Axis range and tick distance for n intervals; a range the graph cannot draw is mended first
     // (glidex::MendRange around value); the tick comes from tickArg while it is a usable part of the span.
     static void SetRange(double& lo, double& hi, double& tick, double n, double value, double tickArg);

@@ -31,7 +31,7 @@ void ClearPairLimits(TPxgraph& g) {
     g.noBigNegative = false;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Pair view
@@ -86,11 +86,10 @@ bool TGraphForm::ShowDualTrack(const SPOT& t) {
     g.graphAttr[3].useY1 = g.graphAttr[4].useY1 = false;
 
     auto R = [](double v, int k) { return FloatToStr(TMainForm::Rounding(v, k)); };
-    g.Note1 = "x1=" + R(t.X[0], 2) + ", x2=" + R(p.X[1], 2) + ", y1=" + R(t.Y[0], 1) +
-              ", y2=" + R(p.Y[0], 1) + ", f1=" + IntToStr(t.first) + ", f2=" + IntToStr(p.first) +
-              ", len1=" + IntToStr(t.len) + ", len2=" + IntToStr(p.len) +
-              ", time=" + FloatToStr(m.dTime * t.stopTime[0]) + ", IntRatio=" + R(ratio, 3) +
-              ", points=" + IntToStr(r.count);
+    g.Note1 = "x1=" + R(t.X[0], 2) + ", x2=" + R(p.X[1], 2) + ", y1=" + R(t.Y[0], 1) + ", y2=" + R(p.Y[0], 1) +
+              ", f1=" + IntToStr(t.first) + ", f2=" + IntToStr(p.first) + ", len1=" + IntToStr(t.len) +
+              ", len2=" + IntToStr(p.len) + ", time=" + FloatToStr(m.dTime * t.stopTime[0]) +
+              ", IntRatio=" + R(ratio, 3) + ", points=" + IntToStr(r.count);
     if (m.curSpot >= 0 && m.curSpot < m.objNum) m.spot[m.curSpot].intRatio = float(ratio);
     return true;
 }
@@ -259,8 +258,8 @@ void TGraphForm::MakeYverIntGraph(const SPOT& t) {
     }
     g.axXlab = "Distance Y (µm)";
     g.axY0lab = "Intensity (AU)";
-    g.Note0 = "Obj=" + IntToStr(MainForm->curSpot) + ", Slope=" + Cut(MainForm->linRegSlope, 3) +
-              " offSet=" + Cut(offset, 3);
+    g.Note0 =
+        "Obj=" + IntToStr(MainForm->curSpot) + ", Slope=" + Cut(MainForm->linRegSlope, 3) + " offSet=" + Cut(offset, 3);
     dataReady = g.dataReady = true;
     FormResize(this);
 }

@@ -34,13 +34,13 @@ public:
         *L_ShowIntVelDistr, *L_ShowAngleDistr, *L_ShowAbsTrackLenDistr, *L_ShowInstantVel, *L_ShowInstIntens,
         *L_MobilitySlopeDist, *RemeberLeftGraph;
     TMenuItem *Right, *R_ShowIntens, *R_ShowDlat, *R_ShowMSD, *R_ShowRMSD, *R_ShowVelDist, *R_ShowInstantVel,
-        *R_Intensity_InstantVel, *R_ShowTimeCourse, *R_ShowVelocityTime, *R_ShowDlatVerTime,
-        *R_DistanceToNeighbDistrib, *R_ShowStepDistr, *RemeberRightGraph;
-    TMenuItem *ShowFreq;
+        *R_Intensity_InstantVel, *R_ShowTimeCourse, *R_ShowVelocityTime, *R_ShowDlatVerTime, *R_DistanceToNeighbDistrib,
+        *R_ShowStepDistr, *RemeberRightGraph;
+    TMenuItem* ShowFreq;
     TMenuItem *Settings, *DeltaTime, *IntStep, *SetDlatBin, *DistBinSet, *VelocityBinSet, *SetVelocityStep,
         *TimeMinutes, *SetStestThresh, *AutoScaling, *Time0, *UseMSDslope, *SetMSDfittingLimit, *SaveXYIntColumns,
-        *PutTimeInTXTfile, *VelocityLimit, *HighVelocityThresh, *MinNumDataPointsSet, *SetDistanceLimit,
-        *UseTimeWindow, *StartFrame;
+        *PutTimeInTXTfile, *VelocityLimit, *HighVelocityThresh, *MinNumDataPointsSet, *SetDistanceLimit, *UseTimeWindow,
+        *StartFrame;
     TMenuItem *Action1, *CorrectForDrift1, *RemoveEnds1, *RemoveDupicates1, *RemoveLandings1, *RemoveStaticSpots1,
         *FindDualTracks, *LeaveDualsPartsOnly, *DynamicBinding, *ShiftDown, *ShiftOneTimeStep, *LeftRightTracks,
         *MatchTracks, *NormIntensity, *NormIntenThresh;
@@ -55,74 +55,74 @@ public:
     TMenuItem *SetGraph, *DecrDlatLim, *IncrDlatLim, *SaveDlatVersInt, *SaveDlatVerLen, *NextSpot, *PrevSpot,
         *ShowFusedTracks, *SaveStopTimes, *SaveDlatInstVelData, *SaveTimeBeforeBinding, *SaveBoundTime,
         *SaveGreenBindingSpots, *SaveGreenSplittingSpots, *MGaussFit, *CorrectBleaching;
-    TOpenDialog* OpenDlg;           // PXI files to read
-    TSaveDialog* SavePXIdlg;        // PXI file to write
-    TOpenDialog* OpenTXTdlg;        // text track to import
-    TSaveDialog* SaveDlg;           // text exports
-    TSavePictureDialog* SaveBmpDlg; // the two graphs as one BMP
+    TOpenDialog* OpenDlg;             // PXI files to read
+    TSaveDialog* SavePXIdlg;          // PXI file to write
+    TOpenDialog* OpenTXTdlg;          // text track to import
+    TSaveDialog* SaveDlg;             // text exports
+    TSavePictureDialog* SaveBmpDlg;   // the two graphs as one BMP
     TPrintDialog* PrintDialog;
-    TTimer* Timer;                  // 500 ms after start: asks for the frame interval
+    TTimer* Timer;   // 500 ms after start: asks for the frame interval
 
     // ---- track table, counters and state ----
-    glidex::SpotTable spotTable;    // owns the records; null when it could not be allocated
-    SPOT* spot = nullptr;           // the track table (glidex::kTableRecords records)
-    int objNum = 0;                 // tracks in the table
-    int numOFgood = 0;              // selected tracks
-    int curSpot = 0;                // track shown in the track window
-    bool dataReady = false;         // the graphs hold results and may be painted
-    bool dualsDone = false;         // "Find Dual Tracks" has run since the last read
+    glidex::SpotTable spotTable;                   // owns the records; null when it could not be allocated
+    SPOT* spot = nullptr;                          // the track table (glidex::kTableRecords records)
+    int objNum = 0;                                // tracks in the table
+    int numOFgood = 0;                             // selected tracks
+    int curSpot = 0;                               // track shown in the track window
+    bool dataReady = false;                        // the graphs hold results and may be painted
+    bool dualsDone = false;                        // "Find Dual Tracks" has run since the last read
     bool format2016 = false, format2022 = false;   // record layout of the last file read
     bool save_InstVel_Dlat_data = false;           // pending export of instantaneous velocities
     FILE* outfile = nullptr;                       // its open file
-    int Xpos = 0;                   // last horizontal mouse position, pixels
+    int Xpos = 0;                                  // last horizontal mouse position, pixels
 
     // ---- settings: one plain struct, reachable under the window's member names ----
     glidex::GlidexSettings settings;
-    double& dTime = settings.dTime;                 // frame interval, s
-    double& timeMult = settings.timeMult;           // s -> displayed time unit
+    double& dTime = settings.dTime;         // frame interval, s
+    double& timeMult = settings.timeMult;   // s -> displayed time unit
     String& timeUnit = settings.timeUnit;
     String& DlatUnit = settings.DlatUnit;
-    int& pointThresh = settings.pointThresh;        // points
-    double& intThresh = settings.intThresh;         // counts per pixel
-    double& DlatSet = settings.DlatSet;             // µm²/s
-    double& velThresh = settings.velThresh;         // µm/s
+    int& pointThresh = settings.pointThresh;   // points
+    double& intThresh = settings.intThresh;    // counts per pixel
+    double& DlatSet = settings.DlatSet;        // µm²/s
+    double& velThresh = settings.velThresh;    // µm/s
     double& StestThresh = settings.StestThresh;
-    double& lowVelThresh = settings.lowVelThresh;   // µm/s
-    double& highVelThresh = settings.highVelThresh; // µm/s
+    double& lowVelThresh = settings.lowVelThresh;     // µm/s
+    double& highVelThresh = settings.highVelThresh;   // µm/s
     int& minNumDataPoints = settings.minNumDataPoints;
-    int& velStep = settings.velStep;                // frames
-    int& filterLen = settings.filterLen;            // points
-    int& fitMSDupTo = settings.fitMSDupTo;          // lags
-    int& startFrame = settings.startFrame;          // frame
-    double& distLimit = settings.distLimit;         // µm
-    double& intBin = settings.intBin;               // counts per pixel
-    double& DlatBin = settings.DlatBin;             // µm²/s
-    double& velBin = settings.velBin;               // µm/s
-    double& distanceBin = settings.distanceBin;     // nm
+    int& velStep = settings.velStep;              // frames
+    int& filterLen = settings.filterLen;          // points
+    int& fitMSDupTo = settings.fitMSDupTo;        // lags
+    int& startFrame = settings.startFrame;        // frame
+    double& distLimit = settings.distLimit;       // µm
+    double& intBin = settings.intBin;             // counts per pixel
+    double& DlatBin = settings.DlatBin;           // µm²/s
+    double& velBin = settings.velBin;             // µm/s
+    double& distanceBin = settings.distanceBin;   // nm
     int& printZoom = settings.printZoom;
-    bool& useZ = settings.useZ;                     // the last file held 3-D tracks
+    bool& useZ = settings.useZ;                          // the last file held 3-D tracks
     float (&time)[glidex::kTimeTable] = settings.time;   // frame-time table, s (or min)
 
     // ---- graphs and their data ----
-    static constexpr int kRows = 7;         // row 0 X, rows 1 .. 6 curves
+    static constexpr int kRows = 7;   // row 0 X, rows 1 .. 6 curves
     static constexpr int kRowLen = 10000;
     std::unique_ptr<TPxgraph> LeftGraphOwned, RightGraphOwned;
     TPxgraph* LeftGraph = nullptr;    // the left graph (owned above)
     TPxgraph* RightGraph = nullptr;   // the right graph (owned above)
     float leftData[kRows][kRowLen] = {};
     float rightData[kRows][kRowLen] = {};
-    float data[kRows][kRowLen] = {};        // scratch rows of the analyses
+    float data[kRows][kRowLen] = {};   // scratch rows of the analyses
 
     // ---- work arrays and results of the analyses ----
-    float msd[glidex::kTimeTable] = {};     // µm² per lag
-    float Dlat[glidex::kTimeTable] = {};    // µm²/s per lag
+    float msd[glidex::kTimeTable] = {};    // µm² per lag
+    float Dlat[glidex::kTimeTable] = {};   // µm²/s per lag
     float count[glidex::kTimeTable] = {};
     float msdSD[glidex::kTimeTable] = {};
     float filter[glidex::kTimeTable] = {};
     float fitInput[2000] = {}, fitOutput[2000] = {}, dataX[2000] = {};
     double driftX[10001] = {}, driftY[10001] = {};
-    double linRegSlope = 0;                 // slope of the last straight-line fit
-    double maxTimeSec = 0;                  // largest point time of the loaded data, s
+    double linRegSlope = 0;   // slope of the last straight-line fit
+    double maxTimeSec = 0;    // largest point time of the loaded data, s
     double averInt = 0, intSD = 0, gaussMax = 0;
     double averDlat = 0, DlatSD = 0;
     int maxMSDlen = 0;
@@ -146,8 +146,8 @@ public:
     float CalcVelocity(SPOT* track);
     float CalcStest(float* I, int n, float* up, float* down, int* stepPoint);
     float CalcSlope(float* X, float* Y, int n, int L);
-    float LinReg(float* x, float* y, int n);                           // slope -> linRegSlope
-    float LinRegWeight(float* x, float* y, float* w, float* fit, int n); // slope -> linRegSlope
+    float LinReg(float* x, float* y, int n);                               // slope -> linRegSlope
+    float LinRegWeight(float* x, float* y, float* w, float* fit, int n);   // slope -> linRegSlope
     double LeastSq(float* a, float* b, int from, int to);
     static double Gauss(double x, double sigma);
     static double Rounding(double value, int decimals);
@@ -156,16 +156,16 @@ public:
 
     // ---- selection hub: draws the chosen analyses into both graphs ----
     void CalcDist(SPOT* tracks);
-    int CheckGoodSpots();        // marks `selected`, sets numOFgood and the status bar
-    void CheckForStops();        // stop runs of every track
-    void CheckForFastSpots();    // fastMoving and nonStop of every track
-    void FilterCaps();           // caption of the FILTER menu
+    int CheckGoodSpots();       // marks `selected`, sets numOFgood and the status bar
+    void CheckForStops();       // stop runs of every track
+    void CheckForFastSpots();   // fastMoving and nonStop of every track
+    void FilterCaps();          // caption of the FILTER menu
     // Histogram of n values into nBins bins of binSize from origin (percent of n with percent);
     // returns the sum of the binned values / n (0 for n 0).
     double Distribution(float* values, float* hist, float binSize, float origin, int nBins, int n, bool percent);
     // Axis ranges of a graph, each tick distance RoundTickDist(last - first, nTicks).
-    void SetAxis(TPxgraph* graph, float xFirst, float xLast, float y0First, float y0Last, float y1First,
-                 float y1Last, int nTicks);
+    void SetAxis(TPxgraph* graph, float xFirst, float xLast, float y0First, float y0Last, float y1First, float y1Last,
+                 int nTicks);
     // ---- analyses: each fills one graph from the selected tracks ----
     // The hub runs one view into one graph: the view's routine starts from a cleared scratch matrix and,
     // when the graph showed another view before, from the curve attributes the graph had at start; the
@@ -185,8 +185,8 @@ public:
     float BarsOrOutline(TPxgraph* graph, int last, double bin);
     // Rows 0–4 of `data` (time, mean, its error, count; up to bin `last`) into the graph as a mean over
     // time with the count on the right axis; the X axis ends at xLast when autoscaling.
-    void ShowMeanOverTime(TPxgraph* graph, int last, float xLast, float topMean, float topCount,
-                          const String& note0, const String& yLabel);
+    void ShowMeanOverTime(TPxgraph* graph, int last, float xLast, float topMean, float topCount, const String& note0,
+                          const String& yLabel);
     void CalcAverMSD(SPOT* tracks, TPxgraph* graph);
     void CalcIntensityDist(SPOT* tracks, TPxgraph* graph);
     void CalcMobLenDist(SPOT* tracks, TPxgraph* graph);
@@ -208,7 +208,7 @@ public:
     // Pair-difference histograms of the selected tracks (X into P bins 1 .. 1999, Y into Q bins 0 .. 1999, nm
     // differences in bins of distanceBin); returns the pairs counted in P.
     long long CalcPDF(SPOT* tracks, float* P, float* Q);
-    void FFT(float* a, int nn, int isign);          // glidex::FFT
+    void FFT(float* a, int nn, int isign);           // glidex::FFT
     void MultiGaussFit(float* y, float* x, int n);   // four-Gaussian step fit into the fit members
     // Exponential decay of fixed amplitude fitted to y over x (glidex::ExpDecayTau); tau in x's units.
     double CalcTau(float* x, float* y, float* fit, int n);
@@ -226,7 +226,7 @@ public:
     void SaveXYIntDataClick(TObject* Sender);
     void SaveXYdataClick(TObject* Sender);
     void SaveIntensityDataClick(TObject* Sender);
-    void SaveTXTdata(int mode);     // points of the good tracks: 0 X, Y and I; 1 X and Y; 2 I
+    void SaveTXTdata(int mode);   // points of the good tracks: 0 X, Y and I; 1 X and Y; 2 I
     void OpenXYtxtClick(TObject* Sender);
     void SaveXYIntColumnsClick(TObject* Sender);
     void PutTimeInTXTfileClick(TObject* Sender);
@@ -239,7 +239,7 @@ public:
     void RemeberRightGraphClick(TObject* Sender);
     void ShowFreqClick(TObject* Sender);
     void SetGraphClick(TObject* Sender);
-    void PrintBmp(TBitmap* bmp);    // prints a graph's picture
+    void PrintBmp(TBitmap* bmp);                // prints a graph's picture
     std::unique_ptr<TBitmap> ComposeGraphs();   // both graph pictures as one, the window's size
     // Browsing and thresholds from the popup menu
     void DecrDlatLimClick(TObject* Sender);
@@ -366,12 +366,12 @@ private:
         String axY1lab;
     };
     ViewBase viewBase_[2];
-    const void* shownView_[2] = {nullptr, nullptr};  // the view each graph shows (a row of the view table)
-    int rowsCopied_ = 0;                             // rows the running view filled
-    String refusal_;                                 // why the running view is not drawn
-    bool keptRowFromView_[2] = {false, false};       // the kept row holds a view's curve, not a remembered one
-    bool keptRowRemembered_[2] = {false, false};     // the kept row holds a curve of "Remember Graph"
-    String savedCaption_;                            // the caption a view replaced with its own text
+    const void* shownView_[2] = {nullptr, nullptr};   // the view each graph shows (a row of the view table)
+    int rowsCopied_ = 0;                              // rows the running view filled
+    String refusal_;                                  // why the running view is not drawn
+    bool keptRowFromView_[2] = {false, false};        // the kept row holds a view's curve, not a remembered one
+    bool keptRowRemembered_[2] = {false, false};      // the kept row holds a curve of "Remember Graph"
+    String savedCaption_;                             // the caption a view replaced with its own text
     bool captionSaved_ = false;
     void RunView(const void* view, void (TMainForm::*routine)(SPOT*, TPxgraph*), SPOT* tracks, int side);
     void ResetView(TPxgraph* graph, int side);

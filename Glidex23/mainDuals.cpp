@@ -112,7 +112,7 @@ String TraceLine(const glidex::Trace& cells) {
     return s + "\n";
 }
 
-}  // namespace
+}   // namespace
 
 // Whether "Find Dual Tracks" has run; says so when not.
 static bool DualsFound(bool dualsDone) {

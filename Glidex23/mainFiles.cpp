@@ -47,10 +47,8 @@ void TMainForm::OpenFile(bool new_data, const String& fileName) {
     }
     useZ = r.useZ;
     maxTimeSec = std::max(maxTimeSec, r.maxTime_s);
-    if (r.end == glidex::TrackFileEnd::Cut)
-        ShowMessage(glidex::CutShortMessage(fileName));
-    else if (r.end != glidex::TrackFileEnd::Ok)
-        ShowMessage(glidex::TrackFileMessage(r.end));
+    if (r.end == glidex::TrackFileEnd::Cut) ShowMessage(glidex::CutShortMessage(fileName));
+    else if (r.end != glidex::TrackFileEnd::Ok) ShowMessage(glidex::TrackFileMessage(r.end));
     file.Close();
     curSpot = 0;
     dualsDone = false;   // before the views are drawn: they read it
@@ -77,7 +75,7 @@ void TMainForm::SaveDataClick(TObject*) {
         return;
     }
     if (!SavePXIdlg->Execute()) return;
-    std::vector<char> buffer(std::size_t{1} << 20);  // outlives the stream
+    std::vector<char> buffer(std::size_t{1} << 20);   // outlives the stream
     px::FileReplacer out;
     bool ok = out.Open(SavePXIdlg->FileName) == px::ReplaceStatus::Ok;
     if (ok) std::setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());

@@ -23,7 +23,7 @@ constexpr int kAngleBarsEnd = TMainForm::kRowLen - 5;   // the angle histogram's
 String Num(double v) { return FloatToStr(v); }
 String Whole(long long v) { return IntToStr(v); }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Intensity histograms
@@ -67,8 +67,9 @@ void TMainForm::CalcInstantIntensDist(SPOT* tracks, TPxgraph* graph) {
     averInt = p.mean;
     intSD = p.sd;
     IntensityHistogramCurves(this, graph, n, "Number of measurements");
-    graph->Note0 = "Aver. Intens=" + Num(std::trunc(averInt * 10) / 10) + "cnts,SD=" + Num(std::trunc(intSD * 10) / 10) +
-                   ", (" + Whole(numOFgood) + " objects, " + Whole(n) + " dataPoints) ";
+    graph->Note0 = "Aver. Intens=" + Num(std::trunc(averInt * 10) / 10) +
+                   "cnts,SD=" + Num(std::trunc(intSD * 10) / 10) + ", (" + Whole(numOFgood) + " objects, " + Whole(n) +
+                   " dataPoints) ";
     graph->Note1 = " (GaussMax=" + Num(Rounding(gaussMax, 2)) + ")";
     CopyRows(graph, 3);
 }
@@ -117,13 +118,14 @@ void TMainForm::AverVelDist(SPOT* tracks, TPxgraph* graph) {
     const float highest = glidex::HighestBin(data[1], last);
     const float s = glidex::SDAboutInSingle(values.get(), n, m);
     const double area = percent ? 100 * velBin : n * velBin;
-    const double best = glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
+    const double best =
+        glidex::FitGaussCentre(data[0], data[1], last + 1, last, area, s, velBin, data[2], last + 1, kRowLen);
     lastBin = last;
     CopyRows(graph, 5);
     graph->lastXval = last + 1;
     graph->firstXval = 0;
-    graph->Note0 = "AverVel=" + Num(Rounding(m, 3)) + "µm (SD=" + Num(Rounding(s, 3)) + ")" + ", bestFit=" +
-                   Num(Rounding(best, 3)) + "um" + ", VelStep=" + Whole(velStep);
+    graph->Note0 = "AverVel=" + Num(Rounding(m, 3)) + "µm (SD=" + Num(Rounding(s, 3)) + ")" +
+                   ", bestFit=" + Num(Rounding(best, 3)) + "um" + ", VelStep=" + Whole(velStep);
     graph->Note1 = "";
     graph->graphAttr[2].grType = gtLine;
     graph->graphAttr[1].grType = gtBar;
@@ -268,13 +270,15 @@ void TMainForm::CalcIntVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axXlab = "Spot Intensity (A.U.)";
     graph->numOfGraphs = 3;
     averVel = MeanStepSpeed(tracks);
-    graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(byIntensity.speeds.SD(), 4));
+    graph->Note0 = "Aver. Velocity=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit +
+                   ", SD=" + Num(Rounding(byIntensity.speeds.SD(), 4));
 }
 
 void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     for (int r = 0; r < 5; ++r) std::fill(data[r], data[r] + kRowLen, 0.0f);
     // Speeds in µm/s whatever the time unit.
-    const glidex::RatiosBySpeed ratios = glidex::RedRatioPerSpeedBin(tracks, objNum, velStep, dTime * velStep, velBin, kRowLen);
+    const glidex::RatiosBySpeed ratios =
+        glidex::RedRatioPerSpeedBin(tracks, objNum, velStep, dTime * velStep, velBin, kRowLen);
     const glidex::BinnedMeans<double>& m = ratios.perBin;
     const long long N = ratios.speeds.Count();
     const int last = glidex::LastBinAbove(m.count.data(), kRowLen, 0.0, 0);
@@ -298,8 +302,8 @@ void TMainForm::CalcIntInstVelDist(SPOT* tracks, TPxgraph* graph) {
     graph->axY0lab = "Intensity Ratio (A.U.)";
     graph->numOfGraphs = 3;
     averVel = MeanStepSpeed(tracks);
-    graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit + ", SD=" + Num(Rounding(ratios.speeds.SD(), 3)) +
-                   ", N=" + Whole(N);
+    graph->Note0 = "Aver. Vel=" + Num(Rounding(averVel, 3)) + "µm/" + timeUnit +
+                   ", SD=" + Num(Rounding(ratios.speeds.SD(), 3)) + ", N=" + Whole(N);
     // Without a single step there is nothing to draw (and no range for the axes); the note says what the
     // selected tracks lack.
     if (N == 0)

@@ -43,7 +43,7 @@ void ShowIfSelected(TMainForm& m, int i) {
     GraphForm->Show();
     GraphForm->ShowTrack(m.spot[i]);
 }
-}  // namespace
+}   // namespace
 
 // Forward to the next selected track; the search stops on the last track, selected or not.
 void TMainForm::NextSpotClick(TObject*) {

@@ -11,6 +11,7 @@ using px::kPopup;
 using px::kRadio;
 
 // In menu order.
+// clang-format off
 const MenuRow kMenus[] = {
     {&M::File, nullptr, "File", nullptr, "", 0, 0},
     {&M::OpenNewFile, &M::File, "Open New File(s)", &M::OpenNewFileClick, "Ctrl+O", 0, 0},
@@ -139,8 +140,9 @@ const MenuRow kMenus[] = {
     {&M::MGaussFit, nullptr, "M-GaussFit", &M::MGaussFitClick, "", kPopup, 0},
     {&M::CorrectBleaching, nullptr, "Correct Bleaching", &M::CorrectBleachingClick, "", kPopup, 0},
 };
+// clang-format on
 
-}  // namespace
+}   // namespace
 
 void TMainForm::BuildMenus() {
     MainMenu = new TMainMenu(this);

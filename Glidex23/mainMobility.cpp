@@ -13,7 +13,6 @@
 #include <memory>
 #include <new>
 
-
 // ---------------------------------------------------------------------------------------------
 // Mean Dlat per bin of intensity or length
 
@@ -50,8 +49,8 @@ static void MeanMap(TMainForm& f, SPOT* tracks, TPxgraph* graph, bool byIntensit
     graph->axY1lab = "Number of objects";
     graph->axXlab = byIntensity ? "Spot Intensity (A.U.)" : "Track Length (points)";
     graph->numOfGraphs = byIntensity ? 3 : 5;
-    graph->Note0 = "Aver. Dlat=" + FloatToStr(TMainForm::Rounding(f.averDlat, 3)) + f.DlatUnit + ", SD=" +
-                   FloatToStr(TMainForm::Rounding(f.DlatSD, byIntensity ? 4 : 3));
+    graph->Note0 = "Aver. Dlat=" + FloatToStr(TMainForm::Rounding(f.averDlat, 3)) + f.DlatUnit +
+                   ", SD=" + FloatToStr(TMainForm::Rounding(f.DlatSD, byIntensity ? 4 : 3));
 }
 
 void TMainForm::CalcIntMobDist(SPOT* tracks, TPxgraph* graph) { MeanMap(*this, tracks, graph, true); }
@@ -199,8 +198,8 @@ void TMainForm::DistanceFromOrigin(SPOT* tracks, TPxgraph* graph) {
     graph->axXlab = "Time (" + timeUnit + ")";
     graph->axY0lab = "Aver. Displacement (µm)";
     graph->axY1lab = percent ? "Number of objects (%)" : "Number of objects";
-    graph->Note0 = "AverDlat=" + FloatToStr(Rounding(averDlat, 4)) + "µm2/s" + ",Fitted Dlat=" +
-                   FloatToStr(Rounding(D, 4)) + "µm2/s";
+    graph->Note0 = "AverDlat=" + FloatToStr(Rounding(averDlat, 4)) + "µm2/s" +
+                   ",Fitted Dlat=" + FloatToStr(Rounding(D, 4)) + "µm2/s";
     String note1 = "Tau=" + FloatToStr(Rounding(tau, 3)) + "s";
     if (tau > 0) note1 += ", offRate=" + FloatToStr(Rounding(1 / tau, 3)) + "/s";
     graph->Note1 = note1;

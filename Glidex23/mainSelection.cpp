@@ -81,7 +81,7 @@ const FilterRow kFilterGroups[] = {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The hub
@@ -96,7 +96,8 @@ void TMainForm::CalcDist(SPOT* tracks) {
         return;
     }
     String note = IntToStr(numOFgood) + " from (" + IntToStr(objNum) + " obj) ";
-    if (!SelectAllDlat->Checked) note += "Dlat-Thr=" + FloatToStr(std::trunc(DlatSet * 1000.00001) * 0.001) + DlatUnit + ", ";
+    if (!SelectAllDlat->Checked)
+        note += "Dlat-Thr=" + FloatToStr(std::trunc(DlatSet * 1000.00001) * 0.001) + DlatUnit + ", ";
     if (!All_Int->Checked) note += ", Int-Thr=" + FloatToStr(intThresh);
     if (!ShowAll->Checked) note += ", Len-Thr=" + IntToStr(pointThresh);
     if (!AllVelocities->Checked) note += ", Vel-Thr=" + FloatToStr(velThresh);
@@ -218,9 +219,9 @@ int TMainForm::CheckGoodSpots() {
     f.slowMoving = SlowMovingSpots->Checked;
     f.nonStop = NonStopSpots->Checked;
     numOFgood = spot ? glidex::SelectTracks(spot, objNum, f, settings) : 0;
-    StatBar->Panels->Items[0]->Text = IntToStr(objNum) + " objects (" + IntToStr(numOFgood) +
-                                      " selected), IntThresh=" + FloatToStr(intThresh) + ", length=" +
-                                      IntToStr(pointThresh) + " points" + ", velThresh=" + FloatToStr(velThresh);
+    StatBar->Panels->Items[0]->Text =
+        IntToStr(objNum) + " objects (" + IntToStr(numOFgood) + " selected), IntThresh=" + FloatToStr(intThresh) +
+        ", length=" + IntToStr(pointThresh) + " points" + ", velThresh=" + FloatToStr(velThresh);
     return numOFgood;
 }
 
@@ -237,8 +238,8 @@ void TMainForm::CheckForFastSpots() {
 void TMainForm::FilterCaps() {
     String c = "FILTER";
     const std::pair<TMenuItem*, const char*> tags[] = {
-        {IndependentPairs, "(IP)"}, {AbsoluteXspeed, "(absX)"},  {TwoStepsOnly, "(2st)"}, {StoppingSpots, "(St)"},
-        {FastMovingSpots, "(F+)"},  {SlowMovingSpots, "(S+)"}, {NonStopSpots, "(NS+)"},
+        {IndependentPairs, "(IP)"}, {AbsoluteXspeed, "(absX)"}, {TwoStepsOnly, "(2st)"}, {StoppingSpots, "(St)"},
+        {FastMovingSpots, "(F+)"},  {SlowMovingSpots, "(S+)"},  {NonStopSpots, "(NS+)"},
     };
     for (const auto& [item, tag] : tags)
         if (item->Checked) c += tag;
@@ -293,7 +294,8 @@ void TMainForm::CalcDlatDist(SPOT* tracks, TPxgraph* graph) {
     if (AutoScaling->Checked) SetAxis(graph, 0, float(lastX + DlatBin), 0, 1.2f * largest, 0, 1, 5);
     graph->axY0lab = percent ? "Frequency (%)" : "Number of objects";
     graph->axXlab = "Dlat (" + DlatUnit + ")";
-    graph->Note0 = "Aver. Dlat=" + FloatToStr(Rounding(averDlat, 3)) + DlatUnit + ", SD=" + FloatToStr(Rounding(DlatSD, 3));
+    graph->Note0 =
+        "Aver. Dlat=" + FloatToStr(Rounding(averDlat, 3)) + DlatUnit + ", SD=" + FloatToStr(Rounding(DlatSD, 3));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,9 +12,9 @@ namespace {
 using glidex::GlidexSettings;
 
 enum class Reading {
-    NumberOrZero,   // text that is not a number reads as 0
-    NumberOrError,  // text that is not a number raises the conversion error
-    WholeOrZero,    // text that is not a whole number (also 3.5) reads as 0
+    NumberOrZero,    // text that is not a number reads as 0
+    NumberOrError,   // text that is not a number raises the conversion error
+    WholeOrZero,     // text that is not a whole number (also 3.5) reads as 0
 };
 enum class Cut { None, Truncate, Round };
 
@@ -22,14 +22,14 @@ enum class Cut { None, Truncate, Round };
 struct ValueItem {
     const char* dialogCaption;
     const char* prompt;
-    double GlidexSettings::* real;   // or
-    int GlidexSettings::* whole;
+    double GlidexSettings::*real;   // or
+    int GlidexSettings::*whole;
     Reading reading;
     Cut cut;
     double addend;
     int decimals;
     bool ranged;
-    double lo, hi;                   // accepted range of the cut value, ends included
+    double lo, hi;   // accepted range of the cut value, ends included
     const char* refusal;
     const char* captionBefore;
     const char* captionAfter;
@@ -39,6 +39,7 @@ constexpr double kAny = 0;
 constexpr auto kNoReal = static_cast<double GlidexSettings::*>(nullptr);
 constexpr auto kNoWhole = static_cast<int GlidexSettings::*>(nullptr);
 
+// clang-format off
 const ValueItem kIntBin{"Set Bin size for Intensity distribution", "Bin Size=", &GlidexSettings::intBin, kNoWhole,
                         Reading::NumberOrZero, Cut::Truncate, 0, 3, true, 0.1, 10000,
                         "Intensity bin size Out of Order", "Intensity Bin=", ""};
@@ -82,6 +83,7 @@ const ValueItem kDlatThresh{"Set Dlat Thresh", "Dlat Thresh=", &GlidexSettings::
 const ValueItem kVelThresh{"Set Velocity Thresh", "Vel Thresh=", &GlidexSettings::velThresh, kNoWhole,
                            Reading::NumberOrZero, Cut::Truncate, 0.00000001, 4, true, 0, 10000,
                            "Vel. Threshold is Out of Order", "Vel Thresh=", "µm/s"};
+// clang-format on
 
 String ValueText(const ValueItem& r, const GlidexSettings& s) {
     return r.real ? FloatToStr(s.*r.real) : IntToStr(s.*r.whole);
@@ -97,9 +99,9 @@ bool AskValue(TMainForm& f, const ValueItem& r) {
     if (!InputQuery(r.dialogCaption, r.prompt, text)) return false;
     double v = 0;
     switch (r.reading) {
-        case Reading::NumberOrZero: v = StrToFloatDef(text, 0.0); break;
-        case Reading::NumberOrError: v = StrToFloat(text); break;
-        case Reading::WholeOrZero: v = StrToIntDef(text, 0); break;
+    case Reading::NumberOrZero: v = StrToFloatDef(text, 0.0); break;
+    case Reading::NumberOrError: v = StrToFloat(text); break;
+    case Reading::WholeOrZero: v = StrToIntDef(text, 0); break;
     }
     std::optional<double> cut = v;
     if (r.cut == Cut::Truncate) cut = glidex::CutSettingValue(v, r.addend, r.decimals);
@@ -114,10 +116,8 @@ bool AskValue(TMainForm& f, const ValueItem& r) {
         if (r.real == &GlidexSettings::distLimit) ShowMessage(FloatToStr(cut.value_or(v)));
         return false;
     }
-    if (r.real)
-        f.settings.*r.real = *cut;
-    else
-        f.settings.*r.whole = int(*cut);
+    if (r.real) f.settings.*r.real = *cut;
+    else f.settings.*r.whole = int(*cut);
     return true;
 }
 
@@ -134,7 +134,7 @@ bool AskWithCaption(TMainForm& f, TMenuItem* item, const ValueItem& r) {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::IntStepClick(TObject*) {
     if (AskWithCaption(*this, IntStep, kIntBin)) CalcDist(spot);

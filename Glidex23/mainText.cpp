@@ -86,7 +86,7 @@ void WriteTable(TSaveDialog* dlg, Write write) {
     ShowMessage("File Writing Error");
 }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::SaveDlatVersIntClick(TObject*) {
     if (!L_ShowDlat->Checked) return;

@@ -24,7 +24,7 @@ String ScaleText(float v) {
     return FloatToStr(StrToFloatDef(std::string(buf, r.ptr), v));
 }
 
-}  // namespace
+}   // namespace
 
 // An import in progress: GO, Close, the mode list and the value controls are locked meanwhile, so a
 // second import cannot start inside the first nor the dialog close under it.
@@ -56,7 +56,7 @@ private:
 // The output record of modes 0 to 2: written beside the target and put in place when the import ends.
 struct TComForm::Output {
     px::FileReplacer file;
-    std::int64_t flushedBytes = 0;  // bytes of the frames known to be on disk
+    std::int64_t flushedBytes = 0;   // bytes of the frames known to be on disk
     bool writeFailed = false;
 };
 
@@ -69,7 +69,7 @@ TComForm::TComForm(TComponent* Owner) : TForm(Owner) {
     Position = poScreenCenter;
     ClientWidth = 430;
     ClientHeight = 250;
-    KeyPreview = true;  // Esc anywhere in the dialog stops a running import
+    KeyPreview = true;   // Esc anywhere in the dialog stops a running import
 
     prm.width = 768;
     prm.height = 576;
@@ -86,7 +86,7 @@ TComForm::TComForm(TComponent* Owner) : TForm(Owner) {
     TypeLab->SetBounds(8, 8, 200, 16);
     TypeComBox = new TComboBox(this);
     TypeComBox->SetBounds(8, 24, 200, 21);
-    TypeComBox->Text = kModes[0];  // shown before the items exist, so no item is selected
+    TypeComBox->Text = kModes[0];   // shown before the items exist, so no item is selected
     for (const char* m : kModes) TypeComBox->Items->Add(m);
     TypeComBox->OnChange = Handler(this, &TComForm::TypeComBoxChange);
 
@@ -138,13 +138,11 @@ TComForm::TComForm(TComponent* Owner) : TForm(Owner) {
         void (TComForm::*exit)(TObject*);
         bool escRestores;
     };
-    const Field fields[] = {{WidthEdit, &TComForm::WidthEditExit, true},
-                            {HeightEdit, &TComForm::HeightEditExit, true},
-                            {TmIntEdit, &TComForm::TmIntEditExit, true},
-                            {ScaleXEdit, &TComForm::ScaleXEditExit, true},
-                            {ScaleYEdit, &TComForm::ScaleYEditExit, true},
-                            {OffsetEdit, &TComForm::OffsetEditExit, false},
-                            {HeaderEdit, &TComForm::HeaderEditExit, false}};
+    const Field fields[] = {
+        {WidthEdit, &TComForm::WidthEditExit, true},   {HeightEdit, &TComForm::HeightEditExit, true},
+        {TmIntEdit, &TComForm::TmIntEditExit, true},   {ScaleXEdit, &TComForm::ScaleXEditExit, true},
+        {ScaleYEdit, &TComForm::ScaleYEditExit, true}, {OffsetEdit, &TComForm::OffsetEditExit, false},
+        {HeaderEdit, &TComForm::HeaderEditExit, false}};
     for (const Field& fd : fields) {
         fd.edit->OnExit = Handler(this, fd.exit);
         fd.edit->OnKeyDown = [this, fd](TObject* s, WORD& key, TShiftState) {
@@ -187,9 +185,9 @@ void TComForm::ShowStored(TEdit* edit, const String& text) {
 }
 
 void TComForm::ImportControls(bool visible) {
-    for (TControl* c : std::initializer_list<TControl*>{WidthEdit, HeightEdit, ScaleXEdit, ScaleYEdit, TmIntEdit,
-                                                        TypeLab, MsLab, NmLab, PixLab, BytesChBox, TypeComBox, GoBt,
-                                                        CloseBt})
+    for (TControl* c :
+         std::initializer_list<TControl*>{WidthEdit, HeightEdit, ScaleXEdit, ScaleYEdit, TmIntEdit, TypeLab, MsLab,
+                                          NmLab, PixLab, BytesChBox, TypeComBox, GoBt, CloseBt})
         c->Visible = visible;
 }
 
@@ -354,7 +352,7 @@ void SetMainFrameSize(int w, int h) {
     MainForm->sizeXY = w * h;
 }
 
-}  // namespace
+}   // namespace
 
 // The header of frames of the dialog's size.
 void TComForm::PrepareRawHeader() {
@@ -378,7 +376,7 @@ void TComForm::FromOneRAW() {
     if (!OpenOutput(out)) return;
     Run run(*this);
     PrepareRawHeader();
-    const pximport::RawPixels layout = !BytesChBox->Checked ? pximport::RawPixels::OneByte
+    const pximport::RawPixels layout = !BytesChBox->Checked  ? pximport::RawPixels::OneByte
                                        : LEorderBox->Checked ? pximport::RawPixels::TwoBytesLittleEndian
                                                              : pximport::RawPixels::TwoBytesBigEndian;
     std::vector<std::uint8_t> scratch;

@@ -19,9 +19,9 @@ public:
     PRM prm;          // header of every frame written; width and height from the dialog
     ADD_PRM addPrm;   // passed to the writer, never stored (addInfo stays 0)
     bool cancel = false;
-    int timeInterval = 40;  // ms between frames
-    int offset = 0;         // bytes skipped at the start of a single RAW file
-    int header = 0;         // bytes skipped before every frame of a single RAW file
+    int timeInterval = 40;   // ms between frames
+    int offset = 0;          // bytes skipped at the start of a single RAW file
+    int header = 0;          // bytes skipped before every frame of a single RAW file
 
     TLabel *TypeLab, *PixLab, *MsLab, *NmLab, *ProgLab;
     TComboBox* TypeComBox;
@@ -57,7 +57,7 @@ private:
     class Run;
     struct Output;
     TLabel* EditLabel(TEdit* edit, const char* text);
-    void ShowStored(TEdit* edit, const String& text);  // the member's value, in black
+    void ShowStored(TEdit* edit, const String& text);   // the member's value, in black
     String StoredText(TEdit* edit) const;
     void CheckField(TEdit* edit, const char* refusal, const std::function<void()>& store);
     void ImportControls(bool visible);

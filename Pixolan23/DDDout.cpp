@@ -67,7 +67,7 @@ void RingsOfOneSize(TBitmap& bmp, const std::vector<TRect>& boxes) {
         }
     c.Changed();
 }
-}  // namespace
+}   // namespace
 
 TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - 3D image";
@@ -76,10 +76,8 @@ TDDDform::TDDDform(TComponent* Owner) : TForm(Owner) {
     AutoScroll = true;
     Font->Name = "MS Sans Serif";
     Font->Height = IsBuildL() ? -16 : -11;
-    if (IsBuildL())
-        SetClientSize(651, 541);
-    else
-        SetClientSize(423, 352);
+    if (IsBuildL()) SetClientSize(651, 541);
+    else SetClientSize(423, 352);
 
     BuildMenus();
 
@@ -113,6 +111,7 @@ void TDDDform::BuildMenus() {
     using px::kChecked, px::kPopup, px::kRadio;
     PopupMenu1 = new TPopupMenu(this);
     MainMenu1 = new TMainMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::Save, nullptr, "Save as \"bmp\"", &M::SaveClick, "", kPopup, 0},
         {&M::Print, nullptr, "Print image ", &M::PrintClick, "", kPopup, 0},
@@ -144,6 +143,7 @@ void TDDDform::BuildMenus() {
         {&M::ShowGlassM, &M::ShowM, "ShowGlass", &M::ShowGlassClick, "", 0, 0},
         {&M::Update, nullptr, "Update", &M::UpdateClick, "Ctrl+U", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu1, PopupMenu1);
     PopupMenu = PopupMenu1;
     Menu = MainMenu1;
@@ -206,8 +206,10 @@ bool TDDDform::PolygonPaint() {
         c.Pen->Color = 0x640000;
         std::vector<TRect> rings;
         for (int sh = hgt; sh > 0; sh -= 3) {
-            rings.push_back(TRect(shiftX - W / 10 - 2 * sh, vShift + sh, shiftX + W + W / 10 - 2 * sh, vShift + H + sh));
-            rings.push_back(TRect(shiftX - W / 10 + 2 * sh, vShift + sh, shiftX + W + W / 10 + 2 * sh, vShift + H + sh));
+            rings.push_back(
+                TRect(shiftX - W / 10 - 2 * sh, vShift + sh, shiftX + W + W / 10 - 2 * sh, vShift + H + sh));
+            rings.push_back(
+                TRect(shiftX - W / 10 + 2 * sh, vShift + sh, shiftX + W + W / 10 + 2 * sh, vShift + H + sh));
         }
         RingsOfOneSize(*Bmp, rings);
         if (ShowGlass->Checked) {
@@ -276,11 +278,11 @@ bool TDDDform::PolygonPaint() {
             const int h[4] = {h0, h0, h0, h0};
             const int xx = pr.XX(x, y), yy = pr.YY(x, y);
             // Drawn top, left, right: so nearest first the right face, the left one, the top.
-            surfaces.Quad({TPoint(xx + z, Pix(yy + za - h0)), TPoint(xx + z, Pix(yy + za)), TPoint(xx, Pix(yy + 2 * za)),
-                           TPoint(xx, Pix(yy + 2 * za - h0))},
+            surfaces.Quad({TPoint(xx + z, Pix(yy + za - h0)), TPoint(xx + z, Pix(yy + za)),
+                           TPoint(xx, Pix(yy + 2 * za)), TPoint(xx, Pix(yy + 2 * za - h0))},
                           0xBEBEBE, clBlack);
-            surfaces.Quad({TPoint(xx - z, Pix(yy + za - h0)), TPoint(xx - z, Pix(yy + za)), TPoint(xx, Pix(yy + 2 * za)),
-                           TPoint(xx, Pix(yy + 2 * za - h0))},
+            surfaces.Quad({TPoint(xx - z, Pix(yy + za - h0)), TPoint(xx - z, Pix(yy + za)),
+                           TPoint(xx, Pix(yy + 2 * za)), TPoint(xx, Pix(yy + 2 * za - h0))},
                           0xDCDCDC, clBlack);
             surfaces.Quad(pr.Quad(x, y, h), 0xFFFFFF, clBlack);
         });
@@ -335,12 +337,9 @@ bool TDDDform::PolygonPaint() {
         c.Font->Size = 4 * zm + 10;
         c.Brush->Style = bsClear;
         const int yLab = Pix(Y - 64 * zm + L - 5 - 5 * zm);
-        if (m.scaleBarSize == 1)
-            c.TextOut(X - 40 - zm, yLab, "1X1 um");
-        else if (m.scaleBarSize == 5)
-            c.TextOut(X - 10 * zm - 30, yLab, "5X5 um");
-        else if (m.scaleBarSize == 10)
-            c.TextOut(X - 70, Pix(Y - 64 * zm + L - 10 * zm), "10X10 um");
+        if (m.scaleBarSize == 1) c.TextOut(X - 40 - zm, yLab, "1X1 um");
+        else if (m.scaleBarSize == 5) c.TextOut(X - 10 * zm - 30, yLab, "5X5 um");
+        else if (m.scaleBarSize == 10) c.TextOut(X - 70, Pix(Y - 64 * zm + L - 10 * zm), "10X10 um");
         if (m.ShowPal->Checked) {
             c.Font->Color = clBlack;
             c.Brush->Style = bsSolid;

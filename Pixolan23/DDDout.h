@@ -18,22 +18,21 @@ public:
 
     TPopupMenu* PopupMenu1;
     TMainMenu* MainMenu1;
-    TMenuItem *Save, *Print, *BlackBkgr, *WhiteBkgr, *ShowBlocks, *Grid, *ShowSpot, *ShowGlass, *Zscale,
-        *VertShift, *ImageTilt, *SaveAsBmpSeq;
+    TMenuItem *Save, *Print, *BlackBkgr, *WhiteBkgr, *ShowBlocks, *Grid, *ShowSpot, *ShowGlass, *Zscale, *VertShift,
+        *ImageTilt, *SaveAsBmpSeq;
     TMenuItem *FileM, *SettingsM, *ShowM, *SaveImageAsBMP, *PrintImage, *BlackBackground, *WhiteBackground,
-        *ShowAsBlocks, *ShowGrid, *ShowTIRFM, *ShowGlassM, *ZscaleM, *VerticalOffset, *ImageTiltM, *SaveSeq3D,
-        *Update;
+        *ShowAsBlocks, *ShowGrid, *ShowTIRFM, *ShowGlassM, *ZscaleM, *VerticalOffset, *ImageTiltM, *SaveSeq3D, *Update;
     TSavePictureDialog* SaveBmpDlg;
     TLabel* Label1;
 
     std::unique_ptr<TBitmap> BmpOwned;
-    TBitmap* Bmp;              // the rendered picture
-    bool painted = false;      // Bmp holds the current picture
-    int quadsDrawn = 0;        // quadrilaterals of the surfaces in the last picture that reach into it
-    float ang = 0.5f;          // tilt: vertical scale of the projection
-    float zScale = 0.5f;       // height per LUT step
+    TBitmap* Bmp;                     // the rendered picture
+    bool painted = false;             // Bmp holds the current picture
+    int quadsDrawn = 0;               // quadrilaterals of the surfaces in the last picture that reach into it
+    float ang = 0.5f;                 // tilt: vertical scale of the projection
+    float zScale = 0.5f;              // height per LUT step
     int scBarX = 200, scBarY = 200;   // back corner of the scale bar, picture pixels
-    int vShift = 50;           // empty band above the relief, picture pixels
+    int vShift = 50;                  // empty band above the relief, picture pixels
 
     // Renders the picture into Bmp; false (message shown, previous picture kept) when it would be
     // empty or too large.

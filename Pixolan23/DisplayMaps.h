@@ -32,7 +32,7 @@ void MapFrame(const WORD* frame, int sizeX, int zoom, int shX, int shY, const in
 // The shown area and the scroll bars for a frame of sizeX x sizeY pixels at `zoom` in a client
 // area of clientW x clientH screen pixels, of which `bars` pixels at the bottom hold bars.
 struct ViewLayout {
-    int windX = 0, windY = 0;  // shown size, screen pixels (at least 1)
+    int windX = 0, windY = 0;   // shown size, screen pixels (at least 1)
     bool vVisible = false;
     int vPage = 0, vHeight = 0, vLeft = 0, vMax = 0;
     bool hVisible = false;
@@ -70,4 +70,4 @@ int PalLabelWidth(int maxPal);
 // when the box does not lie inside the frame.
 bool BoxMean5(const WORD* frame, int sizeX, int sizeY, int x0, int y0, float& mean);
 
-}  // namespace pxdisp
+}   // namespace pxdisp

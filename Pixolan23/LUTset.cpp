@@ -12,11 +12,11 @@ TLUTform* LUTform = nullptr;
 
 namespace {
 constexpr int kBmpWidth = 270, kBmpHeight = 280;
-constexpr int kPlotSide = 256;             // plot rows and columns 0 .. 255
+constexpr int kPlotSide = 256;   // plot rows and columns 0 .. 255
 constexpr int kStripTop = 256, kStripRows = 20;
-constexpr int kThresholdLine = 2;          // columns of the threshold line at count 0
-constexpr int kLabelGap = 4;               // pixels between two labels along the bottom
-}  // namespace
+constexpr int kThresholdLine = 2;   // columns of the threshold line at count 0
+constexpr int kLabelGap = 4;        // pixels between two labels along the bottom
+}   // namespace
 
 TLUTform::TLUTform(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan-LUT (Thr=" + IntToStr(MainForm ? MainForm->thresh : 0) + ")";
@@ -55,6 +55,7 @@ void TLUTform::BuildMenus() {
     using M = TLUTform;
     using px::kChecked, px::kHidden, px::kRadio;
     MainMenu = new TMainMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::Type, nullptr, "Type (Linear)", nullptr, "", 0, 0},
         {&M::Lin, &M::Type, "Linar", &M::LinClick, "", kRadio | kChecked, 1},
@@ -63,6 +64,7 @@ void TLUTform::BuildMenus() {
         {&M::LUTtype, nullptr, "Main-LUT", &M::LUTtypeClick, "", kHidden, 0},   // shown while a red record is loaded
         {&M::Restore, nullptr, "Reset", &M::RestoreClick, "", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu);
     Menu = MainMenu;
 }
@@ -79,12 +81,9 @@ void TLUTform::RefreshLUT() {
     // no count of the new record maps beyond what the table was built for.
     const bool other = !mainLUT;
     if (builtFor[other ? 0 : 1] != CurrentLevels()) BuildTable(other);
-    if (Lin->Checked)
-        LinClick(nullptr);
-    else if (GammaGr->Checked)
-        GammaGrClick(nullptr);
-    else if (Sigmoid->Checked)
-        SigmoidClick(nullptr);
+    if (Lin->Checked) LinClick(nullptr);
+    else if (GammaGr->Checked) GammaGrClick(nullptr);
+    else if (Sigmoid->Checked) SigmoidClick(nullptr);
 }
 
 void TLUTform::BuildTable(bool green) {
@@ -208,8 +207,9 @@ void TLUTform::FormPaint(TObject*) {
 
         c->Pen->Color = clWhite;
         c->Font->Color = clBlack;
-        c->TextOut(20, 5, "mean=" + FloatToStr(RoundVal(mean, 1)) + " SD=" + FloatToStr(RoundVal(SDval, 1)) +
-                              ", (Thr=" + IntToStr(mf->thresh) + ")");
+        c->TextOut(20, 5,
+                   "mean=" + FloatToStr(RoundVal(mean, 1)) + " SD=" + FloatToStr(RoundVal(SDval, 1)) +
+                       ", (Thr=" + IntToStr(mf->thresh) + ")");
         if (mf->thresh != 0) c->TextOut(20, 25, IntToStr(pixAboveThresh) + " pix > Thresh.");
     }
     Canvas->Draw(0, 0, Bmp.get());
@@ -245,15 +245,9 @@ void TLUTform::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     const int step = pxlut::KeyStep(n);
     int& thresh = MainForm->thresh;
     switch (Key) {
-    case VK_ESCAPE:
-        Close();
-        break;
-    case VK_LEFT:
-        *curShift -= step;
-        break;
-    case VK_RIGHT:
-        *curShift += step;
-        break;
+    case VK_ESCAPE: Close(); break;
+    case VK_LEFT: *curShift -= step; break;
+    case VK_RIGHT: *curShift += step; break;
     case VK_UP:
         *curSlope += 0.2;
         sigK += 0.001;
@@ -272,9 +266,7 @@ void TLUTform::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
     case VK_SUBTRACT:
         if (thresh >= step) thresh -= step;
         break;
-    default:
-        MainForm->FormKeyDown(Sender, Key, Shift);
-        break;
+    default: MainForm->FormKeyDown(Sender, Key, Shift); break;
     }
     RefreshLUT();
     ShowThreshold();
@@ -283,12 +275,9 @@ void TLUTform::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
 void TLUTform::FormMouseWheel(TObject*, TShiftState, int WheelDelta, TPoint, bool& Handled) {
     if (WheelDelta == 0) return;
     const bool up = WheelDelta > 0;
-    if (Lin->Checked)
-        *curSlope = pxlut::WheelSlope(*curSlope, up);
-    else if (GammaGr->Checked)
-        gamma = up ? gamma * 1.2 : gamma / 1.2;
-    else if (Sigmoid->Checked)
-        sigK += up ? 0.001 : -0.001;
+    if (Lin->Checked) *curSlope = pxlut::WheelSlope(*curSlope, up);
+    else if (GammaGr->Checked) gamma = up ? gamma * 1.2 : gamma / 1.2;
+    else if (Sigmoid->Checked) sigK += up ? 0.001 : -0.001;
     Handled = true;
     RefreshLUT();
 }

@@ -22,14 +22,14 @@ public:
     int shift = 0;                  // offset of the green table, counts
     int ghostShift = 0;             // offset of the red table, counts
     int* curShift = &shift;
-    double slope = 1.0;             // slope of the green linear table
-    double ghostSlope = 1.0;        // slope of the red linear table
+    double slope = 1.0;        // slope of the green linear table
+    double ghostSlope = 1.0;   // slope of the red linear table
     double* curSlope = &slope;
-    double sigK = 0.02;             // steepness of the sigmoid, per count (both tables)
-    double gamma = 1.0;             // exponent of the gamma table (both tables)
-    int histogram[66000]{};         // processed green frame: pixels per count
-    int pixAboveThresh = 0;         // pixels of the processed green frame at or above the threshold
-    float mean = 0, SDval = 0;      // of the processed green frame, counts
+    double sigK = 0.02;          // steepness of the sigmoid, per count (both tables)
+    double gamma = 1.0;          // exponent of the gamma table (both tables)
+    int histogram[66000]{};      // processed green frame: pixels per count
+    int pixAboveThresh = 0;      // pixels of the processed green frame at or above the threshold
+    float mean = 0, SDval = 0;   // of the processed green frame, counts
 
     void RefreshLUT();
     void LinClick(TObject* Sender);

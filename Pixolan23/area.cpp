@@ -34,9 +34,13 @@ TAreaForm::TAreaForm(TComponent* Owner) : TForm(Owner) {
     g.sizeX = kAreaPoints;
     g.data = &data[0][0];
     g.firstXval = 0;
-    const struct { TColor color; bool show; TGraphType type; } curves[] = {
-        {0x008000, true, gtLine},     {0xFF0000, true, gtLineDot}, {0x0000FF, true, gtLineDot},
-        {0x000000, false, gtLine},    {0x800080, false, gtLine},   {0x800080, false, gtLine},
+    const struct {
+        TColor color;
+        bool show;
+        TGraphType type;
+    } curves[] = {
+        {0x008000, true, gtLine},  {0xFF0000, true, gtLineDot}, {0x0000FF, true, gtLineDot},
+        {0x000000, false, gtLine}, {0x800080, false, gtLine},   {0x800080, false, gtLine},
     };
     for (int c = 1; c <= 6; ++c) {
         auto& a = g.graphAttr[c];
@@ -76,6 +80,7 @@ void TAreaForm::BuildMenus() {
     using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
     MainMenu = new TMainMenu(this);
     PopMenu = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::FileMenu, nullptr, "File", nullptr, "", 0, 0},
         {&M::SaveBmp, &M::FileMenu, "Save Graph as Bmp", &M::SaveBmpClick, "", 0, 0},
@@ -129,6 +134,7 @@ void TAreaForm::BuildMenus() {
         {&M::Calc31ratio, nullptr, "Calc 3 / 1 ratio", nullptr, "Ctrl+R", kPopup, 0},
         {&M::TrackBead, nullptr, "TrackBead", &M::TrackBeadClick, "", kPopup, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu, PopMenu);
     Menu = MainMenu;
     PopupMenu = PopMenu;
@@ -240,10 +246,8 @@ void IntensityCurves(TAreaForm& a, const TMainForm& M) {
     if (g.graphAttr[1].show) a.FindMinMax(n, data[1], &a.minY0, &a.maxY0);
     for (int c = 2; c <= 4; ++c) {
         if (!g.graphAttr[c].show) continue;
-        if (g.graphAttr[c].useY1)
-            a.FindMinMax(n, data[c], &a.minY1, &a.maxY1);
-        else
-            a.FindMinMax(n, data[c], &a.minY0, &a.maxY0);
+        if (g.graphAttr[c].useY1) a.FindMinMax(n, data[c], &a.minY1, &a.maxY1);
+        else a.FindMinMax(n, data[c], &a.minY0, &a.maxY0);
     }
     if (a.ShowRatio1324->Checked) {
         Ratios(data[3], data[1], n, data[5]);
@@ -286,7 +290,7 @@ bool PathCurve(TAreaForm& a, const TMainForm& M, const Section& s) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 // The curves of the chosen mode, their ranges and the graph's axes. The MSD and distance views have
 // their own builders (areaMotion.cpp).
@@ -423,8 +427,9 @@ void TAreaForm::Stat() {
     if (ShowIntens->Checked) {
         g.Note1 = textA;
         if (RiseDrop->Checked)
-            g.Note2 = "BeginTime=" + FloatToStr(Rounding(riseTime0, 2)) + "s, EndTime=" +
-                      FloatToStr(Rounding(dropTime0, 2)) + "s, RiseRate=" + FloatToStr(Rounding(riseRate, 1)) +
+            g.Note2 = "BeginTime=" + FloatToStr(Rounding(riseTime0, 2)) +
+                      "s, EndTime=" + FloatToStr(Rounding(dropTime0, 2)) +
+                      "s, RiseRate=" + FloatToStr(Rounding(riseRate, 1)) +
                       "cts/s, DropRate=" + FloatToStr(Rounding(dropRate, 1)) + "cts/s";
     }
     const TRect& a = M.area;
@@ -471,7 +476,7 @@ void TAreaForm::ShowRMSDverTimeClick(TObject* Sender) {
 
 namespace {
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
-}  // namespace
+}   // namespace
 
 void TAreaForm::ShowVelocityClick(TObject* Sender) {
     Toggle(ShowVelocity);

@@ -12,8 +12,8 @@
 
 class TPxgraph;
 
-constexpr int kAreaRows = 10;       // rows of the window's matrix: row 0 X values, rows 1..9 curves
-constexpr int kAreaPoints = 10000;  // points per row
+constexpr int kAreaRows = 10;        // rows of the window's matrix: row 0 X values, rows 1..9 curves
+constexpr int kAreaPoints = 10000;   // points per row
 constexpr int kAreaMaxRecLen = 9999;
 
 class TAreaForm : public TForm {
@@ -30,13 +30,13 @@ public:
 
     // ---- menu items ----
     TMenuItem *FileMenu, *SaveBmp, *SaveTXT, *Print, *SetAxis, *SaveEventTXT;
-    TMenuItem *ShowMenu, *ShowIntens, *ShowXY, *ShowGreenRedVel, *ShowRMSDverTime, *MSDver_dT, *ShowIntXY,
-        *Show1ver2, *ShowVelocity, *FirstDeriv, *ShowStageXYZ, *ShowDisplacmentsDistr;
+    TMenuItem *ShowMenu, *ShowIntens, *ShowXY, *ShowGreenRedVel, *ShowRMSDverTime, *MSDver_dT, *ShowIntXY, *Show1ver2,
+        *ShowVelocity, *FirstDeriv, *ShowStageXYZ, *ShowDisplacmentsDistr;
     TMenuItem *FilterMenu, *Med3pt, *Med5pt, *Med7pt, *Demp10, *Demp5;
     TMenuItem *SettingsMenu, *ShowAbsVals, *StretchedGraphs, *AutoScaling, *ShowSpotInt, *RiseDrop, *SetFitLen,
         *SubtractGreenRed, *SetBleachRate, *ShowRatio1324, *SetMSDfitLen;
-    TMenuItem *SetGraph, *StretchGraph, *CalcVar, *FitRecovery, *FitBleaching, *CalcKdiff, *CutTrack,
-        *FitSpotsCurve, *SaveXYasRef, *CorrectBleach, *Calc31ratio, *TrackBead;
+    TMenuItem *SetGraph, *StretchGraph, *CalcVar, *FitRecovery, *FitBleaching, *CalcKdiff, *CutTrack, *FitSpotsCurve,
+        *SaveXYasRef, *CorrectBleach, *Calc31ratio, *TrackBead;
 
     // ---- the graph and its data ----
     std::unique_ptr<TPxgraph> PxgraphOwned;
@@ -47,17 +47,17 @@ public:
     float lagMsd[kAreaPoints]{}, lagDlat[kAreaPoints]{}, jumps[kAreaPoints]{};
 
     bool badObject = false, selected = false;
-    int fitLen = 60;             // points of the sliding line fit of the rise and drop search
-    int MSDfitLen = 20;          // MSD lags of the weighted fit
-    int ticksX = 5, ticksY = 5;  // wanted tick intervals (Pixolan23-L uses 6, see TicksX/TicksY)
-    int recLen = 0;              // valid points in data
+    int fitLen = 60;                           // points of the sliding line fit of the rise and drop search
+    int MSDfitLen = 20;                        // MSD lags of the weighted fit
+    int ticksX = 5, ticksY = 5;                // wanted tick intervals (Pixolan23-L uses 6, see TicksX/TicksY)
+    int recLen = 0;                            // valid points in data
     int firstSelected = 0, lastSelected = 0;   // data indices of the mouse selection
     int anchorX = 0, anchorY = 0;
     int firstIndex = 0, lastIndex = 0;
-    double linRegSlope = 0;      // slope of the last line fit that had a spread of X
-    double linVelocity = 0;      // µm/s
+    double linRegSlope = 0;                     // slope of the last line fit that had a spread of X
+    double linVelocity = 0;                     // µm/s
     double firstSelTime = 0, lastSelTime = 0;   // s
-    double bleachRate = 0.02;    // 1/s
+    double bleachRate = 0.02;                   // 1/s
     double maxY0 = 0, minY0 = 0, maxY1 = 0, minY1 = 0;
     double R2 = 0;
     double riseRate = 0, dropRate = 0;     // counts/s
@@ -125,9 +125,9 @@ public:
     // The detection window's rows of the key map (Page Down, Page Up, Enter): set by the detection
     // window; rows whose link is empty pass the key on.
     struct DetectKeyLink {
-        std::function<void()> prev, next;      // PrevPixClick, NextPixClick
-        std::function<bool()> showSpots;       // its show_spots
-        std::function<void()> toggleGood;      // toggle the shown spot's good mark and show it again
+        std::function<void()> prev, next;   // PrevPixClick, NextPixClick
+        std::function<bool()> showSpots;    // its show_spots
+        std::function<void()> toggleGood;   // toggle the shown spot's good mark and show it again
     } detectKeys;
 
     // ---- exports (areaExports.cpp) ----
@@ -149,9 +149,9 @@ public:
     void SetFitLenClick(TObject* Sender);
 
 private:
-    void BuildMenus();          // every menu of the window, from one table (area.cpp)
-    void ConnectCommands();     // mouse and key handlers
-    void ConnectExports();      // export dialogs
+    void BuildMenus();        // every menu of the window, from one table (area.cpp)
+    void ConnectCommands();   // mouse and key handlers
+    void ConnectExports();    // export dialogs
     int TicksX() const;
     int TicksY() const;
     bool MotionModeRefused();   // "Wrong mode" for the MSD views

@@ -29,7 +29,7 @@ void WriteTable(const String& path, const std::string& text, const char* openFai
     if (!out.Write(text.data(), text.size()) || out.Commit() != px::ReplaceStatus::Ok)
         ShowMessage("File Writing Error");
 }
-}  // namespace
+}   // namespace
 
 void TAreaForm::SaveTXTClick(TObject*) {
     if (!SaveDlg->Execute()) return;

@@ -31,7 +31,7 @@ struct HourGlass {
     HourGlass() { Screen->Cursor = crHourGlass; }
     ~HourGlass() { Screen->Cursor = crDefault; }
 };
-}  // namespace
+}   // namespace
 
 void TAreaForm::FitBleachingClick(TObject*) {
     pxfit::BleachFit f;

@@ -230,7 +230,7 @@ void MedianOfRows(TAreaForm& a, int n) {
     for (int r = 1; r <= 4; ++r) pxcurve::MedianRow(a.data[r], scratch.data(), n, a.recLen);
     a.FormPaint(&a);
 }
-}  // namespace
+}   // namespace
 
 void TAreaForm::Med3ptClick(TObject*) { MedianOfRows(*this, 3); }
 void TAreaForm::Med5ptClick(TObject*) { MedianOfRows(*this, 5); }

@@ -43,8 +43,7 @@ void TAreaForm::SetBeadData() {
     // Frames of the course that every table holds, up to the window's limit.
     int n = std::min({M.beadTrackLen, kAreaMaxRecLen, int(M.beadTime.size())});
     const BEAD* b = M.curBead >= 0 && M.curBead < int(M.bead.size()) ? &M.bead[M.curBead] : nullptr;
-    if (b)
-        n = std::min({n, int(b->left.size()), int(b->right.size()), int(b->top.size()), int(b->bot.size())});
+    if (b) n = std::min({n, int(b->left.size()), int(b->right.size()), int(b->top.size()), int(b->bot.size())});
     if (!b || n <= 0) {
         recLen = 0;
         g.dataReady = false;

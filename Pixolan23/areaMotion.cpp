@@ -11,10 +11,10 @@
 #include "spot.h"
 
 namespace {
-constexpr int kDistanceLags = 2000;  // lags of the distance-from-origin view
+constexpr int kDistanceLags = 2000;   // lags of the distance-from-origin view
 constexpr int kJumpBins = 300;
 constexpr float kJumpBin_um = 0.001f;
-}  // namespace
+}   // namespace
 
 float TAreaForm::CalcVelocity(float* t, float* x, float* y, int n) {
     return MeanStepVelocity_umPerS(t, x, y, n, MainForm->velStep, data[7], !IsBuildL());
@@ -38,10 +38,8 @@ void TAreaForm::CalcVelocityOnGraph() {
             last = j;
             break;
         }
-    if (last - first < 3)
-        linVelocity = 0;
-    else
-        linVelocity = CalcVelocity(data[0] + first, data[1] + first, data[2] + first, last - first);
+    if (last - first < 3) linVelocity = 0;
+    else linVelocity = CalcVelocity(data[0] + first, data[1] + first, data[2] + first, last - first);
 }
 
 double TAreaForm::CalcMSD(float* x, float* y, int first, int last) { return OneStepMsd_um2(x, y, first, last); }
@@ -100,8 +98,8 @@ void TAreaForm::ShowAverMSD(float* msd, float* sd, float* nObj, int n, float dT)
     if (linRegSlope < 1000 && msd0 < 1000)
         text += FloatToStr(Rounding(linRegSlope * 0.25, 3)) + "µm2/s, MSD(0)=" + FloatToStr(Rounding(msd0, 3)) + "µm2";
     else
-        text += FloatToStr(Rounding(linRegSlope * 2.5e-7, 1)) + "mm2/s, MSD(0)=" +
-                FloatToStr(Rounding(msd0 * 1e-6, 1)) + "mm2";
+        text += FloatToStr(Rounding(linRegSlope * 2.5e-7, 1)) +
+                "mm2/s, MSD(0)=" + FloatToStr(Rounding(msd0 * 1e-6, 1)) + "mm2";
     MainForm->step_str = text;
     MainForm->coor_str = "";
     double maxY = 1e-5, maxN = 1;
@@ -148,7 +146,7 @@ int SectionFirst(const float* time, int n, double axisStart) {
     const int f = FirstAbove(time, 0, n, axisStart);
     return f == n ? 0 : f;
 }
-}  // namespace
+}   // namespace
 
 void TAreaForm::MSDver_dTClick(TObject*) {
     if (MotionModeRefused()) return;

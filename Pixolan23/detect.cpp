@@ -50,7 +50,7 @@ double BinValue(const String& text) {
     return std::trunc(v * 10000.0) / 10000.0;
 }
 
-}  // namespace
+}   // namespace
 
 TDetectForm::TDetectForm(TComponent* Owner) : TForm(Owner) {
     // Records of zero bytes are records of zeros, nulls and false.
@@ -117,6 +117,7 @@ void TDetectForm::BuildMenus() {
     using px::kChecked, px::kDisabled, px::kPopup, px::kRadio;
     MainMenu = new TMainMenu(this);
     PopupMenu1 = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::StartTr, nullptr, "Detect", &M::StartTrClick, "", 0, 0},
         {&M::Actions, nullptr, "Action", nullptr, "", 0, 0},
@@ -154,6 +155,7 @@ void TDetectForm::BuildMenus() {
         {&M::LimitNofSteps, nullptr, "Limit N of Steps (9)", &M::LimitNofStepsClick, "", kPopup, 0},
         {&M::SaveStepsSeparately, nullptr, "M-Steps in Separate Files", &M::SaveStepsSeparatelyClick, "", kPopup, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu, PopupMenu1);
     Menu = MainMenu;
     PopupMenu = PopupMenu1;
@@ -228,10 +230,8 @@ TDetectForm::Sizing TDetectForm::AllocBuf() {
     const std::size_t perTrace = static_cast<std::size_t>(maxFrNum);
     const std::size_t pixFloats = perTrace * pxsfda::kMaxPixs, spotFloats = perTrace * pxsfda::kSpotsInit;
     const char* refused = nullptr;
-    if (pixFloats > budget / sizeof(float))
-        refused = "Pixel Data can not be allocated";
-    else if (pixFloats + spotFloats > budget / sizeof(float))
-        refused = "Spot Data can not be allocated";
+    if (pixFloats > budget / sizeof(float)) refused = "Pixel Data can not be allocated";
+    else if (pixFloats + spotFloats > budget / sizeof(float)) refused = "Spot Data can not be allocated";
     else if (!(traces_ = static_cast<float*>(zeroed(pixFloats + spotFloats, sizeof(float)))))
         refused = "Pixel Data can not be allocated";
     if (refused) {
@@ -451,8 +451,7 @@ void TDetectForm::CheckPixNum() {
     char text[128];
     if (show_spots)
         std::snprintf(text, sizeof text, "%d spots above Thresh(%d) (up to %d spots)", count, t, pxsfda::kSpotsInit);
-    else
-        std::snprintf(text, sizeof text, "%d pixs above Thresh(%d) (up to %d pixs)", count, t, pxsfda::kMaxPixs);
+    else std::snprintf(text, sizeof text, "%d pixs above Thresh(%d) (up to %d pixs)", count, t, pxsfda::kMaxPixs);
     StBar->Panels->Items[0]->Text = text;
 }
 
@@ -463,10 +462,8 @@ void TDetectForm::RefreshImage() {
         WORD* img = MainForm->greenOutBuf.get();
         const int objects = show_spots ? collected_spots : collected_pix;
         if (ShowDrop->Checked && Collect->Enabled) {
-            if (drop)
-                pxsfda::DropImage(drop, n, dropThresh, img);
-            else
-                std::fill_n(img, n, 0);
+            if (drop) pxsfda::DropImage(drop, n, dropThresh, img);
+            else std::fill_n(img, n, 0);
         } else if (ShowStest->Checked) {
             pxsfda::ObjectImage(obj, objects, Mode::Stest, stepThresh, img, sizeX, sizeY);
         } else if (ShowPtest->Checked) {

@@ -34,11 +34,11 @@ public:
     TStatusBar* StBar;
     TSaveDialog* SaveDlg;
     TSavePictureDialog* SaveBmpDlg;
-    TMenuItem *StartTr, *Actions, *SubtrMaxRise, *AddMaxRise, *SaveXYIntData, *SaveTXT, *SaveAsBMP, *PrintBmp,
-        *PrevPix, *NextPix, *NoBackgrSubtr, *Collect, *Spat, *Aver1X1, *Aver3X3, *Aver5X5, *WindLen, *SpotPix,
-        *ShowTests, *ShowDrop, *ShowStest, *ShowPtest, *ShowMStest;
-    TMenuItem *SetAxis, *SaveXYIntensAsTXT, *SaveData, *SaveTmDistAsTXT, *SetTimeBin, *SetIntesBin, *InpThr,
-        *ShowRise, *ShowCrosses, *LimitNofSteps, *SaveStepsSeparately;
+    TMenuItem *StartTr, *Actions, *SubtrMaxRise, *AddMaxRise, *SaveXYIntData, *SaveTXT, *SaveAsBMP, *PrintBmp, *PrevPix,
+        *NextPix, *NoBackgrSubtr, *Collect, *Spat, *Aver1X1, *Aver3X3, *Aver5X5, *WindLen, *SpotPix, *ShowTests,
+        *ShowDrop, *ShowStest, *ShowPtest, *ShowMStest;
+    TMenuItem *SetAxis, *SaveXYIntensAsTXT, *SaveData, *SaveTmDistAsTXT, *SetTimeBin, *SetIntesBin, *InpThr, *ShowRise,
+        *ShowCrosses, *LimitNofSteps, *SaveStepsSeparately;
 
     std::unique_ptr<TPxgraph> PxgraphInt;   // intensity distribution
     std::unique_ptr<TPxgraph> PxgraphTm;    // time distribution
@@ -78,13 +78,13 @@ public:
     float time[2010] = {};
 
     // Settings.
-    int windLen = 10;      // frames before a drop, after a rise (1 to 10)
-    int span = 2;          // half-width of the spot box, pixels
-    int areaSize = 25;     // pixels in the spot box
-    int numOfSteps = 9;    // largest step count of the multi-step test (2 to 9)
+    int windLen = 10;     // frames before a drop, after a rise (1 to 10)
+    int span = 2;         // half-width of the spot box, pixels
+    int areaSize = 25;    // pixels in the spot box
+    int numOfSteps = 9;   // largest step count of the multi-step test (2 to 9)
     int dropThresh = 10, stepThresh = 15, pedThresh = 15, twoSthresh = 15;
-    double timeBin = 1.0;  // s
-    double intBin = 2.0;   // counts
+    double timeBin = 1.0;   // s
+    double intBin = 2.0;    // counts
 
     // Multi-step test work and distributions.
     float der[10005] = {};
@@ -177,7 +177,7 @@ private:
     int ObjectCount() const { return show_spots ? collected_spots : collected_pix; }
     void ModeCommand(TMenuItem* item, const char* caption);
     void RefitKeys();
-    void BuildMenus();         // every menu of the window, from one table (detect.cpp)
+    void BuildMenus();   // every menu of the window, from one table (detect.cpp)
     void ReleaseTables();
     std::size_t Pixels() const { return static_cast<std::size_t>(sizeX) * static_cast<std::size_t>(sizeY); }
     std::unique_ptr<std::int32_t[], Free> mapStore_, ringStore_;

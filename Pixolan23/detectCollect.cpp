@@ -27,7 +27,7 @@ void ScaleGraph(TPxgraph& g, const float* counts) {
     g.tickDistY0ax = TPxgraph::RoundTickDist(g.lastY0axVal - g.firstY0axVal, 5);
 }
 
-}  // namespace
+}   // namespace
 
 pxsfda::Mode TDetectForm::ModeShown() const {
     using pxsfda::Mode;
@@ -107,10 +107,8 @@ void TDetectForm::CollectPixs() {
 
 void TDetectForm::Note(pxsfda::TestNote note, bool pTest) {
     using pxsfda::TestNote;
-    if (note == TestNote::WrongTiming)
-        PassBox("wrong timing in S-test");
-    else if (note == TestNote::WrongSD)
-        PassBox(pTest ? "Wrong SD in P-test" : "wrong SD in S-test");
+    if (note == TestNote::WrongTiming) PassBox("wrong timing in S-test");
+    else if (note == TestNote::WrongSD) PassBox(pTest ? "Wrong SD in P-test" : "wrong SD in S-test");
 }
 
 void TDetectForm::Stest(PIX* p) {
@@ -132,8 +130,8 @@ void TDetectForm::MStest(PIX* p) {
 
 void TDetectForm::FindExtrem() {
     const int frames = std::min(numOFfr, maxFrNum);
-    const int found = pxsfda::FindSpots(pix.get(), collected_pix, sizeX, sizeY, trace_.areaSize,
-                                        !AddMaxRise->Enabled, frames, spot.get());
+    const int found = pxsfda::FindSpots(pix.get(), collected_pix, sizeX, sizeY, trace_.areaSize, !AddMaxRise->Enabled,
+                                        frames, spot.get());
     if (found < 0) {
         PassBox("Can not allocate memory for Extr. Calc");
         return;
@@ -207,8 +205,8 @@ void TDetectForm::ShowDist() {
     TPxgraph& gt = *PxgraphTm;
     // 1.-3.
     ScaleGraph(gi, intDist[1]);
-    gi.Note0 = String(mode == Mode::Ptest ? "Aver rise=" : "Aver drop=") + Truncated(aver_int, 1) + " (GaussMax=" +
-               Truncated(gaussMax, 1) + ")" + " counts (" + IntToStr(numOFgood) +
+    gi.Note0 = String(mode == Mode::Ptest ? "Aver rise=" : "Aver drop=") + Truncated(aver_int, 1) +
+               " (GaussMax=" + Truncated(gaussMax, 1) + ")" + " counts (" + IntToStr(numOFgood) +
                (show_spots ? " spots)" : " pixels)");
     gi.axY0lab = gt.axY0lab = show_spots ? "Num of spots" : "Num of pixs";
     gi.Caption = MainForm->filename;

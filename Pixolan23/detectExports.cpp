@@ -28,7 +28,7 @@ bool WriteTable(const String& path, Compose&& compose) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void TDetectForm::SaveTXTClick(TObject*) {
     exportFailed = false;
@@ -41,9 +41,8 @@ void TDetectForm::SaveTXTClick(TObject*) {
     }
     if (!batch && !SaveDlg->Execute()) return;
     const bool pTest = ShowPtest->Checked;
-    exportFailed = !WriteTable(SaveDlg->FileName, [&](pxwrite::TextOut& out) {
-        pxsfda::StatisticsText(obj, n, pTest, out);
-    });
+    exportFailed =
+        !WriteTable(SaveDlg->FileName, [&](pxwrite::TextOut& out) { pxsfda::StatisticsText(obj, n, pTest, out); });
 }
 
 void TDetectForm::SaveMultiSteps(int n) {
@@ -72,9 +71,8 @@ void TDetectForm::SaveXYIntDataClick(TObject*) {
     const int frames = std::clamp(maxFrNum, 0, std::min(kMaxTimes, pxsfda::kMaxFrames));
     static const float noTimes[pxsfda::kMaxFrames] = {};
     const float* times = SpotForm ? SpotForm->time : noTimes;
-    exportFailed = !WriteTable(SaveDlg->FileName, [&](pxwrite::TextOut& out) {
-        pxsfda::TracesText(obj, n, frames, times, out);
-    });
+    exportFailed =
+        !WriteTable(SaveDlg->FileName, [&](pxwrite::TextOut& out) { pxsfda::TracesText(obj, n, frames, times, out); });
 }
 
 void TDetectForm::SaveAsBmpClick(TObject*) {

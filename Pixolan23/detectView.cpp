@@ -167,7 +167,10 @@ void TDetectForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
             RefreshImage();
             return;
         }
-        int& t = ShowStest->Checked ? stepThresh : ShowPtest->Checked ? pedThresh : ShowMStest->Checked ? twoSthresh : dropThresh;
+        int& t = ShowStest->Checked    ? stepThresh
+                 : ShowPtest->Checked  ? pedThresh
+                 : ShowMStest->Checked ? twoSthresh
+                                       : dropThresh;
         if (down && t <= 0) return;
         t += down ? -1 : 1;
         RefreshImage();

@@ -29,7 +29,7 @@ std::unique_ptr<T[]> Untouched(std::size_t n) {
     return std::unique_ptr<T[]>(new (std::nothrow) T[n]);
 }
 
-}  // namespace
+}   // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan";
@@ -301,10 +301,8 @@ void TMainForm::FormClose(TObject*, TCloseAction&) {
 void TMainForm::ExitClick(TObject*) { Close(); }
 
 void TMainForm::LUTClick(TObject*) {
-    if (LUTform->Visible)
-        LUTform->BringToFront();
-    else
-        LUTform->Show();
+    if (LUTform->Visible) LUTform->BringToFront();
+    else LUTform->Show();
 }
 
 void TMainForm::DetectingClick(TObject*) {
@@ -355,14 +353,15 @@ void CreatePixolanForms() {
     Application->CreateForm(DDDform);
     Application->CreateForm(DetectForm);
     // The measurements window's Page Down, Page Up and Enter step through the detection window's objects.
-    AreaForm->detectKeys = {[] { DetectForm->PrevPixClick(nullptr); }, [] { DetectForm->NextPixClick(nullptr); },
-                            [] { return DetectForm->show_spots; },
-                            [] {
-                                if (!DetectForm->spot || DetectForm->cur_rec < 0 || DetectForm->cur_rec >= pxsfda::kSpotRecords) return;
-                                PIX& p = DetectForm->spot[DetectForm->cur_rec];
-                                p.good = !p.good;
-                                DetectForm->GraphOut();
-                            }};
+    AreaForm->detectKeys = {
+        [] { DetectForm->PrevPixClick(nullptr); }, [] { DetectForm->NextPixClick(nullptr); },
+        [] { return DetectForm->show_spots; },
+        [] {
+            if (!DetectForm->spot || DetectForm->cur_rec < 0 || DetectForm->cur_rec >= pxsfda::kSpotRecords) return;
+            PIX& p = DetectForm->spot[DetectForm->cur_rec];
+            p.good = !p.good;
+            DetectForm->GraphOut();
+        }};
     Application->CreateForm(LUTform);
     Application->CreateForm(ProfForm);
     Application->CreateForm(SpotForm);

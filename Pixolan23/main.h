@@ -33,9 +33,9 @@ inline bool IsBuildL() { return pxBuildVariant == 1; }
 // Palette kinds (index to colour ramps).
 enum PAL_TYPE { redWhite = 0, blueRed = 1, grey = 2, green = 3, blue = 4, red = 7 };
 
-constexpr int kRecordSlots = 10005;          // frame slots of the record store
-constexpr int kFramePixels = 5'000'000;      // pixels of every single-frame work buffer
-constexpr int kPalEntries = 66000;           // entries of a palette or look-up table
+constexpr int kRecordSlots = 10005;       // frame slots of the record store
+constexpr int kFramePixels = 5'000'000;   // pixels of every single-frame work buffer
+constexpr int kPalEntries = 66000;        // entries of a palette or look-up table
 constexpr int kOutlinePoints = 5000;
 
 // A bead tracked by the main window: its region and its edges per frame of the bead time course.
@@ -51,59 +51,55 @@ public:
 
     // ---- controls ----
     TMainMenu* MainMenu;
-    TStatusBar* StBar;        // 5 panels: header, camera, frame number, frame time, temperature/lasers
-    TStatusBar* StatStBar;    // region statistics, hidden until a region is measured
+    TStatusBar* StBar;       // 5 panels: header, camera, frame number, frame time, temperature/lasers
+    TStatusBar* StatStBar;   // region statistics, hidden until a region is measured
     TTrackBar* FrameTrackBar;
     TScrollBar* HscrBar;
     TScrollBar* VscrBar;
     TOpenDialog* OpenDialog;
     TSaveDialog* SaveDlg;
     TSavePictureDialog* SaveBmpDlg;
-    TTimer* OpenTimer;        // one shot at start: settings file, then the first record
-    TTimer* CrossTimer;       // blinks the selected cross or track
+    TTimer* OpenTimer;    // one shot at start: settings file, then the first record
+    TTimer* CrossTimer;   // blinks the selected cross or track
 
     // ---- menu items (made from the table in mainMenus.cpp, as are the other TMenuItem members) ----
-    TMenuItem *File, *Open, *SaveFrame, *SaveAs, *SaveIm, *SaveREC, *FuseRecords, *Import, *Print,
-        *ReadSettingsFile, *Exit;
-    TMenuItem *Settings, *SavePXV_2bytes, *MirrorLeftRight, *AddBlankFrame, *ThinTracks, *BlindScaleBar,
-        *IgnoreZeroPix;
-    TMenuItem *View, *LUT, *Grid, *FileInfo, *ShowPal, *ShowTime, *ShowScaleBar, *ShowFocus, *ShowOutline,
-        *SummurySpot, *ShowBeads, *ShowDynamics, *ShowLogo, *Pallete, *RYWpal, *BGYRpal, *GreyPal, *GreenPal,
-        *RedPal, *DDDoutput;
+    TMenuItem *File, *Open, *SaveFrame, *SaveAs, *SaveIm, *SaveREC, *FuseRecords, *Import, *Print, *ReadSettingsFile,
+        *Exit;
+    TMenuItem *Settings, *SavePXV_2bytes, *MirrorLeftRight, *AddBlankFrame, *ThinTracks, *BlindScaleBar, *IgnoreZeroPix;
+    TMenuItem *View, *LUT, *Grid, *FileInfo, *ShowPal, *ShowTime, *ShowScaleBar, *ShowFocus, *ShowOutline, *SummurySpot,
+        *ShowBeads, *ShowDynamics, *ShowLogo, *Pallete, *RYWpal, *BGYRpal, *GreyPal, *GreenPal, *RedPal, *DDDoutput;
     TMenuItem *Edit, *Accumulate, *ClearAccum, *ImageGhostCorrelation;
-    TMenuItem *Med, *By3frames, *By5frames, *By7frames, *SubtrPrevFrame, *RunningSum, *RunningAverage,
-        *NLAccumulator;
+    TMenuItem *Med, *By3frames, *By5frames, *By7frames, *SubtrPrevFrame, *RunningSum, *RunningAverage, *NLAccumulator;
     TMenuItem *SpatFil, *SpatMed3, *SpatMed5, *Smoothing, *Sharpening, *DeZeroing, *Sobel, *SubtractRedCT,
         *SubtractLocalBackground, *SetSharpStrength;
     TMenuItem *SDimaging, *SDimON, *SD3fr, *SD5fr, *SD7fr;
-    TMenuItem *Mask, *LoadNewMask, *UnloadMask, *SubtractMask, *BooleanMask, *Equalizer, *SubtractRunAv,
-        *RatioMask;
+    TMenuItem *Mask, *LoadNewMask, *UnloadMask, *SubtractMask, *BooleanMask, *Equalizer, *SubtractRunAv, *RatioMask;
     TMenuItem *RedRec, *LoadNewRed, *UnloadRed, *FirstRedFrameOnly, *HideRed, *SubtractGreen, *RedON;
-    TMenuItem *PlayMenu, *Play, *NextFr, *PrevFr, *FirstFrame, *UsePartOfRecord, *SelectPartOfRec,
-        *SelectFirstFrame, *SelectLastFrame;
+    TMenuItem *PlayMenu, *Play, *NextFr, *PrevFr, *FirstFrame, *UsePartOfRecord, *SelectPartOfRec, *SelectFirstFrame,
+        *SelectLastFrame;
     TMenuItem *Spoting, *Detecting, *Tracking, *Help;
 
     // ---- display bitmaps ----
     std::unique_ptr<TBitmap> Bmp, Bmp24, ProfBmp, MessageBmp, LogoBmp;
 
     // ---- the record ----
-    pxv::FrameBuf greenBuf[kRecordSlots];  // prm[n].frSize counts each; 0 .. maxFrNum - 1 valid
+    pxv::FrameBuf greenBuf[kRecordSlots];   // prm[n].frSize counts each; 0 .. maxFrNum - 1 valid
     PRM prm[kRecordSlots]{};
     ADD_PRM addPrm[kRecordSlots]{};
     double time[kRecordSlots]{};   // frame times, s
     int maxFrNum = 0;
     int frNum = 0;
-    String filename;               // path of the record
-    double dT = 0;                 // mean frame interval + 0.0001, s
-    double Ftime = 0;              // time of the current frame, s
+    String filename;    // path of the record
+    double dT = 0;      // mean frame interval + 0.0001, s
+    double Ftime = 0;   // time of the current frame, s
     int palSize = 0;
-    float Carea[10][kRecordSlots]{};  // row 0: frame times, s
+    float Carea[10][kRecordSlots]{};   // row 0: frame times, s
     int firstValInd = 0, lastValInd = 0;
-    int prmSize = 0, addPrmSize = 0;  // bytes of PRM and ADD_PRM in a file
+    int prmSize = 0, addPrmSize = 0;   // bytes of PRM and ADD_PRM in a file
 
     // ---- the current frame ----
-    int sizeX = 0, sizeY = 0, sizeXY = 0;  // pixels
-    int windX = 0, windY = 0;              // shown size, screen pixels
+    int sizeX = 0, sizeY = 0, sizeXY = 0;   // pixels
+    int windX = 0, windY = 0;               // shown size, screen pixels
 
     // ---- work buffers (made at construction, memory untouched until used) ----
     std::unique_ptr<WORD[]> inbuf, greenOutBuf, dBuf, redOutBuf;
@@ -122,12 +118,12 @@ public:
     int thresh = 0;   // counts
 
     // ---- state flags ----
-    bool fileLoaded = false, cancel = false, spoting = false, trackSpots = false, detecting = false,
-         intTracing = false, spotOpen = false, detectOpen = false, detectCreated = false, tracking = false,
-         area_open = false, profOpen = false, activeLUT = false, noUpdate = false, doManyFiles = false,
-         doOneFileOnly = false, nameGiven = false, readDefault = false, dr_rect = false, showRED = false,
-         new_ac = false, DDDout = false, maskLoaded = false, drawed = false, drawing = false,
-         areaSelected = false, doRed = false, noZeroPix = false, redLoaded = false;
+    bool fileLoaded = false, cancel = false, spoting = false, trackSpots = false, detecting = false, intTracing = false,
+         spotOpen = false, detectOpen = false, detectCreated = false, tracking = false, area_open = false,
+         profOpen = false, activeLUT = false, noUpdate = false, doManyFiles = false, doOneFileOnly = false,
+         nameGiven = false, readDefault = false, dr_rect = false, showRED = false, new_ac = false, DDDout = false,
+         maskLoaded = false, drawed = false, drawing = false, areaSelected = false, doRed = false, noZeroPix = false,
+         redLoaded = false;
 
     // ---- view, region, profile ----
     int zoom = 1, shX = 0, shY = 0, crossX = 0, crossY = 0;
@@ -228,14 +224,14 @@ public:
     void SelectFirstFrameClick(TObject* Sender);
     void SelectLastFrameClick(TObject* Sender);
     void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
-    void WireFrameLoop();          // the key handler (construction)
+    void WireFrameLoop();   // the key handler (construction)
     bool RedFrameFollows() const;
 
     // Prints a picture on the printer chosen in the print dialog, printZoom device pixels a picture
     // pixel, with the record name under it; nothing on cancel. The picture is 25 rows higher during
     // the call only; on return its content is unchanged and its font and pen colours are white.
     void PrintBmp(TBitmap* PrintBmp);
-    bool passFlagsAtStart[4]{};    // detecting, spoting, trackSpots, intTracing as the running loop began
+    bool passFlagsAtStart[4]{};   // detecting, spoting, trackSpots, intTracing as the running loop began
 
     // ---- track, spot and cross overlays (mainOverlays.cpp) ----
     TMenuItem *TracksColor, *White, *Red, *Black, *Yellow, *Rainbow, *TrackCircle;
@@ -247,13 +243,13 @@ public:
     void TrackCircleClick(TObject* Sender);
     void ChooseTrackColor(TMenuItem* item, TColor color, TObject* Sender);
     // Draw into the given bitmap in screen coordinates (image pixel (x, y) at x*zoom - shX, y*zoom - shY).
-    void DrawTracks(TBitmap* bmp);      // hand-drawn tracks of the manual-tracking window
-    void DrawSpotMap(TBitmap* bmp);     // accumulated spot map of the tracking window
-    void DrawSpotTracks(TBitmap* bmp);  // tracks of the tracking window
+    void DrawTracks(TBitmap* bmp);       // hand-drawn tracks of the manual-tracking window
+    void DrawSpotMap(TBitmap* bmp);      // accumulated spot map of the tracking window
+    void DrawSpotTracks(TBitmap* bmp);   // tracks of the tracking window
     // Spots of the tracking window's detection pass (before any tracking), their pairs and the red spots.
     void DrawDetectedSpots(TBitmap* bmp);
-    void DrawCrosses(TBitmap* bmp);     // spots of the detection window
-    void DrawCross(int x, int y);       // blinking mark around image pixel (x, y) on the window canvas
+    void DrawCrosses(TBitmap* bmp);   // spots of the detection window
+    void DrawCross(int x, int y);     // blinking mark around image pixel (x, y) on the window canvas
     bool trackBlinkWhite = false, crossBlinkWhite = false;   // colour of the next blink: white, else black
 
     // ---- frame pipeline (mainPipeline.cpp) ----
@@ -284,9 +280,9 @@ public:
     pxfilt::PipelineOptions FilterOptions();
 
     // ---- palettes, status bar and painting (mainPalette.cpp, mainPaint.cpp) ----
-    int scaleBarLen = 0, timeLabLen = 0;   // last drawn scale bar and time label, screen pixels
-    int logoX = 0, logoY = 0;              // screen pixels
-    std::vector<BYTE> logoMask;            // one byte per LogoBmp pixel, non-zero = logo
+    int scaleBarLen = 0, timeLabLen = 0;                    // last drawn scale bar and time label, screen pixels
+    int logoX = 0, logoY = 0;                               // screen pixels
+    std::vector<BYTE> logoMask;                             // one byte per LogoBmp pixel, non-zero = logo
     float beadX0 = 0, beadY0 = 0, beadX1 = 0, beadY1 = 0;   // bead ellipse, pixels from the region's corner
     // Mean counts of the two boxes of the dynamics display, per frame (grown to the record).
     std::vector<float> spot1green, spot2green, spot1red, spot2red;
@@ -305,11 +301,10 @@ public:
 
     // ---- settings file and numeric settings dialogs (mainSettings.cpp) ----
     TMenuItem *SetFWHM, *SetStep;   // Settings: "Set FWHM (250nm)", "Set Fitting Limit (0.1)"
-    TMenuItem *SaveSettings;        // File: "Save Settings (INI)"
-    TMenuItem *RunningBufferSizeSet, *SetLocalBackgr, *SetCrossTalk, *ProfileWidth, *SetScaleBarSize,
-        *SetPrintZoom;
-    TOpenDialog* OpenTXTdlg;        // text files; filter 2: settings files
-    TSaveDialog* SaveTXTdlg;        // settings file
+    TMenuItem* SaveSettings;        // File: "Save Settings (INI)"
+    TMenuItem *RunningBufferSizeSet, *SetLocalBackgr, *SetCrossTalk, *ProfileWidth, *SetScaleBarSize, *SetPrintZoom;
+    TOpenDialog* OpenTXTdlg;   // text files; filter 2: settings files
+    TSaveDialog* SaveTXTdlg;   // settings file
     // One-line input of a decimal number within [min, max]; out of range or cancelled leaves *value.
     void InputDouble(double* value, const String& caption, double min, double max);
     // One-line input of an integer within [lo, hi] showing the current value; text that is no integer
@@ -334,7 +329,7 @@ public:
     void TakeSettings(const pxset::Settings& s);
 
     // ---- filter, mask and Edit menus (mainFilterMenus.cpp) ----
-    PRM maskPrm{};            // header of the loaded mask
+    PRM maskPrm{};   // header of the loaded mask
     ADD_PRM maskAddPrm{};
     int av_num = 0;           // frames in the running mean of "Accumulate"
     void MedFiltCaptions();   // tempFilterSize and the TempFilter caption from the checked items
@@ -374,9 +369,9 @@ public:
 
     // ---- batch and command-line tracking (mainBatch.cpp) ----
     TMenuItem *BatchActions = nullptr, *SingleParticleTracking = nullptr;   // File > "Batch Actions" > ...
-    bool recordRead = false;   // the last OpenClick read a record
-    bool scaleRefused = false; // the open refused the record's pixel size: the record is not tracked
-    int exitStatus = 0;        // of the process: 1 when command-line tracking wrote no PXI file
+    bool recordRead = false;                                                // the last OpenClick read a record
+    bool scaleRefused = false;   // the open refused the record's pixel size: the record is not tracked
+    int exitStatus = 0;          // of the process: 1 when command-line tracking wrote no PXI file
     // The record named on the command line could not be read: without a display nobody can close the
     // window, so the program ends with status 1; with one it stays open.
     void CommandLineRecordNotRead();
@@ -451,12 +446,12 @@ public:
               *N20fr = nullptr, *N50frames = nullptr, *N100frames = nullptr, *N150frames = nullptr,
               *N200frames = nullptr, *SaveSeqMed5 = nullptr, *SavePartOfSeq = nullptr, *RecWithBinning = nullptr,
               *bin2X2 = nullptr, *bin3X3 = nullptr, *bin5X5 = nullptr, *Rev3x3bin = nullptr, *AverBin2x2 = nullptr,
-              *SaveSeqThresh = nullptr, *RecInverseIntens = nullptr, *ThinOutRec = nullptr,
-              *SaveProfileFile = nullptr, *SaveProfilefromKymo1 = nullptr, *DriftCorrectedRec = nullptr,
-              *SideBySideGreenRed = nullptr, *TopDownGreenRed = nullptr;
-    int fromFrame = 0;              // first frame of the last thin-out (also a refused one)
-    int kymoLength = 0;             // frames whose profile strips the kymograph stack dBuf takes
-    bool saveKymograph = false;     // the profile computation stores the strip in pBuf and the stack
+              *SaveSeqThresh = nullptr, *RecInverseIntens = nullptr, *ThinOutRec = nullptr, *SaveProfileFile = nullptr,
+              *SaveProfilefromKymo1 = nullptr, *DriftCorrectedRec = nullptr, *SideBySideGreenRed = nullptr,
+              *TopDownGreenRed = nullptr;
+    int fromFrame = 0;                  // first frame of the last thin-out (also a refused one)
+    int kymoLength = 0;                 // frames whose profile strips the kymograph stack dBuf takes
+    bool saveKymograph = false;         // the profile computation stores the strip in pBuf and the stack
     std::vector<std::int32_t> seqSum;   // the sum writer's accumulator (frames of a last incomplete group stay)
     void N2frClick(TObject* Sender);
     void N5frClick(TObject* Sender);
@@ -482,9 +477,9 @@ public:
     void SideBySideGreenRedClick(TObject* Sender);
     void TopDownGreenRedClick(TObject* Sender);
     void FuseRecordsClick(TObject* Sender);
-    void SaveSeq(int aver_num);     // sums of aver_num frames
-    void SaveWithBin(int bin);      // bin > 0: bin x bin sums; -3: 3 x 3 expansion
-    void ShiftImage();              // greenOutBuf moved by (shiftX, shiftY) pixels
+    void SaveSeq(int aver_num);   // sums of aver_num frames
+    void SaveWithBin(int bin);    // bin > 0: bin x bin sums; -3: 3 x 3 expansion
+    void ShiftImage();            // greenOutBuf moved by (shiftX, shiftY) pixels
     // Helpers of the writers. The save dialog with its title, then the output under a temporary name
     // ("File open ERROR" when it cannot be made). The processed frame through WriteFrame, or written
     // whole as w x h pixels (no region, mirroring in that geometry); false after "File write ERROR".
@@ -507,7 +502,7 @@ public:
               *XYshift = nullptr, *ShrinkXY = nullptr, *SaveShiftSrinkRec = nullptr, *ShiftShrinkBatch = nullptr,
               *PlayRecords = nullptr;
     double driftXpixSec = 0, driftYpixSec = 0;   // pixels per second; set and shown only
-    String shiftSrinkFileName;      // output of the shifted-shrunk writer in no-dialog mode
+    String shiftSrinkFileName;                   // output of the shifted-shrunk writer in no-dialog mode
     void HorisontalShiftClick(TObject* Sender);
     void VerticalShiftClick(TObject* Sender);
     void HorisontalShrinkClick(TObject* Sender);
@@ -519,15 +514,15 @@ public:
     void SaveShiftSrinkRecClick(TObject* Sender);
     void ShiftShrinkBatchClick(TObject* Sender);
     void PlayRecordsClick(TObject* Sender);
-    void ShrinkStretch();           // greenOutBuf scaled by (shrinkX, shrinkY) about the frame centre
+    void ShrinkStretch();   // greenOutBuf scaled by (shrinkX, shrinkY) about the frame centre
 
     // ---- mouse tools on the image, profile line and kymograph (mainMouse.cpp; sampling in profiles/) ----
     TMenuItem* BuildProfileKymograph = nullptr;   // Edit: "Build Profile Kymograph"
-    int anchorX = 0, anchorY = 0;   // last press; during a pan the last handled position (screen pixels)
-    int refX = 0, refY = 0;         // grab offset of the dragged overlay (image pixels; logo: screen pixels)
+    int anchorX = 0, anchorY = 0;                 // last press; during a pan the last handled position (screen pixels)
+    int refX = 0, refY = 0;   // grab offset of the dragged overlay (image pixels; logo: screen pixels)
     bool overScaleBar = false, overPalette = false, overTimeLab = false, overLogo = false;
     bool scBarMove = false, palMove = false, timeLabMove = false, moveLogo = false;
-    void WireMouseTools();          // mouse handlers (construction)
+    void WireMouseTools();   // mouse handlers (construction)
     void FormMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
     void FormMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -20,7 +20,8 @@ std::vector<WORD> CopyRect(const WORD* frame, int sizeX, const TRect& r) {
     const int w = r.Right - r.Left, h = r.Bottom - r.Top;
     std::vector<WORD> out(static_cast<std::size_t>(w) * h);
     for (int y = 0; y < h; ++y)
-        std::copy_n(frame + static_cast<std::size_t>(r.Top + y) * sizeX + r.Left, w, out.data() + static_cast<std::size_t>(y) * w);
+        std::copy_n(frame + static_cast<std::size_t>(r.Top + y) * sizeX + r.Left, w,
+                    out.data() + static_cast<std::size_t>(y) * w);
     return out;
 }
 
@@ -33,7 +34,7 @@ const WORD* FrameOfSize(const Buffer& buf, const PRM& p, int sizeX, int sizeY) {
     return buf.get();
 }
 
-}  // namespace
+}   // namespace
 
 double TMainForm::Rounding(double val, int digits) { return TPxgraph::Rounding(val, digits); }
 
@@ -54,8 +55,9 @@ void TMainForm::Area() {
     const bool useMask = BooleanMask->Checked && maskLoaded && maskBuf && maskSize == sizeX * sizeY;
     const bool showRedMean = UnloadRed->Enabled && !FirstRedFrameOnly->Checked;
     const bool redSameSize = redOutBuf && redXYsz == sizeXY && redXsz == sizeX;
-    const pxregion::RegionSums sums = pxregion::SumRegion(greenOutBuf.get(), showRedMean && redSameSize ? redOutBuf.get() : nullptr,
-                                                          useMask ? maskBuf.get() : nullptr, sizeX, sizeY, in, noZeroPix);
+    const pxregion::RegionSums sums =
+        pxregion::SumRegion(greenOutBuf.get(), showRedMean && redSameSize ? redOutBuf.get() : nullptr,
+                            useMask ? maskBuf.get() : nullptr, sizeX, sizeY, in, noZeroPix);
     const int ww = right - left, hh = bottom - top;
     const int pixNum = sums.pixNum;
     const double countsPerPix = pixNum > 0 ? static_cast<double>(sums.greenSum) / pixNum : 0.0;
@@ -115,7 +117,8 @@ void TMainForm::Area() {
     Carea[1][frNum] = static_cast<float>(countsPerPix);
     Carea[2][frNum] = static_cast<float>(relativeInt);
     Carea[3][frNum] = static_cast<float>(spAmp);
-    if (spoting && SpotForm) Carea[3][frNum] = areaSize > 0 ? static_cast<float>(SpotForm->numOFspots / areaSize) : 0.0f;
+    if (spoting && SpotForm)
+        Carea[3][frNum] = areaSize > 0 ? static_cast<float>(SpotForm->numOFspots / areaSize) : 0.0f;
     if (showRedMean) Carea[3][frNum] = static_cast<float>(redMean);
     Carea[4][frNum] = trackBead ? beadW : greenX * 0.001f;
     Carea[5][frNum] = trackBead ? beadH : greenY * 0.001f;
@@ -164,8 +167,8 @@ void TMainForm::ShowArea() {
 
 float TMainForm::FitGaussArea() {
     if (!greenOutBuf || !floatBuf || sizeX <= 0 || sizeY <= 0) return 0;
-    return pxfit::CentredSpotFwhmNm(greenOutBuf.get(), sizeX, sizeY, prm[std::clamp(frNum, 0, kRecordSlots - 1)].X_nm_pix,
-                                    floatBuf.get());
+    return pxfit::CentredSpotFwhmNm(greenOutBuf.get(), sizeX, sizeY,
+                                    prm[std::clamp(frNum, 0, kRecordSlots - 1)].X_nm_pix, floatBuf.get());
 }
 
 void TMainForm::ConvToSqDevImClick(TObject*) {
@@ -213,7 +216,9 @@ void TMainForm::FindMaxSlopes(float* data, int len, float level, float* pos0, fl
     pxfit::FindMaxSlopes(data, len, fitLen, level, pos0, pos1);
 }
 
-void TMainForm::LinReg(float* x, float* y, int len, float* offset, float* slope) { pxfit::LinReg(x, y, len, offset, slope); }
+void TMainForm::LinReg(float* x, float* y, int len, float* offset, float* slope) {
+    pxfit::LinReg(x, y, len, offset, slope);
+}
 
 void TMainForm::SetMask13() {
     const pxfit::FitSettings fs = GaussFitSettings();
@@ -228,7 +233,9 @@ void TMainForm::CreateRingMask(int szX, int szY, float centX, float centY, float
     pxfit::CreateRingMask(szX, szY, centX, centY, diam, data);
 }
 
-float TMainForm::FindRingXYZ(int szX, int szY, WORD* data, float* x, float* y) { return pxfit::FindRingXYZ(szX, szY, data, x, y); }
+float TMainForm::FindRingXYZ(int szX, int szY, WORD* data, float* x, float* y) {
+    return pxfit::FindRingXYZ(szX, szY, data, x, y);
+}
 
 double TMainForm::GaussRand() { return pxfit::GaussRand(Random); }
 

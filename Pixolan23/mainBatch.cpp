@@ -32,7 +32,7 @@ void ReportNoTracks(const String& record) {
     if (ScreenSeen()) MainForm->DisplayMessage(text, 2);
 }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::DoSPTinFilesClick(TObject* Sender) {
     const bool commandLine = doOneFileOnly;

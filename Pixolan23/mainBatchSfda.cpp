@@ -63,8 +63,8 @@ void TMainForm::SfdaBatch(TObject* Sender, pxbatch::SfdaTest test, const std::ve
         }
         if (test != SfdaTest::MS) d.SpotPixClick(Sender);
         if (cancel) break;
-        d.SaveDlg->FileName = pxbatch::SfdaTableName(
-            record, test, {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
+        d.SaveDlg->FileName =
+            pxbatch::SfdaTableName(record, test, {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
         // The export writes without asking while doManyFiles is set and reports a file it could not
         // write itself (exportFailed); the batch goes on with the next record either way.
         d.SaveTXTClick(Sender);

@@ -42,7 +42,7 @@ std::size_t HeaderPixels(const PRM& h) { return static_cast<std::size_t>(std::cl
 
 String RawFormatText(int bytesPerPixel) { return IntToStr(bytesPerPixel) + " byte/pixel format"; }
 
-}  // namespace
+}   // namespace
 
 // All frames back to back; with a region selected only its pixels, as drawn (pixels of the region outside
 // a smaller frame are 0), so every frame of the file has the region's size.
@@ -167,10 +167,8 @@ void TMainForm::SaveAsBMPSeqClick(TObject*) {
             if (!ReadFrame()) break;   // refused: the pipeline has said why
             if (UnloadRed->Enabled && !FirstRedFrameOnly->Checked) ReadREDframe();
             if (spotOpen && SpotForm->IntensDistr->Checked) {
-                if (SpotForm->maxRad < 7)
-                    SpotForm->SpotterFox();
-                else
-                    SpotForm->Spotter();
+                if (SpotForm->maxRad < 7) SpotForm->SpotterFox();
+                else SpotForm->Spotter();
             }
             FormPaint(this);
             StBar->Update();

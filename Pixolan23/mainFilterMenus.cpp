@@ -15,7 +15,7 @@ namespace {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 // ---- TempFilter ----
 

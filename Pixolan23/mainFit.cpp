@@ -22,15 +22,10 @@ float TMainForm::GaussFit(int szX, int szY, WORD* data, float* x, float* y) {
         *x = r.x;
         *y = r.y;
         return r.quality;
-    case pxfit::FitStatus::WrongScale:
-        ShowMessage("Wrong X_nm_pix");
-        return 0;
+    case pxfit::FitStatus::WrongScale: ShowMessage("Wrong X_nm_pix"); return 0;
     case pxfit::FitStatus::TooSmall:
-    case pxfit::FitStatus::NoSpot:
-        *x = *y = 0;
-        return 0;
-    default:
-        return 0;
+    case pxfit::FitStatus::NoSpot: *x = *y = 0; return 0;
+    default: return 0;
     }
 }
 

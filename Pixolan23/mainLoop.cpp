@@ -57,7 +57,7 @@ void ShowFrame(TMainForm& m, TObject* Sender) {
         m.BuildAveragedSpot();
 }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::WireFrameLoop() {
     // KeyPreview hands the track bar's keys to the form first; giving the bar the same handler as well
@@ -112,10 +112,8 @@ void TMainForm::PlayClick(TObject* Sender) {
             if (detecting) DetectForm->DetectPixs();
             if (spotOpen && SpotForm->SpotMap->Checked) SpotForm->RefreshClick(Sender);
             if (spoting) {
-                if (SpotForm->maxRad > 6)
-                    SpotForm->Spotter();
-                else
-                    SpotForm->SpotterFox();
+                if (SpotForm->maxRad > 6) SpotForm->Spotter();
+                else SpotForm->SpotterFox();
             }
             if (trackSpots) SpotForm->TrackDetectedSpots();
             ShowFrame(*this, Sender);
@@ -229,19 +227,15 @@ void TMainForm::UsePartOfRecordClick(TObject*) {
 void TMainForm::SelectFirstFrameClick(TObject*) {
     int n = 0;
     if (!AskFrame("Select First Frame for Play/Analysis", playFromFrame, n)) return;
-    if (n < 0 || n > playToFrame - 2)
-        ShowMessage("First Selected Frame is out of range (0-Last Selected Frame");
-    else
-        playFromFrame = n;
+    if (n < 0 || n > playToFrame - 2) ShowMessage("First Selected Frame is out of range (0-Last Selected Frame");
+    else playFromFrame = n;
 }
 
 void TMainForm::SelectLastFrameClick(TObject*) {
     int n = 0;
     if (!AskFrame("Select Last Frame for Play/Analysis", playToFrame, n)) return;
-    if (n < playFromFrame + 2)
-        ShowMessage("Last Selected Frame is out of range (> First Selected Frame");
-    else
-        playToFrame = n;
+    if (n < playFromFrame + 2) ShowMessage("Last Selected Frame is out of range (> First Selected Frame");
+    else playToFrame = n;
 }
 
 // Key handler of the main window; the other windows pass on the keys they do not use.
@@ -298,8 +292,7 @@ void TMainForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
         if (area.Left < area.Right - 2) ++area.Left;
         if (area.Top < area.Bottom - 2) ++area.Top;
         break;
-    default:
-        regionKey = false;
+    default: regionKey = false;
     }
     if (regionKey) Area();
     FormPaint(Sender);

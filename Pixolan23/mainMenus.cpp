@@ -11,6 +11,7 @@ void TMainForm::BuildMenus() {
     // Rows that only one build has. The table is made at each call: tests start both builds in one process.
     const unsigned omit = px::kOmit, notL = IsBuildL() ? omit : 0, onlyL = IsBuildL() ? 0 : omit;
     // In menu order. The record menus are disabled below until a record is loaded.
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::File, nullptr, "File", nullptr, "", 0, 0},
         {&M::Open, &M::File, "Open Data File (px*)", &M::OpenClick, "Ctrl+O", 0, 0},
@@ -201,6 +202,7 @@ void TMainForm::BuildMenus() {
         {&M::Tracking, nullptr, "ManualTracking", &M::TrackingClick, "", kDisabled, 0},
         {&M::Help, nullptr, "Help", &M::HelpClick, "F1", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu);
     EnableRecordMenus(false);
     Menu = MainMenu;

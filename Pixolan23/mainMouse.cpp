@@ -17,7 +17,7 @@ pxprof::Line LineOf(const TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom};
 
 bool StrictlyInside(int v, int lo, int hi) { return v > lo && v < hi; }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::WireMouseTools() {
     OnMouseDown = Handler(this, &TMainForm::FormMouseDown);
@@ -308,8 +308,7 @@ bool TMainForm::CalcWideProfile(float wX, float wY, float dX, float dY) {
     band.Average(green, profLen, prof[1]);
     if (UnloadRed->Enabled && redXsz == sizeX && redYsz == sizeY)
         band.Average(pxprof::Frame{redOutBuf.get(), sizeX, sizeY}, profLen, prof[2]);
-    else
-        std::fill_n(prof[2], profLen, 0.0f);
+    else std::fill_n(prof[2], profLen, 0.0f);
     if (saveKymograph) {
         band.Store(green, profLen, profWidth, pBuf.get());
         const std::int64_t strip = static_cast<std::int64_t>(profLen) * profWidth;

@@ -37,7 +37,7 @@ TColor RainbowColor() {
     return static_cast<TColor>(r | g << 8 | b << 16);
 }
 
-}  // namespace
+}   // namespace
 
 // ---- colour menu ----
 
@@ -306,8 +306,6 @@ void TMainForm::DrawCross(int x, int y) {
 }
 
 void TMainForm::CrossTimerTimer(TObject*) {
-    if (spotOpen)
-        DrawCurrentTrack(SpotForm->curObj);
-    else
-        DrawCross(crossX, crossY);
+    if (spotOpen) DrawCurrentTrack(SpotForm->curObj);
+    else DrawCross(crossX, crossY);
 }

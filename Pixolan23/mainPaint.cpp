@@ -109,7 +109,7 @@ bool BoxMean5(const WORD* frame, int sizeX, int sizeY, int x0, int y0, float& me
     return true;
 }
 
-}  // namespace pxdisp
+}   // namespace pxdisp
 
 void TMainForm::CheckSizes() {
     int bars = StBar->Height + FrameTrackBar->Height;
@@ -270,7 +270,8 @@ void TMainForm::FormPaint(TObject* Sender) {
     if (ShowFocus->Checked) {
         c->Font->Color = trackColor;
         const String text = "Focus=" + IntToStr(addPrm[frNum].focusZnm) + "nm";
-        const TRect at = pxdisp::PlaceText(TRect(3, 3, 3 + c->TextWidth(text), 3 + c->TextHeight(text)), textsTaken, bw);
+        const TRect at =
+            pxdisp::PlaceText(TRect(3, 3, 3 + c->TextWidth(text), 3 + c->TextHeight(text)), textsTaken, bw);
         textsTaken.push_back(at);
         c->TextOut(at.Left, at.Top, text);
     }
@@ -322,10 +323,8 @@ void TMainForm::FormPaint(TObject* Sender) {
     if (tracking) DrawTracks(Bmp.get());
     if (spotOpen && SpotForm->SpotMap->Checked) DrawSpotMap(Bmp.get());
     if (spotOpen && (SpotForm->ShowTracks->Checked || SpotForm->TracksInTime->Checked) && !trackSpots) {
-        if (SpotForm->tracksReady)
-            DrawSpotTracks(Bmp.get());
-        else
-            DrawDetectedSpots(Bmp.get());
+        if (SpotForm->tracksReady) DrawSpotTracks(Bmp.get());
+        else DrawDetectedSpots(Bmp.get());
     }
     if (detectOpen && DetectForm->ShowCrosses->Checked) DrawCrosses(Bmp.get());
 

@@ -19,26 +19,21 @@ bool FillPalette(int* pal, int n, int kind) {
     switch (kind) {
     case redWhite:
         for (int i = 0; i < n; ++i) {
-            if (i < q)
-                pal[i] = ik(i) << 16;
-            else if (i < h)
-                pal[i] = (ik(i - q) << 8) + 0xFF0000;
+            if (i < q) pal[i] = ik(i) << 16;
+            else if (i < h) pal[i] = (ik(i - q) << 8) + 0xFF0000;
             else   // red and green full, blue rising in single precision; above 1024 entries the top
                    // entries would round up to 0x1000000 (black in a pixel): white is the top
-                pal[i] = std::min(static_cast<int>(static_cast<float>(i - h) * k / 2.0f + 65280.0f + 16711680.0f),
-                                  0xFFFFFF);
+                pal[i] =
+                    std::min(static_cast<int>(static_cast<float>(i - h) * k / 2.0f + 65280.0f + 16711680.0f), 0xFFFFFF);
         }
         return true;
     case blueRed:
         for (int i = 0; i < n; ++i) {
-            if (i < q)
-                pal[i] = ik(i);
-            else if (i < h)
-                pal[i] = (ik(i - q) << 8) + 0xFF;
+            if (i < q) pal[i] = ik(i);
+            else if (i < h) pal[i] = (ik(i - q) << 8) + 0xFF;
             else if (i < 0.75 * n)
                 pal[i] = static_cast<int>(static_cast<double>(ik(i - h) << 16) + 0xFF00 + (0.75 * n - i - 1) * k);
-            else
-                pal[i] = (ik(n - i - 1) << 8) + 0xFF0000;
+            else pal[i] = (ik(n - i - 1) << 8) + 0xFF0000;
         }
         return true;
     case grey:
@@ -50,8 +45,7 @@ bool FillPalette(int* pal, int n, int kind) {
             pal[i] = kind == grey ? (v << 16) + (v << 8) + v : kind == green ? v << 8 : kind == blue ? v : v << 16;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -74,14 +68,14 @@ String StatusStateText(const PRM& h, const ADD_PRM& a) {
     t += (h.params & prmLaser2On) ? "Las2-ON, " : "Las2OFF, ";
     t += (h.params & prmLampOn) ? "Lamp-ON, " : "LampOFF, ";
     if (h.addInfo == 1)
-        t += ", StX=" + IntToStr(a.stageXnm) + "nm, StY=" + IntToStr(a.stageYnm) + "nm, Focus=" +
-             IntToStr(a.focusZnm) + "nm, TIR=" + FloatToStr(a.TIRangle) + "deg, Zoom=" + FloatToStr(a.BeamZoom);
+        t += ", StX=" + IntToStr(a.stageXnm) + "nm, StY=" + IntToStr(a.stageYnm) + "nm, Focus=" + IntToStr(a.focusZnm) +
+             "nm, TIR=" + FloatToStr(a.TIRangle) + "deg, Zoom=" + FloatToStr(a.BeamZoom);
     return t;
 }
 
 int PalLabelWidth(int maxPal) { return 8 + (maxPal > 9 ? 10 : 0) + (maxPal > 99 ? 10 : 0) + (maxPal > 999 ? 10 : 0); }
 
-}  // namespace pxdisp
+}   // namespace pxdisp
 
 // Sizes above the tables are cut to 65,536 entries; below 4 the palette is left as it was.
 void TMainForm::SetPal(int* palette, int size, int kind) {

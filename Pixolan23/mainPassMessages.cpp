@@ -12,7 +12,7 @@ long long currentItem = 0;
 bool itemIsFrame = false;   // the item is the main window's current frame
 
 long long Item() { return itemIsFrame && MainForm ? MainForm->frNum : currentItem; }
-}  // namespace
+}   // namespace
 
 TMessagePass::TMessagePass(const char* many, bool overFrames) {
     if (gathered) return;
@@ -49,15 +49,11 @@ void TMessagePass::Item(long long item, const String& name) {
 void TMessagePass::Next(const String& name) { Item(next_++, name); }
 
 void PassBox(const String& text, const String& kind) {
-    if (gathered)
-        gathered->Add(text, Item(), kind);
-    else
-        ShowMessage(text);
+    if (gathered) gathered->Add(text, Item(), kind);
+    else ShowMessage(text);
 }
 
 void PassNotice(const String& text, int seconds, const String& kind) {
-    if (gathered)
-        gathered->Add(text, Item(), kind, false, seconds);
-    else if (MainForm)
-        MainForm->DisplayMessage(text, seconds);
+    if (gathered) gathered->Add(text, Item(), kind, false, seconds);
+    else if (MainForm) MainForm->DisplayMessage(text, seconds);
 }

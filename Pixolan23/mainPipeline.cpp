@@ -92,8 +92,8 @@ bool TMainForm::ReadREDframe(WORD* buffer) {
         if (g.ok()) previousPixels = g.sizeX * g.sizeY;
     }
     const pxfilt::PipelineResult r =
-        pxfilt::RunRedChain(FilterOptions(), *pipe, frNum, redBuf[frNum].get(), redPrm[frNum], previous,
-                            previousPixels, greenOutBuf.get(), sizeXY, buffer);
+        pxfilt::RunRedChain(FilterOptions(), *pipe, frNum, redBuf[frNum].get(), redPrm[frNum], previous, previousPixels,
+                            greenOutBuf.get(), sizeXY, buffer);
     if (!r.ok()) {
         PassBox(pxfilt::PipelineStatusText(r.status));
         return false;

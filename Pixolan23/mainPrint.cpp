@@ -108,7 +108,8 @@ void TMainForm::SeqOnPageClick(TObject*) {
 }
 
 void TMainForm::ShiftdownClick(TObject* Sender) {
-    if (!fileLoaded || playing || sizeX < 1 || sizeY < 1 || static_cast<long long>(sizeX) * sizeY > kFramePixels) return;
+    if (!fileLoaded || playing || sizeX < 1 || sizeY < 1 || static_cast<long long>(sizeX) * sizeY > kFramePixels)
+        return;
     pxedit::SubtractOffset(greenOutBuf.get(), sizeX * sizeY, thresh);
     FormPaint(Sender);
 }

@@ -52,7 +52,7 @@ void WriteChangedRecord(TMainForm& m, const char* title, Change change) {
     m.frNum = m.maxFrNum;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- common pattern -------------------------------------------------------------------------------------
 
@@ -321,10 +321,8 @@ void TMainForm::ShiftImage() {
     const std::int64_t n = g.Pixels();
     if (n <= 0 || n > kFramePixels) return;
     std::copy_n(greenOutBuf.get(), n, greenAver.get());
-    if (IsBuildL())
-        pxwrite::ShiftFine(greenAver.get(), g, shiftX, shiftY, greenOutBuf.get());
-    else
-        pxwrite::ShiftBilinear(greenAver.get(), g, shiftX, shiftY, greenOutBuf.get());
+    if (IsBuildL()) pxwrite::ShiftFine(greenAver.get(), g, shiftX, shiftY, greenOutBuf.get());
+    else pxwrite::ShiftBilinear(greenAver.get(), g, shiftX, shiftY, greenOutBuf.get());
 }
 
 // ---- profile writers --------------------------------------------------------------------------------------
@@ -449,7 +447,8 @@ void WriteComposite(TMainForm& m, const CompositeKind& kind) {
             return false;
         }
         const Geometry r{m.redXsz, m.redYsz};
-        const Geometry o = kind.sideBySide ? Geometry{g.sizeX + r.sizeX, g.sizeY} : Geometry{g.sizeX, g.sizeY + r.sizeY};
+        const Geometry o =
+            kind.sideBySide ? Geometry{g.sizeX + r.sizeX, g.sizeY} : Geometry{g.sizeX, g.sizeY + r.sizeY};
         kind.build(m.greenOutBuf.get(), g, m.redOutBuf.get(), r, m.zBuf.get());
         std::copy_n(m.zBuf.get(), o.Pixels(), m.greenOutBuf.get());
         PRM h = m.prm[f];
@@ -462,7 +461,7 @@ void WriteComposite(TMainForm& m, const CompositeKind& kind) {
     m.frNum = m.maxFrNum;
 }
 
-}  // namespace
+}   // namespace
 
 void TMainForm::SideBySideGreenRedClick(TObject*) { WriteComposite(*this, kSideBySide); }
 void TMainForm::TopDownGreenRedClick(TObject*) { WriteComposite(*this, kTopDown); }
@@ -513,10 +512,10 @@ void TMainForm::FuseRecordsClick(TObject*) {
             }
         }
         ok = ok && EachFrame(*this, 0, maxFrNum, [&](int f) {
-            PRM h = prm[f];
-            h.frTimeMs = static_cast<std::int32_t>(h.frTimeMs + T);
-            return PutFrame(h, addPrm[f], out.File());
-        });
+                 PRM h = prm[f];
+                 h.frTimeMs = static_cast<std::int32_t>(h.frTimeMs + T);
+                 return PutFrame(h, addPrm[f], out.File());
+             });
         if (!ok) break;
         any = true;
         lastH = prm[maxFrNum - 1];

@@ -100,4 +100,3 @@ void TMainForm::RedONClick(TObject*) {
     doRed = RedON->Checked;
     RedON->Caption = RedON->Checked ? "Filters/Actions ON" : "Filters/Actions OFF";
 }
-

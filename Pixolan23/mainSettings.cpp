@@ -52,10 +52,8 @@ void TMainForm::SetFWHMClick(TObject* Sender) {
 }
 
 void TMainForm::SetStepClick(TObject*) {
-    if (IsBuildL())
-        InputDouble(&fitStep, "Set Fitting Limit (0.005-0.5 pixel)", 0.0049, 0.5);
-    else
-        InputDouble(&fitStep, "Set Fitting Limit (0.001-0.5 pixel)", 0.001, 0.5);
+    if (IsBuildL()) InputDouble(&fitStep, "Set Fitting Limit (0.005-0.5 pixel)", 0.0049, 0.5);
+    else InputDouble(&fitStep, "Set Fitting Limit (0.001-0.5 pixel)", 0.001, 0.5);
     const String caption = "Set Fitting Limit (" + FloatToStr(fitStep) + ")";
     SetStep->Caption = caption;
     SpotForm->SetFittingStep->Caption = caption;

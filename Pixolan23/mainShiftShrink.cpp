@@ -23,7 +23,7 @@ bool ChooseRecords(TOpenDialog* dlg, const String& title, std::vector<String>& f
     return chosen;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- settings ----------------------------------------------------------------------------------------------
 
@@ -64,10 +64,8 @@ void TMainForm::ShrinkStretch() {
     const std::int64_t n = g.Pixels();
     if (n <= 0 || n > kFramePixels) return;
     std::copy_n(greenOutBuf.get(), n, greenAver.get());
-    if (IsBuildL())
-        pxwrite::ShrinkFine(greenAver.get(), g, shrinkX, shrinkY, greenOutBuf.get());
-    else
-        pxwrite::ShrinkBilinear(greenAver.get(), g, shrinkX, shrinkY, greenOutBuf.get());
+    if (IsBuildL()) pxwrite::ShrinkFine(greenAver.get(), g, shrinkX, shrinkY, greenOutBuf.get());
+    else pxwrite::ShrinkBilinear(greenAver.get(), g, shrinkX, shrinkY, greenOutBuf.get());
 }
 
 // Both change only the shown frame (again at every use); the next frame step rebuilds it. Not while

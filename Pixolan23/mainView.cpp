@@ -26,7 +26,7 @@ std::size_t LargestFramePixels(const PRM* headers, int n) {
     return std::min(most, static_cast<std::size_t>(kFramePixels));
 }
 
-}  // namespace
+}   // namespace
 
 const PRM& TMainForm::StoredHeader(int f) const {
     const auto it = storedPrm.find(f);
@@ -124,7 +124,7 @@ bool FrameEditable(const TMainForm& m) {
     return m.fileLoaded && !m.playing && m.sizeX > 0 && m.sizeY > 0 &&
            static_cast<long long>(m.sizeX) * m.sizeY <= kFramePixels;
 }
-}  // namespace
+}   // namespace
 
 void TMainForm::InversIntensityClick(TObject* Sender) {
     if (!FrameEditable(*this)) return;
@@ -204,7 +204,7 @@ void ShowZoom(TMainForm& m) {
     m.shX = 0;
     m.shY = 0;
 }
-}  // namespace
+}   // namespace
 
 void TMainForm::ZoomInClick(TObject* Sender) {
     zoom = pxview::ZoomInStep(zoom);
@@ -253,14 +253,32 @@ void TMainForm::ShowLogoClick(TObject* Sender) {
 
 namespace {
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
-}  // namespace
+}   // namespace
 
-void TMainForm::GridClick(TObject* Sender) { Toggle(Grid); FormPaint(Sender); }
-void TMainForm::FileInfoClick(TObject* Sender) { Toggle(FileInfo); FormPaint(Sender); }
-void TMainForm::ShowPalClick(TObject* Sender) { Toggle(ShowPal); FormPaint(Sender); }
-void TMainForm::ShowTimeClick(TObject* Sender) { Toggle(ShowTime); FormPaint(Sender); }
-void TMainForm::ShowScaleBarClick(TObject* Sender) { Toggle(ShowScaleBar); FormPaint(Sender); }
-void TMainForm::ShowFocusClick(TObject* Sender) { Toggle(ShowFocus); FormPaint(Sender); }
+void TMainForm::GridClick(TObject* Sender) {
+    Toggle(Grid);
+    FormPaint(Sender);
+}
+void TMainForm::FileInfoClick(TObject* Sender) {
+    Toggle(FileInfo);
+    FormPaint(Sender);
+}
+void TMainForm::ShowPalClick(TObject* Sender) {
+    Toggle(ShowPal);
+    FormPaint(Sender);
+}
+void TMainForm::ShowTimeClick(TObject* Sender) {
+    Toggle(ShowTime);
+    FormPaint(Sender);
+}
+void TMainForm::ShowScaleBarClick(TObject* Sender) {
+    Toggle(ShowScaleBar);
+    FormPaint(Sender);
+}
+void TMainForm::ShowFocusClick(TObject* Sender) {
+    Toggle(ShowFocus);
+    FormPaint(Sender);
+}
 void TMainForm::ShowOutlineClick(TObject*) { Toggle(ShowOutline); }
 void TMainForm::SummurySpotClick(TObject*) { Toggle(SummurySpot); }
 void TMainForm::ShowBeadsClick(TObject*) { Toggle(ShowBeads); }

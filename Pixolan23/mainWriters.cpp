@@ -13,8 +13,8 @@ bool TMainForm::WriteFrame(PRM wPrm, ADD_PRM wAddPrm, FILE* outfile) {
     opt.twoBytes = SavePXV_2bytes->Checked;
     opt.useRegion = dr_rect;
     opt.region = area;
-    const pxv::Status s = pxv::WriteProcessedFrame(outfile, wPrm, wAddPrm, std::span(greenOutBuf.get(), kFramePixels),
-                                                   sizeX, sizeY, opt);
+    const pxv::Status s =
+        pxv::WriteProcessedFrame(outfile, wPrm, wAddPrm, std::span(greenOutBuf.get(), kFramePixels), sizeX, sizeY, opt);
     return s == pxv::Status::Ok;
 }
 

@@ -75,6 +75,7 @@ void TProfForm::BuildMenus() {
     using M = TProfForm;
     using px::kChecked, px::kPopup;
     PpMenu = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::SetAxis, nullptr, "Set Axis", &M::SetAxisClick, "Ctrl+Q", kPopup, 0},
         {&M::SaveTxt, nullptr, "Save as\".txt\"", &M::SaveTxtClick, "Ctrl+S", kPopup, 0},
@@ -86,6 +87,7 @@ void TProfForm::BuildMenus() {
         {&M::BeadEdges, nullptr, "Find Bead Edges", &M::BeadEdgesClick, "", kPopup, 0},
         {&M::AutoScalingY, nullptr, "Scale Y auto", &M::AutoScalingYClick, "", kPopup | kChecked, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, nullptr, PpMenu);
     PopupMenu = PpMenu;
 }
@@ -219,7 +221,9 @@ void TProfForm::FormMouseMove(TObject*, TShiftState, int X, int Y) {
     }
 }
 
-void TProfForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { MainForm->FormKeyDown(Sender, Key, Shift); }
+void TProfForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    MainForm->FormKeyDown(Sender, Key, Shift);
+}
 
 void TProfForm::FormClose(TObject*, TCloseAction&) {
     MainForm->profOpen = false;

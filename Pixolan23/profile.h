@@ -18,17 +18,16 @@ public:
 
     TStatusBar* StBar;
     TPopupMenu* PpMenu;
-    TMenuItem *SetAxis, *SaveTxt, *SaveBmp, *Scale, *Print, *FindEdges, *SaveEdgesAsTXT, *BeadEdges,
-        *AutoScalingY;
+    TMenuItem *SetAxis, *SaveTxt, *SaveBmp, *Scale, *Print, *FindEdges, *SaveEdgesAsTXT, *BeadEdges, *AutoScalingY;
     TSaveDialog* SaveTxtDlg;
     TSavePictureDialog* SaveBmpDlg;
 
     std::unique_ptr<TPxgraph> PxgraphOwned;
-    TPxgraph* Pxgraph;           // the window's graph; its data is the main window's prof
+    TPxgraph* Pxgraph;   // the window's graph; its data is the main window's prof
 
-    bool show_um = true;         // X axis in µm when the record has a pixel size
-    int edgeWidth = 5;           // profile points per regression window of the edge finding
-    int ticksX = 5, ticksY = 5;  // wanted ticks, recomputed on resize (Pixolan23-L: see SetData)
+    bool show_um = true;                   // X axis in µm when the record has a pixel size
+    int edgeWidth = 5;                     // profile points per regression window of the edge finding
+    int ticksX = 5, ticksY = 5;            // wanted ticks, recomputed on resize (Pixolan23-L: see SetData)
     float left[10000]{}, right[10000]{};   // edges per frame, units of the distance row
 
     // Least-squares line y = b + k x; reads nothing of the window.

@@ -35,7 +35,7 @@ void SetUpGraph(TPxgraph& g, float* data) {
     g.axY0lab = "Number of objects";
 }
 
-}  // namespace
+}   // namespace
 
 TSpotForm::TSpotForm(TComponent* Owner) : TForm(Owner) {
     const std::size_t spots = IsBuildL() ? kMaxSpotsL : kMaxSpots;
@@ -129,6 +129,7 @@ void TSpotForm::BuildMenus() {
     using px::kChecked, px::kDisabled, px::kPopup;
     GraphPopup = new TPopupMenu(this);
     MainMenu = new TMainMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::SetGraphs, nullptr, "Set Graph", &M::SetGraphsClick, "", kPopup, 0},
         {&M::RefreshSpots, nullptr, "Refresh", &M::RefreshClick, "F8", kPopup, 0},
@@ -211,6 +212,7 @@ void TSpotForm::BuildMenus() {
         {&M::CalcGridMobility, &M::DataMenu, "Calc. Mobility in Quadrats", &M::CalcGridMobilityClick, "", 0, 0},
         {&M::OldPXIformat, &M::DataMenu, "Save in Old PXI format (2016)", &M::OldPXIformatClick, "", 0, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu, GraphPopup);
     PopupMenu = GraphPopup;
     Menu = MainMenu;
@@ -326,7 +328,9 @@ void TSpotForm::FormMouseMove(TObject*, TShiftState, int X, int) { Xpos = X; }
 
 void TSpotForm::FormMouseWheel(TObject* Sender, TShiftState, int, TPoint, bool&) { MainForm->LUTClick(Sender); }
 
-void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) { MainForm->FormKeyDown(Sender, Key, Shift); }
+void TSpotForm::FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift) {
+    MainForm->FormKeyDown(Sender, Key, Shift);
+}
 
 // ---- measures shared with the measurements window ----
 float TSpotForm::Distribution(float* data, float* xVals, float* yVals, int limD, int limO, float stepSz) {

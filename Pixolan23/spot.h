@@ -23,7 +23,8 @@
 class TPxgraph;
 
 // Why the passes refuse a record whose pixel size the open refused.
-inline constexpr const char* kNoTrackingScale = "NO Tracking: the pixel size (nm/pix) in this record is missing or wrong";
+inline constexpr const char* kNoTrackingScale =
+    "NO Tracking: the pixel size (nm/pix) in this record is missing or wrong";
 
 class TSpotForm : public TForm {
 public:
@@ -44,7 +45,7 @@ public:
     // ---- controls ----
     TMainMenu* MainMenu;
     TPopupMenu* GraphPopup;
-    TStatusBar* StatBar;      // one panel
+    TStatusBar* StatBar;   // one panel
     TSaveDialog *SaveDlg, *SaveDataDlg;
     TOpenDialog* OpenDlg;
     TSavePictureDialog* SaveBmpDlg;
@@ -61,9 +62,9 @@ public:
         *ShowExtrems, *CurrentSpots, *ShowDensityMap, *JumpsDistr, *ShowMSDdT, *ShowRMSDverTime, *ShowVelDist,
         *IntensDistr, *ShowSpotPositions, *MobilityFromCenter;
     TMenuItem *SaveXYInt, *ReadPXIfile, *SaveDistribTXT, *SaveTrackedTXT, *IncludeTime, *SaveXYIntColumns,
-        *SavePixelCoordinates, *SaveIntXYasTXT, *SaveXYasTXT, *SaveIntAsTXT, *SaveVelocityTXT,
-        *SaveDlatOutlineDistTXT, *SaveCurSpots, *LinkTracksL, *SaveIntensityDistributionInRecord, *SaveSpotsInMap,
-        *SelectedOnly, *SaveRedInt, *SpotsROIonly, *CalcGridMobility, *OldPXIformat;
+        *SavePixelCoordinates, *SaveIntXYasTXT, *SaveXYasTXT, *SaveIntAsTXT, *SaveVelocityTXT, *SaveDlatOutlineDistTXT,
+        *SaveCurSpots, *LinkTracksL, *SaveIntensityDistributionInRecord, *SaveSpotsInMap, *SelectedOnly, *SaveRedInt,
+        *SpotsROIonly, *CalcGridMobility, *OldPXIformat;
 
     // ---- graphs ----
     std::unique_ptr<TPxgraph> PxgraphLeft;    // intensity distribution
@@ -71,34 +72,34 @@ public:
     float leftData[5][2000]{}, rightData[5][2000]{};
 
     // ---- tables (spot, mSpot and redSpot hold kMaxSpotsL entries in Pixolan23-L) ----
-    std::vector<SPOT> pix;        // detected pixels of the last detection
-    std::vector<SPOT> spot;       // spots of the last detected frame; later one summary per closed track
-    std::vector<SPOT> mSpot;      // the track table
-    std::vector<SPOT> redSpot;    // fitted spots of the current red frame
-    std::vector<DOT> dot;         // the spot map
-    SPOT* obj = nullptr;          // table browsed by the track commands
+    std::vector<SPOT> pix;       // detected pixels of the last detection
+    std::vector<SPOT> spot;      // spots of the last detected frame; later one summary per closed track
+    std::vector<SPOT> mSpot;     // the track table
+    std::vector<SPOT> redSpot;   // fitted spots of the current red frame
+    std::vector<DOT> dot;        // the spot map
+    SPOT* obj = nullptr;         // table browsed by the track commands
     int numOFspots = 0, detectPixs = 0, mSpotNum = 0, numOfClosed = 0, numOfNew = 0, redSpotNum = 0;
     int spotsInMap = 0;
-    int curObj = 0;               // track shown in the measurements window
+    int curObj = 0;   // track shown in the measurements window
 
     // ---- record and settings ----
-    int maxFrNum = 0;             // frames analysed, at most kMaxTimes; length of the per-frame arrays
-    int sizeX = 0, sizeY = 0;     // current frame, pixels
-    int minTrackLen = 20;         // points
-    int sensThr = 10;             // Q threshold of detection; amplitude threshold sensThr * 0.5 counts per pixel
-    int clustThr = 300;           // brightness limit of a single spot, counts per pixel
-    int maxRad = 5;               // linking radius, pixels; above 6 the large-radius linking
+    int maxFrNum = 0;           // frames analysed, at most kMaxTimes; length of the per-frame arrays
+    int sizeX = 0, sizeY = 0;   // current frame, pixels
+    int minTrackLen = 20;       // points
+    int sensThr = 10;           // Q threshold of detection; amplitude threshold sensThr * 0.5 counts per pixel
+    int clustThr = 300;         // brightness limit of a single spot, counts per pixel
+    int maxRad = 5;             // linking radius, pixels; above 6 the large-radius linking
     int rejectRad = 0, rejectInt = 0, closeToEdge = 0, shortenTracks = 0;
     int MSDlen = 0;
-    int Xpos = 0;                 // last mouse x over the client area
-    double scaleUm = 0;           // µm per pixel of the current frame
+    int Xpos = 0;         // last mouse x over the client area
+    double scaleUm = 0;   // µm per pixel of the current frame
     double leftBinSize = 10, rightBinSize = 0.05;
     double leftBin = 0, rightBin = 0, averDist = 0, averIntens = 0, averVel = 0;
     double quadratSizeUm = 2;
     double shiftXum = 0, shiftYum = 0, scaleX = 1.0, scaleY = 1.0;
     double areaSize = 0;
-    double dTime = 0;             // s
-    float time[kMaxTimes]{};      // frame times, s
+    double dTime = 0;          // s
+    float time[kMaxTimes]{};   // frame times, s
     float MSD[5000]{}, Dlat[5000]{}, avMSD[5000]{}, avDlat[5000]{}, nMSD[5000]{}, tm[5000]{}, msdSD[5000]{};
     float corrX[kMaxTimes]{}, corrY[kMaxTimes]{};   // drift per frame, µm
     float dummy[kMaxTimes]{};
@@ -186,8 +187,8 @@ public:
     void PassAbandoned();
     // The record's pixel size was refused at the open: says so and is true (no pass may run).
     bool RefusedScale();
-    std::vector<SPOT> refreshSpots;    // "Refresh" while a pass owns the track table
-    bool detectionEnded = false;       // the frame loop finished the detection pass (ShowRes ran)
+    std::vector<SPOT> refreshSpots;   // "Refresh" while a pass owns the track table
+    bool detectionEnded = false;      // the frame loop finished the detection pass (ShowRes ran)
 
     // ---- passes, tracks and distributions ----
     void DetectClick(TObject* Sender);
@@ -274,6 +275,6 @@ private:
     void ReleaseFrameArrays();
     int TakeDetection(int result, const char* tooSmall, const char* pixelLimit);
     pxdet::Detection detection_;   // results and scratch of the last detection
-    float* frameBlock_[4]{};   // spInt, cX, cY, redInt of every slot, one zeroed block each
+    float* frameBlock_[4]{};       // spInt, cX, cY, redInt of every slot, one zeroed block each
 };
 extern TSpotForm* SpotForm;

@@ -46,7 +46,7 @@ WORD PictureValue(float v) {
     return v >= 65535.0f ? WORD(65535) : static_cast<WORD>(v);
 }
 
-}  // namespace
+}   // namespace
 
 pxdet::DetectSettings TSpotForm::DetectionSettings() const {
     pxdet::DetectSettings s;
@@ -80,8 +80,8 @@ int TSpotForm::TakeDetection(int result, const char* tooSmall, const char* pixel
         s.greenInt = p.greenInt;
     }
     numOFspots = StoreSpots(d.spots, spot);
-    StatBar->Panels->Items[0]->Text = pxdet::DetectionStatus(numOFspots, detectPixs, d.meanAmplitude, numOfClosed,
-                                                             SpotMap->Checked, spotsInMap);
+    StatBar->Panels->Items[0]->Text =
+        pxdet::DetectionStatus(numOFspots, detectPixs, d.meanAmplitude, numOfClosed, SpotMap->Checked, spotsInMap);
     PxgraphRight->axXlab = "Min. Distance (µm)";
     CalcDist(spot.data());
     return detectPixs;

@@ -12,7 +12,7 @@ bool AskInt(int& setting, const String& caption, const String& prompt, int lo, i
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::RefreshLabels() {
     MaxRadius->Caption = "Max.(R)adius=" + IntToStr(maxRad) + " pix";

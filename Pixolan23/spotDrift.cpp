@@ -14,7 +14,7 @@
 namespace {
 int TableCount(const TSpotForm& s) { return std::clamp(s.mSpotNum, 0, int(s.mSpot.size())); }
 int Frames(const TSpotForm& s) { return std::clamp(s.maxFrNum, 0, kMaxTimes); }
-}  // namespace
+}   // namespace
 
 void TSpotForm::CalculateDriftClick(TObject*) {
     if (!SavePXIfile->Enabled) {
@@ -59,8 +59,8 @@ void TSpotForm::TwoCamSpotMatchClick(TObject*) {
         ShowMessage("Too Few Matched Pairs");
         return;
     }
-    ShowMessage("shiftX=" + FloatToStr(Rounding(p.shiftX_um, 3)) + "µm, shiftY=" + FloatToStr(Rounding(p.shiftY_um, 3)) +
-                "µm, " + IntToStr(p.pairs) + " Matched Pairs");
+    ShowMessage("shiftX=" + FloatToStr(Rounding(p.shiftX_um, 3)) +
+                "µm, shiftY=" + FloatToStr(Rounding(p.shiftY_um, 3)) + "µm, " + IntToStr(p.pairs) + " Matched Pairs");
     if (!buildL) showPairs = true;
 }
 

@@ -40,7 +40,7 @@ bool WriteText(const std::string& path, const std::string& text, bool& opened) {
     return opened && r.Write(text.data(), text.size()) && r.Commit() == px::ReplaceStatus::Ok;
 }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::ShowDiffMapClick(TObject* Sender) {
     pxmeas::MapFrame f;
@@ -114,8 +114,9 @@ void TSpotForm::SaveSpotsInMapClick(TObject*) {
     if (!SaveDlg->Execute()) return;
     const int count = std::clamp(spotsInMap, 0, int(dot.size()));
     std::vector<pxmeas::SpotMapEntry> e(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) e[std::size_t(i)] = {dot[std::size_t(i)].frNum, dot[std::size_t(i)].intens,
-                                                         dot[std::size_t(i)].absX, dot[std::size_t(i)].absY};
+    for (int i = 0; i < count; ++i)
+        e[std::size_t(i)] = {dot[std::size_t(i)].frNum, dot[std::size_t(i)].intens, dot[std::size_t(i)].absX,
+                             dot[std::size_t(i)].absY};
     bool opened = false;
     if (!WriteText(String(SaveDlg->FileName), pxmeas::SpotMapText(e.data(), count), opened))
         ShowMessage("File Writing Error");

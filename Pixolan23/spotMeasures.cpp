@@ -28,8 +28,7 @@ float LargestCount(const float* counts, int bins, float from) {
 
 // Ticks of a histogram: X ticks over xSpan, the Y axis from its largest count c (when scaling:
 // c + c/5, or c·1.2 for the velocity pair), both by the graphs' tick rule in about `div` ticks.
-void HistogramTicks(TPxgraph& g, double xSpan, const float* counts, float from, bool scale, bool byFifth,
-                    double div) {
+void HistogramTicks(TPxgraph& g, double xSpan, const float* counts, float from, bool scale, bool byFifth, double div) {
     g.tickDistXax = TPxgraph::RoundTickDist(xSpan, div);
     const float c = LargestCount(counts, g.lastXval, from);
     if (c > 0 && scale) g.lastY0axVal = byFifth ? c + c / 5 : c * 1.2;
@@ -45,7 +44,7 @@ void ApplySide(TPxgraph& g, const pxmeas::HistSide& s, double* bin) {
 
 void Toggle(TMenuItem* item) { item->Checked = !item->Checked; }
 
-}  // namespace
+}   // namespace
 
 // ---- track measures ----
 
@@ -69,8 +68,9 @@ void TSpotForm::CalcDlatMSD() {
                    3, "Wrong Time");
     }
     if (r.zeroIntensityNote)
-        PassBox("Intens=0, " + IntToStr(r.zeroIntensityNote->firstFrame) + "-" + IntToStr(r.zeroIntensityNote->lastFrame),
-                "Intens=0");
+        PassBox(
+            "Intens=0, " + IntToStr(r.zeroIntensityNote->firstFrame) + "-" + IntToStr(r.zeroIntensityNote->lastFrame),
+            "Intens=0");
     if (r.fitDone) AreaForm->linRegSlope = r.lastFitSlope;
     if (r.measured > 0) lagTimesMeasured = true;
     if (r.summaryCount > 0) numOFspots = r.summaryCount;
@@ -115,14 +115,12 @@ void ShowGraphs(TSpotForm& s) {
 
 void ShowNotes(const std::vector<pxmeas::DistNote>& notes) {
     for (const pxmeas::DistNote& n : notes) {
-        if (n.box)
-            PassBox(n.text);
-        else
-            PassNotice(n.text, 2);
+        if (n.box) PassBox(n.text);
+        else PassNotice(n.text, 2);
     }
 }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::CalcDist(SPOT* px) {
     if (!px) return;
@@ -306,7 +304,7 @@ bool AskBinSize(double& size, const String& caption, const String& refusal, TMen
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::SetLeftBinSizeClick(TObject*) {
     if (AskBinSize(leftBinSize, "Set Bin Size for Left Graph", "Left Bin Size Out of Order", SetLeftBinSize,

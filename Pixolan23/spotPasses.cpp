@@ -27,7 +27,7 @@ SpotCentre FitCentrePx(const WORD* frame, int w, int h, int x, int y, const pxfi
     return {static_cast<float>(x), static_cast<float>(y)};
 }
 
-}  // namespace
+}   // namespace
 
 // ---- state and helpers ----
 
@@ -167,10 +167,8 @@ void TSpotForm::TrackingClick(TObject* Sender) {
         return;
     }
     const pxlink::TrackingEnd end = pxlink::EndTracking(passState, TrackTableView(), TrackingSettingsNow());
-    if (end.measure)
-        CalcDlatMSD();
-    else
-        PassNotice(pxlink::kMsgTooFewObjects, 2);
+    if (end.measure) CalcDlatMSD();
+    else PassNotice(pxlink::kMsgTooFewObjects, 2);
     showDlat = true;
     CalcDist(spot.data());
     tracksReady = true;

@@ -38,7 +38,7 @@ std::string MsdTableText(const float* avMSD, int lags, double dTime) {
     return t;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- writing ----
 
@@ -106,7 +106,7 @@ WriteOutcome WritePxi(TSpotForm& s, const PxiWrite& how, std::string* pathOut) {
     return WriteOutcome::Written;
 }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::SavePXIfileClick(TObject*) {
     std::string path;
@@ -160,7 +160,7 @@ void HeadOfStoppedRecord(std::FILE* f, const pxi::ReadReport& rep, long long* fi
     }
 }
 
-}  // namespace
+}   // namespace
 
 void TSpotForm::ReadPXIfileClick(TObject*) {
     TMainForm& M = *MainForm;
@@ -185,9 +185,7 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     };
     switch (rep.status) {
     case pxi::Status::Empty:
-    case pxi::Status::UnknownLayout:
-        ShowMessage("OLD format => use older Pixolan to read. Aborting");
-        return;
+    case pxi::Status::UnknownLayout: ShowMessage("OLD format => use older Pixolan to read. Aborting"); return;
     case pxi::Status::BadLen:
     case pxi::Status::BadFirst: {
         long long first = 0, len = 0;
@@ -199,11 +197,8 @@ void TSpotForm::ReadPXIfileClick(TObject*) {
     }
     case pxi::Status::ReadError:
     case pxi::Status::OutOfMemory:
-    case pxi::Status::OpenFailed:
-        ShowMessage("File Reading Error");
-        return;
-    default:
-        break;
+    case pxi::Status::OpenFailed: ShowMessage("File Reading Error"); return;
+    default: break;
     }
     f.reset();
     if (!tracks.empty() && tracks.back().cut) tracks.pop_back();   // cut short by the end of the file

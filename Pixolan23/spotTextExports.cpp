@@ -25,7 +25,7 @@ void ExportText(TSaveDialog* dlg, const char* openError, Compose&& compose) {
     compose(out);
     if (!out.Commit()) ShowMessage("File Writing Error");
 }
-}  // namespace
+}   // namespace
 
 void TSpotForm::SaveTXTdata(int mode) {
     pxwrite::TrackTextOptions o;
@@ -54,9 +54,8 @@ void TSpotForm::SaveCurSpotsClick(TObject*) {
 }
 
 void TSpotForm::SaveVelocityTXTClick(TObject*) {
-    ExportText(SaveDlg, "File Writing Error", [&](pxwrite::TextOut& out) {
-        pxwrite::VelocityText(mSpot.data(), Tracks(*this), Frames(*this), out);
-    });
+    ExportText(SaveDlg, "File Writing Error",
+               [&](pxwrite::TextOut& out) { pxwrite::VelocityText(mSpot.data(), Tracks(*this), Frames(*this), out); });
 }
 
 void TSpotForm::SaveDlatOutlineDistTXTClick(TObject*) {

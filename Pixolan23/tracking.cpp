@@ -14,8 +14,8 @@ TTrackForm* TrackForm = nullptr;
 
 namespace {
 
-bool blink = false;   // the current object's button square, black or white
-bool dotCol = false;  // the marker on the main image, white or black
+bool blink = false;    // the current object's button square, black or white
+bool dotCol = false;   // the marker on the main image, white or black
 
 constexpr const char* kNoData = "NO Data to Save";
 constexpr const char* kWriteError = "File Writing Error";
@@ -28,7 +28,7 @@ bool ScreenPos(double nm, double nmPerPix, int zoom, int shift, int& out) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 TTrackForm::TTrackForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pixolan - Manual Tracking";
@@ -125,6 +125,7 @@ void TTrackForm::BuildMenus() {
     using px::kPopup;
     MainMenu1 = new TMainMenu(this);
     PopupMenu1 = new TPopupMenu(this);
+    // clang-format off
     const px::MenuRow<M> rows[] = {
         {&M::NewObject, nullptr, "New Object", &M::NewObjectClick, "", 0, 0},
         {&M::DeleteObj, nullptr, "Delete Obj.", &M::DeleteObjClick, "", 0, 0},
@@ -138,6 +139,7 @@ void TTrackForm::BuildMenus() {
         {&M::SetGraphs, nullptr, "Set Graphs", &M::SetGraphsClick, "", kPopup, 0},
         {&M::PrintGraph, nullptr, "Print Graph", &M::PrintGraphClick, "", kPopup, 0},
     };
+    // clang-format on
     px::BuildMenuTable(this, rows, MainMenu1, PopupMenu1);
     Menu = MainMenu1;
     PopupMenu = PopupMenu1;

@@ -22,23 +22,22 @@ public:
     TStatusBar* StBar;
     TScrollBar* ScrBar;
     TMainMenu* MainMenu1;
-    TMenuItem *NewObject, *DeleteObj, *Save, *SavePXIfile, *SaveVel, *SaveObj, *SaveDist, *SaveXYpoints,
-        *ReadPXIfile1;
+    TMenuItem *NewObject, *DeleteObj, *Save, *SavePXIfile, *SaveVel, *SaveObj, *SaveDist, *SaveXYpoints, *ReadPXIfile1;
     TPopupMenu* PopupMenu1;
     TMenuItem *SetGraphs, *PrintGraph;
-    TTimer* Timer;  // 200 ms: blinks the current object
+    TTimer* Timer;   // 200 ms: blinks the current object
     TSaveDialog *SaveDlg, *SaveDataDlg;
     TOpenDialog* OpenDlg;
 
-    std::vector<OBJ> obj;  // kManualEntries entries while open, empty while closed
+    std::vector<OBJ> obj;   // kManualEntries entries while open, empty while closed
     int numOfObjects = 0;
-    int curObj = -1;        // -1: none
-    int lastFrame = 0;      // last frame holding a point; never lowered by erasing
-    bool newData = false;   // unsaved changes
-    int frNumLim = 0;       // length of every per-frame table: frames of the record, at most 2000
-    float* velocity = nullptr;  // kManualVelRows rows of frNumLim: step velocities, µm/s, -1 = none
-    float velData[11][10000] = {};  // row 0 frame times (s), rows 1..10 velocity curves
-    float distData[5][10000] = {};  // bin centres, objects, measurements
+    int curObj = -1;                 // -1: none
+    int lastFrame = 0;               // last frame holding a point; never lowered by erasing
+    bool newData = false;            // unsaved changes
+    int frNumLim = 0;                // length of every per-frame table: frames of the record, at most 2000
+    float* velocity = nullptr;       // kManualVelRows rows of frNumLim: step velocities, µm/s, -1 = none
+    float velData[11][10000] = {};   // row 0 frame times (s), rows 1..10 velocity curves
+    float distData[5][10000] = {};   // bin centres, objects, measurements
     double averVel = 0, averSD = 0;
     int measurements = 0, activeObjects = 0;
     int firstToGraph = 0, lastToGraph = -1;
@@ -50,7 +49,7 @@ public:
     // Tests: makes the next AllocData fail at the object table (1) or at a per-frame table (2).
     int failNextAlloc = 0;
 
-    bool AllocData();  // false when a table could not be had: the window is closed again
+    bool AllocData();   // false when a table could not be had: the window is closed again
     void CalcVelAndDraw();
     void SetVelGraph();
     void CalcDist();
@@ -77,7 +76,7 @@ public:
     void SetGraphsClick(TObject* Sender);
     void PrintGraphClick(TObject* Sender);
 
-    bool lastSaveOk = true;  // the last SavePXIfileClick wrote its file (or was cancelled: false)
+    bool lastSaveOk = true;   // the last SavePXIfileClick wrote its file (or was cancelled: false)
 
 private:
     void BuildMenus();
@@ -87,7 +86,7 @@ private:
     bool ButtonVisible(int y) const;
     std::span<OBJ> InUse() { return {obj.data(), static_cast<std::size_t>(std::min<int>(numOfObjects, obj.size()))}; }
     void SaveText(int gate, const std::string& text, bool clearsNewData);
-    std::vector<std::unique_ptr<float[]>> tables_;  // per-frame tables of the entries, 4 per entry
+    std::vector<std::unique_ptr<float[]>> tables_;   // per-frame tables of the entries, 4 per entry
     std::unique_ptr<float[]> velocityTable_;
     ManualTotals totals_;
     ManualDistribution dist_;

@@ -46,7 +46,10 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1) {
         if (t0 > t1) return false;
     }
     const double ax = x0 + t0 * dx, ay = y0 + t0 * dy, bx = x0 + t1 * dx, by = y0 + t1 * dy;
-    x0 = ax; y0 = ay; x1 = bx; y1 = by;
+    x0 = ax;
+    y0 = ay;
+    x1 = bx;
+    y1 = by;
     return true;
 }
 
@@ -100,7 +103,7 @@ TPenStyle PenStyleOf(TTicksType t) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 TPxgraph::TPxgraph() {
     Bmp = new TBitmap();
@@ -587,10 +590,8 @@ void TPxgraph::LayOutNotes() {
             std::size_t end = note->find(' ', from);
             if (end == String::npos) end = note->size();
             const String word = note->substr(from, end - from);
-            if (line.empty())
-                line = word;
-            else if (width(line + " " + word, fontSize) <= room)
-                line += " " + word;
+            if (line.empty()) line = word;
+            else if (width(line + " " + word, fontSize) <= room) line += " " + word;
             else {
                 noteLines_.push_back({line, fontSize});
                 line = word;
@@ -721,8 +722,7 @@ public:
             CompressColumns();
             // Pieces of kPiece points sharing their end points: small boxes for the canvas to fill.
             const size_t n = pts_.size();
-            for (size_t a = 0; a + 1 < n; a += kPiece - 1)
-                c_->Polyline(pts_.data() + a, int(std::min(kPiece, n - a)));
+            for (size_t a = 0; a + 1 < n; a += kPiece - 1) c_->Polyline(pts_.data() + a, int(std::min(kPiece, n - a)));
         }
         pts_.clear();
     }
@@ -760,7 +760,7 @@ private:
     bool down_ = false;
 };
 
-}  // namespace
+}   // namespace
 
 void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX, double shY) {
     TCanvas* c = Bmp->Canvas;
@@ -812,9 +812,7 @@ void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX
     };
 
     switch (A.grType) {
-    case gtLine:
-        polyline(true);
-        break;
+    case gtLine: polyline(true); break;
     case gtDot: {
         double px = -100, py = -100;
         for (int i = first; i < last; ++i) {
@@ -888,8 +886,7 @@ void TPxgraph::Draw1graph(int ind, int first, int last, double stepY, double shX
         }
         break;
     }
-    case gtBackground:
-        break;
+    case gtBackground: break;
     }
 }
 

@@ -27,16 +27,16 @@ enum TTicksType : int { ttNone = 0, ttLine = 1, ttDashed = 2, ttDotted = 3 };
 class TPxgraph {
 public:
     struct {
-        bool show = false;           // the curve is drawn
-        bool useY1 = false;          // scaled on the right axis
-        TColor color = 0;            // pen and bar fill colour
-        int width = 2;               // pen width, pixels
-        int varValInd = 2;           // gtVarVal: the row the error bars are drawn around
-        int figSize = 4;             // circle, cross and bar size, pixels
-        int first = 0;               // lowest data index drawn
-        int last = 10000;            // drawing stops before this index; 0 = no bound
+        bool show = false;    // the curve is drawn
+        bool useY1 = false;   // scaled on the right axis
+        TColor color = 0;     // pen and bar fill colour
+        int width = 2;        // pen width, pixels
+        int varValInd = 2;    // gtVarVal: the row the error bars are drawn around
+        int figSize = 4;      // circle, cross and bar size, pixels
+        int first = 0;        // lowest data index drawn
+        int last = 10000;     // drawing stops before this index; 0 = no bound
         TGraphType grType = gtLine;
-    } graphAttr[15];                 // element g belongs to data row g; element 0 is never drawn
+    } graphAttr[15];   // element g belongs to data row g; element 0 is never drawn
 
     String axXlab = "axis X (units)";
     String axY0lab = "axis Y0 (units)";
@@ -44,8 +44,8 @@ public:
     String Caption = "NO DATA";
     String Note0, Note1, Note2;
 
-    TBitmap* Bmp = nullptr;          // owned, 24 bits per pixel
-    TCanvas* OutputCanvas = nullptr; // not owned; DrawBmp does nothing while null
+    TBitmap* Bmp = nullptr;            // owned, 24 bits per pixel
+    TCanvas* OutputCanvas = nullptr;   // not owned; DrawBmp does nothing while null
 
     TColor panelColor = 0xF0FBFF;
     TColor axXcolor = 0, axY0color = 0, axY1color = 0;
@@ -57,34 +57,34 @@ public:
     bool noBigNegative = false;
     bool selected = false;
 
-    int bmpLeft = 0, bmpTop = 0;     // where DrawBmp puts Bmp on OutputCanvas
+    int bmpLeft = 0, bmpTop = 0;   // where DrawBmp puts Bmp on OutputCanvas
     int fontSize = 12;
-    int mouseInd = 0;                // GraphVals: curve near the mouse, 0 for none
-    int firstOut = 0, lastOut = 10;  // computed: drawn data index range [firstOut, lastOut)
-    int mouseXpos = 0;               // GraphVals: index of the first point right of the mouse
-    int shXpub = 0, shY0pub = 0;     // computed: pixel shifts of the last curve drawing
-    bool showY1ax = false;           // computed
-    int leftXpos = 0;                // computed: left edge of the plot, pixels
-    int widthY1 = 1;                 // computed: width right of the plot for the right axis
-    int numOfGraphs = 1;             // curves are data rows 1..numOfGraphs, at most 14
-    int sizeX = 10;                  // length of each data row
-    int lenX = 10, lenY = 10;        // computed: right and bottom edge of the plot, pixels
-    int textH = 25;                  // computed: height of a text line, pixels
-    int firstXval = 0, lastXval = 10;  // data index range of the curves, lastXval exclusive
+    int mouseInd = 0;                   // GraphVals: curve near the mouse, 0 for none
+    int firstOut = 0, lastOut = 10;     // computed: drawn data index range [firstOut, lastOut)
+    int mouseXpos = 0;                  // GraphVals: index of the first point right of the mouse
+    int shXpub = 0, shY0pub = 0;        // computed: pixel shifts of the last curve drawing
+    bool showY1ax = false;              // computed
+    int leftXpos = 0;                   // computed: left edge of the plot, pixels
+    int widthY1 = 1;                    // computed: width right of the plot for the right axis
+    int numOfGraphs = 1;                // curves are data rows 1..numOfGraphs, at most 14
+    int sizeX = 10;                     // length of each data row
+    int lenX = 10, lenY = 10;           // computed: right and bottom edge of the plot, pixels
+    int textH = 25;                     // computed: height of a text line, pixels
+    int firstXval = 0, lastXval = 10;   // data index range of the curves, lastXval exclusive
 
     double firstXaxVal = 0, lastXaxVal = 10;
     double firstY0axVal = 0, lastY0axVal = 10;
     double firstY1axVal = 0, lastY1axVal = 10;
     double tickDistXax = 1.0, tickDistY0ax = 1.0, tickDistY1ax = 1.0;
-    double firstXtickPos = 0, lastXtickPos = 0;    // computed
-    double firstY0tickPos = 0, lastY0tickPos = 0;  // computed
-    double firstY1tickPos = 0, lastY1tickPos = 0;  // computed
+    double firstXtickPos = 0, lastXtickPos = 0;     // computed
+    double firstY0tickPos = 0, lastY0tickPos = 0;   // computed
+    double firstY1tickPos = 0, lastY1tickPos = 0;   // computed
 
     TTicksType tickTypeXax = ttLine, tickTypeY0ax = ttDotted, tickTypeY1ax = ttDashed;
 
-    float* data = nullptr;           // not owned: (numOfGraphs + 1) rows of sizeX floats
-    float mouseVals[20] = {};        // GraphVals: X value and curve values under the mouse
-    double stepX = 0, stepY0 = 0, stepY1 = 0;  // computed: pixels per axis unit
+    float* data = nullptr;                      // not owned: (numOfGraphs + 1) rows of sizeX floats
+    float mouseVals[20] = {};                   // GraphVals: X value and curve values under the mouse
+    double stepX = 0, stepY0 = 0, stepY1 = 0;   // computed: pixels per axis unit
 
     TPxgraph();
     ~TPxgraph();
@@ -140,7 +140,7 @@ private:
     int WidestLabel(double first, double last, double dist, bool exponent);
     void LayOutNotes();
 
-    TBitmap* titleBmp_ = nullptr;    // scratch bitmap of the rotated titles
+    TBitmap* titleBmp_ = nullptr;   // scratch bitmap of the rotated titles
     // Axes whose labels are written in the exponent form (their whole numbers would not leave the
     // plot its room): X, Y0, Y1.
     bool exponentX_ = false, exponentY0_ = false, exponentY1_ = false;

@@ -42,7 +42,7 @@ TComboBox* MakeCombo(TComponent* owner, int left, int top, int width, TComboBoxS
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 TPxgraphDlgForm::TPxgraphDlgForm(TComponent* Owner) : TForm(Owner) {
     Caption = "Pxgraph Settings";
@@ -98,28 +98,49 @@ void TPxgraphDlgForm::BuildAxisTab() {
         bool cutFirst;
     };
     const Group groups[3] = {
-        {&XaxisGrBox, "X axis (in its units)", {&FirstXvalEdit, &LastXvalEdit, &TickXdistEdit},
+        {&XaxisGrBox,
+         "X axis (in its units)",
+         {&FirstXvalEdit, &LastXvalEdit, &TickXdistEdit},
          {&TPxgraphDlgForm::FirstXvalEditExit, &TPxgraphDlgForm::LastXvalEditExit, &TPxgraphDlgForm::TickXdistEditExit},
-         &axXtickTypeRGr, &TPxgraphDlgForm::axXtickTypeRGrClick, &axXcolorBox, &TPxgraphDlgForm::axXcolorBoxChange,
-         &P::firstXaxVal, &P::lastXaxVal, &P::tickDistXax,
+         &axXtickTypeRGr,
+         &TPxgraphDlgForm::axXtickTypeRGrClick,
+         &axXcolorBox,
+         &TPxgraphDlgForm::axXcolorBoxChange,
+         &P::firstXaxVal,
+         &P::lastXaxVal,
+         &P::tickDistXax,
          {"Error: first X val is bigger or equal to last X val", "Error: last X val is smaller or equal to first X val",
           "Number of X ticks was reduced to 200", "Number of X ticks was reduced to 200",
           "Number of X ticks was reduced to 200"},
          true},
-        {&Y0axisGrBox, "left Y ax (in its units)", {&FirstY0valEdit, &LastY0valEdit, &TickY0distEdit},
+        {&Y0axisGrBox,
+         "left Y ax (in its units)",
+         {&FirstY0valEdit, &LastY0valEdit, &TickY0distEdit},
          {&TPxgraphDlgForm::FirstY0valEditExit, &TPxgraphDlgForm::LastY0valEditExit,
           &TPxgraphDlgForm::TickY0distEditExit},
-         &axY0tickTypeRGr, &TPxgraphDlgForm::axY0tickTypeRGrClick, &axY0colorBox, &TPxgraphDlgForm::axY0colorBoxChange,
-         &P::firstY0axVal, &P::lastY0axVal, &P::tickDistY0ax,
+         &axY0tickTypeRGr,
+         &TPxgraphDlgForm::axY0tickTypeRGrClick,
+         &axY0colorBox,
+         &TPxgraphDlgForm::axY0colorBoxChange,
+         &P::firstY0axVal,
+         &P::lastY0axVal,
+         &P::tickDistY0ax,
          {"Error: first left Y val is bigger or equal to last Y val",
           "Error: last left Y val is smaller or equal to first Y val", "Number of left Y ticks was reduced to 200",
           "Number of ticks on left Y was reduced to 200", "Number of left Y ticks was reduced to 200"},
          true},
-        {&Y1axisGrBox, "right Y ax (in its un.)", {&FirstY1valEdit, &LastY1valEdit, &TickY1distEdit},
+        {&Y1axisGrBox,
+         "right Y ax (in its un.)",
+         {&FirstY1valEdit, &LastY1valEdit, &TickY1distEdit},
          {&TPxgraphDlgForm::FirstY1valEditExit, &TPxgraphDlgForm::LastY1valEditExit,
           &TPxgraphDlgForm::TickY1distEditExit},
-         &axY1tickTypeRGr, &TPxgraphDlgForm::axY1tickTypeRGrClick, &axY1colorBox, &TPxgraphDlgForm::axY1colorBoxChange,
-         &P::firstY1axVal, &P::lastY1axVal, &P::tickDistY1ax,
+         &axY1tickTypeRGr,
+         &TPxgraphDlgForm::axY1tickTypeRGrClick,
+         &axY1colorBox,
+         &TPxgraphDlgForm::axY1colorBoxChange,
+         &P::firstY1axVal,
+         &P::lastY1axVal,
+         &P::tickDistY1ax,
          {"Error: first right Y val is bigger or equal to last Y val",
           "Error: last right Y val is smaller or equal to first Y val", "Number of right Y ticks was reduced to 200",
           "Number of ticks on right Y was reduced to 200", "Number of ticks on right Y axis was reduced to 200"},
@@ -167,7 +188,8 @@ void TPxgraphDlgForm::BuildAxisTab() {
 }
 
 void TPxgraphDlgForm::BuildGraphsTab() {
-    HeaderLab1 = MakeLabel(GraphsSheet, 8, 4, "N  Show    Graph       Right     Line/figure           Line         Figure  ");
+    HeaderLab1 =
+        MakeLabel(GraphsSheet, 8, 4, "N  Show    Graph       Right     Line/figure           Line         Figure  ");
     HeaderLab2 = MakeLabel(GraphsSheet, 60, 18, "Type        Y axis        Color               Width         Size");
     for (int N = 1; N <= 10; ++N) {
         const int top = 36 + (N - 1) * 30;
@@ -184,17 +206,21 @@ void TPxgraphDlgForm::BuildGraphsTab() {
         ColorBox[N] = new TColorBox(GraphsSheet);
         ColorBox[N]->SetBounds(170, top, 96, 22);
         ColorBox[N]->OnChange = [this, N](TObject*) { ColorBoxChange(N); };
-        WidthComBox[N] = MakeCombo(GraphsSheet, 272, top, 52, csDropDown,
-                                   {"1", "2", "3", "4", "5", "7", "10", "15", "20"});
+        WidthComBox[N] =
+            MakeCombo(GraphsSheet, 272, top, 52, csDropDown, {"1", "2", "3", "4", "5", "7", "10", "15", "20"});
         WidthComBox[N]->OnChange = [this, N](TObject*) { WidthComBoxChange(N); };
-        SzComBox[N] = MakeCombo(GraphsSheet, 330, top, 52, csDropDown,
-                                {"2", "4", "6", "8", "10", "15", "20", "25", "30"});
+        SzComBox[N] =
+            MakeCombo(GraphsSheet, 330, top, 52, csDropDown, {"2", "4", "6", "8", "10", "15", "20", "25", "30"});
         SzComBox[N]->OnChange = [this, N](TObject*) { SzComBoxChange(N); };
     }
 }
 
 void TPxgraphDlgForm::BuildLabelsTab() {
-    struct Row { TEdit** edit; const char* label; void (TPxgraphDlgForm::*exit)(TObject*); };
+    struct Row {
+        TEdit** edit;
+        const char* label;
+        void (TPxgraphDlgForm::*exit)(TObject*);
+    };
     const Row rows[4] = {
         {&CaptionEdit, "Caption ", &TPxgraphDlgForm::CaptionEditExit},
         {&XaxisEdit, "X axis ", &TPxgraphDlgForm::XaxisEditExit},
@@ -419,7 +445,9 @@ void TPxgraphDlgForm::ColorBoxChange(int N) {
     if (!loading_ && Graph) Apply(Graph->graphAttr[N].color, TColor(ColorBox[N]->Selected));
 }
 // Width and figure size: the text as an integer (1 when it is not a number); only 1..50 is taken.
-void TPxgraphDlgForm::WidthComBoxChange(int N) { ApplySize(Graph ? &Graph->graphAttr[N].width : nullptr, WidthComBox[N]); }
+void TPxgraphDlgForm::WidthComBoxChange(int N) {
+    ApplySize(Graph ? &Graph->graphAttr[N].width : nullptr, WidthComBox[N]);
+}
 void TPxgraphDlgForm::SzComBoxChange(int N) { ApplySize(Graph ? &Graph->graphAttr[N].figSize : nullptr, SzComBox[N]); }
 void TPxgraphDlgForm::ApplySize(int* field, TComboBox* box) {
     const int v = StrToIntDef(box->Text, 1);

@@ -107,9 +107,9 @@ private:
         double TPxgraph::*last;
         double TPxgraph::*tick;
         AxisPart part;
-        bool cutToThreeDecimals;     // shown as trunc(v * 1000) * 0.001
-        const char* rejected;        // message when the new value reverses the range
-        const char* reduced;         // message when the tick distance is coarsened to 200 ticks
+        bool cutToThreeDecimals;   // shown as trunc(v * 1000) * 0.001
+        const char* rejected;      // message when the new value reverses the range
+        const char* reduced;       // message when the tick distance is coarsened to 200 ticks
     };
     void BuildAxisTab();
     void BuildGraphsTab();
@@ -121,7 +121,8 @@ private:
     void LeaveFontSzEdit();
     void LeaveEdit(TEdit* e);
     void Redraw();
-    template <class T> void Apply(T& field, T value);   // writes a graph field and redraws
+    template <class T>
+    void Apply(T& field, T value);   // writes a graph field and redraws
     void ApplyTickType(TTicksType TPxgraph::*field, TRadioGroup* rgr);
     void ApplyColor(TColor TPxgraph::*field, TColorBox* box);
     void ApplySize(int* field, TComboBox* box);

@@ -19,11 +19,9 @@ namespace pxi {
 namespace {
 
 constexpr bool kLittleHost = std::endian::native == std::endian::little;
-constexpr std::size_t kChunkValues = std::size_t{1} << 20;  // column piece when the size is unknown
+constexpr std::size_t kChunkValues = std::size_t{1} << 20;   // column piece when the size is unknown
 
-std::uint32_t Swap32(std::uint32_t v) {
-    return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24);
-}
+std::uint32_t Swap32(std::uint32_t v) { return (v >> 24) | ((v >> 8) & 0xff00u) | ((v << 8) & 0xff0000u) | (v << 24); }
 
 void PutWord(std::uint8_t* p, std::uint32_t v) { px::le::Put(p, v); }
 std::uint32_t GetWord(const std::uint8_t* p) { return px::le::Get<std::uint32_t>(p); }
@@ -35,8 +33,7 @@ float BitsFloat(std::uint32_t w) { return std::bit_cast<float>(w); }
 void FixColumnOrder(float* v, std::size_t n) {
     if constexpr (!kLittleHost)
         for (std::size_t i = 0; i < n; ++i) v[i] = BitsFloat(Swap32(FloatBits(v[i])));
-    else
-        (void)v, (void)n;
+    else (void)v, (void)n;
 }
 
 std::size_t HeadBytes(Layout layout) { return layout == Layout::L2022 ? kHead2022Bytes : kHead2016Bytes; }
@@ -97,7 +94,7 @@ bool WriteColumn(std::FILE* f, std::span<const float> col) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::uint64_t RecordBytes(Layout layout, std::uint64_t len) {
     switch (layout) {
@@ -227,9 +224,9 @@ std::uint64_t Reader::ReadColumn(std::vector<float>& col, std::uint64_t len) {
     while (kept < keep) {
         std::uint64_t step = keep - kept;
         if (fileSize_ >= 0)
-            step = std::min<std::uint64_t>(step, static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize_ - position_, 0)) / 4);
-        else
-            step = std::min<std::uint64_t>(step, kChunkValues);
+            step = std::min<std::uint64_t>(
+                step, static_cast<std::uint64_t>(std::max<std::int64_t>(fileSize_ - position_, 0)) / 4);
+        else step = std::min<std::uint64_t>(step, kChunkValues);
         if (step == 0) break;
         col.resize(static_cast<std::size_t>(kept + step));
         const std::size_t want = static_cast<std::size_t>(step * 4);
@@ -278,14 +275,10 @@ bool Reader::Next(Track& track) {
         if (report_.layout == Layout::None) {
             if (gotTag < 4) return Stop(Status::UnknownLayout);
             report_.firstWord = GetWord(hb);
-            if (report_.firstWord == static_cast<std::uint32_t>(kTag2016))
-                report_.layout = Layout::L2016;
-            else if (report_.firstWord == static_cast<std::uint32_t>(kTag2022))
-                report_.layout = Layout::L2022;
-            else if (options_.olderLayout && FloatWordAtOrBelowZero(report_.firstWord))
-                report_.layout = Layout::Older;
-            else
-                return Stop(Status::UnknownLayout);
+            if (report_.firstWord == static_cast<std::uint32_t>(kTag2016)) report_.layout = Layout::L2016;
+            else if (report_.firstWord == static_cast<std::uint32_t>(kTag2022)) report_.layout = Layout::L2022;
+            else if (options_.olderLayout && FloatWordAtOrBelowZero(report_.firstWord)) report_.layout = Layout::Older;
+            else return Stop(Status::UnknownLayout);
         }
         const Layout layout = report_.layout;
         const std::size_t headBytes = HeadBytes(layout);
@@ -345,10 +338,8 @@ bool Reader::Next(Track& track) {
 
         std::vector<float>* cols[4];
         std::size_t nCols = 0;
-        if (layout == Layout::L2022)
-            cols[nCols++] = &track.time;
-        else
-            track.time.clear();
+        if (layout == Layout::L2022) cols[nCols++] = &track.time;
+        else track.time.clear();
         cols[nCols++] = &track.intensity;
         cols[nCols++] = &track.x;
         cols[nCols++] = &track.y;
@@ -364,8 +355,8 @@ bool Reader::Next(Track& track) {
             track.cut = true;
             ++report_.records;
             report_.stopOffset = at;
-            const std::uint64_t present = static_cast<std::uint64_t>(
-                (fileSize_ >= 0 ? std::max(fileSize_, position_) : position_) - at);
+            const std::uint64_t present =
+                static_cast<std::uint64_t>((fileSize_ >= 0 ? std::max(fileSize_, position_) : position_) - at);
             report_.missingBytes = RecordBytes(layout, len) - std::min(present, RecordBytes(layout, len));
             Stop(Status::CutRecord);
             return true;
@@ -405,7 +396,7 @@ ReadResult ReadAll(Reader& reader) {
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 ReadResult DecodeBytes(std::span<const std::uint8_t> bytes, ReadOptions options) {
     Reader reader(bytes, options);
@@ -526,7 +517,7 @@ Status FileWriter::Append(const TrackView& t) {
     if (!file_.File()) return failed_ != Status::Ok ? failed_ : Status::WriteError;
     if (layout_ != Layout::None && t.layout != layout_) return Status::MixedLayouts;
     const Status c = CheckTrack(t);
-    if (c != Status::Ok) return c;  // nothing written: the file can go on
+    if (c != Status::Ok) return c;   // nothing written: the file can go on
     const Status s = WriteRecord(file_.File(), t);
     if (s != Status::Ok) return Fail(s);
     layout_ = t.layout;
@@ -548,9 +539,9 @@ Status WriteFile(const std::string& path, std::span<const Track> tracks) {
     if (s != Status::Ok) return s;
     for (const Track& t : tracks) {
         s = w.Append(t);
-        if (s != Status::Ok) return s;  // the writer's destructor drops the temporary file
+        if (s != Status::Ok) return s;   // the writer's destructor drops the temporary file
     }
     return w.Commit();
 }
 
-}  // namespace pxi
+}   // namespace pxi

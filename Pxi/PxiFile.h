@@ -30,17 +30,17 @@
 namespace pxi {
 
 enum class Layout : std::int32_t {
-    None = 0,     // no record read (empty or refused file)
+    None = 0,   // no record read (empty or refused file)
     L2016 = 2016,
     L2022 = 2022,
-    Older = 1,    // read only, with ReadOptions::olderLayout
+    Older = 1,   // read only, with ReadOptions::olderLayout
 };
 
 constexpr std::int32_t kTag2016 = 2016;
 constexpr std::int32_t kTag2022 = 2022;
 // Word 2 of a 2016 record: automatic tracking writes int32 2016, the other writers float 0.0.
 constexpr std::uint32_t kTagCopyTracking = 2016u;
-constexpr std::uint32_t kTagCopyNone = 0u;  // bits of float 0.0
+constexpr std::uint32_t kTagCopyNone = 0u;   // bits of float 0.0
 // 2016 heads hold len and first as floats: whole numbers above this are not exact.
 constexpr std::int64_t kMaxWhole2016 = 1 << 24;
 
@@ -62,23 +62,23 @@ std::optional<std::int32_t> WholeFromHeadFloat(float value);
 // One track record. Reading fills every field; the columns hold the points kept (see ReadOptions).
 struct Track {
     Layout layout = Layout::L2022;
-    std::array<std::uint32_t, 7> head{};  // head words as read (4 for 2022, 7 for 2016); ignored by the writer
-    std::int32_t len = 0;        // points stored in the file (the columns may hold fewer)
+    std::array<std::uint32_t, 7> head{};   // head words as read (4 for 2022, 7 for 2016); ignored by the writer
+    std::int32_t len = 0;                  // points stored in the file (the columns may hold fewer)
     // Reading: the points every column holds in the file, whatever ReadOptions::maxPoints kept: len,
     // or for a cut record those before the cut in its last column (0 when the cut comes earlier).
     // These are the points of a cut record that are there whole. Ignored by the writer.
     std::int32_t wholePoints = 0;
-    std::int32_t first = 0;      // index of the first frame
-    std::int32_t addInfo = 0;    // 2022: 0 from the image-analysis program, 8 = three-dimensional track
-    std::uint32_t tagCopy = kTagCopyTracking;  // 2016: word 2 as stored
-    float frameInterval = 0.0f;  // 2016: s; 0.0 = unknown
-    float startX = 0.0f;         // 2016: start position, pixels; 0.0 = unknown
+    std::int32_t first = 0;                     // index of the first frame
+    std::int32_t addInfo = 0;                   // 2022: 0 from the image-analysis program, 8 = three-dimensional track
+    std::uint32_t tagCopy = kTagCopyTracking;   // 2016: word 2 as stored
+    float frameInterval = 0.0f;                 // 2016: s; 0.0 = unknown
+    float startX = 0.0f;                        // 2016: start position, pixels; 0.0 = unknown
     float startY = 0.0f;
-    std::vector<float> time;       // s; 2022 only
-    std::vector<float> intensity;  // counts per pixel (a 3-D track: the third coordinate)
-    std::vector<float> x;          // um
-    std::vector<float> y;          // um
-    bool cut = false;  // the file ended inside this record: each column holds what was there
+    std::vector<float> time;        // s; 2022 only
+    std::vector<float> intensity;   // counts per pixel (a 3-D track: the third coordinate)
+    std::vector<float> x;           // um
+    std::vector<float> y;           // um
+    bool cut = false;               // the file ended inside this record: each column holds what was there
 
     bool operator==(const Track&) const = default;
 };
@@ -88,36 +88,36 @@ struct Track {
 struct TrackView {
     Layout layout = Layout::L2022;
     std::int32_t first = 0;
-    std::int32_t addInfo = 0;                  // 2022
-    std::uint32_t tagCopy = kTagCopyTracking;  // 2016
-    float frameInterval = 0.0f;                // 2016, s
-    float startX = 0.0f;                       // 2016, pixels
+    std::int32_t addInfo = 0;                   // 2022
+    std::uint32_t tagCopy = kTagCopyTracking;   // 2016
+    float frameInterval = 0.0f;                 // 2016, s
+    float startX = 0.0f;                        // 2016, pixels
     float startY = 0.0f;
-    std::span<const float> time;  // s; 2022 only (ignored for 2016)
+    std::span<const float> time;   // s; 2022 only (ignored for 2016)
     std::span<const float> intensity;
-    std::span<const float> x;  // um
-    std::span<const float> y;  // um
-    bool negativeFirst = false;  // 2016: a negative first frame may be written (for readers that take one)
+    std::span<const float> x;     // um
+    std::span<const float> y;     // um
+    bool negativeFirst = false;   // 2016: a negative first frame may be written (for readers that take one)
 };
 TrackView ViewOf(const Track& t);
 
 enum class Status {
-    Ok,             // read to the end of the file / written
-    Empty,          // the file holds no byte, hence no record and no layout
-    UnknownLayout,  // the first word is neither 2016 nor 2022
-    CutRecord,      // the last record returned is cut short by the end of the file
-    CutHead,        // the file ends inside a record head; those bytes are ignored
-    BadLen,         // a head len negative, not finite or beyond int32: reading stops before it
-    BadFirst,       // the same for first
-    BadStart,       // older layout: a start pixel not finite or beyond int32: reading stops before it
-    BadTag,         // older layout: a later record whose first word read as a float is above 0
-    RecordLimit,    // ReadOptions::maxRecords records returned and more bytes follow
+    Ok,              // read to the end of the file / written
+    Empty,           // the file holds no byte, hence no record and no layout
+    UnknownLayout,   // the first word is neither 2016 nor 2022
+    CutRecord,       // the last record returned is cut short by the end of the file
+    CutHead,         // the file ends inside a record head; those bytes are ignored
+    BadLen,          // a head len negative, not finite or beyond int32: reading stops before it
+    BadFirst,        // the same for first
+    BadStart,        // older layout: a start pixel not finite or beyond int32: reading stops before it
+    BadTag,          // older layout: a later record whose first word read as a float is above 0
+    RecordLimit,     // ReadOptions::maxRecords records returned and more bytes follow
     OpenFailed,
     ReadError,
     OutOfMemory,
-    BadTrack,       // writer: columns of unequal length, negative first, or no layout
-    MixedLayouts,   // writer: a record in another layout than the file's first record
-    NotRegularFile, // writer: the target exists and is not a regular file
+    BadTrack,         // writer: columns of unequal length, negative first, or no layout
+    MixedLayouts,     // writer: a record in another layout than the file's first record
+    NotRegularFile,   // writer: the target exists and is not a regular file
     WriteError,
 };
 
@@ -147,12 +147,12 @@ struct ReadOptions {
 struct ReadReport {
     Layout layout = Layout::None;
     Status status = Status::Ok;
-    std::uint32_t firstWord = 0;     // the file's first word (0 for an empty file)
-    std::size_t records = 0;         // records returned, the cut one included
-    std::size_t nonFiniteHeads = 0;  // 2016 frame intervals / start positions not finite, returned as 0.0
-    std::int64_t stopOffset = -1;    // byte offset of the record that stopped reading (cut, bad, limit)
-    std::uint64_t missingBytes = 0;  // CutRecord / CutHead: bytes the record lacks
-    std::int64_t bytesRead = 0;      // bytes consumed from the start of the source
+    std::uint32_t firstWord = 0;      // the file's first word (0 for an empty file)
+    std::size_t records = 0;          // records returned, the cut one included
+    std::size_t nonFiniteHeads = 0;   // 2016 frame intervals / start positions not finite, returned as 0.0
+    std::int64_t stopOffset = -1;     // byte offset of the record that stopped reading (cut, bad, limit)
+    std::uint64_t missingBytes = 0;   // CutRecord / CutHead: bytes the record lacks
+    std::int64_t bytesRead = 0;       // bytes consumed from the start of the source
 };
 
 // Reads records one after another from a stream (not owned; binary mode) or a byte buffer
@@ -176,7 +176,7 @@ private:
 
     std::FILE* file_ = nullptr;
     std::span<const std::uint8_t> bytes_;
-    std::int64_t fileSize_ = -1;  // -1: not a regular file, size unknown
+    std::int64_t fileSize_ = -1;   // -1: not a regular file, size unknown
     std::int64_t position_ = 0;
     ReadOptions options_;
     ReadReport report_;
@@ -234,4 +234,4 @@ private:
 // All tracks to path through a FileWriter (an empty list gives an empty file).
 Status WriteFile(const std::string& path, std::span<const Track> tracks);
 
-}  // namespace pxi
+}   // namespace pxi

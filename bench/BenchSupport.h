@@ -69,4 +69,4 @@ inline bool OpenInProgram(const std::string& path, int frames) {
     return MainForm->fileLoaded && MainForm->maxFrNum == frames;
 }
 
-}  // namespace bench
+}   // namespace bench

@@ -39,7 +39,8 @@ inline std::string WriteTracks(const std::string& name, pxi::Layout layout, int 
     spec.intensityNoise_SD = 10;
     for (int done = 0; done < tracks; done += 1000) {
         spec.D_um2PerS = 0.02 + 0.002 * (done / 1000 % 100);
-        for (const pxi::Track& t : glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
+        for (const pxi::Track& t :
+             glidex::synth::MakeTracks(spec, std::min(1000, tracks - done), seed + unsigned(done), layout))
             if (w.Append(t) != pxi::Status::Ok) return {};
     }
     return w.Commit() == pxi::Status::Ok ? path : std::string();
@@ -96,4 +97,4 @@ inline void FillSyntheticTracks(TMainForm& f, int n, int points, int stopEvery) 
     f.objNum = n;
 }
 
-}  // namespace glidexbench
+}   // namespace glidexbench

@@ -96,7 +96,13 @@ void BM_SmoothingAfter(benchmark::State& state) {
         });
     state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
 }
-BENCHMARK(BM_SmoothingAfter)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SmoothingAfter)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_TrackingStepAfter(benchmark::State& state) {
     if (!StartProgram()) {
@@ -115,7 +121,13 @@ void BM_TrackingStepAfter(benchmark::State& state) {
     MainForm->Smoothing->Checked = true;
     state.SetItemsProcessed(state.iterations() * kFrames);   // frames/s
 }
-BENCHMARK(BM_TrackingStepAfter)->ArgName("painted")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_TrackingStepAfter)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // The tracking pass through the frame loop (detection before it not timed).
 void BM_TrackingPass(benchmark::State& state) {
@@ -149,4 +161,4 @@ void BM_FrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameLoop)->ArgName("smoothing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+}   // namespace

@@ -26,4 +26,4 @@ void BM_MsdAndDlat(benchmark::State& state) {
 }
 BENCHMARK(BM_MsdAndDlat)->Arg(4999)->Arg(1000)->Arg(100)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

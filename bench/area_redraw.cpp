@@ -19,8 +19,8 @@ void StartProgram() {
     TMainForm& m = *MainForm;
     m.maxFrNum = 10000;
     for (int i = 0; i < 10000; ++i) {
-        m.Carea[0][i] = 0.01f * i;                                        // s
-        m.Carea[4][i] = std::sin(i * 0.01f) + 0.02f * std::sin(i * 1.3f);  // µm
+        m.Carea[0][i] = 0.01f * i;                                          // s
+        m.Carea[4][i] = std::sin(i * 0.01f) + 0.02f * std::sin(i * 1.3f);   // µm
         m.Carea[5][i] = std::cos(i * 0.013f) + 0.02f * std::cos(i * 1.7f);
     }
     m.Ftime = 99.99;
@@ -49,4 +49,4 @@ void BM_XYViewRebuildOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_XYViewRebuildOnly)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

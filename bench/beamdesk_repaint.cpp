@@ -133,4 +133,4 @@ void BM_MirrorStacksRepaintWithKeptRays(benchmark::State& state) {
 }
 BENCHMARK(BM_MirrorStacksRepaintWithKeptRays)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

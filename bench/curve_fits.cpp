@@ -30,7 +30,8 @@ struct Trace {
 void BM_FitBleaching(benchmark::State& state) {
     Trace tr;
     const bool buildL = state.range(0) != 0;
-    for (auto _ : state) benchmark::DoNotOptimize(pxfit::FitBleaching(tr.t.data(), tr.y.data(), kN, buildL, tr.out.data()));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pxfit::FitBleaching(tr.t.data(), tr.y.data(), kN, buildL, tr.out.data()));
 }
 BENCHMARK(BM_FitBleaching)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -55,7 +56,8 @@ BENCHMARK(BM_FitFrap)->Unit(benchmark::kMillisecond);
 void BM_RiseAndDrop(benchmark::State& state) {
     Trace tr;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pxfit::FitRiseAndDrop(tr.t.data(), tr.y.data(), kN, int(state.range(0)), 0.0501, tr.out.data()));
+        benchmark::DoNotOptimize(
+            pxfit::FitRiseAndDrop(tr.t.data(), tr.y.data(), kN, int(state.range(0)), 0.0501, tr.out.data()));
 }
 BENCHMARK(BM_RiseAndDrop)->Arg(200)->Arg(60)->Unit(benchmark::kMillisecond);
 
@@ -76,4 +78,4 @@ void BM_Filters(benchmark::State& state) {
 // 7: 7-point median of one row, 10: spike smoothing, 1: local spread, 0: step finder.
 BENCHMARK(BM_Filters)->Arg(7)->Arg(10)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

@@ -49,7 +49,8 @@ std::vector<WORD> DenseField(int spacing, double peak, unsigned seed) {
         }
     std::normal_distribution<double> noise(0, 8);
     std::vector<WORD> f(v.size());
-    for (std::size_t i = 0; i < v.size(); ++i) f[i] = static_cast<WORD>(std::clamp(std::round(v[i] + noise(rng)), 0.0, 65535.0));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        f[i] = static_cast<WORD>(std::clamp(std::round(v[i] + noise(rng)), 0.0, 65535.0));
     return f;
 }
 
@@ -60,7 +61,8 @@ void Run(benchmark::State& state, const std::vector<std::vector<WORD>>& frames, 
     long pixels = 0, spots = 0, n = 0;
     for (auto _ : state) {
         const auto& f = frames[k++ % frames.size()];
-        benchmark::DoNotOptimize(pxdet::DetectGaussSpots(f.data(), kSize, kSize, 0, kSize, 0, kSize, s, d, f.data(), curMap.data()));
+        benchmark::DoNotOptimize(
+            pxdet::DetectGaussSpots(f.data(), kSize, kSize, 0, kSize, 0, kSize, s, d, f.data(), curMap.data()));
         pixels += static_cast<long>(d.pix.size());
         spots += static_cast<long>(d.spots.size());
         ++n;
@@ -104,7 +106,8 @@ void BM_Filaments512_100Spots(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) {
         const auto& f = SparseFrames()[k++ % SparseFrames().size()];
-        benchmark::DoNotOptimize(pxdet::DetectFilaments(f.data(), kSize, kSize, 0, kSize, 0, kSize, s, masks, shown.data(), d, shown.data()));
+        benchmark::DoNotOptimize(pxdet::DetectFilaments(f.data(), kSize, kSize, 0, kSize, 0, kSize, s, masks,
+                                                        shown.data(), d, shown.data()));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -125,6 +128,10 @@ void BM_Grouping(benchmark::State& state) {
     state.SetComplexityN(static_cast<long>(p.size()));
     state.SetItemsProcessed(state.iterations() * static_cast<long>(p.size()));
 }
-BENCHMARK(BM_Grouping)->RangeMultiplier(2)->Range(6250, 50000)->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Grouping)
+    ->RangeMultiplier(2)
+    ->Range(6250, 50000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

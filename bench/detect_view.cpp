@@ -74,7 +74,8 @@ void StartWindow() {
     AreaForm->ClientWidth = 800;
     AreaForm->ClientHeight = 500;
     d.GraphOut();   // the measurements window shown once
-    if (!AreaForm->Visible || AreaForm->Pxgraph->lastXval < kFrames - 2) std::fprintf(stderr, "measurements window not drawn\n");
+    if (!AreaForm->Visible || AreaForm->Pxgraph->lastXval < kFrames - 2)
+        std::fprintf(stderr, "measurements window not drawn\n");
 }
 
 void BM_GraphOutWithRepaint(benchmark::State& state) {
@@ -117,4 +118,4 @@ void BM_TracesTable(benchmark::State& state) {
 }
 BENCHMARK(BM_TracesTable)->Unit(benchmark::kSecond)->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -22,7 +22,8 @@ void BM_FitSpotInFrame(benchmark::State& state) {
     const auto rec = pxvsynth::Generate(o);
     const auto& frame = rec.frames[0].pixels;
     std::vector<std::pair<int, int>> at;
-    for (const auto& t : rec.truth) at.emplace_back(static_cast<int>(std::lround(t.xPx)), static_cast<int>(std::lround(t.yPx)));
+    for (const auto& t : rec.truth)
+        at.emplace_back(static_cast<int>(std::lround(t.xPx)), static_cast<int>(std::lround(t.yPx)));
     pxfit::FitSettings s;
     s.fitStep = static_cast<double>(state.range(0)) / 1000;
     std::size_t k = 0;
@@ -40,4 +41,4 @@ void BM_FitSpotInFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FitSpotInFrame)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

@@ -78,4 +78,4 @@ BENCHMARK(BM_WindowDistAutoCorr)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_WindowMsdOverLag(benchmark::State& state) { WindowTrack(&TGraphForm::Show_MSD_dT, state); }
 BENCHMARK(BM_WindowMsdOverLag)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

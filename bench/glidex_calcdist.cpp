@@ -55,4 +55,4 @@ void BM_HubRecomputingEveryMsd(benchmark::State& state) {
 }
 BENCHMARK(BM_HubRecomputingEveryMsd)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-}  // namespace
+}   // namespace

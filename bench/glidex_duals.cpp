@@ -95,4 +95,4 @@ void BM_FitTracksTogether(benchmark::State& state) {
 }
 BENCHMARK(BM_FitTracksTogether)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

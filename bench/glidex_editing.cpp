@@ -181,4 +181,4 @@ void BM_RunningMedian(benchmark::State& state) {
 }
 BENCHMARK(BM_RunningMedian)->Arg(3)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

@@ -46,7 +46,9 @@ Usage Now() {
     return r;
 }
 
-Usage Between(const Usage& a, const Usage& b) { return {b.wall_ms - a.wall_ms, b.cpu_ms - a.cpu_ms, b.minorFaults - a.minorFaults}; }
+Usage Between(const Usage& a, const Usage& b) {
+    return {b.wall_ms - a.wall_ms, b.cpu_ms - a.cpu_ms, b.minorFaults - a.minorFaults};
+}
 
 // In the child: start the program, open the file twice, hand the figures back through the pipe.
 [[noreturn]] void RunChild(const std::string& path, int out) {
@@ -85,8 +87,8 @@ bool RunOnce(const std::string& path, ChildResult& r) {
 
 void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     const auto layout = pxi::Layout(state.range(0));
-    const std::string path = WriteTracks(layout == pxi::Layout::L2016 ? "bench_first_open_2016.pxi" : "bench_first_open_2022.pxi",
-                                         layout, 100'000, 7);
+    const std::string path = WriteTracks(
+        layout == pxi::Layout::L2016 ? "bench_first_open_2016.pxi" : "bench_first_open_2022.pxi", layout, 100'000, 7);
     if (path.empty()) return state.SkipWithError("cannot write the file");
     ChildResult sum;
     int runs = 0;
@@ -113,6 +115,11 @@ void BM_FirstOpenInFreshProcess(benchmark::State& state) {
     state.counters["second_open_cpu_ms"] = sum.second.cpu_ms / runs;
     state.counters["second_open_faults"] = sum.second.minorFaults / runs;
 }
-BENCHMARK(BM_FirstOpenInFreshProcess)->Arg(2016)->Arg(2022)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_FirstOpenInFreshProcess)
+    ->Arg(2016)
+    ->Arg(2022)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
-}  // namespace
+}   // namespace

@@ -28,10 +28,19 @@ void BM_Analysis(benchmark::State& state) {
     for (auto _ : state) (f.*Routine)(f.spot, f.RightGraph);
     state.counters["selected"] = f.numOFgood;
 }
-BENCHMARK(BM_Analysis<&TMainForm::CalcInstantIntensDist>)->Name("CalcInstantIntensDist")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Analysis<&TMainForm::InstVelocityDist>)->Name("InstVelocityDist")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Analysis<&TMainForm::CalcInstantIntensDist>)
+    ->Name("CalcInstantIntensDist")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_Analysis<&TMainForm::InstVelocityDist>)
+    ->Name("InstVelocityDist")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Analysis<&TMainForm::AngleDist>)->Name("AngleDist")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Analysis<&TMainForm::VelocityTime>)->Name("VelocityTime")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Analysis<&TMainForm::IntensVersTime>)->Name("IntensVersTime")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Analysis<&TMainForm::IntensVersTime>)
+    ->Name("IntensVersTime")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-}  // namespace
+}   // namespace

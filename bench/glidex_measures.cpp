@@ -108,4 +108,4 @@ void BM_Mobility(benchmark::State& state) {
 }
 BENCHMARK(BM_Mobility)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}   // namespace

@@ -35,4 +35,4 @@ void BM_DistanceFromOrigin(benchmark::State& state) {
 }
 BENCHMARK(BM_DistanceFromOrigin)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

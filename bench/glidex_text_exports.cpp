@@ -48,14 +48,10 @@ void Run(benchmark::State& state, void (TMainForm::*command)(TObject*), const ch
     std::filesystem::remove(path);
 }
 
-void BM_SaveXYIntRows(benchmark::State& state) {
-    Run(state, &TMainForm::SaveXYIntDataClick, "bench_glidex_xyint.txt");
-}
+void BM_SaveXYIntRows(benchmark::State& state) { Run(state, &TMainForm::SaveXYIntDataClick, "bench_glidex_xyint.txt"); }
 BENCHMARK(BM_SaveXYIntRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_SaveMsdTable(benchmark::State& state) {
-    Run(state, &TMainForm::SaveMSDdTClick, "bench_glidex_msd.txt");
-}
+void BM_SaveMsdTable(benchmark::State& state) { Run(state, &TMainForm::SaveMSDdTClick, "bench_glidex_msd.txt"); }
 BENCHMARK(BM_SaveMsdTable)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-}  // namespace
+}   // namespace

@@ -78,4 +78,4 @@ void BM_NextObject(benchmark::State& state) {
 }
 BENCHMARK(BM_NextObject)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -37,8 +37,8 @@ double PeakRssMB() {
 
 void BM_OpenLargeFile(benchmark::State& state) {
     const auto layout = pxi::Layout(state.range(0));
-    const std::string path = WriteTracks(layout == pxi::Layout::L2016 ? "bench_glidex_2016.pxi" : "bench_glidex_2022.pxi",
-                                         layout, 100'000, 7);
+    const std::string path = WriteTracks(
+        layout == pxi::Layout::L2016 ? "bench_glidex_2016.pxi" : "bench_glidex_2022.pxi", layout, 100'000, 7);
     if (path.empty()) return state.SkipWithError("cannot write the file");
     glidexbench::StartGlidex(true);   // dialogs scripted: answers queued on Host()
     const double before = PeakRssMB();
@@ -47,7 +47,8 @@ void BM_OpenLargeFile(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         MainForm->OpenFile(true, path);
-        if (firstMs < 0) firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (firstMs < 0)
+            firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (MainForm->objNum != 100'000) state.SkipWithError("short read");
     }
     state.counters["first_iteration_ms"] = firstMs;
@@ -97,4 +98,4 @@ void BM_SaveAllTracks(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveAllTracks)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-}  // namespace
+}   // namespace

@@ -61,14 +61,11 @@ const Files& Setup() {
 
 TScriptedHost* Host() { return dynamic_cast<TScriptedHost*>(&DialogHost()); }
 
-void Finish(benchmark::State& state, int framesPerRun) {
-    state.SetItemsProcessed(state.iterations() * framesPerRun);
-}
+void Finish(benchmark::State& state, int framesPerRun) { state.SetItemsProcessed(state.iterations() * framesPerRun); }
 
 void BM_CopyRawFile(benchmark::State& state) {
     if (!Setup().ok) return state.SkipWithError("no source");
-    for (auto _ : state)
-        std::filesystem::copy_file(kRaw, kCopy, std::filesystem::copy_options::overwrite_existing);
+    for (auto _ : state) std::filesystem::copy_file(kRaw, kCopy, std::filesystem::copy_options::overwrite_existing);
     Finish(state, kFrames);
 }
 BENCHMARK(BM_CopyRawFile)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -108,4 +105,4 @@ void BM_BmpSequence(benchmark::State& state) {
 }
 BENCHMARK(BM_BmpSequence)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-}  // namespace
+}   // namespace

@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kSize = 512;
-constexpr int kRecord = 100;  // generated frames
+constexpr int kRecord = 100;   // generated frames
 
 const std::vector<std::vector<WORD>>& Frames() {
     static const auto frames = [] {
@@ -94,7 +94,8 @@ struct FrameWork {
 
 void DetectAndLink(Slots& t, FrameWork& w, long n, int f, int maxRad) {
     const auto& px = FrameAt(n);
-    pxdet::DetectGaussSpots(px.data(), kSize, kSize, 0, kSize, 0, kSize, DetSettings(), w.det, px.data(), w.curMap.data());
+    pxdet::DetectGaussSpots(px.data(), kSize, kSize, 0, kSize, 0, kSize, DetSettings(), w.det, px.data(),
+                            w.curMap.data());
     pxlink::LinkFrame(t.st, t.View(), f, std::span(w.det.spots), w.curMap.data(), w.spMap.data(), kSize, kSize,
                       pxlink::LinkSettings{maxRad, 20});
 }
@@ -126,7 +127,8 @@ const StoredFrame& StoredAt(long n) {
         FrameWork w;
         for (int k = 0; k < kRecord; ++k) {
             const auto& px = Frames()[static_cast<std::size_t>(k)];
-            pxdet::DetectGaussSpots(px.data(), kSize, kSize, 0, kSize, 0, kSize, DetSettings(), w.det, px.data(), w.curMap.data());
+            pxdet::DetectGaussSpots(px.data(), kSize, kSize, 0, kSize, 0, kSize, DetSettings(), w.det, px.data(),
+                                    w.curMap.data());
             v.emplace_back(w.det.spots, w.curMap);
         }
         return v;
@@ -140,7 +142,7 @@ void BM_LinkOnly(benchmark::State& state) {
     Slots t(pxdet::kMaxGroups, 2000);
     std::vector<float> spMap(static_cast<std::size_t>(kSize) * kSize);
     std::vector<pxdet::DetectedSpot> spots;
-    StoredAt(0);  // the detections are made here, before the timing
+    StoredAt(0);   // the detections are made here, before the timing
     pxlink::BeginDetection(t.st, t.View());
     long n = 0;
     for (auto _ : state) {
@@ -235,4 +237,4 @@ void BM_PassMemory10000Frames(benchmark::State& state) {
 }
 BENCHMARK(BM_PassMemory10000Frames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -83,4 +83,4 @@ void BM_LutPaint65536(benchmark::State& state) {
 }
 BENCHMARK(BM_LutPaint65536)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+}   // namespace

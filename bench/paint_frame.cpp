@@ -81,4 +81,4 @@ void BM_MapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

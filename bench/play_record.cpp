@@ -45,4 +45,4 @@ void BM_PlayRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayRecord)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+}   // namespace

@@ -94,4 +94,4 @@ void BM_BuildProfileKymograph(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildProfileKymograph)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -71,4 +71,4 @@ void BM_DrawBmpFrameOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawBmpFrameOnly)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

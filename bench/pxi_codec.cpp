@@ -112,4 +112,4 @@ void BM_DecodeBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+}   // namespace

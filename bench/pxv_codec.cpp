@@ -72,4 +72,4 @@ void BM_EncodeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeRecord)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

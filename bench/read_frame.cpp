@@ -39,7 +39,7 @@ void RunFrames(benchmark::State& state, const pxfilt::PipelineOptions& opt) {
     std::vector<std::int32_t> greenSum(pxv::kMaxFramePixels);
     pxfilt::FrameInputs in;
     in.greenSum = greenSum.data();
-    int frNum = 1;  // never 0 inside the loop: the rings stay full
+    int frNum = 1;   // never 0 inside the loop: the rings stay full
     for (auto _ : state) {
         const int k = frNum % kFrames;
         in.frNum = frNum++;
@@ -72,18 +72,22 @@ void BM_ReadFrame(benchmark::State& state, void (*choose)(pxfilt::PipelineOption
     RunFrames(state, o);
 }
 BENCHMARK_CAPTURE(BM_ReadFrame, NoFilter, [](pxfilt::PipelineOptions&) {})->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed3, [](pxfilt::PipelineOptions& o) { o.SpatMed3 = true; })
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadFrame, TempMedian7, [](pxfilt::PipelineOptions& o) { o.tempFilterSize = 7; })
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed3, [](pxfilt::PipelineOptions& o) {
+    o.SpatMed3 = true;
+})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, TempMedian7, [](pxfilt::PipelineOptions& o) {
+    o.tempFilterSize = 7;
+})->Unit(benchmark::kMicrosecond);
 // Further filters, for reference (no aims).
-BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed5, [](pxfilt::PipelineOptions& o) { o.SpatMed5 = true; })
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadFrame, SmoothSharpSobel,
-                  [](pxfilt::PipelineOptions& o) { o.Smoothing = o.Sharpening = o.Sobel = true; })
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ReadFrame, LocalBackground, [](pxfilt::PipelineOptions& o) { o.SubtractLocalBackground = true; })
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SpatMed5, [](pxfilt::PipelineOptions& o) {
+    o.SpatMed5 = true;
+})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, SmoothSharpSobel, [](pxfilt::PipelineOptions& o) {
+    o.Smoothing = o.Sharpening = o.Sobel = true;
+})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ReadFrame, LocalBackground, [](pxfilt::PipelineOptions& o) {
+    o.SubtractLocalBackground = true;
+})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ReadFrame, RunningSum10, [](pxfilt::PipelineOptions& o) {
     o.RunningSum = true;
     o.runningNum = 10;
@@ -93,4 +97,4 @@ BENCHMARK_CAPTURE(BM_ReadFrame, SdImaging7, [](pxfilt::PipelineOptions& o) {
     o.SDnum = 7;
 })->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

@@ -84,4 +84,4 @@ BENCHMARK(BM_PerFrameCost)
     ->UseRealTime()
     ->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -151,4 +151,4 @@ void BM_ShiftedShrunkRec(benchmark::State& state) {
 }
 BENCHMARK(BM_ShiftedShrunkRec)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-}  // namespace
+}   // namespace

@@ -71,4 +71,4 @@ void BM_TimeCourse100x100x1000(benchmark::State& state) {
 }
 BENCHMARK(BM_TimeCourse100x100x1000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -72,4 +72,4 @@ void BM_ProfileStat5000(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfileStat5000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

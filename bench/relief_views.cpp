@@ -68,4 +68,4 @@ BENCHMARK(BM_ShowTIRGlass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Update)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateBlocksTIRGlass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

@@ -110,8 +110,8 @@ void BM_BatchStestSteps(benchmark::State& state) {
             d.ShowStestClick(nullptr);
             d.SpotPixClick(nullptr);
         });
-        d.SaveDlg->FileName = pxbatch::SfdaTableName(rec, pxbatch::SfdaTest::S,
-                                                     {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
+        d.SaveDlg->FileName = pxbatch::SfdaTableName(
+            rec, pxbatch::SfdaTest::S, {d.windLen, d.dropThresh, d.stepThresh, d.pedThresh, d.twoSthresh});
         step("table", [&] { d.SaveTXTClick(nullptr); });
         MainForm->doManyFiles = false;
         state.counters["spots"] = d.collected_spots;
@@ -120,4 +120,4 @@ void BM_BatchStestSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchStestSteps)->Unit(benchmark::kSecond)->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -72,7 +72,8 @@ bool StartProgram() {
     bench::StartPixolan(true);
     MainForm->ClientWidth = 1000;
     MainForm->ClientHeight = 800;
-    if (!bench::OpenInProgram(bench::WriteRecord("bench_sfda_detect.pxv", RecordOptions(kFrames)), kFrames)) return false;
+    if (!bench::OpenInProgram(bench::WriteRecord("bench_sfda_detect.pxv", RecordOptions(kFrames)), kFrames))
+        return false;
     state = 1;
     return true;
 }
@@ -103,4 +104,4 @@ void BM_DetectThroughFrameLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_DetectThroughFrameLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-}  // namespace
+}   // namespace

@@ -120,4 +120,4 @@ void BM_Fits(benchmark::State& state) {
 }
 BENCHMARK(BM_Fits)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -44,4 +44,4 @@ void BM_CalcDistWithRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_CalcDistWithRedraw)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

@@ -87,4 +87,4 @@ void BM_LoopWithoutPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LoopWithoutPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+}   // namespace

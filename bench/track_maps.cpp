@@ -54,14 +54,17 @@ struct Buffers {
 void BM_MobilityMap(benchmark::State& st) {
     const Walks& w = st.range(1) == 1000 ? Long() : Short();
     Buffers m;
-    for (auto _ : st) benchmark::DoNotOptimize(pxmeas::MobilityMap(w.tracks, w.Frame(), {int(st.range(0)), 3}, m.a.data(), m.b.data()));
+    for (auto _ : st)
+        benchmark::DoNotOptimize(
+            pxmeas::MobilityMap(w.tracks, w.Frame(), {int(st.range(0)), 3}, m.a.data(), m.b.data()));
 }
 BENCHMARK(BM_MobilityMap)->Args({0, 1000})->Args({25, 100})->Unit(benchmark::kMillisecond);
 
 void BM_VelocityMap(benchmark::State& st) {
     const Walks& w = st.range(1) == 1000 ? Long() : Short();
     Buffers m;
-    for (auto _ : st) pxmeas::VelocityMap(w.tracks, w.Frame(), {int(st.range(0)), 3}, 1, m.a.data(), m.b.data(), m.out.data());
+    for (auto _ : st)
+        pxmeas::VelocityMap(w.tracks, w.Frame(), {int(st.range(0)), 3}, 1, m.a.data(), m.b.data(), m.out.data());
 }
 BENCHMARK(BM_VelocityMap)->Args({0, 1000})->Args({25, 100})->Unit(benchmark::kMillisecond);
 
@@ -75,7 +78,8 @@ BENCHMARK(BM_DensityMap)->Args({0, 1000})->Args({25, 100})->Unit(benchmark::kMil
 void BM_SpotMap(benchmark::State& st) {
     const Walks& w = Long();
     Buffers m;
-    for (auto _ : st) pxmeas::SpotMapImage(w.tracks, w.Frame(), 250.0 / (100 * 2.4), m.a.data(), m.b.data(), m.out.data());
+    for (auto _ : st)
+        pxmeas::SpotMapImage(w.tracks, w.Frame(), 250.0 / (100 * 2.4), m.a.data(), m.b.data(), m.out.data());
 }
 BENCHMARK(BM_SpotMap)->Unit(benchmark::kMillisecond);
 
@@ -92,7 +96,8 @@ void BM_SpotMapVariedIntensity(benchmark::State& st) {
     std::vector<pxmeas::MapTrack> tracks = w.tracks;
     for (std::size_t k = 0; k < tracks.size(); ++k) tracks[k].spInt = in.data() + (tracks[k].cX - w.x.data());
     Buffers m;
-    for (auto _ : st) pxmeas::SpotMapImage(tracks, w.Frame(), 250.0 / (100 * 2.4), m.a.data(), m.b.data(), m.out.data());
+    for (auto _ : st)
+        pxmeas::SpotMapImage(tracks, w.Frame(), 250.0 / (100 * 2.4), m.a.data(), m.b.data(), m.out.data());
 }
 BENCHMARK(BM_SpotMapVariedIntensity)->Unit(benchmark::kMillisecond);
 
@@ -114,11 +119,12 @@ void BM_Quadrats(benchmark::State& st) {
     set.tm_s = tm.data();
     std::vector<std::uint16_t> img(kSide * kSide);
     for (auto _ : st) {
-        const pxmeas::QuadratResult r = pxmeas::QuadratMobility(w.tracks, g, set, {msd.data(), dl.data(), av.data(), n.data(), fit.data()});
+        const pxmeas::QuadratResult r =
+            pxmeas::QuadratMobility(w.tracks, g, set, {msd.data(), dl.data(), av.data(), n.data(), fit.data()});
         pxmeas::QuadratImage(r, kSide, kSide, img.data());
         benchmark::DoNotOptimize(img.data());
     }
 }
 BENCHMARK(BM_Quadrats)->Arg(20)->Arg(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+}   // namespace

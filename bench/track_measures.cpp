@@ -51,18 +51,18 @@ struct Table {
 void BM_CalcDlatMSD(benchmark::State& state) {
     const int tracks = int(state.range(0)), len = int(state.range(1));
     Table table(tracks, len);
-    std::vector<float> msd(pxmeas::kLagTable), dlat(pxmeas::kLagTable), tm(pxmeas::kLagTable),
-        avMSD(pxmeas::kLagTable), nMSD(pxmeas::kLagTable), msdSD(pxmeas::kLagTable);
+    std::vector<float> msd(pxmeas::kLagTable), dlat(pxmeas::kLagTable), tm(pxmeas::kLagTable), avMSD(pxmeas::kLagTable),
+        nMSD(pxmeas::kLagTable), msdSD(pxmeas::kLagTable);
     const pxmeas::LagTables tab{msd.data(), dlat.data(), tm.data(), avMSD.data(), nMSD.data(), msdSD.data()};
     std::vector<Track> summary(tracks);
     for (auto _ : state) {
-        const pxmeas::MeasureRun r = pxmeas::MeasureTrackTable(table.t.data(), tracks, table.time.data(), len, {},
-                                                               tab, summary.data(), tracks);
+        const pxmeas::MeasureRun r =
+            pxmeas::MeasureTrackTable(table.t.data(), tracks, table.time.data(), len, {}, tab, summary.data(), tracks);
         benchmark::DoNotOptimize(r.lags);
         benchmark::ClobberMemory();
     }
-    state.counters["tracks/s"] = benchmark::Counter(double(tracks) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["tracks/s"] =
+        benchmark::Counter(double(tracks) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CalcDlatMSD)->Args({10000, 100})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalcDlatMSD)->Args({1000, 4999})->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -81,11 +81,11 @@ void BM_SpotDistributions(benchmark::State& state) {
     pxmeas::BinSettings set;
     set.roundTick = &TPxgraph::RoundTickDist;
     for (auto _ : state) {
-        const pxmeas::SpotDistRun r = pxmeas::SpotDistributions(spots.data(), n, false, set, {lx.data(), ly.data(), 2000},
-                                                                {rx.data(), ry.data(), 2000}, row.data());
+        const pxmeas::SpotDistRun r = pxmeas::SpotDistributions(
+            spots.data(), n, false, set, {lx.data(), ly.data(), 2000}, {rx.data(), ry.data(), 2000}, row.data());
         benchmark::DoNotOptimize(r.averIntens);
     }
 }
 BENCHMARK(BM_SpotDistributions)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+}   // namespace

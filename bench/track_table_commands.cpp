@@ -85,6 +85,10 @@ void BM_SaveIntXY(benchmark::State& st) {
     }
     std::remove(path.c_str());
 }
-BENCHMARK(BM_SaveIntXY)->ArgNames({"columns", "pixels"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveIntXY)
+    ->ArgNames({"columns", "pixels"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
-}  // namespace
+}   // namespace

@@ -157,4 +157,4 @@ void BM_UnattendedSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_UnattendedSteps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
-}  // namespace
+}   // namespace

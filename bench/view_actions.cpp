@@ -59,4 +59,4 @@ void BM_PageOfFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_PageOfFrames)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-}  // namespace
+}   // namespace

@@ -48,4 +48,4 @@ inline InputFile& Input() {
     return file;
 }
 
-}  // namespace pxfuzz
+}   // namespace pxfuzz

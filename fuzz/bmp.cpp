@@ -7,7 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBitmap bmp;
     try {
         bmp.LoadFromFile(pxfuzz::Input().Write(data, size));
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

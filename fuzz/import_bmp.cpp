@@ -23,7 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             joined.SetSize(joinedSize.width, joinedSize.height);
             pximport::JoinAboveBelow(rows, rows, joined.Rows());
         }
-    } catch (const Exception&) {
-    }
+    } catch (const Exception&) {}
     return 0;
 }

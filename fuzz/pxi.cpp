@@ -17,7 +17,7 @@ void ReadAll(const std::uint8_t* data, std::size_t size, const pxi::ReadOptions&
     std::fclose(f);
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     pxi::ReadOptions spot;

@@ -14,7 +14,10 @@ constexpr size_t kFileHeader = 14, kInfoHeader = 40;
 constexpr int kPelsPerMeter = 3780;   // 96 dpi
 constexpr long long kMaxFileBytes = 1LL << 31;
 
-void Put16(std::vector<BYTE>& v, size_t at, unsigned x) { v[at] = BYTE(x); v[at + 1] = BYTE(x >> 8); }
+void Put16(std::vector<BYTE>& v, size_t at, unsigned x) {
+    v[at] = BYTE(x);
+    v[at + 1] = BYTE(x >> 8);
+}
 void Put32(std::vector<BYTE>& v, size_t at, std::uint32_t x) {
     for (int i = 0; i < 4; ++i) v[at + size_t(i)] = BYTE(x >> (8 * i));
 }
@@ -30,7 +33,7 @@ String Quoted(const String& name) { return name.empty() ? String("the data") : "
     throw EInvalidGraphic("Bitmap image " + Quoted(name) + " is not valid: " + why);
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<BYTE> TBitmap::SaveToBytes() const {
     const int bpp = BitsPerPixel();
@@ -47,7 +50,7 @@ std::vector<BYTE> TBitmap::SaveToBytes() const {
     Put32(out, 22, std::uint32_t(height_));   // positive: bottom-up
     Put16(out, 26, 1);
     Put16(out, 28, unsigned(bpp));
-    Put32(out, 30, 0);                         // BI_RGB
+    Put32(out, 30, 0);   // BI_RGB
     Put32(out, 34, std::uint32_t(imageBytes));
     Put32(out, 38, kPelsPerMeter);
     Put32(out, 42, kPelsPerMeter);

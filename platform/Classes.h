@@ -8,10 +8,10 @@
 #include <vector>
 
 // A property backed by Get<Name>() const and Set<Name>(T) of the enclosing class.
-#define PX_PROPERTY(Owner, T, Name)                                                                   \
-public:                                                                                                 \
-    T Get##Name() const;                                                                                \
-    void Set##Name(T v);                                                                                \
+#define PX_PROPERTY(Owner, T, Name) \
+public:                             \
+    T Get##Name() const;            \
+    void Set##Name(T v);            \
     TProperty<Owner, T, &Owner::Get##Name, &Owner::Set##Name> Name{this};
 
 // A set of flags of an enum whose values are single bits (the original's `Set<>`):
@@ -21,16 +21,31 @@ struct TSet {
     unsigned bits = Default;
     constexpr TSet() = default;
     constexpr TSet(E e) : bits(unsigned(e)) {}
-    static constexpr TSet None() { TSet s; s.bits = 0; return s; }
+    static constexpr TSet None() {
+        TSet s;
+        s.bits = 0;
+        return s;
+    }
     constexpr bool Contains(E e) const { return (bits & unsigned(e)) != 0; }
-    constexpr TSet& operator<<(E e) { bits |= unsigned(e); return *this; }
-    constexpr TSet& operator>>(E e) { bits &= ~unsigned(e); return *this; }
-    friend constexpr TSet operator|(TSet a, E b) { a.bits |= unsigned(b); return a; }
+    constexpr TSet& operator<<(E e) {
+        bits |= unsigned(e);
+        return *this;
+    }
+    constexpr TSet& operator>>(E e) {
+        bits &= ~unsigned(e);
+        return *this;
+    }
+    friend constexpr TSet operator|(TSet a, E b) {
+        a.bits |= unsigned(b);
+        return a;
+    }
     friend constexpr bool operator==(const TSet&, const TSet&) = default;
 };
 
 // The test library's reach into the controls (testing/TestControls.cpp); programs have no use for it.
-namespace px::test { struct Access; }
+namespace px::test {
+struct Access;
+}
 
 // Event types. Assign a lambda or a member function through Handler():
 //   OpenItem->OnClick = Handler(this, &TMainForm::OpenClick);
@@ -105,13 +120,18 @@ public:
         public:
             Ref(TStrings* o, int i) : o_(o), i_(i) {}
             operator String() const { return o_->Get(i_); }
-            Ref& operator=(const String& s) { o_->Put(i_, s); return *this; }
+            Ref& operator=(const String& s) {
+                o_->Put(i_, s);
+                return *this;
+            }
             String operator()() const { return o_->Get(i_); }
+
         private:
             TStrings* o_;
             int i_;
         };
         Ref operator[](int i) const { return Ref(o_, i); }
+
     private:
         TStrings* o_;
     };

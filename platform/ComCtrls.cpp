@@ -24,6 +24,7 @@ public:
         const int interval = TTrackBar::TickInterval(minimum(), maximum(), bar->Frequency, length);
         if (tickInterval() != interval) setTickInterval(interval);
     }
+
 protected:
     void resizeEvent(QResizeEvent* e) override {
         QSlider::resizeEvent(e);
@@ -36,6 +37,7 @@ class StatusWidget : public QWidget {
 public:
     explicit StatusWidget(TStatusBar* b) : bar(b) {}
     TStatusBar* bar;
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -59,7 +61,7 @@ protected:
         }
     }
 };
-}  // namespace
+}   // namespace
 
 // ---- status bar ----
 
@@ -168,7 +170,9 @@ void TTrackBar::ChangePosition(int p) {
         s->setValue(pos_);
         syncing_ = false;
     }
-    SafeCall(this, [this] { if (OnChange) OnChange(this); });
+    SafeCall(this, [this] {
+        if (OnChange) OnChange(this);
+    });
 }
 
 int TTrackBar::GetMin() const { return min_; }
@@ -187,11 +191,20 @@ void TTrackBar::SetMax(int v) {
 int TTrackBar::GetPosition() const { return pos_; }
 void TTrackBar::SetPosition(int v) { ChangePosition(v); }
 int TTrackBar::GetFrequency() const { return freq_; }
-void TTrackBar::SetFrequency(int v) { freq_ = v; Sync(); }
+void TTrackBar::SetFrequency(int v) {
+    freq_ = v;
+    Sync();
+}
 int TTrackBar::GetPageSize() const { return page_; }
-void TTrackBar::SetPageSize(int v) { page_ = v; Sync(); }
+void TTrackBar::SetPageSize(int v) {
+    page_ = v;
+    Sync();
+}
 TTrackBarOrientation TTrackBar::GetOrientation() const { return orientation_; }
-void TTrackBar::SetOrientation(TTrackBarOrientation o) { orientation_ = o; Sync(); }
+void TTrackBar::SetOrientation(TTrackBarOrientation o) {
+    orientation_ = o;
+    Sync();
+}
 
 // ---- page control ----
 
@@ -238,7 +251,10 @@ TPageControl::TPageControl(TComponent* AOwner) : TWinControl(AOwner) {
     auto* t = new QTabWidget;
     AttachWidget(t);
     QObject::connect(t, &QTabWidget::currentChanged, [this](int) {
-        if (!syncing_) SafeCall(this, [this] { if (OnChange) OnChange(this); });
+        if (!syncing_)
+            SafeCall(this, [this] {
+                if (OnChange) OnChange(this);
+            });
     });
 }
 

@@ -30,11 +30,13 @@ public:
     public:
         explicit Indexer(const TStatusPanels* o) : o_(o) {}
         TStatusPanel* operator[](int i) const { return o_->panels_.at(size_t(i)).get(); }
+
     private:
         const TStatusPanels* o_;
     };
     Indexer Items{this};
     TStatusPanel* operator[](int i) const { return panels_.at(size_t(i)).get(); }
+
 private:
     TStatusBar* bar_;
     std::vector<std::unique_ptr<TStatusPanel>> panels_;
@@ -77,6 +79,7 @@ public:
     // Positions between two drawn ticks: Frequency, or the smallest multiple of it that keeps the
     // ticks of Min..Max at least 5 pixels apart on a slider lengthPx long.
     static int TickInterval(int min, int max, int frequency, int lengthPx);
+
 private:
     friend struct px::test::Access;
     void Sync();
@@ -97,6 +100,7 @@ public:
     PX_PROPERTY(TTabSheet, TPageControl*, PageControl)
     PX_PROPERTY(TTabSheet, bool, TabVisible)
     int PageIndex() const;
+
 private:
     String caption_;
     TPageControl* pc_ = nullptr;
@@ -118,6 +122,7 @@ public:
     void AddPage(TTabSheet* s);
     void RemovePage(TTabSheet* s);
     void CaptionChanged(TTabSheet* s);
+
 private:
     std::vector<TTabSheet*> pages_;
     bool syncing_ = false;

@@ -13,10 +13,8 @@
 namespace {
 
 void PrintLine(const String& caption, const String& text) {
-    if (caption.empty())
-        std::fprintf(stderr, "%s\n", text.c_str());
-    else
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    if (caption.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    else std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
 }
 
@@ -89,7 +87,7 @@ public:
     bool ScreenSeen() const override { return false; }
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<TDialogHost> MakeConsoleDialogHost() { return std::make_unique<ConsoleHost>(); }
 

@@ -78,7 +78,7 @@ FontSync* fontSync() {
     static FontSync* s = new FontSync;
     return s;
 }
-}  // namespace
+}   // namespace
 
 void ApplyFont(QWidget* w, const TFont& f) {
     w->setProperty("pxFontKey", FontKey(f));
@@ -98,7 +98,7 @@ void ApplyFont(QWidget* w, const TFont& f) {
     w->setFont(qf);
 }
 
-}  // namespace px
+}   // namespace px
 
 struct TControl::WidgetGuard {
     QPointer<QWidget> w;
@@ -274,7 +274,9 @@ TForm* TControl::ParentForm() const {
 }
 
 void TControl::Click() {
-    SafeCall(this, [&] { if (OnClick) OnClick(this); });
+    SafeCall(this, [&] {
+        if (OnClick) OnClick(this);
+    });
 }
 
 // ---- TWinControl ----
@@ -320,10 +322,22 @@ void TWinControl::Realign() {
         for (TControl* c : controls_) {
             if (c->align_ != pass || !c->visible_) continue;
             switch (pass) {
-            case alTop: place(c, a.Left, a.Top, a.Width(), c->height_); a.Top += c->height_; break;
-            case alBottom: place(c, a.Left, a.Bottom - c->height_, a.Width(), c->height_); a.Bottom -= c->height_; break;
-            case alLeft: place(c, a.Left, a.Top, c->width_, a.Height()); a.Left += c->width_; break;
-            case alRight: place(c, a.Right - c->width_, a.Top, c->width_, a.Height()); a.Right -= c->width_; break;
+            case alTop:
+                place(c, a.Left, a.Top, a.Width(), c->height_);
+                a.Top += c->height_;
+                break;
+            case alBottom:
+                place(c, a.Left, a.Bottom - c->height_, a.Width(), c->height_);
+                a.Bottom -= c->height_;
+                break;
+            case alLeft:
+                place(c, a.Left, a.Top, c->width_, a.Height());
+                a.Left += c->width_;
+                break;
+            case alRight:
+                place(c, a.Right - c->width_, a.Top, c->width_, a.Height());
+                a.Right -= c->width_;
+                break;
             case alClient: place(c, a.Left, a.Top, a.Width(), a.Height()); break;
             default: break;
             }

@@ -15,9 +15,8 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // Mouse cursors (the original's numbering).
 using TCursor = int;
 constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeAll = -22,
-                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10,
-                  crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
-                  crHandPoint = -21;
+                  crSizeNESW = -6, crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11,
+                  crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15, crHandPoint = -21;
 
 // Controls sit at absolute client coordinates of their parent (Left/Top), as in form designs.
 // Aligned controls (Align != alNone) are laid out by the parent whenever it or they change size.

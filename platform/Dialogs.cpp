@@ -42,7 +42,7 @@ String DlgCaption(TMsgDlgType t) {
     default: return Application->Title;
     }
 }
-}  // namespace
+}   // namespace
 
 TDialogHost& DialogHost() {
     auto& h = HostSlot();
@@ -87,13 +87,9 @@ bool TSaveDialog::Execute() {
     return DialogHost().FileDialog(*this);
 }
 
-TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
-    Filter = "Bitmaps (*.bmp)|*.bmp";
-}
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) { Filter = "Bitmaps (*.bmp)|*.bmp"; }
 
-TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) {
-    Filter = "Bitmaps (*.bmp)|*.bmp";
-}
+TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TSaveDialog(AOwner) { Filter = "Bitmaps (*.bmp)|*.bmp"; }
 
 bool TPrintDialog::Execute() { return DialogHost().PrintDialog(*this); }
 
@@ -292,11 +288,20 @@ public:
         case mtConfirmation: box.setIcon(QMessageBox::Question); break;
         default: box.setIcon(QMessageBox::NoIcon); break;
         }
-        struct B { TMsgDlgBtn b; QMessageBox::StandardButton q; int mr; };
-        const B map[] = {{mbYes, QMessageBox::Yes, mrYes}, {mbNo, QMessageBox::No, mrNo}, {mbOK, QMessageBox::Ok, mrOk},
-                         {mbCancel, QMessageBox::Cancel, mrCancel}, {mbAbort, QMessageBox::Abort, mrAbort},
-                         {mbRetry, QMessageBox::Retry, mrRetry}, {mbIgnore, QMessageBox::Ignore, mrIgnore},
-                         {mbAll, QMessageBox::YesAll, mrAll}, {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+        struct B {
+            TMsgDlgBtn b;
+            QMessageBox::StandardButton q;
+            int mr;
+        };
+        const B map[] = {{mbYes, QMessageBox::Yes, mrYes},
+                         {mbNo, QMessageBox::No, mrNo},
+                         {mbOK, QMessageBox::Ok, mrOk},
+                         {mbCancel, QMessageBox::Cancel, mrCancel},
+                         {mbAbort, QMessageBox::Abort, mrAbort},
+                         {mbRetry, QMessageBox::Retry, mrRetry},
+                         {mbIgnore, QMessageBox::Ignore, mrIgnore},
+                         {mbAll, QMessageBox::YesAll, mrAll},
+                         {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
                          {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}};
         QMessageBox::StandardButtons buttons;
         for (const B& b : map)
@@ -401,6 +406,6 @@ private:
     QString chosenPrinter_, chosenFile_;   // of the last confirmed print dialog, for the next job
 };
 
-}  // namespace
+}   // namespace
 
 std::unique_ptr<TDialogHost> MakeQtDialogHost() { return std::make_unique<QtHost>(); }

@@ -14,19 +14,49 @@ class TBitmap;
 
 // ---- dialog options ----
 enum TOpenOption : unsigned {
-    ofReadOnly = 1u << 0, ofOverwritePrompt = 1u << 1, ofHideReadOnly = 1u << 2, ofNoChangeDir = 1u << 3,
-    ofShowHelp = 1u << 4, ofNoValidate = 1u << 5, ofAllowMultiSelect = 1u << 6, ofExtensionDifferent = 1u << 7,
-    ofPathMustExist = 1u << 8, ofFileMustExist = 1u << 9, ofCreatePrompt = 1u << 10, ofShareAware = 1u << 11,
-    ofNoReadOnlyReturn = 1u << 12, ofNoTestFileCreate = 1u << 13, ofEnableSizing = 1u << 14
+    ofReadOnly = 1u << 0,
+    ofOverwritePrompt = 1u << 1,
+    ofHideReadOnly = 1u << 2,
+    ofNoChangeDir = 1u << 3,
+    ofShowHelp = 1u << 4,
+    ofNoValidate = 1u << 5,
+    ofAllowMultiSelect = 1u << 6,
+    ofExtensionDifferent = 1u << 7,
+    ofPathMustExist = 1u << 8,
+    ofFileMustExist = 1u << 9,
+    ofCreatePrompt = 1u << 10,
+    ofShareAware = 1u << 11,
+    ofNoReadOnlyReturn = 1u << 12,
+    ofNoTestFileCreate = 1u << 13,
+    ofEnableSizing = 1u << 14
 };
 using TOpenOptions = TSet<TOpenOption, ofHideReadOnly | ofEnableSizing>;
-constexpr TOpenOptions operator|(TOpenOption a, TOpenOption b) { TOpenOptions s = TOpenOptions::None(); s << a << b; return s; }
+constexpr TOpenOptions operator|(TOpenOption a, TOpenOption b) {
+    TOpenOptions s = TOpenOptions::None();
+    s << a << b;
+    return s;
+}
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64,
-                             mbAll = 128, mbNoToAll = 256, mbYesToAll = 512, mbHelp = 1024 };
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1,
+    mbNo = 2,
+    mbOK = 4,
+    mbCancel = 8,
+    mbAbort = 16,
+    mbRetry = 32,
+    mbIgnore = 64,
+    mbAll = 128,
+    mbNoToAll = 256,
+    mbYesToAll = 512,
+    mbHelp = 1024
+};
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
-constexpr TMsgDlgButtons operator|(TMsgDlgBtn a, TMsgDlgBtn b) { TMsgDlgButtons s(a); s << b; return s; }
+constexpr TMsgDlgButtons operator|(TMsgDlgBtn a, TMsgDlgBtn b) {
+    TMsgDlgButtons s(a);
+    s << b;
+    return s;
+}
 constexpr TMsgDlgButtons mbYesNo = mbYes | mbNo;
 constexpr TMsgDlgButtons mbYesNoCancel = mbYes | mbNo | mbCancel;
 constexpr TMsgDlgButtons mbOKCancel = mbOK | mbCancel;
@@ -40,11 +70,11 @@ public:
     String Title;
     String Filter;
     int FilterIndex = 1;
-    String FileName;          // the chosen file (the first of a multi-selection)
+    String FileName;   // the chosen file (the first of a multi-selection)
     String InitialDir;
-    String DefaultExt;        // without or with a leading dot or "*." ("raw", ".raw", "*.raw")
+    String DefaultExt;   // without or with a leading dot or "*." ("raw", ".raw", "*.raw")
     TOpenOptions Options;
-    TStrings* const Files;    // every chosen file, in selection order, after Execute
+    TStrings* const Files;   // every chosen file, in selection order, after Execute
     virtual bool Execute();
     virtual bool IsSaveDialog() const { return false; }
     ~TOpenDialog() override;
@@ -94,11 +124,11 @@ bool OpenURL(const String& address);
 enum class TMessageKind { Message, MessageDlg, MessageBox, Exception };
 struct TMessageRequest {
     TMessageKind kind = TMessageKind::Message;
-    String caption;               // window title (MessageBox caption, application title, ...)
+    String caption;   // window title (MessageBox caption, application title, ...)
     String text;
     TMsgDlgType type = mtInformation;
     TMsgDlgButtons buttons = mbOK;   // the buttons offered (MessageBox flags are translated)
-    unsigned flags = 0;           // MB_* flags of MessageBox
+    unsigned flags = 0;              // MB_* flags of MessageBox
     int helpContext = 0;
 };
 // A print job: its pages as page images (pageWidth x pageHeight pixels at dotsPerInch).

@@ -38,7 +38,8 @@ struct TRadioGroup::Impl {
     std::vector<QRadioButton*> buttons;
 };
 
-TRadioGroup::TRadioGroup(TComponent* AOwner) : TWinControl(AOwner), Items(new TStrings), impl_(std::make_unique<Impl>()) {
+TRadioGroup::TRadioGroup(TComponent* AOwner)
+    : TWinControl(AOwner), Items(new TStrings), impl_(std::make_unique<Impl>()) {
     px::EnsureGuiApp();
     width_ = 185;
     height_ = 105;
@@ -109,16 +110,28 @@ struct NamedColor {
     unsigned set;
 };
 const NamedColor kColors[] = {
-    {clBlack, "Black", cbStandardColors}, {clMaroon, "Maroon", cbStandardColors}, {clGreen, "Green", cbStandardColors},
-    {clOlive, "Olive", cbStandardColors}, {clNavy, "Navy", cbStandardColors}, {clPurple, "Purple", cbStandardColors},
-    {clTeal, "Teal", cbStandardColors}, {clGray, "Gray", cbStandardColors}, {clSilver, "Silver", cbStandardColors},
-    {clRed, "Red", cbStandardColors}, {clLime, "Lime", cbStandardColors}, {clYellow, "Yellow", cbStandardColors},
-    {clBlue, "Blue", cbStandardColors}, {clFuchsia, "Fuchsia", cbStandardColors}, {clAqua, "Aqua", cbStandardColors},
-    {clWhite, "White", cbStandardColors}, {clMoneyGreen, "Money Green", cbExtendedColors},
-    {clSkyBlue, "Sky Blue", cbExtendedColors}, {clCream, "Cream", cbExtendedColors},
+    {clBlack, "Black", cbStandardColors},
+    {clMaroon, "Maroon", cbStandardColors},
+    {clGreen, "Green", cbStandardColors},
+    {clOlive, "Olive", cbStandardColors},
+    {clNavy, "Navy", cbStandardColors},
+    {clPurple, "Purple", cbStandardColors},
+    {clTeal, "Teal", cbStandardColors},
+    {clGray, "Gray", cbStandardColors},
+    {clSilver, "Silver", cbStandardColors},
+    {clRed, "Red", cbStandardColors},
+    {clLime, "Lime", cbStandardColors},
+    {clYellow, "Yellow", cbStandardColors},
+    {clBlue, "Blue", cbStandardColors},
+    {clFuchsia, "Fuchsia", cbStandardColors},
+    {clAqua, "Aqua", cbStandardColors},
+    {clWhite, "White", cbStandardColors},
+    {clMoneyGreen, "Money Green", cbExtendedColors},
+    {clSkyBlue, "Sky Blue", cbExtendedColors},
+    {clCream, "Cream", cbExtendedColors},
     {clMedGray, "Medium Gray", cbExtendedColors},
 };
-}  // namespace
+}   // namespace
 
 TColorBox::TColorBox(TComponent* AOwner) : TWinControl(AOwner) {
     px::EnsureGuiApp();
@@ -162,7 +175,9 @@ void TColorBox::Activated(int index) {
     if (c == selected_) return;
     selected_ = c;
     Rebuild();
-    SafeCall(this, [this] { if (OnChange) OnChange(this); });
+    SafeCall(this, [this] {
+        if (OnChange) OnChange(this);
+    });
 }
 
 TColor TColorBox::GetSelected() const { return selected_; }
@@ -183,6 +198,7 @@ class ShapeWidget : public QWidget {
 public:
     explicit ShapeWidget(TShape* s) : shape(s) {}
     TShape* shape;
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -195,13 +211,15 @@ protected:
             r = QRect(r.x() + (r.width() - d) / 2, r.y() + (r.height() - d) / 2, d, d);
         }
         switch (t) {
-        case stEllipse: case stCircle: p.drawEllipse(r); break;
-        case stRoundRect: case stRoundSquare: p.drawRoundedRect(r, 8, 8); break;
+        case stEllipse:
+        case stCircle: p.drawEllipse(r); break;
+        case stRoundRect:
+        case stRoundSquare: p.drawRoundedRect(r, 8, 8); break;
         default: p.drawRect(r); break;
         }
     }
 };
-}  // namespace
+}   // namespace
 
 TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
     px::EnsureGuiApp();
@@ -210,8 +228,17 @@ TShape::TShape(TComponent* AOwner) : TControl(AOwner) {
     AttachWidget(new ShapeWidget(this));
 }
 TShapeType TShape::GetShape() const { return shape_; }
-void TShape::SetShape(TShapeType v) { shape_ = v; Invalidate(); }
+void TShape::SetShape(TShapeType v) {
+    shape_ = v;
+    Invalidate();
+}
 TColor TShape::GetBrushColor() const { return brush_; }
-void TShape::SetBrushColor(TColor v) { brush_ = v; Invalidate(); }
+void TShape::SetBrushColor(TColor v) {
+    brush_ = v;
+    Invalidate();
+}
 TColor TShape::GetPenColor() const { return pen_; }
-void TShape::SetPenColor(TColor v) { pen_ = v; Invalidate(); }
+void TShape::SetPenColor(TColor v) {
+    pen_ = v;
+    Invalidate();
+}

@@ -27,6 +27,7 @@ public:
     PX_PROPERTY(TRadioGroup, int, Columns)
     QWidget* ClientWidget() const override { return widget_; }
     struct Impl;
+
 private:
     void Rebuild();
     std::unique_ptr<Impl> impl_;
@@ -36,8 +37,15 @@ private:
 };
 
 // A combo box of named colours; OnChange runs when the user picks another colour.
-enum TColorBoxOption : unsigned { cbStandardColors = 1, cbExtendedColors = 2, cbSystemColors = 4,
-                                  cbIncludeNone = 8, cbIncludeDefault = 16, cbCustomColor = 32, cbPrettyNames = 64 };
+enum TColorBoxOption : unsigned {
+    cbStandardColors = 1,
+    cbExtendedColors = 2,
+    cbSystemColors = 4,
+    cbIncludeNone = 8,
+    cbIncludeDefault = 16,
+    cbCustomColor = 32,
+    cbPrettyNames = 64
+};
 class TColorBox : public TWinControl {
 public:
     explicit TColorBox(TComponent* AOwner);
@@ -47,6 +55,7 @@ public:
     TColor ColorAt(int i) const;
     String ColorNameAt(int i) const;
     TNotifyEvent OnChange;
+
 private:
     friend struct px::test::Access;
     void Activated(int index);   // the user picked entry `index`

@@ -65,9 +65,11 @@ WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
     case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
     case Qt::Key_Alt: return VK_MENU;
@@ -80,13 +82,20 @@ WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods) {
     case Qt::Key_Greater: return 190;
     case Qt::Key_Slash: return keypad ? VK_DIVIDE : WORD(191);
     case Qt::Key_Question: return 191;
-    case Qt::Key_Comma: case Qt::Key_Less: return 188;
-    case Qt::Key_Semicolon: case Qt::Key_Colon: return 186;
-    case Qt::Key_QuoteLeft: case Qt::Key_AsciiTilde: return 192;
-    case Qt::Key_BracketLeft: case Qt::Key_BraceLeft: return 219;
-    case Qt::Key_Backslash: case Qt::Key_Bar: return 220;
-    case Qt::Key_BracketRight: case Qt::Key_BraceRight: return 221;
-    case Qt::Key_Apostrophe: case Qt::Key_QuoteDbl: return 222;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 188;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 222;
     default: return 0;
     }
 }
@@ -127,11 +136,26 @@ int VKToQtKey(WORD vk, bool& keypad, bool shift, char& ch) {
     case VK_SHIFT: return Qt::Key_Shift;
     case VK_CONTROL: return Qt::Key_Control;
     case VK_MENU: return Qt::Key_Alt;
-    case VK_MULTIPLY: keypad = true; ch = '*'; return Qt::Key_Asterisk;
-    case VK_ADD: keypad = true; ch = '+'; return Qt::Key_Plus;
-    case VK_SUBTRACT: keypad = true; ch = '-'; return Qt::Key_Minus;
-    case VK_DECIMAL: keypad = true; ch = '.'; return Qt::Key_Period;
-    case VK_DIVIDE: keypad = true; ch = '/'; return Qt::Key_Slash;
+    case VK_MULTIPLY:
+        keypad = true;
+        ch = '*';
+        return Qt::Key_Asterisk;
+    case VK_ADD:
+        keypad = true;
+        ch = '+';
+        return Qt::Key_Plus;
+    case VK_SUBTRACT:
+        keypad = true;
+        ch = '-';
+        return Qt::Key_Minus;
+    case VK_DECIMAL:
+        keypad = true;
+        ch = '.';
+        return Qt::Key_Period;
+    case VK_DIVIDE:
+        keypad = true;
+        ch = '/';
+        return Qt::Key_Slash;
     case 187: ch = shift ? '+' : '='; return shift ? Qt::Key_Plus : Qt::Key_Equal;
     case 189: ch = shift ? '_' : '-'; return shift ? Qt::Key_Underscore : Qt::Key_Minus;
     case 190: ch = '.'; return Qt::Key_Period;
@@ -227,7 +251,7 @@ void InstallKeyFilter() {
     });
 }
 
-}  // namespace
+}   // namespace
 
 // ---- window and client widget ----
 
@@ -264,7 +288,8 @@ void ClientWidget::paintEvent(QPaintEvent*) {
     if (!img.isNull()) p.drawImage(0, 0, img);
     QColor bg = ToQColor(form->Color);
     if (img.width() < width()) p.fillRect(img.width(), 0, width() - img.width(), height(), bg);
-    if (img.height() < height()) p.fillRect(0, img.height(), std::min(width(), img.width()), height() - img.height(), bg);
+    if (img.height() < height())
+        p.fillRect(0, img.height(), std::min(width(), img.width()), height() - img.height(), bg);
 }
 
 void ClientWidget::mousePressEvent(QMouseEvent* e) {
@@ -283,7 +308,10 @@ void ClientWidget::mouseReleaseEvent(QMouseEvent* e) {
     TShiftState s = ShiftOf(e->modifiers(), e->buttons());
     if (e->button() == Qt::LeftButton && clicked_) {
         clicked_ = false;
-        if (rect().contains(p)) SafeCall(form, [&] { if (form->OnClick) form->OnClick(form); });
+        if (rect().contains(p))
+            SafeCall(form, [&] {
+                if (form->OnClick) form->OnClick(form);
+            });
     }
     form->DispatchMouseUp(ButtonOf(e->button()), s, p.x(), p.y());
     if (e->button() == Qt::RightButton && form->PopupMenu && form->PopupMenu->AutoPopup) {
@@ -308,14 +336,20 @@ void ClientWidget::wheelEvent(QWheelEvent* e) {
 FormBacking::FormBacking() : backing_(std::make_unique<TBitmap>()) { backing_->SetPixelFormat(pf32bit); }
 FormBacking::~FormBacking() = default;
 
-}  // namespace px
+}   // namespace px
 
 void TForm::Impl::SetFocused(TForm* form, TWinControl* c) {
     if (c == focused || dying) return;
     TWinControl* old = focused;
     focused = c;
-    if (old) SafeCall(old, [&] { if (old->OnExit) old->OnExit(old); });
-    if (c && focused == c) SafeCall(c, [&] { if (c->OnEnter) c->OnEnter(c); });
+    if (old)
+        SafeCall(old, [&] {
+            if (old->OnExit) old->OnExit(old);
+        });
+    if (c && focused == c)
+        SafeCall(c, [&] {
+            if (c->OnEnter) c->OnEnter(c);
+        });
     (void)form;
 }
 
@@ -323,8 +357,11 @@ void TForm::Impl::SetFocused(TForm* form, TWinControl* c) {
 // TForm
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner), Canvas(backing_->Canvas), HorzScrollBar(new TControlScrollBar(this, false)),
-      VertScrollBar(new TControlScrollBar(this, true)), impl_(std::make_unique<Impl>()) {
+    : TWinControl(AOwner),
+      Canvas(backing_->Canvas),
+      HorzScrollBar(new TControlScrollBar(this, false)),
+      VertScrollBar(new TControlScrollBar(this, true)),
+      impl_(std::make_unique<Impl>()) {
     if (TWinControl* p = GetParent()) {   // forms are top-level windows whatever their owner
         (void)p;
         parent_ = nullptr;
@@ -353,7 +390,9 @@ TForm::TForm(TComponent* AOwner)
 void TForm::BeforeDestruction() {
     if (destroyNotified_) return;
     destroyNotified_ = true;
-    SafeCall(this, [&] { if (OnDestroy) OnDestroy(this); });
+    SafeCall(this, [&] {
+        if (OnDestroy) OnDestroy(this);
+    });
 }
 
 TForm::~TForm() {
@@ -405,7 +444,7 @@ void NoteFrame(TForm* f) {
     f->impl()->framed = true;
     lastFrame = m;
 }
-}  // namespace
+}   // namespace
 
 void px::test::SetFrameMargins(int left, int top, int right, int bottom) {
     frameForTests = TRect(left, top, right, bottom);
@@ -500,7 +539,10 @@ void TForm::PlaceAmongOthers(bool placedBefore) {
 }
 
 void TForm::SetClientSize(int w, int h) { SetBounds(left_, top_, w, h + MenuBarHeight(w)); }
-TRect TForm::AlignArea() const { TPoint s = ClientSize(); return Rect(0, 0, s.x, s.y); }
+TRect TForm::AlignArea() const {
+    TPoint s = ClientSize();
+    return Rect(0, 0, s.x, s.y);
+}
 
 void TForm::BoundsChanged() {
     chosen_ = TPoint(left_, top_);
@@ -542,7 +584,9 @@ void TForm::ClientAreaChanged() {
     if (created_ && (cs.x != notifiedW_ || cs.y != notifiedH_)) {
         notifiedW_ = cs.x;
         notifiedH_ = cs.y;
-        SafeCall(this, [&] { if (OnResize) OnResize(this); });
+        SafeCall(this, [&] {
+            if (OnResize) OnResize(this);
+        });
         if (visible_) SchedulePaint();
     }
     if (impl_->client) impl_->client->update();
@@ -638,15 +682,20 @@ void TForm::ScrollTo(bool vertical, int position) {
 void TForm::SchedulePaint() {
     if (impl_->paintPending || !impl_->client) return;
     impl_->paintPending = true;
-    QMetaObject::invokeMethod(impl_->client, [this] {
-        if (!impl_->paintPending) return;
-        impl_->paintPending = false;
-        if (visible_) ProgramPaint();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        impl_->client,
+        [this] {
+            if (!impl_->paintPending) return;
+            impl_->paintPending = false;
+            if (visible_) ProgramPaint();
+        },
+        Qt::QueuedConnection);
 }
 
 void TForm::ProgramPaint() {
-    SafeCall(this, [&] { if (OnPaint) OnPaint(this); });
+    SafeCall(this, [&] {
+        if (OnPaint) OnPaint(this);
+    });
     if (impl_->client) impl_->client->update();
 }
 
@@ -656,7 +705,9 @@ void TForm::DoCreate() {
     TPoint cs = ClientSize();
     notifiedW_ = cs.x;
     notifiedH_ = cs.y;
-    SafeCall(this, [&] { if (OnCreate) OnCreate(this); });
+    SafeCall(this, [&] {
+        if (OnCreate) OnCreate(this);
+    });
 }
 
 String TForm::GetCaption() const { return caption_; }
@@ -674,7 +725,8 @@ void TForm::SetModalResult(TModalResult v) {
 static void ApplyWindowFlags(TForm* f, QWidget* w, TFormStyle style, TFormBorderStyle border, TBorderIcons icons) {
     Qt::WindowFlags fl = Qt::Window;
     switch (border) {
-    case bsToolWindow: case bsSizeToolWin: fl = Qt::Tool; break;
+    case bsToolWindow:
+    case bsSizeToolWin: fl = Qt::Tool; break;
     case bsDialog: fl = Qt::Dialog; break;
     case bsNone: fl = Qt::Window | Qt::FramelessWindowHint; break;
     default: break;
@@ -692,11 +744,20 @@ static void ApplyWindowFlags(TForm* f, QWidget* w, TFormStyle style, TFormBorder
 }
 
 TFormStyle TForm::GetFormStyle() const { return formStyle_; }
-void TForm::SetFormStyle(TFormStyle v) { formStyle_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+void TForm::SetFormStyle(TFormStyle v) {
+    formStyle_ = v;
+    ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_);
+}
 TFormBorderStyle TForm::GetBorderStyle() const { return borderStyle_; }
-void TForm::SetBorderStyle(TFormBorderStyle v) { borderStyle_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+void TForm::SetBorderStyle(TFormBorderStyle v) {
+    borderStyle_ = v;
+    ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_);
+}
 TBorderIcons TForm::GetBorderIcons() const { return borderIcons_; }
-void TForm::SetBorderIcons(TBorderIcons v) { borderIcons_ = v; ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_); }
+void TForm::SetBorderIcons(TBorderIcons v) {
+    borderIcons_ = v;
+    ApplyWindowFlags(this, impl_->window, formStyle_, borderStyle_, borderIcons_);
+}
 
 TMainMenu* TForm::GetMenu() const { return menu_; }
 void TForm::SetMenu(TMainMenu* m) {
@@ -719,7 +780,9 @@ TWindowState TForm::GetWindowState() const { return windowState_; }
 void TForm::SetWindowState(TWindowState s) {
     windowState_ = s;
     if (!impl_->window) return;
-    impl_->window->setWindowState(s == wsMinimized ? Qt::WindowMinimized : s == wsMaximized ? Qt::WindowMaximized : Qt::WindowNoState);
+    impl_->window->setWindowState(s == wsMinimized   ? Qt::WindowMinimized
+                                  : s == wsMaximized ? Qt::WindowMaximized
+                                                     : Qt::WindowNoState);
 }
 
 void TForm::Show() {
@@ -743,7 +806,9 @@ void TForm::VisibleChanged() {
             SetBounds(std::max(0, l), std::max(0, t), width_, height_);
         }
         PlaceOnShow();
-        SafeCall(this, [&] { if (OnShow) OnShow(this); });
+        SafeCall(this, [&] {
+            if (OnShow) OnShow(this);
+        });
         if (!visible_) return;   // OnShow may hide the form again
         impl_->window->show();
         if (!impl_->focused) impl_->client->setFocus();
@@ -751,11 +816,15 @@ void TForm::VisibleChanged() {
         if (cs.x != notifiedW_ || cs.y != notifiedH_) {
             notifiedW_ = cs.x;
             notifiedH_ = cs.y;
-            SafeCall(this, [&] { if (OnResize) OnResize(this); });
+            SafeCall(this, [&] {
+                if (OnResize) OnResize(this);
+            });
         }
         SchedulePaint();
     } else {
-        SafeCall(this, [&] { if (OnHide) OnHide(this); });
+        SafeCall(this, [&] {
+            if (OnHide) OnHide(this);
+        });
         impl_->window->hide();
     }
 }
@@ -812,7 +881,12 @@ void TForm::Close() {
     TCloseAction action = caHide;
     {
         impl_->closing = true;
-        struct Done { TForm* f; ~Done() { if (Application->IsLiveForm(f)) f->impl_->closing = false; } } done{this};
+        struct Done {
+            TForm* f;
+            ~Done() {
+                if (Application->IsLiveForm(f)) f->impl_->closing = false;
+            }
+        } done{this};
         if (!CloseQuery()) return;
         if (OnClose) OnClose(this, action);
     }
@@ -840,11 +914,14 @@ void TForm::BringToFront() {
 }
 
 void TForm::Release() {
-    QMetaObject::invokeMethod(qApp, [this] {
-        if (!Application->IsLiveForm(this)) return;
-        BeforeDestruction();
-        delete this;
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [this] {
+            if (!Application->IsLiveForm(this)) return;
+            BeforeDestruction();
+            delete this;
+        },
+        Qt::QueuedConnection);
 }
 
 bool TForm::Active() const { return impl_->window && impl_->window->isActiveWindow(); }
@@ -870,7 +947,7 @@ TButton* FindDialogButton(TWinControl* c, bool isDefault) {
     }
     return nullptr;
 }
-}  // namespace
+}   // namespace
 
 bool TForm::DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused) {
     bool consumed = false;
@@ -879,11 +956,20 @@ bool TForm::DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused) 
         //    then the main form's menu (disabled while a modal form is up).
         TShortCut sc = ShortCut(key, shift);
         for (TControl* c = focused ? static_cast<TControl*>(focused) : this; c; c = c->GetParent())
-            if (c->PopupMenu && c->PopupMenu->IsShortCut(sc)) { consumed = true; return; }
-        if (menu_ && menu_->IsShortCut(sc)) { consumed = true; return; }
+            if (c->PopupMenu && c->PopupMenu->IsShortCut(sc)) {
+                consumed = true;
+                return;
+            }
+        if (menu_ && menu_->IsShortCut(sc)) {
+            consumed = true;
+            return;
+        }
         TForm* mainForm = Application->MainForm();
         if (mainForm && mainForm != this && !Application->ModalActive() && mainForm->menu_ &&
-            mainForm->menu_->IsShortCut(sc)) { consumed = true; return; }
+            mainForm->menu_->IsShortCut(sc)) {
+            consumed = true;
+            return;
+        }
         // 2. The form first when it previews keys, then the focused control.
         if (focused && focused != this) {
             if (KeyPreview && OnKeyDown) OnKeyDown(this, key, shift);
@@ -891,7 +977,10 @@ bool TForm::DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused) 
         } else if (OnKeyDown) {
             OnKeyDown(this, key, shift);
         }
-        if (key == 0) { consumed = true; return; }
+        if (key == 0) {
+            consumed = true;
+            return;
+        }
         // 3. Dialog keys: Enter presses the default button, Esc the cancel button.
         if (key == VK_RETURN || key == VK_ESCAPE) {
             if (TButton* b = FindDialogButton(this, key == VK_RETURN)) {
@@ -938,11 +1027,15 @@ void TForm::DispatchMouseDown(TMouseButton b, TShiftState s, int x, int y, bool 
 }
 
 void TForm::DispatchMouseUp(TMouseButton b, TShiftState s, int x, int y) {
-    SafeCall(this, [&] { if (OnMouseUp) OnMouseUp(this, b, s, x, y); });
+    SafeCall(this, [&] {
+        if (OnMouseUp) OnMouseUp(this, b, s, x, y);
+    });
 }
 
 void TForm::DispatchMouseMove(TShiftState s, int x, int y) {
-    SafeCall(this, [&] { if (OnMouseMove) OnMouseMove(this, s, x, y); });
+    SafeCall(this, [&] {
+        if (OnMouseMove) OnMouseMove(this, s, x, y);
+    });
 }
 
 void TForm::DispatchWheel(TShiftState s, int delta, TPoint screenPos) {
@@ -957,7 +1050,7 @@ void TForm::DispatchWheel(TShiftState s, int delta, TPoint screenPos) {
 
 namespace {
 TPoint screenForTests;   // a screen of this size in place of the real one, when not 0 x 0
-}  // namespace
+}   // namespace
 
 void px::test::SetScreenSize(int w, int h) { screenForTests = TPoint(std::max(w, 0), std::max(h, 0)); }
 
@@ -1132,7 +1225,7 @@ std::vector<TTimer*>& AllTimers() {
 }
 bool g_virtualTime = false;
 long long g_now = 0;
-}  // namespace
+}   // namespace
 
 struct TTimer::Impl {
     QTimer* qt = nullptr;
@@ -1185,13 +1278,16 @@ void TTimer::Restart() {
 }
 
 void TTimer::Fire() {
-    SafeCall(this, [&] { if (OnTimer) OnTimer(this); });
+    SafeCall(this, [&] {
+        if (OnTimer) OnTimer(this);
+    });
 }
 
 DWORD GetTickCount() {
     if (g_virtualTime) return DWORD(g_now);
     static const auto start = std::chrono::steady_clock::now();
-    return DWORD(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    return DWORD(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
 namespace px::test {
@@ -1206,7 +1302,7 @@ long long Now() { return g_now; }
 // The enabled timer due next (earliest deadline, then creation order), or nullptr.
 static TTimer* NextTimer(long long limit, TTimer::Impl** implOut);
 
-}  // namespace px::test
+}   // namespace px::test
 
 // Access to TTimer internals for the virtual clock.
 struct TimerAccess {
@@ -1263,4 +1359,4 @@ bool RunUntilTerminated(int maxMs) {
     return true;
 }
 
-}  // namespace px::test
+}   // namespace px::test

@@ -27,8 +27,16 @@ class TButton;
 
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
-enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-                 poMainFormCenter, poOwnerFormCenter };
+enum TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
@@ -63,7 +71,13 @@ private:
     int pos_ = 0;
 };
 
-namespace px { struct FormBacking { FormBacking(); ~FormBacking(); std::unique_ptr<TBitmap> backing_; }; }
+namespace px {
+struct FormBacking {
+    FormBacking();
+    ~FormBacking();
+    std::unique_ptr<TBitmap> backing_;
+};
+}   // namespace px
 class TForm : private px::FormBacking, public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -131,8 +145,8 @@ public:
     // Screen position of the client area's top-left corner (below the menu bar).
     TPoint ClientOrigin() const;
     void SetClientSize(int w, int h) override;
-    void SchedulePaint();       // OnPaint once pending events are handled (if visible)
-    void DoCreate();            // runs OnCreate once (CreateForm calls it after the constructor)
+    void SchedulePaint();   // OnPaint once pending events are handled (if visible)
+    void DoCreate();        // runs OnCreate once (CreateForm calls it after the constructor)
     // Key input as the window receives it; true when the key was consumed (the widget must not see it).
     bool DispatchKeyDown(WORD& key, TShiftState shift, TWinControl* focused);
     bool DispatchKeyUp(WORD& key, TShiftState shift, TWinControl* focused);
@@ -141,8 +155,8 @@ public:
     void DispatchMouseUp(TMouseButton b, TShiftState s, int x, int y);
     void DispatchMouseMove(TShiftState s, int x, int y);
     void DispatchWheel(TShiftState s, int delta, TPoint screenPos);
-    void ProgramPaint();        // runs OnPaint and shows the backing image
-    void UserClose();           // the window's close button
+    void ProgramPaint();   // runs OnPaint and shows the backing image
+    void UserClose();      // the window's close button
     void WindowResized(int w, int h);
     void WindowMoved(int x, int y);   // the window without its frame is now at (x, y)
     void ActivationChanged(bool active);
@@ -205,12 +219,11 @@ private:
 extern TScreen* Screen;
 
 // MessageBox flags and answers (the Windows values).
-constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
-                   MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10,
-                   MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30,
-                   MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40,
-                   MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200, MB_APPLMODAL = 0x0,
-                   MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
+constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
+                   MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
+                   MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+                   MB_ICONINFORMATION = 0x40, MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+                   MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 
 class TApplication : public TComponent {

@@ -80,14 +80,14 @@ const char* PenStyleName(TPenStyle s) {
     return unsigned(s) < 7 ? n[s] : "ps?";
 }
 const char* PenModeName(TPenMode m) {
-    static const char* n[] = {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
-                              "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
-                              "pmNotMask", "pmXor", "pmNotXor"};
+    static const char* n[] = {"pmBlack",       "pmWhite",      "pmNop",         "pmNot",        "pmCopy",  "pmNotCopy",
+                              "pmMergePenNot", "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge",
+                              "pmMask",        "pmNotMask",    "pmXor",         "pmNotXor"};
     return unsigned(m) < 16 ? n[m] : "pm?";
 }
 const char* CopyModeName(TCopyMode m) {
-    static const char* n[] = {"cmSrcCopy", "cmSrcInvert", "cmSrcAnd", "cmSrcPaint", "cmNotSrcCopy", "cmDstInvert",
-                              "cmBlackness", "cmWhiteness"};
+    static const char* n[] = {"cmSrcCopy",    "cmSrcInvert", "cmSrcAnd",    "cmSrcPaint",
+                              "cmNotSrcCopy", "cmDstInvert", "cmBlackness", "cmWhiteness"};
     return unsigned(m) < 8 ? n[m] : "cm?";
 }
 
@@ -156,7 +156,10 @@ struct Mask {
     int W() const { return box.Right - box.Left; }
     void Init(const TRect& b) {
         box = b;
-        if (Empty()) { bits.clear(); return; }
+        if (Empty()) {
+            bits.clear();
+            return;
+        }
         bits.assign(size_t(W()) * size_t(box.Bottom - box.Top), 0);
     }
     bool At(int x, int y) const {
@@ -170,7 +173,8 @@ struct Mask {
     BYTE Coverage(int x, int y) const { return bits[size_t(y - box.Top) * size_t(W()) + size_t(x - box.Left)]; }
     // Adds what `paint` draws (Qt, in absolute coordinates) to the mask: with antialiasing off a pixel
     // is set or not; with `coverage` the mask keeps each pixel's coverage (0 .. 255).
-    template <class F> void Paint(F&& paint, bool coverage = false) {
+    template <class F>
+    void Paint(F&& paint, bool coverage = false) {
         if (Empty()) return;
         const px::VectorStateGuard clean;
         QImage img(W(), box.Bottom - box.Top, QImage::Format_ARGB32_Premultiplied);
@@ -227,15 +231,20 @@ void DrawGlyphs(QPainter& p, const QFont& font, const QString& text, QPointF bas
 // A figure's pen and brush masks as runs of pixels per row, for figures drawn many times at other
 // places: pen runs where the pen mask is set, brush runs where only the brush mask is.
 struct Stamp {
-    struct Run { int y, x0, x1; bool pen; };   // [x0, x1) of row y, relative to the placement
+    // [x0, x1) of row y, relative to the placement
+    struct Run {
+        int y, x0, x1;
+        bool pen;
+    };
     std::vector<Run> runs;
     TRect box;   // holds every run
     Stamp(const Mask* pen, const Mask* brush) {
         box = pen && !pen->Empty() ? pen->box : TRect();
         if (brush && !brush->Empty())
-            box = box.Width() <= 0 ? brush->box
-                                   : TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
-                                           std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
+            box = box.Width() <= 0
+                      ? brush->box
+                      : TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
+                              std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
         for (int y = box.Top; y < box.Bottom; ++y) {
             int kind = 0, from = box.Left;   // 0 none, 1 pen, 2 brush
             for (int x = box.Left; x <= box.Right; ++x) {
@@ -295,12 +304,14 @@ bool PatternOn(const std::vector<int>& pat, i64 i) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 // Fonts and test metrics
 
-void px::test::SetFixedFontMetrics(int charWidth, int height) { g_fixed = {true, std::max(charWidth, 0), std::max(height, 0)}; }
+void px::test::SetFixedFontMetrics(int charWidth, int height) {
+    g_fixed = {true, std::max(charWidth, 0), std::max(height, 0)};
+}
 void px::test::ResetFontMetrics() { g_fixed = {}; }
 
 static int MulDivRound(i64 a, i64 b, i64 c) { return int(std::llround(double(a) * double(b) / double(c))); }
@@ -346,8 +357,13 @@ struct TCanvas::Impl {
         }
         void Put(int x, int y, DWORD v) {
             BYTE* p = At(x, y);
-            if (bpp == 8) { *p = BYTE(v); return; }
-            p[0] = BYTE(v); p[1] = BYTE(v >> 8); p[2] = BYTE(v >> 16);
+            if (bpp == 8) {
+                *p = BYTE(v);
+                return;
+            }
+            p[0] = BYTE(v);
+            p[1] = BYTE(v >> 8);
+            p[2] = BYTE(v >> 16);
             if (bpp == 32) p[3] = 0;
         }
         // n pixels of value v (24 bits: B, G, R; 32 bits: the top byte 0) from p on.
@@ -451,19 +467,25 @@ struct TCanvas::Impl {
     // Visits the pixels of the line (x0,y0)-(x1,y1) without its end pixel, limited to `clip`, with the
     // pixel's index along the line: the major axis steps one pixel each, the minor coordinate is the exact
     // line rounded to the nearest pixel, halves towards the start.
-    template <class F> static void Bresenham(i64 x0, i64 y0, i64 x1, i64 y1, const TRect& clip, F&& visit) {
+    template <class F>
+    static void Bresenham(i64 x0, i64 y0, i64 x1, i64 y1, const TRect& clip, F&& visit) {
         const i64 dx = x1 - x0, dy = y1 - y0;
         const i64 adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
         const i64 sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
         const bool xMajor = adx >= ady;
-        const i64 n = xMajor ? adx : ady;          // pixels drawn: 0 .. n-1
+        const i64 n = xMajor ? adx : ady;   // pixels drawn: 0 .. n-1
         if (n == 0) return;
         const i64 a = xMajor ? x0 : y0, s = xMajor ? sx : sy;
         const i64 lo = xMajor ? clip.Left : clip.Top, hi = xMajor ? clip.Right : clip.Bottom;   // [lo, hi)
         // steps i with a + s*i in [lo, hi)
         i64 i0, i1;
-        if (s > 0) { i0 = lo - a; i1 = hi - a; }
-        else { i0 = a - hi + 1; i1 = a - lo + 1; }
+        if (s > 0) {
+            i0 = lo - a;
+            i1 = hi - a;
+        } else {
+            i0 = a - hi + 1;
+            i1 = a - lo + 1;
+        }
         i0 = std::max<i64>(i0, 0);
         i1 = std::min<i64>(i1, n);
         const i64 major = n, minorD = xMajor ? ady : adx;
@@ -513,8 +535,9 @@ struct TCanvas::Impl {
         TRect box = pen && !pen->Empty() ? pen->box : TRect();
         if (brush && !brush->Empty()) {
             if (box.Width() <= 0) box = brush->box;
-            else box = TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
-                             std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
+            else
+                box = TRect(std::min(box.Left, brush->box.Left), std::min(box.Top, brush->box.Top),
+                            std::max(box.Right, brush->box.Right), std::max(box.Bottom, brush->box.Bottom));
         }
         box = Intersect(TRect(box.Left + dx, box.Top + dy, box.Right + dx, box.Bottom + dy), s.clip);
         for (int y = box.Top; y < box.Bottom; ++y)
@@ -530,7 +553,8 @@ struct TCanvas::Impl {
         const bool inside = i64(st.box.Left) + dx >= s.clip.Left && i64(st.box.Right) + dx <= s.clip.Right &&
                             i64(st.box.Top) + dy >= s.clip.Top && i64(st.box.Bottom) + dy <= s.clip.Bottom;
         if (inside && mode == pmCopy && s.bpp == 24) {   // the common cases: straight into the rows
-            const BYTE pen[3] = {BYTE(pp), BYTE(pp >> 8), BYTE(pp >> 16)}, fill[3] = {BYTE(bp), BYTE(bp >> 8), BYTE(bp >> 16)};
+            const BYTE pen[3] = {BYTE(pp), BYTE(pp >> 8), BYTE(pp >> 16)},
+                       fill[3] = {BYTE(bp), BYTE(bp >> 8), BYTE(bp >> 16)};
             BYTE* origin = s.At(dx, dy);
             for (const Stamp::Run& r : st.runs) {
                 BYTE* p = origin + i64(r.y) * s.stride + i64(r.x0) * 3;
@@ -584,7 +608,10 @@ struct TCanvas::Impl {
                 if ((a.y <= y) == (z.y <= y)) continue;
                 const i64 dy = i64(z.y) - a.y, dx = i64(z.x) - a.x;
                 i64 num = i64(a.x) * dy + (i64(y) - a.y) * dx, den = dy;
-                if (den < 0) { num = -num; den = -den; }
+                if (den < 0) {
+                    num = -num;
+                    den = -den;
+                }
                 cross[m++] = num >= 0 ? (num + den - 1) / den : -((-num) / den);   // ceil(num / den)
             }
             std::sort(cross, cross + m);
@@ -607,11 +634,19 @@ struct TCanvas::Impl {
         Mask pen, brush;
         if (PenVisible(c)) {
             pen.Init(ClipBox(l - w - 1, t - w - 1, r + w + 1, b + w + 1, s.clip));
-            pen.Paint([&](QPainter& p) { p.setPen(QtPen(c)); p.setBrush(Qt::NoBrush); outline(p); });
+            pen.Paint([&](QPainter& p) {
+                p.setPen(QtPen(c));
+                p.setBrush(Qt::NoBrush);
+                outline(p);
+            });
         }
         if (BrushVisible(c)) {
             brush.Init(ClipBox(l - 1, t - 1, r + 1, b + 1, s.clip));
-            brush.Paint([&](QPainter& p) { p.setPen(Qt::NoPen); p.setBrush(Qt::black); fill(p); });
+            brush.Paint([&](QPainter& p) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+                fill(p);
+            });
         }
         ApplyMasks(c, s, PenVisible(c) ? &pen : nullptr, BrushVisible(c) ? &brush : nullptr);
     }
@@ -653,12 +688,16 @@ struct TCanvas::Impl {
             const int w = PenWidth(c);
             Mask pen;
             pen.Init(ClipBox(i64(x1) - w - 1, i64(y1) - w - 1, i64(x2) + w + 1, i64(y2) + w + 1, s.clip));
-            pen.Paint([&](QPainter& p) { p.setPen(QtPen(c)); p.drawPath(path(outlineBox, false)); });
+            pen.Paint([&](QPainter& p) {
+                p.setPen(QtPen(c));
+                p.drawPath(path(outlineBox, false));
+            });
             ApplyMasks(c, s, &pen, nullptr);
             return;
         }
-        Shape(c, x1, y1, x2, y2, [&](QPainter& p) { p.drawPath(path(outlineBox, false)); },
-              [&](QPainter& p) { p.drawPath(path(fillBox, true)); });
+        Shape(
+            c, x1, y1, x2, y2, [&](QPainter& p) { p.drawPath(path(outlineBox, false)); },
+            [&](QPainter& p) { p.drawPath(path(fillBox, true)); });
     }
 
     static void ArcCall(TCanvas& c, ArcKind kind, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
@@ -715,7 +754,8 @@ struct TCanvas::Impl {
             return sgn > 0 ? s0 + j : s0 - 1 - j;
         };
         const bool flipX = (dw < 0) != (sw < 0), flipY = (dh < 0) != (sh < 0);
-        const i64 sx0 = sw > 0 ? srcRect.Left : i64(srcRect.Left) + sw, sy0 = sh > 0 ? srcRect.Top : i64(srcRect.Top) + sh;
+        const i64 sx0 = sw > 0 ? srcRect.Left : i64(srcRect.Left) + sw,
+                  sy0 = sh > 0 ? srcRect.Top : i64(srcRect.Top) + sh;
         if (adw == asw && adh == ash && !flipX && !flipY && c.CopyMode == cmSrcCopy && sbpp == d.bpp && sbpp != 8) {
             // unscaled copy between equal 24- or 32-bit formats: whole rows
             const i64 sxFirst = sx0 + (box.Left - dxl);
@@ -799,8 +839,10 @@ struct TCanvas::Impl {
         }
         i64 l = points[0].x, t = points[0].y, r = l, b = t;
         for (int i = 1; i < count; ++i) {
-            l = std::min<i64>(l, points[i].x); r = std::max<i64>(r, points[i].x);
-            t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
+            l = std::min<i64>(l, points[i].x);
+            r = std::max<i64>(r, points[i].x);
+            t = std::min<i64>(t, points[i].y);
+            b = std::max<i64>(b, points[i].y);
         }
         WideLines(c, s, points, count, l, t, r, b);
     }
@@ -842,19 +884,25 @@ struct TCanvas::Impl {
         const TRect reach(s.clip.Left - w, s.clip.Top - w, s.clip.Right + w, s.clip.Bottom + w);
         std::vector<std::uint64_t> keys;
         // The tip as one run per row (it is round, so each row is one run) and its box, for pmCopy.
-        struct TipRun { int dy, dx0, dx1; };
+        struct TipRun {
+            int dy, dx0, dx1;
+        };
         TipRun rows[17];
         int nRows = 0, tl = 0, tt = 0, tr = 0, tb = 0;
         for (const TPoint& o : tip) {
             if (nRows == 0 || rows[nRows - 1].dy != o.y) rows[nRows++] = TipRun{o.y, o.x, o.x + 1};
             else rows[nRows - 1].dx1 = std::max(rows[nRows - 1].dx1, o.x + 1);
             rows[nRows - 1].dx0 = std::min(rows[nRows - 1].dx0, o.x);
-            tl = std::min(tl, o.x); tr = std::max(tr, o.x + 1); tt = std::min(tt, o.y); tb = std::max(tb, o.y + 1);
+            tl = std::min(tl, o.x);
+            tr = std::max(tr, o.x + 1);
+            tt = std::min(tt, o.y);
+            tb = std::max(tb, o.y + 1);
         }
         const bool copy24or32 = mode == pmCopy && s.bpp != 8;
         auto stamp = [&](i64 x, i64 y) {
             if (copy24or32) {
-                if (x + tl >= s.clip.Left && x + tr <= s.clip.Right && y + tt >= s.clip.Top && y + tb <= s.clip.Bottom) {
+                if (x + tl >= s.clip.Left && x + tr <= s.clip.Right && y + tt >= s.clip.Top &&
+                    y + tb <= s.clip.Bottom) {
                     for (int k = 0; k < nRows; ++k)
                         Surface::CopyPixels(s.At(int(x + rows[k].dx0), int(y + rows[k].dy)), rows[k].dx1 - rows[k].dx0,
                                             s.bpp / 8, pp);
@@ -885,7 +933,8 @@ struct TCanvas::Impl {
         }
         auto vertical = [&](i64 x, i64 y0, i64 y1) {   // the steps of (x, y0)-(x, y1), end left out
             const i64 sy = y1 > y0 ? 1 : -1, n = y1 > y0 ? y1 - y0 : y0 - y1;
-            i64 i0 = sy > 0 ? reach.Top - y0 : y0 - reach.Bottom + 1, i1 = sy > 0 ? reach.Bottom - y0 : y0 - reach.Top + 1;
+            i64 i0 = sy > 0 ? reach.Top - y0 : y0 - reach.Bottom + 1,
+                i1 = sy > 0 ? reach.Bottom - y0 : y0 - reach.Top + 1;
             i0 = std::max<i64>(i0, 0);
             i1 = std::min<i64>(i1, n);
             if (i0 >= i1) return;
@@ -944,10 +993,12 @@ struct TCanvas::Impl {
         const i64 w = fm.horizontalAdvance(q), h = fm.height();
         Mask m;
         m.Init(ClipBox(i64(x) - h, y, i64(x) + w + h, i64(y) + h + 1, s.clip));
-        m.Paint([&](QPainter& p) {
-            p.setPen(Qt::black);
-            DrawGlyphs(p, font, q, QPointF(double(x), double(y) + fm.ascent()));
-        }, true);
+        m.Paint(
+            [&](QPainter& p) {
+                p.setPen(Qt::black);
+                DrawGlyphs(p, font, q, QPointF(double(x), double(y) + fm.ascent()));
+            },
+            true);
         // Each pixel takes the font colour in proportion to its coverage (on 8-bit bitmaps the
         // palette entry nearest to the mixed colour).
         const DWORD fp = s.Phys(c.font_.Color), frgb = s.ToRGB(fp);
@@ -956,7 +1007,10 @@ struct TCanvas::Impl {
             for (int xx = m.box.Left; xx < m.box.Right; ++xx) {
                 const DWORD a = m.Coverage(xx, yy);
                 if (a == 0) continue;
-                if (a == 255) { s.Put(xx, yy, fp); continue; }
+                if (a == 255) {
+                    s.Put(xx, yy, fp);
+                    continue;
+                }
                 const DWORD bg = s.ToRGB(s.Get(xx, yy));
                 DWORD mixed = 0;
                 for (int shift = 0; shift < 24; shift += 8) {
@@ -965,7 +1019,8 @@ struct TCanvas::Impl {
                 }
                 if (s.bpp == 8) {
                     auto it = nearest.find(mixed);
-                    mixed = it != nearest.end() ? it->second : (nearest[mixed] = DWORD(s.bmp->NearestPaletteIndex(mixed)));
+                    mixed =
+                        it != nearest.end() ? it->second : (nearest[mixed] = DWORD(s.bmp->NearestPaletteIndex(mixed)));
                 }
                 s.Put(xx, yy, mixed);
             }
@@ -1036,20 +1091,22 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 }
 
 void TCanvas::Polygon(const TPoint* points, int count) {
-    if (recorder_) Impl::Log(*this, "Polygon " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this) + " " +
-                         Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "Polygon " + Impl::Pts(points, std::max(count, 0)) + " " + Impl::PenText(*this) + " " +
+                             Impl::BrushText(*this));
     if (!points || count < 2 || !Impl::Drawing(*this)) return;
     Impl::Surface s = Impl::Surf(*this);
     if (!s.Valid()) return;
     i64 l = points[0].x, t = points[0].y, r = l, b = t;
     for (int i = 1; i < count; ++i) {
-        l = std::min<i64>(l, points[i].x); r = std::max<i64>(r, points[i].x);
-        t = std::min<i64>(t, points[i].y); b = std::max<i64>(b, points[i].y);
+        l = std::min<i64>(l, points[i].x);
+        r = std::max<i64>(r, points[i].x);
+        t = std::min<i64>(t, points[i].y);
+        b = std::max<i64>(b, points[i].y);
     }
     const int w = Impl::PenWidth(*this);
     if (count >= 3 && count <= 16 && r - l <= 256 && b - t <= 256 && Impl::ThinPen(*this) && pen_.Style == psSolid &&
-        Impl::BrushVisible(*this) && std::abs(l) < (i64(1) << 30) && std::abs(t) < (i64(1) << 30) &&
-        r - l >= 0) {
+        Impl::BrushVisible(*this) && std::abs(l) < (i64(1) << 30) && std::abs(t) < (i64(1) << 30) && r - l >= 0) {
         Impl::SmallPolygon(*this, s, points, count, l, t, r, b);
         Changed();
         return;
@@ -1090,8 +1147,9 @@ void TCanvas::Polygon(const TPoint* points, int count) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    if (recorder_) Impl::Log(*this, "Rectangle " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
-                         Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "Rectangle " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
+                             Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
     Impl::Surface s = Impl::Surf(*this);
@@ -1122,7 +1180,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
             // the outline as one closed path: top, right, bottom, left
             Mask m;
             m.Init(ClipBox(l, t, r + 1, b + 1, s.clip));
-            const TPoint c[4] = {TPoint(int(l), int(t)), TPoint(int(r), int(t)), TPoint(int(r), int(b)), TPoint(int(l), int(b))};
+            const TPoint c[4] = {TPoint(int(l), int(t)), TPoint(int(r), int(t)), TPoint(int(r), int(b)),
+                                 TPoint(int(l), int(b))};
             i64 k0 = 0;
             for (int i = 0; i < 4; ++i) {
                 const TPoint& a = c[i];
@@ -1142,13 +1201,16 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
         return;
     }
     const double l = x1, t = y1, w = double(x2) - x1 - 1, h = double(y2) - y1 - 1;
-    Impl::Shape(*this, x1, y1, x2, y2, [&](QPainter& p) { p.drawRect(QRectF(l, t, w, h)); },
-                [&](QPainter& p) { p.drawRect(QRectF(l, t, w + 1, h + 1)); });
+    Impl::Shape(
+        *this, x1, y1, x2, y2, [&](QPainter& p) { p.drawRect(QRectF(l, t, w, h)); },
+        [&](QPainter& p) { p.drawRect(QRectF(l, t, w + 1, h + 1)); });
     Changed();
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-    if (recorder_) Impl::Log(*this, "FillRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "FillRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " +
+                             Impl::BrushText(*this));
     if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
     TRect r = rect;
     Normalise(r.Left, r.Top, r.Right, r.Bottom);
@@ -1161,7 +1223,9 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
-    if (recorder_) Impl::Log(*this, "FrameRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " + Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "FrameRect " + Impl::Nums({rect.Left, rect.Top, rect.Right, rect.Bottom}) + " " +
+                             Impl::BrushText(*this));
     if (!Impl::Drawing(*this) || !Impl::BrushVisible(*this)) return;
     TRect r = rect;
     Normalise(r.Left, r.Top, r.Right, r.Bottom);
@@ -1179,7 +1243,9 @@ void TCanvas::FrameRect(const TRect& rect) {
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    if (recorder_) Impl::Log(*this, "Ellipse " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " + Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "Ellipse " + Impl::Nums({x1, y1, x2, y2}) + " " + Impl::PenText(*this) + " " +
+                             Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
@@ -1193,7 +1259,11 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
         if (!s.Valid()) return;
         const int pw = Impl::PenWidth(*this), w = x2 - x1, h = y2 - y1;
         const bool pv = Impl::PenVisible(*this), bv = Impl::BrushVisible(*this);
-        struct Key { int w, h, pw; bool pv, bv; auto operator<=>(const Key&) const = default; };
+        struct Key {
+            int w, h, pw;
+            bool pv, bv;
+            auto operator<=>(const Key&) const = default;
+        };
         static thread_local std::map<Key, Stamp> cache;
         static thread_local std::pair<Key, const Stamp*> last{Key{}, nullptr};   // marks come in series
         const Key key{w, h, pw, pv, bv};
@@ -1229,23 +1299,27 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
         return;
     }
     const double l = x1, t = y1, w = double(x2) - x1, h = double(y2) - y1;
-    Impl::Shape(*this, x1, y1, x2, y2, [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - 1, h - 1)); },
-                [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - shrink, h - shrink)); });
+    Impl::Shape(
+        *this, x1, y1, x2, y2, [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - 1, h - 1)); },
+        [&](QPainter& p) { p.drawEllipse(QRectF(l, t, w - shrink, h - shrink)); });
     Changed();
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
-    if (recorder_) Impl::Log(*this, "RoundRect " + Impl::Nums({x1, y1, x2, y2, cornerW, cornerH}) + " " + Impl::PenText(*this) + " " +
-                         Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "RoundRect " + Impl::Nums({x1, y1, x2, y2, cornerW, cornerH}) + " " + Impl::PenText(*this) +
+                             " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     Normalise(x1, y1, x2, y2);
     if (x2 <= x1 || y2 <= y1) return;
     const double shrink = Impl::PenVisible(*this) ? 0 : 1;
     const double l = x1, t = y1, w = double(x2) - x1, h = double(y2) - y1;
-    const double rx = std::min(std::abs(double(cornerW)) / 2, w / 2), ry = std::min(std::abs(double(cornerH)) / 2, h / 2);
-    Impl::Shape(*this, x1, y1, x2, y2,
-                [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - 1, h - 1), rx, ry, Qt::AbsoluteSize); },
-                [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - shrink, h - shrink), rx, ry, Qt::AbsoluteSize); });
+    const double rx = std::min(std::abs(double(cornerW)) / 2, w / 2),
+                 ry = std::min(std::abs(double(cornerH)) / 2, h / 2);
+    Impl::Shape(
+        *this, x1, y1, x2, y2,
+        [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - 1, h - 1), rx, ry, Qt::AbsoluteSize); },
+        [&](QPainter& p) { p.drawRoundedRect(QRectF(l, t, w - shrink, h - shrink), rx, ry, Qt::AbsoluteSize); });
     Changed();
 }
 
@@ -1279,8 +1353,9 @@ TPoint TCanvas::TextExtent(const String& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
-    if (recorder_) Impl::Log(*this, "TextOut " + Impl::Nums({x, y}) + " \"" + text + "\" " + Impl::FontText(*this) + " " +
-                         Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "TextOut " + Impl::Nums({x, y}) + " \"" + text + "\" " + Impl::FontText(*this) + " " +
+                             Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) {
         penPos_ = TPoint(int(std::clamp<i64>(i64(x) + TextWidth(text), INT32_MIN, INT32_MAX)), y);
         return;
@@ -1290,8 +1365,9 @@ void TCanvas::TextOut(int x, int y, const String& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
-    if (recorder_) Impl::Log(*this, "TextRect " + Impl::Nums({r.Left, r.Top, r.Right, r.Bottom}) + " " + Impl::Nums({x, y}) + " \"" +
-                         text + "\" " + Impl::FontText(*this) + " " + Impl::BrushText(*this));
+    if (recorder_)
+        Impl::Log(*this, "TextRect " + Impl::Nums({r.Left, r.Top, r.Right, r.Bottom}) + " " + Impl::Nums({x, y}) +
+                             " \"" + text + "\" " + Impl::FontText(*this) + " " + Impl::BrushText(*this));
     if (!Impl::Drawing(*this)) return;
     const TPoint keep = penPos_;
     Impl::Text(*this, &r, x, y, text);
@@ -1304,20 +1380,23 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const String& text) {
 
 void TCanvas::Draw(int x, int y, const TBitmap* bmp) {
     if (!bmp) return;
-    if (recorder_) Impl::Log(*this, "Draw " + Impl::Nums({x, y}) + " bmp=" + std::to_string(bmp->GetWidth()) + "x" +
-                         std::to_string(bmp->GetHeight()) + " " + CopyModeName(CopyMode));
+    if (recorder_)
+        Impl::Log(*this, "Draw " + Impl::Nums({x, y}) + " bmp=" + std::to_string(bmp->GetWidth()) + "x" +
+                             std::to_string(bmp->GetHeight()) + " " + CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || bmp->Empty()) return;
-    Impl::Blit(*this, TRect(x, y, int(std::clamp<i64>(i64(x) + bmp->GetWidth(), INT32_MIN, INT32_MAX)),
-                            int(std::clamp<i64>(i64(y) + bmp->GetHeight(), INT32_MIN, INT32_MAX))),
+    Impl::Blit(*this,
+               TRect(x, y, int(std::clamp<i64>(i64(x) + bmp->GetWidth(), INT32_MIN, INT32_MAX)),
+                     int(std::clamp<i64>(i64(y) + bmp->GetHeight(), INT32_MIN, INT32_MAX))),
                bmp, TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()));
     Changed();
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bmp) {
     if (!bmp) return;
-    if (recorder_) Impl::Log(*this, "StretchDraw " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " bmp=" +
-                         std::to_string(bmp->GetWidth()) + "x" + std::to_string(bmp->GetHeight()) + " " +
-                         CopyModeName(CopyMode));
+    if (recorder_)
+        Impl::Log(*this, "StretchDraw " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) +
+                             " bmp=" + std::to_string(bmp->GetWidth()) + "x" + std::to_string(bmp->GetHeight()) + " " +
+                             CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || bmp->Empty()) return;
     Impl::Blit(*this, dest, bmp, TRect(0, 0, bmp->GetWidth(), bmp->GetHeight()));
     Changed();
@@ -1325,9 +1404,10 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap* bmp) {
 
 void TCanvas::CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect) {
     if (!src) return;
-    if (recorder_) Impl::Log(*this, "CopyRect " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " from " +
-                         Impl::Nums({srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom}) + " " +
-                         CopyModeName(CopyMode));
+    if (recorder_)
+        Impl::Log(*this, "CopyRect " + Impl::Nums({dest.Left, dest.Top, dest.Right, dest.Bottom}) + " from " +
+                             Impl::Nums({srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom}) + " " +
+                             CopyModeName(CopyMode));
     if (!Impl::Drawing(*this) || !src->target_) return;
     Impl::Blit(*this, dest, src->target_, srcRect);
     Changed();

@@ -22,16 +22,34 @@
 class TBitmap;
 class TCanvas;
 
+// clang-format off
 class EInvalidGraphic : public Exception { public: using Exception::Exception; };   // bad or unsupported picture
 class EOutOfResources : public Exception { public: using Exception::Exception; };   // a bitmap too large to hold
+// clang-format on
 
 // pf1bit, pf4bit, pf15bit and pf16bit are accepted and stored as pf32bit.
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 // Raster operations of the pen against the pixels drawn over (P pen, D destination).
-enum TPenMode { pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-                pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor };
+enum TPenMode {
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
+};
 enum TBrushStyle { bsSolid, bsClear };
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 
@@ -40,8 +58,16 @@ struct TFontStyles {
     constexpr TFontStyles() = default;
     constexpr TFontStyles(TFontStyle f) : bits(f) {}
     constexpr bool Contains(TFontStyle f) const { return (bits & f) != 0; }
-    constexpr TFontStyles operator<<(TFontStyle f) const { TFontStyles s = *this; s.bits |= f; return s; }
-    constexpr TFontStyles operator>>(TFontStyle f) const { TFontStyles s = *this; s.bits &= ~unsigned(f); return s; }
+    constexpr TFontStyles operator<<(TFontStyle f) const {
+        TFontStyles s = *this;
+        s.bits |= f;
+        return s;
+    }
+    constexpr TFontStyles operator>>(TFontStyle f) const {
+        TFontStyles s = *this;
+        s.bits &= ~unsigned(f);
+        return s;
+    }
     friend constexpr bool operator==(const TFontStyles&, const TFontStyles&) = default;
 };
 
@@ -51,17 +77,21 @@ enum TCopyMode { cmSrcCopy, cmSrcInvert, cmSrcAnd, cmSrcPaint, cmNotSrcCopy, cmD
 class TPen {
 public:
     TColor Color = clBlack;
-    int Width = 1;            // pixels; 0 and below draw as 1
+    int Width = 1;   // pixels; 0 and below draw as 1
     TPenStyle Style = psSolid;
     TPenMode Mode = pmCopy;
-    void Assign(const TPen* p) { if (p) *this = *p; }
+    void Assign(const TPen* p) {
+        if (p) *this = *p;
+    }
 };
 
 class TBrush {
 public:
     TColor Color = clWhite;
     TBrushStyle Style = bsSolid;
-    void Assign(const TBrush* b) { if (b) *this = *b; }
+    void Assign(const TBrush* b) {
+        if (b) *this = *b;
+    }
 };
 
 // Size is in points at 96 dpi; Height in pixels, negative for the em height (Height = -Size*96/72, rounded).
@@ -81,6 +111,7 @@ public:
     TProperty<TFont, int, &TFont::GetSize, &TFont::SetSize> Size{this};
     TProperty<TFont, int, &TFont::GetHeight, &TFont::SetHeight> Height{this};
     void Assign(const TFont* f);
+
 private:
     int height_ = -11;   // 8 points
 };
@@ -94,20 +125,25 @@ public:
         operator TColor() const;
         TPixelRef& operator=(TColor color);
         TPixelRef& operator=(const TPixelRef& other) { return *this = TColor(other); }
+
     private:
-        TCanvas* c_; int x_, y_;
+        TCanvas* c_;
+        int x_, y_;
     };
     class TPixelColumn {
     public:
         TPixelColumn(TCanvas* c, int x) : c_(c), x_(x) {}
         TPixelRef operator[](int y) const { return TPixelRef(c_, x_, y); }
+
     private:
-        TCanvas* c_; int x_;
+        TCanvas* c_;
+        int x_;
     };
     class TPixels {
     public:
         explicit TPixels(TCanvas* c) : c_(c) {}
         TPixelColumn operator[](int x) const { return TPixelColumn(c_, x); }
+
     private:
         TCanvas* c_;
     };
@@ -138,7 +174,7 @@ public:
     TPixels Pixels{this};
 
     void MoveTo(int x, int y);
-    void LineTo(int x, int y);          // from PenPos, end pixel left out; PenPos becomes (x, y)
+    void LineTo(int x, int y);   // from PenPos, end pixel left out; PenPos becomes (x, y)
     void Polyline(const TPoint* points, int count);
     void Polyline(const std::vector<TPoint>& points) { Polyline(points.data(), int(points.size())); }
     void Polygon(const TPoint* points, int count);   // closed, filled (odd-even) with the brush
@@ -146,8 +182,8 @@ public:
 
     void Rectangle(int x1, int y1, int x2, int y2);
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-    void FillRect(const TRect& r);      // brush only
-    void FrameRect(const TRect& r);     // 1-pixel border in the brush colour
+    void FillRect(const TRect& r);    // brush only
+    void FrameRect(const TRect& r);   // 1-pixel border in the brush colour
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH);
@@ -172,6 +208,7 @@ public:
     void CopyRect(const TRect& dest, TCanvas* src, const TRect& srcRect);
 
     struct Impl;
+
 private:
     friend struct Impl;
     TBitmap* target_;
@@ -247,7 +284,9 @@ private:
         template <class U>
         void construct(U*) noexcept {}
         template <class U, class... A>
-        void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+        void construct(U* p, A&&... a) {
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+        }
         friend bool operator==(const RawAllocator&, const RawAllocator&) { return true; }
     };
     std::unique_ptr<TCanvas> canvas_;

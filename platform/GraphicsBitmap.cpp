@@ -9,9 +9,7 @@ namespace {
 constexpr int kMaxSide = 65536;
 constexpr long long kMaxBytes = 1LL << 31;
 
-TPixelFormat Stored(TPixelFormat f) {
-    return f == pf8bit || f == pf24bit ? f : pf32bit;
-}
+TPixelFormat Stored(TPixelFormat f) { return f == pf8bit || f == pf24bit ? f : pf32bit; }
 
 int Bpp(TPixelFormat f) { return f == pf8bit ? 8 : f == pf24bit ? 24 : 32; }
 
@@ -33,7 +31,7 @@ void FillWhite(BYTE* bits, int w, int h, int stride, TPixelFormat f) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 // Squared RGB distance; the first of equal entries wins.
 static int Nearest(const std::array<DWORD, 256>& pal, DWORD rgb) {
@@ -44,11 +42,14 @@ static int Nearest(const std::array<DWORD, 256>& pal, DWORD rgb) {
         long long dg = int((pal[i] >> 8) & 0xFF) - int((rgb >> 8) & 0xFF);
         long long db = int(pal[i] & 0xFF) - int(rgb & 0xFF);
         long long d = dr * dr + dg * dg + db * db;
-        if (bestD < 0 || d < bestD) { bestD = d; best = i; if (d == 0) break; }
+        if (bestD < 0 || d < bestD) {
+            bestD = d;
+            best = i;
+            if (d == 0) break;
+        }
     }
     return best;
 }
-
 
 TBitmap::TBitmap() : Canvas(new TCanvas(this)) {
     canvas_.reset(Canvas);
@@ -75,7 +76,8 @@ void TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
     try {
         bits.resize(size_t(stride) * size_t(h));
     } catch (const std::bad_alloc&) {
-        throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
+                              " pixels");
     }
     const bool copy = keep && !blank_ && width_ > 0 && height_ > 0 && w > 0 && h > 0;
     if (copy) {
@@ -87,11 +89,19 @@ void TBitmap::Reallocate(int w, int h, TPixelFormat f, bool keep) {
             for (int x = 0; x < cw; ++x) {
                 DWORD rgb;
                 if (format_ == pf8bit) rgb = palette_[s[x]];
-                else if (format_ == pf24bit) rgb = DWORD(s[3 * x]) | DWORD(s[3 * x + 1]) << 8 | DWORD(s[3 * x + 2]) << 16;
-                else { DWORD v; std::memcpy(&v, s + 4 * x, 4); rgb = v & 0xFFFFFFu; }
+                else if (format_ == pf24bit)
+                    rgb = DWORD(s[3 * x]) | DWORD(s[3 * x + 1]) << 8 | DWORD(s[3 * x + 2]) << 16;
+                else {
+                    DWORD v;
+                    std::memcpy(&v, s + 4 * x, 4);
+                    rgb = v & 0xFFFFFFu;
+                }
                 if (f == pf8bit) d[x] = format_ == pf8bit ? s[x] : BYTE(Nearest(palette_, rgb));
-                else if (f == pf24bit) { d[3 * x] = BYTE(rgb); d[3 * x + 1] = BYTE(rgb >> 8); d[3 * x + 2] = BYTE(rgb >> 16); }
-                else std::memcpy(d + 4 * x, &rgb, 4);
+                else if (f == pf24bit) {
+                    d[3 * x] = BYTE(rgb);
+                    d[3 * x + 1] = BYTE(rgb >> 8);
+                    d[3 * x + 2] = BYTE(rgb >> 16);
+                } else std::memcpy(d + 4 * x, &rgb, 4);
             }
         }
     }

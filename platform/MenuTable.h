@@ -32,13 +32,13 @@ enum MenuMark : unsigned {
 
 template <class F>
 struct MenuRow {
-    TMenuItem* F::*item;               // nullptr: an item no code refers to (separators)
-    TMenuItem* F::*parent;             // an earlier row's item; nullptr: the top of the menu
-    const char* caption;               // "-": a separator
-    void (F::*click)(TObject*);        // nullptr: no handler
-    const char* shortCut;              // as the menus show it ("Ctrl+O", "F2", "Del"); "" for none
-    unsigned marks;                    // MenuMark values
-    int group;                         // GroupIndex of a radio item (ignored without kRadio)
+    TMenuItem* F::*item;          // nullptr: an item no code refers to (separators)
+    TMenuItem* F::*parent;        // an earlier row's item; nullptr: the top of the menu
+    const char* caption;          // "-": a separator
+    void (F::*click)(TObject*);   // nullptr: no handler
+    const char* shortCut;         // as the menus show it ("Ctrl+O", "F2", "Del"); "" for none
+    unsigned marks;               // MenuMark values
+    int group;                    // GroupIndex of a radio item (ignored without kRadio)
 };
 
 // Makes the rows' items in order under `bar` (rows without parent) or `popup` (rows without parent
@@ -63,4 +63,4 @@ void BuildMenuTable(F* form, std::type_identity_t<std::span<const MenuRow<F>>> r
     }
 }
 
-}  // namespace px
+}   // namespace px

@@ -27,27 +27,30 @@ struct KeyName {
     const char* name;
 };
 const KeyName kKeyNames[] = {
-    {VK_BACK, "BkSp"}, {VK_TAB, "Tab"}, {VK_RETURN, "Enter"}, {VK_ESCAPE, "Esc"}, {VK_SPACE, "Space"},
-    {VK_PRIOR, "PgUp"}, {VK_NEXT, "PgDn"}, {VK_END, "End"}, {VK_HOME, "Home"}, {VK_LEFT, "Left"},
-    {VK_UP, "Up"}, {VK_RIGHT, "Right"}, {VK_DOWN, "Down"}, {VK_INSERT, "Ins"}, {VK_DELETE, "Del"},
-    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"}, {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num ."},
-    {VK_DIVIDE, "Num /"},
+    {VK_BACK, "BkSp"},      {VK_TAB, "Tab"},     {VK_RETURN, "Enter"},   {VK_ESCAPE, "Esc"},    {VK_SPACE, "Space"},
+    {VK_PRIOR, "PgUp"},     {VK_NEXT, "PgDn"},   {VK_END, "End"},        {VK_HOME, "Home"},     {VK_LEFT, "Left"},
+    {VK_UP, "Up"},          {VK_RIGHT, "Right"}, {VK_DOWN, "Down"},      {VK_INSERT, "Ins"},    {VK_DELETE, "Del"},
+    {VK_MULTIPLY, "Num *"}, {VK_ADD, "Num +"},   {VK_SUBTRACT, "Num -"}, {VK_DECIMAL, "Num ."}, {VK_DIVIDE, "Num /"},
 };
 
 String Lower(String s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
-}  // namespace
+}   // namespace
 
 String ShortCutToText(TShortCut sc) {
     if (sc == 0) return "";
     WORD key = sc & 0xFF;
     String name;
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) name = String(1, char(key));
-    else if (key >= VK_F1 && key <= VK_F12) { name = "F"; name += std::to_string(key - VK_F1 + 1); }
-    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) { name = "Num "; name += std::to_string(key - VK_NUMPAD0); }
-    else {
+    else if (key >= VK_F1 && key <= VK_F12) {
+        name = "F";
+        name += std::to_string(key - VK_F1 + 1);
+    } else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) {
+        name = "Num ";
+        name += std::to_string(key - VK_NUMPAD0);
+    } else {
         for (const auto& k : kKeyNames)
             if (k.key == key) name = k.name;
         if (name.empty()) return "";
@@ -64,10 +67,16 @@ TShortCut TextToShortCut(const String& text) {
     TShortCut mods = 0;
     for (;;) {
         String l = Lower(rest);
-        if (l.rfind("shift+", 0) == 0) { mods |= scShift; rest = rest.substr(6); }
-        else if (l.rfind("ctrl+", 0) == 0) { mods |= scCtrl; rest = rest.substr(5); }
-        else if (l.rfind("alt+", 0) == 0) { mods |= scAlt; rest = rest.substr(4); }
-        else break;
+        if (l.rfind("shift+", 0) == 0) {
+            mods |= scShift;
+            rest = rest.substr(6);
+        } else if (l.rfind("ctrl+", 0) == 0) {
+            mods |= scCtrl;
+            rest = rest.substr(5);
+        } else if (l.rfind("alt+", 0) == 0) {
+            mods |= scAlt;
+            rest = rest.substr(4);
+        } else break;
     }
     if (rest.empty()) return 0;
     String l = Lower(rest);
@@ -96,8 +105,8 @@ TShortCut TextToShortCut(const String& text) {
 // TMenuItem
 
 struct TMenuItem::Impl {
-    QPointer<QAction> leaf;      // the item's action while it has no subitems
-    QPointer<QMenu> sub;         // its menu once it has subitems
+    QPointer<QAction> leaf;   // the item's action while it has no subitems
+    QPointer<QMenu> sub;      // its menu once it has subitems
     // Exclusive toolkit groups of the radio subitems by GroupIndex: the toolkit draws radio marks
     // for their actions. Which item is checked stays the items' own state.
     std::map<int, std::unique_ptr<QActionGroup>> radioGroups;
@@ -130,7 +139,8 @@ TForm* BarFormOf(const TMenuItem* item) {
 // rows: the window grows or shrinks by the bar's difference.
 class KeepClientArea {
 public:
-    explicit KeepClientArea(const TMenuItem* item) : form_(BarFormOf(item)), before_(form_ ? form_->MenuBarHeight() : 0) {}
+    explicit KeepClientArea(const TMenuItem* item)
+        : form_(BarFormOf(item)), before_(form_ ? form_->MenuBarHeight() : 0) {}
     ~KeepClientArea() {
         if (!form_) return;
         const int grown = form_->MenuBarHeight() - before_;
@@ -144,7 +154,7 @@ private:
     int before_;
 };
 
-}  // namespace
+}   // namespace
 
 TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), impl_(std::make_unique<Impl>()) {}
 
@@ -174,7 +184,10 @@ QMenu* px::SubMenuOf(TMenuItem* item) {
         impl->sub = new QMenu;
         impl->sub->setFont(px::MenuFont());
         QObject::connect(impl->sub.data(), &QMenu::aboutToShow, [item] {
-            if (item->GetParent()) SafeCall(item, [item] { if (item->OnClick) item->OnClick(item); });
+            if (item->GetParent())
+                SafeCall(item, [item] {
+                    if (item->OnClick) item->OnClick(item);
+                });
         });
         delete impl->leaf.data();
     }
@@ -243,7 +256,10 @@ void TMenuItem::SetChecked(bool v) {
     SyncAction();
 }
 bool TMenuItem::GetEnabled() const { return enabled_; }
-void TMenuItem::SetEnabled(bool v) { enabled_ = v; SyncAction(); }
+void TMenuItem::SetEnabled(bool v) {
+    enabled_ = v;
+    SyncAction();
+}
 bool TMenuItem::GetVisible() const { return visible_; }
 void TMenuItem::SetVisible(bool v) {
     const KeepClientArea keep(this);
@@ -263,11 +279,20 @@ void TMenuItem::SetGroupIndex(int v) {
     SyncAction();
 }
 TShortCut TMenuItem::GetShortCut() const { return shortCut_; }
-void TMenuItem::SetShortCut(TShortCut v) { shortCut_ = v; SyncAction(); }
+void TMenuItem::SetShortCut(TShortCut v) {
+    shortCut_ = v;
+    SyncAction();
+}
 String TMenuItem::GetHint() const { return hint_; }
-void TMenuItem::SetHint(String v) { hint_ = std::move(v); SyncAction(); }
+void TMenuItem::SetHint(String v) {
+    hint_ = std::move(v);
+    SyncAction();
+}
 bool TMenuItem::GetDefault() const { return default_; }
-void TMenuItem::SetDefault(bool v) { default_ = v; SyncAction(); }
+void TMenuItem::SetDefault(bool v) {
+    default_ = v;
+    SyncAction();
+}
 
 void TMenuItem::TurnSiblingsOff() {
     if (!parent_) return;
@@ -337,7 +362,9 @@ TMenuItem* TMenuItem::AddItem(const String& caption, TNotifyEvent onClick, TShor
 }
 
 void TMenuItem::Click() {
-    SafeCall(this, [&] { if (OnClick) OnClick(this); });
+    SafeCall(this, [&] {
+        if (OnClick) OnClick(this);
+    });
 }
 
 bool TMenuItem::EffectivelyEnabled() const {
@@ -364,7 +391,10 @@ String TMenuItem::PlainCaption() const {
     String out;
     for (size_t i = 0; i < caption_.size(); ++i) {
         if (caption_[i] == '&') {
-            if (i + 1 < caption_.size() && caption_[i + 1] == '&') { out += '&'; ++i; }
+            if (i + 1 < caption_.size() && caption_[i + 1] == '&') {
+                out += '&';
+                ++i;
+            }
             continue;
         }
         out += caption_[i];
@@ -435,7 +465,7 @@ std::vector<QString> BarTexts(const TMainMenu* menu) {
     return texts;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<int> px::MenuBarRowLengths(const std::vector<QString>& texts, int width) {
     BarMetrics& m = Metrics();
@@ -484,7 +514,9 @@ public:
         return m ? MenuBarHeightFor(m, w) : 0;
     }
     QSize sizeHint() const override { return QSize(QMenuBar::sizeHint().width(), heightForWidth(width())); }
-    QSize minimumSizeHint() const override { return QSize(QMenuBar::minimumSizeHint().width(), heightForWidth(width())); }
+    QSize minimumSizeHint() const override {
+        return QSize(QMenuBar::minimumSizeHint().width(), heightForWidth(width()));
+    }
 
 protected:
     void resizeEvent(QResizeEvent* e) override {
@@ -505,7 +537,8 @@ private:
     void LayOutLater() {
         if (pending_) return;
         pending_ = true;
-        QMetaObject::invokeMethod(this, [this] { LayOut(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { LayOut(); }, Qt::QueuedConnection);
     }
 
     // Puts each entry into its row for the bar's present width (an invisible entry goes with the
@@ -616,17 +649,20 @@ void ScheduleRebuild(TMenu* menu) {
     p.push_back(menu);
     if (p.size() > 1) return;
     px::EnsureGuiApp();
-    QMetaObject::invokeMethod(qApp, [] {
-        auto pending = std::move(PendingMenus());
-        PendingMenus().clear();
-        for (TMenu* m : pending) {
-            auto& live = LiveMenus();
-            if (std::find(live.begin(), live.end(), m) != live.end()) m->ItemsChanged();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            auto pending = std::move(PendingMenus());
+            PendingMenus().clear();
+            for (TMenu* m : pending) {
+                auto& live = LiveMenus();
+                if (std::find(live.begin(), live.end(), m) != live.end()) m->ItemsChanged();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-}  // namespace
+}   // namespace
 
 TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), Items(new TMenuItem(this)) {
     Items->menu_ = this;
@@ -687,7 +723,9 @@ void TPopupMenu::Popup(int x, int y) {
     px::EnsureGuiApp();
     ++popupCount_;
     lastPos_ = TPoint(x, y);
-    SafeCall(this, [&] { if (OnPopup) OnPopup(this); });
+    SafeCall(this, [&] {
+        if (OnPopup) OnPopup(this);
+    });
     if (!impl_->menu) {
         impl_->menu = new QMenu;
         impl_->menu->setFont(px::MenuFont());

@@ -43,9 +43,9 @@ public:
 
     void Add(TMenuItem* item);
     void Insert(int index, TMenuItem* item);
-    void Delete(int index);          // removes (does not delete) the item at index
+    void Delete(int index);   // removes (does not delete) the item at index
     void Remove(TMenuItem* item);
-    void Clear();                    // deletes every subitem
+    void Clear();   // deletes every subitem
     int IndexOf(const TMenuItem* item) const;
     int GetCount() const { return int(items_.size()); }
     void SetCountIgnored(int) {}
@@ -55,6 +55,7 @@ public:
     public:
         explicit ItemsIndexer(const TMenuItem* o) : o_(o) {}
         TMenuItem* operator[](int i) const { return o_->items_.at(size_t(i)); }
+
     private:
         const TMenuItem* o_;
     };
@@ -79,7 +80,7 @@ public:
     String PlainCaption() const;
 
     // ---- for the platform layer (the toolkit side: QtWindows_p.h) ----
-    void SyncAction();           // brings the toolkit's action up to the item's state
+    void SyncAction();   // brings the toolkit's action up to the item's state
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
@@ -90,7 +91,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::vector<TMenuItem*> items_;
     TMenuItem* parent_ = nullptr;
-    TMenu* menu_ = nullptr;      // set on the root item
+    TMenu* menu_ = nullptr;   // set on the root item
     String caption_;
     String hint_;
     bool checked_ = false, enabled_ = true, visible_ = true, radio_ = false, default_ = false;
@@ -117,6 +118,7 @@ public:
     TForm* Form() const { return form_; }
     void AttachTo(TForm* form);   // the form's Menu setter calls this
     struct Impl;
+
 private:
     TForm* form_ = nullptr;
 };
@@ -131,6 +133,7 @@ public:
     // Shows the menu at screen position (x, y); returns at once, a chosen item runs its OnClick later.
     void Popup(int x, int y);
     struct Impl;
+
 private:
     friend struct px::test::Access;
     std::unique_ptr<Impl> impl_;

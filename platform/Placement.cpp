@@ -19,7 +19,7 @@ long long Covered(const TRect& a, const std::vector<TRect>& rects) {
     return sum;
 }
 
-}  // namespace
+}   // namespace
 
 bool HidesTitle(const TRect& r, const TRect& title, const TRect& work) {
     const int left = std::max(title.Left, work.Left), right = std::min(title.Right, work.Right);
@@ -58,7 +58,8 @@ TPoint PlaceWindow(int w, int h, const PlacementAreas& areas, int head) {
             const TRect r(x, y, x + w, y + h);
             int hidden = 0;
             for (const TRect& t : areas.titles) hidden += HidesTitle(r, t, work);
-            const long long gapRight = std::max(work.Right - r.Right, 0), gapBottom = std::max(work.Bottom - r.Bottom, 0);
+            const long long gapRight = std::max(work.Right - r.Right, 0),
+                            gapBottom = std::max(work.Bottom - r.Bottom, 0);
             const long long bars = Covered(r, areas.keepClear) + Covered(TRect(x, y, x + w, y + head), areas.windows);
             const Score s{hidden, bars, Covered(r, areas.avoid), gapRight + gapBottom, gapRight};
             if (std::get<0>(bestScore) < 0 || s < bestScore) {
@@ -69,4 +70,4 @@ TPoint PlaceWindow(int w, int h, const PlacementAreas& areas, int head) {
     return best;
 }
 
-}  // namespace px
+}   // namespace px

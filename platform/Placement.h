@@ -9,12 +9,12 @@
 namespace px {
 
 struct PlacementAreas {
-    TRect work;                      // where windows may go: the screen's work area
-    std::vector<TRect> titles;       // title bars: none hidden (too little left to grab) where a place allows
-    std::vector<TRect> keepClear;    // covered only when nothing else is possible: title and menu bars
-    std::vector<TRect> avoid;        // covered only when nothing clear is free: other windows, bars
-    std::vector<TRect> windows;      // the other windows: any of them may come to lie over the window's
-                                     // own bars, which counts as covering bars
+    TRect work;                     // where windows may go: the screen's work area
+    std::vector<TRect> titles;      // title bars: none hidden (too little left to grab) where a place allows
+    std::vector<TRect> keepClear;   // covered only when nothing else is possible: title and menu bars
+    std::vector<TRect> avoid;       // covered only when nothing clear is free: other windows, bars
+    std::vector<TRect> windows;     // the other windows: any of them may come to lie over the window's
+                                    // own bars, which counts as covering bars
 };
 
 // Pixels of a title bar that must stay uncovered, side by side, for the user to grab it.
@@ -32,4 +32,4 @@ TPoint PlaceWindow(int w, int h, const PlacementAreas& areas, int head = 0);
 // than kTitleGrip of it (or of its part within `work`, when that is narrower) uncovered on either side.
 bool HidesTitle(const TRect& r, const TRect& title, const TRect& work);
 
-}  // namespace px
+}   // namespace px

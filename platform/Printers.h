@@ -25,8 +25,8 @@ public:
     int GetPageWidth() const;
     int GetPageHeight() const;
     void SetIgnored(int) {}
-    TProperty<TPrinter, int, &TPrinter::GetPageWidth, &TPrinter::SetIgnored> PageWidth{this};    // pixels
-    TProperty<TPrinter, int, &TPrinter::GetPageHeight, &TPrinter::SetIgnored> PageHeight{this};  // pixels
+    TProperty<TPrinter, int, &TPrinter::GetPageWidth, &TPrinter::SetIgnored> PageWidth{this};     // pixels
+    TProperty<TPrinter, int, &TPrinter::GetPageHeight, &TPrinter::SetIgnored> PageHeight{this};   // pixels
     int PageNumber() const { return pageNumber_; }
     bool Printing() const { return printing_; }
     bool Aborted() const { return aborted_; }
@@ -43,7 +43,7 @@ public:
     TCanvas* Canvas() const;   // the current page
     void BeginDoc();
     void NewPage();
-    void EndDoc();             // sends the pages to the dialog host (printer or PDF file)
+    void EndDoc();   // sends the pages to the dialog host (printer or PDF file)
     void Abort();
     // Copies a bitmap stretched onto the rectangle of the page.
     void StretchBitmap(const TRect& dest, const TBitmap* bmp);

@@ -29,7 +29,7 @@ public:
         return QApplication::notify(receiver, event);
     }
 };
-}  // namespace
+}   // namespace
 
 void EnsureGuiApp(int argc, char** argv) {
     if (QCoreApplication::instance()) return;
@@ -60,10 +60,8 @@ QImage WrapBitmap(TBitmap& bmp) {
         img.setColorTable(table);
         return img;
     }
-    case 24:
-        return QImage(bits, bmp.GetWidth(), bmp.GetHeight(), bmp.Stride(), QImage::Format_BGR888);
-    default:
-        return QImage(bits, bmp.GetWidth(), bmp.GetHeight(), bmp.Stride(), QImage::Format_RGB32);
+    case 24: return QImage(bits, bmp.GetWidth(), bmp.GetHeight(), bmp.Stride(), QImage::Format_BGR888);
+    default: return QImage(bits, bmp.GetWidth(), bmp.GetHeight(), bmp.Stride(), QImage::Format_RGB32);
     }
 }
 
@@ -83,4 +81,4 @@ void ImageToBitmap(const QImage& img, TBitmap& bmp) {
     }
 }
 
-}  // namespace px
+}   // namespace px

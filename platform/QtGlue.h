@@ -29,4 +29,4 @@ QFont MenuFont();
 // that the menu bars fit the windows' specified widths.
 void StyleMenuBar(QWidget* bar);
 
-}  // namespace px
+}   // namespace px

@@ -24,6 +24,7 @@ class FormWindow : public QMainWindow {
 public:
     explicit FormWindow(TForm* f) : form(f) {}
     TForm* form;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -35,6 +36,7 @@ class ClientWidget : public QWidget {
 public:
     explicit ClientWidget(TForm* f);
     TForm* form;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -42,14 +44,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+
 private:
     bool clicked_ = false;
 };
 
 // Associates widgets with the controls that own them.
 void SetControlOf(QWidget* w, TControl* c);
-TControl* ControlOf(const QWidget* w);            // this widget only
-TWinControl* WinControlAt(const QWidget* w);      // nearest TWinControl of w or its parents
+TControl* ControlOf(const QWidget* w);         // this widget only
+TWinControl* WinControlAt(const QWidget* w);   // nearest TWinControl of w or its parents
 
 WORD QtKeyToVK(int key, Qt::KeyboardModifiers mods);
 // Reverse map for the test driver: Qt key, keypad flag and the character typed (0 for none).
@@ -86,7 +89,7 @@ QMenu* SubMenuOf(TMenuItem* item);
 // `estimate` the last frame seen around any window, else none.
 TRect FrameOf(const TForm* form, bool estimate);
 
-}  // namespace px
+}   // namespace px
 
 struct TForm::Impl {
     px::FormWindow* window = nullptr;
@@ -97,9 +100,9 @@ struct TForm::Impl {
     QEventLoop* modalLoop = nullptr;
     TWinControl* focused = nullptr;
     bool paintPending = false;
-    bool dying = false;   // the form is being destroyed
-    bool framed = false;  // the window manager's frame was seen around the window: `frame`
+    bool dying = false;    // the form is being destroyed
+    bool framed = false;   // the window manager's frame was seen around the window: `frame`
     TRect frame;
-    bool closing = false; // OnCloseQuery/OnClose are running
+    bool closing = false;   // OnCloseQuery/OnClose are running
     void SetFocused(TForm* form, TWinControl* c);
 };

@@ -30,7 +30,9 @@ void TLabel::SetCaption(String v) {
     auto* l = static_cast<QLabel*>(widget_);
     String shown;
     for (size_t i = 0; i < caption_.size(); ++i) {   // '&' marks an accelerator; "&&" is one '&'
-        if (caption_[i] == '&' && i + 1 < caption_.size()) { ++i; }
+        if (caption_[i] == '&' && i + 1 < caption_.size()) {
+            ++i;
+        }
         shown += caption_[i];
     }
     l->setText(px::QStr(shown));
@@ -49,7 +51,11 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
     Color = clWindow;
     auto* e = new QLineEdit;
     AttachWidget(e);
-    QObject::connect(e, &QLineEdit::textChanged, [this] { SafeCall(this, [this] { if (OnChange) OnChange(this); }); });
+    QObject::connect(e, &QLineEdit::textChanged, [this] {
+        SafeCall(this, [this] {
+            if (OnChange) OnChange(this);
+        });
+    });
 }
 
 String TEdit::GetText() const { return px::Str(static_cast<QLineEdit*>(widget_)->text()); }
@@ -59,9 +65,15 @@ void TEdit::SetText(String v) {
     if (e->text() != q) e->setText(q);   // OnChange through textChanged
 }
 bool TEdit::GetReadOnly() const { return readOnly_; }
-void TEdit::SetReadOnly(bool v) { readOnly_ = v; static_cast<QLineEdit*>(widget_)->setReadOnly(v); }
+void TEdit::SetReadOnly(bool v) {
+    readOnly_ = v;
+    static_cast<QLineEdit*>(widget_)->setReadOnly(v);
+}
 int TEdit::GetMaxLength() const { return maxLength_; }
-void TEdit::SetMaxLength(int v) { maxLength_ = v; static_cast<QLineEdit*>(widget_)->setMaxLength(v > 0 ? v : 32767); }
+void TEdit::SetMaxLength(int v) {
+    maxLength_ = v;
+    static_cast<QLineEdit*>(widget_)->setMaxLength(v > 0 ? v : 32767);
+}
 void TEdit::SelectAll() { static_cast<QLineEdit*>(widget_)->selectAll(); }
 
 // ---- TCheckBox ----
@@ -144,12 +156,22 @@ void TButton::Click() {
 TBitBtnKind TBitBtn::GetKind() const { return kind_; }
 void TBitBtn::SetKind(TBitBtnKind k) {
     kind_ = k;
-    struct K { TBitBtnKind k; const char* caption; TModalResult mr; bool def, cancel; };
-    static const K kinds[] = {{bkOK, "OK", mrOk, true, false}, {bkCancel, "Cancel", mrCancel, false, true},
-                              {bkHelp, "&Help", mrNone, false, false}, {bkYes, "&Yes", mrYes, true, false},
-                              {bkNo, "&No", mrNo, false, true}, {bkClose, "&Close", mrNone, false, false},
-                              {bkAbort, "Abort", mrAbort, false, true}, {bkRetry, "&Retry", mrRetry, false, false},
-                              {bkIgnore, "&Ignore", mrIgnore, false, false}, {bkAll, "&All", mrAll, false, false}};
+    struct K {
+        TBitBtnKind k;
+        const char* caption;
+        TModalResult mr;
+        bool def, cancel;
+    };
+    static const K kinds[] = {{bkOK, "OK", mrOk, true, false},
+                              {bkCancel, "Cancel", mrCancel, false, true},
+                              {bkHelp, "&Help", mrNone, false, false},
+                              {bkYes, "&Yes", mrYes, true, false},
+                              {bkNo, "&No", mrNo, false, true},
+                              {bkClose, "&Close", mrNone, false, false},
+                              {bkAbort, "Abort", mrAbort, false, true},
+                              {bkRetry, "&Retry", mrRetry, false, false},
+                              {bkIgnore, "&Ignore", mrIgnore, false, false},
+                              {bkAll, "&All", mrAll, false, false}};
     for (const K& e : kinds) {
         if (e.k != k) continue;
         Caption = e.caption;
@@ -178,7 +200,10 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), Items(new TStrin
         });
     });
     QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [this] {
-        if (!loading_) SafeCall(this, [this] { if (OnChange) OnChange(this); });
+        if (!loading_)
+            SafeCall(this, [this] {
+                if (OnChange) OnChange(this);
+            });
     });
 }
 
@@ -237,7 +262,10 @@ void TComboBox::SetStyle(TComboBoxStyle s) {
         if (editable) {
             c->setInsertPolicy(QComboBox::NoInsert);
             QObject::connect(c->lineEdit(), &QLineEdit::textEdited, [this] {
-                if (!loading_) SafeCall(this, [this] { if (OnChange) OnChange(this); });
+                if (!loading_)
+                    SafeCall(this, [this] {
+                        if (OnChange) OnChange(this);
+                    });
             });
         }
     }
@@ -289,7 +317,9 @@ void TScrollBar::ChangePosition(int p) {
     if (p == pos_) return;
     pos_ = p;
     Sync();
-    SafeCall(this, [this] { if (OnChange) OnChange(this); });
+    SafeCall(this, [this] {
+        if (OnChange) OnChange(this);
+    });
 }
 
 TScrollBarKind TScrollBar::GetKind() const { return kind_; }
@@ -313,9 +343,15 @@ void TScrollBar::SetPageSize(int v) {
 int TScrollBar::GetPosition() const { return pos_; }
 void TScrollBar::SetPosition(int v) { SetParams(v, min_, max_); }
 int TScrollBar::GetSmallChange() const { return small_; }
-void TScrollBar::SetSmallChange(int v) { small_ = v; Sync(); }
+void TScrollBar::SetSmallChange(int v) {
+    small_ = v;
+    Sync();
+}
 int TScrollBar::GetLargeChange() const { return large_; }
-void TScrollBar::SetLargeChange(int v) { large_ = v; Sync(); }
+void TScrollBar::SetLargeChange(int v) {
+    large_ = v;
+    Sync();
+}
 
 void TScrollBar::SetParams(int position, int min, int max) {
     // A range that ends before it starts is taken as empty (the original refused it with an error).

@@ -10,6 +10,7 @@ public:
     PX_PROPERTY(TLabel, String, Caption)
     bool AutoSize = true;
     bool Transparent = false;
+
 private:
     String caption_;
 };
@@ -23,6 +24,7 @@ public:
     TNotifyEvent OnChange;   // after every change of Text, by the user or the program
     void SelectAll();
     void Clear() { Text = ""; }
+
 private:
     bool readOnly_ = false;
     int maxLength_ = 0;
@@ -48,6 +50,7 @@ public:
     PX_PROPERTY(TRadioButton, String, Caption)
     PX_PROPERTY(TRadioButton, bool, Checked)
     void Click() override;
+
 private:
     bool checked_ = false;
 };
@@ -87,6 +90,7 @@ public:
     TNotifyEvent OnChange;   // the user picked an item or edited the text (not on changes from code)
     TNotifyEvent OnSelect;
     struct Impl;
+
 private:
     void Reload();
     TComboBoxStyle style_ = csDropDown;
@@ -119,6 +123,7 @@ public:
     int MaxUserPosition() const;   // Max - PageSize + 1 (at least Min)
     TNotifyEvent OnChange;
     struct Impl;
+
 private:
     friend struct px::test::Access;
     void Sync();

@@ -17,8 +17,8 @@ namespace px::test {
 // from AdvanceTime, in deadline order, never by themselves.
 void UseVirtualTime(bool on);
 bool VirtualTime();
-long long Now();                 // virtual ms since start
-void AdvanceTime(int ms);        // fires every timer that falls due, events processed after each
+long long Now();            // virtual ms since start
+void AdvanceTime(int ms);   // fires every timer that falls due, events processed after each
 // Runs the application loop until the main form closes, advancing virtual time from timer to timer;
 // stops (returns false) when nothing is left to happen or after maxMs of virtual time.
 bool RunUntilTerminated(int maxMs = 600000);
@@ -41,4 +41,4 @@ void SetRecorder(TCanvas* canvas, std::vector<String>* log, bool rasterise = tru
 void SetFixedFontMetrics(int charWidth, int height);
 void ResetFontMetrics();
 
-}  // namespace px::test
+}   // namespace px::test

@@ -27,4 +27,4 @@ struct VectorStateGuard {
     ~VectorStateGuard() { ClearUpperVectorState(); }
 };
 
-}  // namespace px
+}   // namespace px

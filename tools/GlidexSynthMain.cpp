@@ -34,12 +34,12 @@ const char* kUsage =
     "  --seed S            random seed (default 1)\n"
     "  --help              this text\n";
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     glidex::synth::TrackSpec spec;
     int tracks = 100, seed = 1, layout = 2022;
-    double maxD = -1;  // with a range: each track's D uniform in [spec.D_um2PerS, maxD]
+    double maxD = -1;   // with a range: each track's D uniform in [spec.D_um2PerS, maxD]
     glidex::synth::Field field;
     std::string truth;
     pxtools::CommandLine args("glidexsynth", kUsage);
@@ -47,71 +47,104 @@ int main(int argc, char** argv) {
     args.Option("--tracks", Whole(0, 10000000, tracks), "bad --tracks");
     args.Option("--len", Whole(0, 1000000, spec.len), "bad --len");
     args.Option("--first", Whole(0, 1 << 24, spec.first), "bad --first");
-    args.Option("--dt", [&](const std::string& v) {
-        double d = 0;
-        if (!pxtools::ParseNumber(v, d) || d <= 0) return false;
-        spec.dTime_s = d * 0.001;
-        return true;
-    }, "bad --dt");
-    args.Option("--diffusion", [&](const std::string& v) {
-        std::string p, q;
-        double d = 0, e = 0;
-        if (pxtools::Split(v, ':', p, q)) {
-            if (!pxtools::ParseNumber(p, d) || !pxtools::ParseNumber(q, e) || d < 0 || e < d) return false;
-            maxD = e;
-        } else if (!pxtools::ParseNumber(v, d) || d < 0) {
-            return false;
-        }
-        spec.D_um2PerS = d;
-        return true;
-    }, "bad --diffusion");
-    args.Option("--truth", [&](const std::string& v) { truth = v; return true; }, "");
+    args.Option(
+        "--dt",
+        [&](const std::string& v) {
+            double d = 0;
+            if (!pxtools::ParseNumber(v, d) || d <= 0) return false;
+            spec.dTime_s = d * 0.001;
+            return true;
+        },
+        "bad --dt");
+    args.Option(
+        "--diffusion",
+        [&](const std::string& v) {
+            std::string p, q;
+            double d = 0, e = 0;
+            if (pxtools::Split(v, ':', p, q)) {
+                if (!pxtools::ParseNumber(p, d) || !pxtools::ParseNumber(q, e) || d < 0 || e < d) return false;
+                maxD = e;
+            } else if (!pxtools::ParseNumber(v, d) || d < 0) {
+                return false;
+            }
+            spec.D_um2PerS = d;
+            return true;
+        },
+        "bad --diffusion");
+    args.Option(
+        "--truth",
+        [&](const std::string& v) {
+            truth = v;
+            return true;
+        },
+        "");
     args.Option("--velocity", Number(spec.speed_umPerS), "bad --velocity");
-    args.Option("--direction", [&](const std::string& v) {
-        double d = 0;
-        if (!pxtools::ParseNumber(v, d)) return false;
-        spec.angle_rad = d * M_PI / 180;
-        return true;
-    }, "bad --direction");
-    args.Option("--field", [&](const std::string& v) {
-        std::string w = v, h = v;
-        if (!pxtools::Split(v, 'x', w, h)) h = w = v;
-        return pxtools::ParseNumber(w, field.width_um) && pxtools::ParseNumber(h, field.height_um) &&
-               field.width_um > 0 && field.height_um > 0 && field.width_um <= 1e6 && field.height_um <= 1e6;
-    }, "bad --field");
-    args.Option("--intensity", [&](const std::string& v) {
-        double d = 0;
-        if (!pxtools::ParseNumber(v, d)) return false;
-        spec.intensityBefore = spec.intensityAfter = float(d);
-        return true;
-    }, "bad --intensity");
-    args.Option("--noise", [&](const std::string& v) {
-        double d = 0;
-        if (!pxtools::ParseNumber(v, d) || d < 0) return false;
-        spec.intensityNoise_SD = float(d);
-        return true;
-    }, "bad --noise");
-    args.Option("--stop", [&](const std::string& v) {
-        glidex::synth::Run r;
-        std::string p, q;
-        if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, r.first) ||
-            !pxtools::ParseWhole(q, 0, 1000000, r.points))
-            return false;
-        spec.stops.push_back(r);
-        return true;
-    }, "bad --stop");
-    args.Option("--step", [&](const std::string& v) {
-        std::string p, q;
-        double d = 0;
-        if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, spec.stepPoint) ||
-            !pxtools::ParseNumber(q, d))
-            return false;
-        spec.intensityAfter = float(d);
-        return true;
-    }, "bad --step");
-    args.Option("--layout", [&](const std::string& v) {
-        return pxtools::ParseWhole(v, 2016, 2022, layout) && (layout == 2016 || layout == 2022);
-    }, "bad --layout");
+    args.Option(
+        "--direction",
+        [&](const std::string& v) {
+            double d = 0;
+            if (!pxtools::ParseNumber(v, d)) return false;
+            spec.angle_rad = d * M_PI / 180;
+            return true;
+        },
+        "bad --direction");
+    args.Option(
+        "--field",
+        [&](const std::string& v) {
+            std::string w = v, h = v;
+            if (!pxtools::Split(v, 'x', w, h)) h = w = v;
+            return pxtools::ParseNumber(w, field.width_um) && pxtools::ParseNumber(h, field.height_um) &&
+                   field.width_um > 0 && field.height_um > 0 && field.width_um <= 1e6 && field.height_um <= 1e6;
+        },
+        "bad --field");
+    args.Option(
+        "--intensity",
+        [&](const std::string& v) {
+            double d = 0;
+            if (!pxtools::ParseNumber(v, d)) return false;
+            spec.intensityBefore = spec.intensityAfter = float(d);
+            return true;
+        },
+        "bad --intensity");
+    args.Option(
+        "--noise",
+        [&](const std::string& v) {
+            double d = 0;
+            if (!pxtools::ParseNumber(v, d) || d < 0) return false;
+            spec.intensityNoise_SD = float(d);
+            return true;
+        },
+        "bad --noise");
+    args.Option(
+        "--stop",
+        [&](const std::string& v) {
+            glidex::synth::Run r;
+            std::string p, q;
+            if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, r.first) ||
+                !pxtools::ParseWhole(q, 0, 1000000, r.points))
+                return false;
+            spec.stops.push_back(r);
+            return true;
+        },
+        "bad --stop");
+    args.Option(
+        "--step",
+        [&](const std::string& v) {
+            std::string p, q;
+            double d = 0;
+            if (!pxtools::Split(v, ',', p, q) || !pxtools::ParseWhole(p, 0, 1000000, spec.stepPoint) ||
+                !pxtools::ParseNumber(q, d))
+                return false;
+            spec.intensityAfter = float(d);
+            return true;
+        },
+        "bad --step");
+    args.Option(
+        "--layout",
+        [&](const std::string& v) {
+            return pxtools::ParseWhole(v, 2016, 2022, layout) && (layout == 2016 || layout == 2022);
+        },
+        "bad --layout");
     args.Option("--seed", Whole(0, 2147483647, seed), "bad --seed");
     args.Flag("--kind8", [&] { spec.threeD = true; });
     if (const int status = args.Parse(argc, argv); status >= 0) return status;
@@ -143,7 +176,8 @@ int main(int argc, char** argv) {
         if (!table.Write(line.data(), line.size())) st = pxi::Status::WriteError;
     }
     if (st == pxi::Status::Ok) st = w.Commit();
-    if (st == pxi::Status::Ok && !truth.empty() && table.Commit() != px::ReplaceStatus::Ok) st = pxi::Status::WriteError;
+    if (st == pxi::Status::Ok && !truth.empty() && table.Commit() != px::ReplaceStatus::Ok)
+        st = pxi::Status::WriteError;
     if (st != pxi::Status::Ok) {
         std::fprintf(stderr, "glidexsynth: %s: %s\n", out.c_str(), pxi::StatusText(st));
         return 1;

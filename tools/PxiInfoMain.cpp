@@ -28,14 +28,14 @@ bool Describe(const std::string& path) {
         return false;
     }
     pxi::ReadOptions options;
-    options.maxPoints = 0;  // heads only: the columns are skipped
+    options.maxPoints = 0;   // heads only: the columns are skipped
     pxi::Reader reader(f, options);
     pxi::Track t;
     // Counted as the programs keep them: a record with the points the file holds whole; a record the
     // file cuts short with those before the cut, and none without one.
     std::uint64_t tracks = 0, points = 0;
     std::int64_t shortest = -1, longest = -1;
-    std::int32_t cutWhole = 0;  // whole points of a cut last record
+    std::int32_t cutWhole = 0;   // whole points of a cut last record
     while (reader.Next(t)) {
         if (t.cut) cutWhole = t.wholePoints;
         if (t.cut && t.wholePoints == 0) continue;
@@ -50,8 +50,7 @@ bool Describe(const std::string& path) {
         if (r.status == pxi::Status::UnknownLayout)
             std::printf("%s: refused: first word %u (0x%08x) is neither 2016 nor 2022\n", path.c_str(),
                         static_cast<unsigned>(r.firstWord), static_cast<unsigned>(r.firstWord));
-        else
-            std::printf("%s: refused: %s\n", path.c_str(), pxi::StatusText(r.status));
+        else std::printf("%s: refused: %s\n", path.c_str(), pxi::StatusText(r.status));
         return false;
     }
     std::printf("%s: layout %s, %llu track%s, %llu point%s", path.c_str(), LayoutName(r.layout),
@@ -60,8 +59,7 @@ bool Describe(const std::string& path) {
     if (shortest >= 0)
         std::printf(", shortest %lld, longest %lld points\n", static_cast<long long>(shortest),
                     static_cast<long long>(longest));
-    else
-        std::printf("\n");
+    else std::printf("\n");
     const long long at = static_cast<long long>(r.stopOffset);
     switch (r.status) {
     case pxi::Status::Ok: break;
@@ -95,13 +93,14 @@ bool Describe(const std::string& path) {
     return r.status == pxi::Status::Ok || r.status == pxi::Status::CutRecord || r.status == pxi::Status::CutHead;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: pxi-info FILE...\n"
-                             "Prints each PXI track file's layout, number of tracks, total points,\n"
-                             "shortest and longest track, and its problems.\n");
+        std::fprintf(stderr,
+                     "usage: pxi-info FILE...\n"
+                     "Prints each PXI track file's layout, number of tracks, total points,\n"
+                     "shortest and longest track, and its problems.\n");
         return 2;
     }
     bool allRead = true;

@@ -34,7 +34,7 @@ bool ParseSize(const std::string& s, int& w, int& h) {
            pxtools::ParseWhole(b, 1, 100000, h);
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     pxvsynth::Options o;
@@ -42,33 +42,49 @@ int main(int argc, char** argv) {
     pxtools::CommandLine args("pxvsynth", kUsage);
     using pxtools::Number, pxtools::Whole;
     args.Option("--frames", Whole(1, pxv::kMaxFrames, o.frames), "--frames must be 1 to 10000");
-    args.Option("--size", [&](const std::string& v) { return ParseSize(v, o.width, o.height); },
-                "--size must be WxH, e.g. 64x64");
+    args.Option(
+        "--size", [&](const std::string& v) { return ParseSize(v, o.width, o.height); },
+        "--size must be WxH, e.g. 64x64");
     args.Option("--spots", Whole(0, 100000, o.spots), "--spots must be 0 to 100000");
     args.Option("--fwhm", Number(o.fwhmNm), "--fwhm needs a number");
     args.Option("--nm-per-pixel", Number(o.nmPerPixel), "--nm-per-pixel needs a number");
-    args.Option("--dt", [&](const std::string& v) {
-        if (!pxtools::ParseNumber(v, o.frameIntervalMs)) return false;
-        const double d = o.frameIntervalMs;
-        o.exposureMs = static_cast<int>(d > 0 && d < 2e9 ? d : 0);
-        return true;
-    }, "--dt needs a number");
-    args.Option("--bits", [&](const std::string& v) {
-        return pxtools::ParseWhole(v, 8, 16, o.bitsPix) && (o.bitsPix == 8 || o.bitsPix == 16);
-    }, "--bits must be 8 or 16");
+    args.Option(
+        "--dt",
+        [&](const std::string& v) {
+            if (!pxtools::ParseNumber(v, o.frameIntervalMs)) return false;
+            const double d = o.frameIntervalMs;
+            o.exposureMs = static_cast<int>(d > 0 && d < 2e9 ? d : 0);
+            return true;
+        },
+        "--dt needs a number");
+    args.Option(
+        "--bits",
+        [&](const std::string& v) {
+            return pxtools::ParseWhole(v, 8, 16, o.bitsPix) && (o.bitsPix == 8 || o.bitsPix == 16);
+        },
+        "--bits must be 8 or 16");
     args.Option("--background", Number(o.backgroundCounts), "--background needs a number");
     args.Option("--peak", Number(o.peakCounts), "--peak needs a number");
     args.Option("--diffusion", Number(o.diffusionUm2PerS), "--diffusion needs a number");
     args.Option("--velocity", Number(o.velocityUmPerS), "--velocity needs a number");
     args.Option("--direction", Number(o.directionDeg), "--direction needs a number");
     args.Option("--bleach", Whole(0, pxv::kMaxFrames, o.bleachFrame), "--bleach must be a frame number 0 to 10000");
-    args.Option("--seed", [&](const std::string& v) {
-        long long n = 0;
-        if (!pxtools::ParseWhole(v, 0, 0xFFFFFFFFLL, n)) return false;
-        o.seed = static_cast<std::uint32_t>(n);
-        return true;
-    }, "--seed must be 0 to 4294967295");
-    args.Option("--truth", [&](const std::string& v) { truth = v; return true; }, "");
+    args.Option(
+        "--seed",
+        [&](const std::string& v) {
+            long long n = 0;
+            if (!pxtools::ParseWhole(v, 0, 0xFFFFFFFFLL, n)) return false;
+            o.seed = static_cast<std::uint32_t>(n);
+            return true;
+        },
+        "--seed must be 0 to 4294967295");
+    args.Option(
+        "--truth",
+        [&](const std::string& v) {
+            truth = v;
+            return true;
+        },
+        "");
     if (const int status = args.Parse(argc, argv); status >= 0) return status;
     const std::string& out = args.Output();
     if (const std::string why = pxvsynth::CheckOptions(o); !why.empty()) return args.Refuse(why);

@@ -5,11 +5,11 @@
 namespace optics {
 
 namespace {
-constexpr double kLaserHitMm = 10;  // half-side of a laser's hit square
+constexpr double kLaserHitMm = 10;   // half-side of a laser's hit square
 constexpr double kMaxFocusMm = 10000;
 constexpr double kMaxWavelengthNm = 2000;
 constexpr int kMinRays = 2, kMaxRays = 200;
-}  // namespace
+}   // namespace
 
 int HitTest(const OPTICAL_COMPONENT* opt, int count, int mx, int my) {
     int hit = -1;
@@ -26,18 +26,10 @@ int InsertLimit(NewKind kind) { return kind == NewKind::Laser ? kMaxComponents -
 void WriteInsertDefaults(OPTICAL_COMPONENT& s, NewKind kind) {
     s.grid = 1;
     switch (kind) {
-    case NewKind::Laser:
-        s.type = otLaser, s.angle = 0, s.diam = 1, s.focus = 100, s.wavelength = 488;
-        break;
-    case NewKind::Lens:
-        s.type = otLens, s.angle = 90, s.diam = 25, s.focus = 50;
-        break;
-    case NewKind::Mirror:
-        s.type = otMirror, s.angle = 45, s.diam = 25, s.focus = 500;
-        break;
-    case NewKind::Dichroic:
-        s.type = otDichroic, s.angle = 45, s.diam = 25, s.focus = 500, s.wavelength = 500;
-        break;
+    case NewKind::Laser: s.type = otLaser, s.angle = 0, s.diam = 1, s.focus = 100, s.wavelength = 488; break;
+    case NewKind::Lens: s.type = otLens, s.angle = 90, s.diam = 25, s.focus = 50; break;
+    case NewKind::Mirror: s.type = otMirror, s.angle = 45, s.diam = 25, s.focus = 500; break;
+    case NewKind::Dichroic: s.type = otDichroic, s.angle = 45, s.diam = 25, s.focus = 500, s.wavelength = 500; break;
     case NewKind::Diaphragm:
         s.type = otIris, s.angle = 90, s.diam = 25, s.focus = 500, s.wavelength = 500, s.apert = 10;
         break;
@@ -131,4 +123,4 @@ bool OnGrid5(double mm) {
     return std::fmod(mm, 5) == 0;
 }
 
-}  // namespace optics
+}   // namespace optics

@@ -44,4 +44,4 @@ const char* PropRefusal(PropField f);
 // A coordinate in mm lies on the 5 mm grid: a whole number divisible by 5.
 bool OnGrid5(double mm);
 
-}  // namespace optics
+}   // namespace optics

@@ -18,10 +18,10 @@ LayoutRead ReadLayoutFile(const String& path, OPTICAL_COMPONENT (&opt)[kTableSlo
     if (!f) return r;
     // Records go to a scratch table first, so a failed read leaves the caller's table alone.
     std::vector<OPTICAL_COMPONENT> scratch(kTableSlots);
-    int n = 0;      // records counted
+    int n = 0;   // records counted
     bool spare = false;
     while (std::fread(&scratch[n], sizeof(OPTICAL_COMPONENT), 1, f) == 1) {
-        if (n == kMaxComponents) {  // the 201st record sits in the spare slot
+        if (n == kMaxComponents) {   // the 201st record sits in the spare slot
             spare = true;
             break;
         }
@@ -48,4 +48,4 @@ bool IsLayoutFileName(const String& arg) {
     return ext == ".pxo";
 }
 
-}  // namespace optics
+}   // namespace optics

@@ -7,8 +7,8 @@
 namespace optics {
 
 struct LayoutRead {
-    int count = 0;      // records taken into slots 0..count-1 (at most 200)
-    bool ok = false;    // the file was opened, read and closed without error
+    int count = 0;     // records taken into slots 0..count-1 (at most 200)
+    bool ok = false;   // the file was opened, read and closed without error
 };
 // Reads a layout file into opt[0..]: at most 200 counted records, a 201st goes into the spare
 // slot uncounted, a trailing partial record is ignored. Slots beyond the records read keep their
@@ -21,4 +21,4 @@ bool WriteLayoutFile(const String& path, const OPTICAL_COMPONENT* opt, int count
 // A command-line argument names a layout file: at least 4 characters ending in ".pxo" (any case).
 bool IsLayoutFileName(const String& arg);
 
-}  // namespace optics
+}   // namespace optics

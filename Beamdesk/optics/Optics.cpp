@@ -32,4 +32,4 @@ void FillDefaultSlots(OPTICAL_COMPONENT (&opt)[kTableSlots]) {
     std::memset(&opt[kMaxComponents], 0, sizeof(OPTICAL_COMPONENT));
 }
 
-}  // namespace optics
+}   // namespace optics

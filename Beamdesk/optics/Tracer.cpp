@@ -11,8 +11,8 @@ namespace {
 // A component with the geometry every segment needs, computed once per trace.
 struct Prepared {
     const OPTICAL_COMPONENT* k = nullptr;
-    double ux = 0, uy = 0;            // u(angle)
-    double e1x = 0, e1y = 0, e2x = 0, e2y = 0;  // ends, mm
+    double ux = 0, uy = 0;                       // u(angle)
+    double e1x = 0, e1y = 0, e2x = 0, e2y = 0;   // ends, mm
     bool traceable = false;
 };
 
@@ -73,7 +73,7 @@ Hit CoorCalc(const BEAM& s, const Prepared& p) {
     } else if (k.type == otBlackBar) {
         hit.stop = true;
     } else {
-        return Hit{};  // lasers and unknown kinds let rays pass
+        return Hit{};   // lasers and unknown kinds let rays pass
     }
     hit.next_ang = Normalized360(next);
     double hx = s.Xbeg - hit.Xend, hy = s.Ybeg - hit.Yend;
@@ -149,8 +149,7 @@ void DrawRayPrepared(const OPTICAL_COMPONENT& laser, const std::vector<Prepared>
         for (int seg = 0; seg < kMaxSegments; ++seg) {
             Hit h;
             if (ClosestPrepared(s, prep, &h) < 0) {
-                sink.LineTo(s.Xbeg + kFreeSegmentMm * COS(s.angle + 180),
-                            s.Ybeg + kFreeSegmentMm * SIN(s.angle + 180));
+                sink.LineTo(s.Xbeg + kFreeSegmentMm * COS(s.angle + 180), s.Ybeg + kFreeSegmentMm * SIN(s.angle + 180));
                 break;
             }
             sink.LineTo(h.Xend, h.Yend);
@@ -162,7 +161,7 @@ void DrawRayPrepared(const OPTICAL_COMPONENT& laser, const std::vector<Prepared>
     }
 }
 
-}  // namespace
+}   // namespace
 
 TColor RayColor(int wavelengthNm) {
     if (wavelengthNm < 500) return RGB(0, 0, 255);
@@ -229,4 +228,4 @@ void RayCache::Replay(RaySink& sink) const {
     }
 }
 
-}  // namespace optics
+}   // namespace optics

@@ -12,17 +12,17 @@ namespace optics {
 class RaySink {
 public:
     virtual ~RaySink() = default;
-    virtual void SetColor(TColor c) = 0;          // colour of the rays that follow
-    virtual void MoveTo(double xMm, double yMm) = 0;  // start of a ray
-    virtual void LineTo(double xMm, double yMm) = 0;  // one segment from the last point
+    virtual void SetColor(TColor c) = 0;               // colour of the rays that follow
+    virtual void MoveTo(double xMm, double yMm) = 0;   // start of a ray
+    virtual void LineTo(double xMm, double yMm) = 0;   // one segment from the last point
 };
 
 // Where a segment meets a component and how the ray goes on.
 struct Hit {
-    double dist = -1;          // mm from the segment start; -1: passes unaffected
-    double Xend = 0, Yend = 0; // hit point, mm
-    bool stop = false;         // the ray ends there
-    double next_ang = 0;       // back-direction of the next segment, degrees in [0, 360)
+    double dist = -1;            // mm from the segment start; -1: passes unaffected
+    double Xend = 0, Yend = 0;   // hit point, mm
+    bool stop = false;           // the ray ends there
+    double next_ang = 0;         // back-direction of the next segment, degrees in [0, 360)
 };
 
 // Ray colour of a wavelength in nm: blue below 500, green below 570, else red.
@@ -64,4 +64,4 @@ private:
     long traces_ = 0;
 };
 
-}  // namespace optics
+}   // namespace optics

@@ -32,7 +32,7 @@ int LayoutAxis(double sizeMm, double zoom, int room, ScrollBarLayout& bar) {
     }
     return len < 1 ? 1 : len;
 }
-}  // namespace
+}   // namespace
 
 AreaLayout LayoutArea(double xSizeMm, double ySizeMm, double zoom, int clientW, int clientH, int statusH) {
     AreaLayout l;
@@ -63,4 +63,4 @@ SizeCheck CheckTableSize(int sizeMm, bool axisX, const OPTICAL_COMPONENT* opt, i
     return SizeCheck::Ok;
 }
 
-}  // namespace optics
+}   // namespace optics

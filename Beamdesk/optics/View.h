@@ -27,24 +27,27 @@ double ZoomOutStep(double zoom);
 // One scroll bar: shown when the zoomed table is longer than the room for it.
 struct ScrollBarLayout {
     bool visible = false;
-    int max = 0;       // range 0..max pixels
+    int max = 0;   // range 0..max pixels
     int pageSize = 0;
 };
 // Drawing area and scroll bars for a table of xSizeMm x ySizeMm at `zoom` in a client area
 // of clientW x clientH pixels whose status bar is statusH high.
 struct AreaLayout {
-    int windX = 1, windY = 1;  // drawing area, pixels, at least 1 x 1
+    int windX = 1, windY = 1;   // drawing area, pixels, at least 1 x 1
     ScrollBarLayout horz, vert;
 };
-constexpr int kScrollMargin = 20;  // pixels kept for a scroll bar, shown or not
+constexpr int kScrollMargin = 20;   // pixels kept for a scroll bar, shown or not
 AreaLayout LayoutArea(double xSizeMm, double ySizeMm, double zoom, int clientW, int clientH, int statusH);
 
 // Grid of step `stepMm` over a picture of wPx x hPx pixels.
 // Each line is drawn, then its label (at the top edge for x, the left edge for y).
-struct GridLine { int mm; bool labelled; };
+struct GridLine {
+    int mm;
+    bool labelled;
+};
 struct GridPlan {
-    double xEndMm = 0, yEndMm = 0;  // visible end of the table
-    std::vector<GridLine> xs, ys;   // vertical lines at x, then horizontal lines at y
+    double xEndMm = 0, yEndMm = 0;   // visible end of the table
+    std::vector<GridLine> xs, ys;    // vertical lines at x, then horizontal lines at y
 };
 GridPlan PlanGrid(int stepMm, int wPx, int hPx, const ViewState& view);
 
@@ -60,4 +63,4 @@ enum class SizeCheck { Ok, OutOfRange, ComponentsOutside };
 // opt[0..count-1] (only the far edge counts).
 SizeCheck CheckTableSize(int sizeMm, bool axisX, const OPTICAL_COMPONENT* opt, int count);
 
-}  // namespace optics
+}   // namespace optics

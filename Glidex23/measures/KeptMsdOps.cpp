@@ -43,7 +43,7 @@ bool HasMsd(const SPOT& t) { return MsdWindowPoints(t.len) >= 2 && t.X && t.Y; }
 
 const float* ZOf(const SPOT& t, const GlidexSettings& s) { return s.useZ && t.Z ? t.Z.get() : nullptr; }
 
-}  // namespace
+}   // namespace
 
 std::uint64_t PointsFingerprint(const float* x, const float* y, const float* z, int w) {
     std::uint64_t h = Mix(std::uint64_t(w) + 1);
@@ -53,7 +53,8 @@ std::uint64_t PointsFingerprint(const float* x, const float* y, const float* z, 
         s.Add(v, w);
         std::uint64_t acc = 0;
         for (int l = 0; l < 4; ++l)
-            acc += s.a[l] * (0x9E3779B97F4A7C15ull + 2 * std::uint64_t(l)) + s.b[l] * (0xD6E8FEB86659FD93ull + 2 * std::uint64_t(l));
+            acc += s.a[l] * (0x9E3779B97F4A7C15ull + 2 * std::uint64_t(l)) +
+                   s.b[l] * (0xD6E8FEB86659FD93ull + 2 * std::uint64_t(l));
         h = Mix(h ^ acc);
     }
     return h;
@@ -112,4 +113,4 @@ double DlatOf(SPOT& t, const float* m, const GlidexSettings& s, float dT, float*
     return k.dlat;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -29,4 +29,4 @@ const float* MsdPerLagOf(SPOT& t, const GlidexSettings& s, float* scratchMsd, fl
 // result of MsdPerLagOf(t, s, …) just before, and kept while interval and mode stay; 0 for null.
 double DlatOf(SPOT& t, const float* msd_um2, const GlidexSettings& s, float dT, float* scratchDl);
 
-}  // namespace glidex
+}   // namespace glidex

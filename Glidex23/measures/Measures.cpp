@@ -28,8 +28,8 @@ typedef float Float8 __attribute__((vector_size(32)));
 // Sums over the pairs (j, j + L) common to the lags L = L0 .. L0 + n - 1 (n = 16 when wide, else 8),
 // j = 0 .. common - 1, one lane per lag, each lane adding its terms in j order exactly as Sq2 / Sq3
 // form them (lag L0 + l into sums[l]).
-__attribute__((target_clones("avx2", "default")))
-void LagBlockSums(const float* x, const float* y, const float* z, int L0, int common, bool wide, float* sums) {
+__attribute__((target_clones("avx2", "default"))) void LagBlockSums(const float* x, const float* y, const float* z,
+                                                                    int L0, int common, bool wide, float* sums) {
     // acc lane l += the term of the pair (j, k + l)
     auto add = [&](Float8& acc, int j, int k) {
         Float8 xk, yk;
@@ -85,7 +85,7 @@ void MsdPerLag(const float* x, const float* y, const float* z, float* msd, int w
     }
 }
 
-}  // namespace
+}   // namespace
 
 int MsdWindowPoints(int len) { return len > 0 ? int(0.6 * len) : 0; }
 
@@ -228,7 +228,7 @@ Line LinReg(const float* x, const float* y, int n) {
 namespace {
 // Times a point of weight w enters Sxy and Sxx: once for each whole k >= 0 with k < w.
 constexpr double kMaxRepeats = 1 << 20;   // beyond this a product stands in for the repeated sum
-}
+}   // namespace
 
 double RepeatedSum(double s, double d, long long times) {
     // While |s| stays in one binade [lo, hi) and the exact |s| ± d does too, every addition rounds to the
@@ -333,4 +333,4 @@ double Gauss(double x, double sigma) {
     return std::exp(-x * x / (2 * sigma * sigma)) / std::sqrt(6.28318530718 * sigma * sigma);
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -42,10 +42,10 @@ float MeanSpeed_umPerT(const SPOT& t, const GlidexSettings& s);
 // Best single intensity drop of a trace with windows of w points on each side (candidates k = w ..
 // n-w-1, strict improvement over a best that starts at 0, so the earliest of equal drops wins).
 struct StepTest {
-    float S = 0;       // drop / sqrt(spread before + spread after); 0 when the spread is 0
-    float up = 0;      // mean of the w points before the step, counts per pixel
-    float down = 0;    // mean of the w points from the step on
-    int stepPoint = 1; // index of the first point after the drop; 1 when no drop qualifies
+    float S = 0;         // drop / sqrt(spread before + spread after); 0 when the spread is 0
+    float up = 0;        // mean of the w points before the step, counts per pixel
+    float down = 0;      // mean of the w points from the step on
+    int stepPoint = 1;   // index of the first point after the drop; 1 when no drop qualifies
 };
 // A trace of fewer than 2 points gives S 0, up 0, down 0, step point 1.
 StepTest SingleStepTest(const float* I, int n, int w);
@@ -93,4 +93,4 @@ double LeastSq(const float* a, const float* b, int from, int to);
 // Normal density with mean 0 and standard deviation sigma; 0 when sigma is 0.
 double Gauss(double x, double sigma);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -67,4 +67,4 @@ void ClampSelection(int& a, int& b, int len) {
     b = std::clamp(b, 0, top);
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -6,10 +6,10 @@
 namespace glidex {
 
 struct WindowVelocityOptions {
-    int velStep = 3;            // frames between the two points of a speed
-    double dTime_s = 0.03;      // frame interval
-    bool independentPairs = false;  // one speed per velStep points (blocks), else one per point
-    bool absoluteX = false;     // a step towards smaller X counts negative
+    int velStep = 3;                 // frames between the two points of a speed
+    double dTime_s = 0.03;           // frame interval
+    bool independentPairs = false;   // one speed per velStep points (blocks), else one per point
+    bool absoluteX = false;          // a step towards smaller X counts negative
 };
 
 // Speeds over velStep frames for i = first, first + step, … while i < last - velStep - 1, written into
@@ -34,4 +34,4 @@ bool MendRange(double& lo, double& hi, double value);
 // Both ends of a point selection put inside 0 … len − 1 (0 for an empty track).
 void ClampSelection(int& a, int& b, int len);
 
-}  // namespace glidex
+}   // namespace glidex

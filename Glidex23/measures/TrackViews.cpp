@@ -114,4 +114,4 @@ int FusedPath(const SPOT* tracks, int num, float* x, float* y, int maxPoints) {
     return n;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -12,17 +12,17 @@ constexpr float kMissing = -200000.0f;   // a value the pair view has not got (b
 
 struct PairOptions {
     double dTime_s = 0.03;
-    double distLimit_um = 0.2;    // co-localised closer than this
+    double distLimit_um = 0.2;       // co-localised closer than this
     bool correctCrosstalk = false;   // partner intensity less 9 % of the track's
 };
 
 struct PairRows {
-    int frames = 0;        // frames of the range, both ends included (at most the rows' length)
-    int start = 0;         // first frame of the range
-    int count = 0;         // co-localised frames
-    double ratioSum = 0;   // sum of the intensity ratios partner/track over them
+    int frames = 0;                     // frames of the range, both ends included (at most the rows' length)
+    int start = 0;                      // first frame of the range
+    int count = 0;                      // co-localised frames
+    double ratioSum = 0;                // sum of the intensity ratios partner/track over them
     double maxY0 = -1e6, minY0 = 1e6;   // extremes of the partner's X and Y (missing values left out of min)
-    double maxDist = 0;    // largest of the running maximum start and row 6
+    double maxDist = 0;                 // largest of the running maximum start and row 6
 };
 
 // Rows of the pair view over the frames min(first) … max(first + len) of track t and partner p
@@ -36,8 +36,7 @@ PairRows BuildPairRows(const SPOT& t, const SPOT& p, const PairOptions& o, float
 // MSD per lag k = 1 … len/2 − 1 (mean over i of the squared 2-D step from point i to i + k) into
 // msd_um2[k], and dlat_um2PerS[k] = 0.25 · msd / (dT · k). Result: the mean Dlat over lags 2 … len/2 − 1
 // (0 without such lags).
-double MsdDlatOverLags(const float* x_um, const float* y_um, float* msd_um2, float* dlat_um2PerS, double dT_s,
-                       int len);
+double MsdDlatOverLags(const float* x_um, const float* y_um, float* msd_um2, float* dlat_um2PerS, double dT_s, int len);
 
 // Distance of each of the first n points in nm: from the track's first point with fromFirst, else from
 // the coordinate origin.
@@ -50,4 +49,4 @@ int DriftEnd(const double* driftX_um, const double* driftY_um, int n);
 // x += X[j] − 0.04, y += Y[j] − 0.04 (µm) appended; stops at maxPoints. Result: points written.
 int FusedPath(const SPOT* tracks, int num, float* x_um, float* y_um, int maxPoints);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -76,14 +76,15 @@ long long CountRows(const float* d, int n, double bin, int lowestBin, Lanes& lan
 
 constexpr long long kPairsPerThread = 2000000;   // below this a second thread costs more than it saves
 
-}  // namespace
+}   // namespace
 
 long long CountPairDifferences(const float* d, int n, double bin, int lowestBin, std::int64_t* counts, int threads) {
     if (!d || n < 2 || !(bin != 0) || !std::isfinite(bin)) return 0;
     lowestBin = std::clamp(lowestBin, 0, kStepBins);
     const long long work = (long long)n * (n - 1) / 2;
     const int workers = int(std::clamp<long long>(work / kPairsPerThread, 1, Workers(threads)));
-    std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(workers), std::vector<std::int64_t>(kStepBins));
+    std::vector<std::vector<std::int64_t>> part(static_cast<std::size_t>(workers),
+                                                std::vector<std::int64_t>(kStepBins));
     std::vector<long long> pairs(static_cast<std::size_t>(workers));
     RunWorkers(workers, [&](int w) {
         auto lanes = std::make_unique<Lanes>();
@@ -212,7 +213,7 @@ std::vector<int> FitPoints(const float* x, int n) {
     return pts;
 }
 
-}  // namespace
+}   // namespace
 
 double StepFitError(const float* y, const float* x, int n, float a0, float a1, float a2, float a3, float s,
                     float sigmaS, float sigmaN) {
@@ -227,8 +228,7 @@ double StepFitError(const float* y, const float* x, int n, float a0, float a1, f
     return err;
 }
 
-StepFit MultiGaussFit(const float* y, const float* x, int n, const std::function<void(double)>& onLevel,
-                      int threads) {
+StepFit MultiGaussFit(const float* y, const float* x, int n, const std::function<void(double)>& onLevel, int threads) {
     StepFit best;
     best.a0 = best.a1 = best.a2 = best.a3 = 50;
     best.s = 70;
@@ -319,4 +319,4 @@ StepFit MultiGaussFit(const float* y, const float* x, int n, const std::function
     return best;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -11,9 +11,9 @@
 
 namespace glidex {
 
-constexpr int kStepBins = 2000;        // bins of a pair-difference histogram
-constexpr int kStepZeroBin = 1000;     // bin of the difference 0
-constexpr int kStepPoints = 10000;     // points of a track that take part
+constexpr int kStepBins = 2000;      // bins of a pair-difference histogram
+constexpr int kStepZeroBin = 1000;   // bin of the difference 0
+constexpr int kStepPoints = 10000;   // points of a track that take part
 
 // For every pair a < b of d_nm[0 .. n-1]: bin = int((d[b] − d[a]) / bin_nm + 1000); counts[bin] + 1 when
 // lowestBin ≤ bin < 2000 (differences the float subtraction gives, divided in double). counts are added
@@ -46,10 +46,10 @@ void StepTransformInput(const float* p, float* buf);
 // a3·G(3s − x, σs) (G the normal density, Gauss), x and s in nm.
 struct StepFit {
     double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-    double s = 0;          // step length, nm
-    double sigmaS = 0;     // width of the step peaks, nm
-    double sigmaN = 0;     // width of the noise peak at 0, nm
-    double error = 0;      // best weighted error
+    double s = 0;        // step length, nm
+    double sigmaS = 0;   // width of the step peaks, nm
+    double sigmaN = 0;   // width of the noise peak at 0, nm
+    double error = 0;    // best weighted error
 };
 
 // Shrinking-grid fit of y over x_nm[0 .. n-1] (points with x < 0 skipped, the sum stops at the first x >
@@ -64,4 +64,4 @@ StepFit MultiGaussFit(const float* y, const float* x_nm, int n, const std::funct
 double StepFitError(const float* y, const float* x_nm, int n, float a0, float a1, float a2, float a3, float s,
                     float sigmaS, float sigmaN);
 
-}  // namespace glidex
+}   // namespace glidex

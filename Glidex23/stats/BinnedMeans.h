@@ -44,4 +44,4 @@ BinnedMeans<T> MeansPerBin(int nBins, bool withSem, Each&& each) {
     return r;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -116,7 +116,8 @@ struct Grid {
         const double w = std::max(x1 - x0, 0.0), h = std::max(y1 - y0, 0.0);
         double cell = std::sqrt(std::max(w * h, 0.0) / std::max(cells, 1.0));
         cell = std::max({cell, minCell, std::max(w, h) / 2048.0});
-        if (!(cell > 0) || !std::isfinite(cell)) cell = std::isfinite(std::max(w, h)) && std::max(w, h) > 0 ? std::max(w, h) : 1.0;
+        if (!(cell > 0) || !std::isfinite(cell))
+            cell = std::isfinite(std::max(w, h)) && std::max(w, h) > 0 ? std::max(w, h) : 1.0;
         g.cell = cell;
         g.nx = int(std::min(2048.0, std::floor(w / cell) + 1));
         g.ny = int(std::min(2048.0, std::floor(h / cell) + 1));
@@ -147,7 +148,7 @@ struct CellLists {
     std::vector<int> start, items;
 };
 
-}  // namespace
+}   // namespace
 
 int FindDualTracksAll(SPOT* t, int n, double distLimit_um, int minRunFrames) {
     std::vector<int> all(std::size_t(std::max(n, 0)));
@@ -303,7 +304,7 @@ void AlignOnto(SPOT& s, const SPOT& ref) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 int ShiftTrack(SPOT* t, int n) {
     int ref = -1;
@@ -362,8 +363,7 @@ void MeanPositions(const SPOT* t, int n, float* meanX, float* meanY) {
                     sx[q] += X[q][k];
                     sy[q] += Y[q][k];
                 }
-        else
-            common = 0;
+        else common = 0;
         for (int q = 0; q < g; ++q) {
             for (int k = common; k < len[q]; ++k) {
                 sx[q] += X[q][k];
@@ -385,7 +385,7 @@ inline float Dist2(float ax, float ay, float bx, float by) {
     return dx * dx + dy * dy;
 }
 
-}  // namespace
+}   // namespace
 
 int NearestNeighbourDistancesAll(const SPOT* t, int n, const float* meanX, const float* meanY, float* dist) {
     int count = 0;
@@ -510,7 +510,7 @@ BindingTable FlagsOf(const SPOT* t, int n) {
 
 bool HasPartner(const SPOT& s, int n) { return s.doubleInd >= 0 && s.doubleInd < n; }
 
-}  // namespace
+}   // namespace
 
 BindingTable TimeBeforeBinding(const SPOT* t, int n, double dTime_s) {
     BindingTable b = FlagsOf(t, n);
@@ -556,7 +556,7 @@ Trace TraceOf(const SPOT& s, int at) {
     return c;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<Trace> BindingTraces(const SPOT* t, int n) {
     std::vector<Trace> out;
@@ -584,4 +584,4 @@ std::vector<Trace> SplittingTraces(const SPOT* t, int n) {
     return out;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -12,9 +12,9 @@
 
 namespace glidex {
 
-constexpr float kCrosstalk = 0.09f;       // share of the lead track's intensity seen in the partner's channel
-constexpr int kPairRunsRecorded = 5;      // runs a candidate walk records at most
-constexpr int kPairFieldsCleared = 6;     // firstPoint / stopTime entries cleared per track
+constexpr float kCrosstalk = 0.09f;     // share of the lead track's intensity seen in the partner's channel
+constexpr int kPairRunsRecorded = 5;    // runs a candidate walk records at most
+constexpr int kPairFieldsCleared = 6;   // firstPoint / stopTime entries cleared per track
 
 // Pairs the selected tracks of t[0 .. n-1]: doubleInd on both tracks, the run fields (stopTime,
 // firstPoint, framesBefore, framesAfter, timeBeforeBinding, frames) on the lead track, iRed of every
@@ -57,8 +57,8 @@ int NearestNeighbourDistancesAll(const SPOT* t, int n, const float* meanX, const
 
 // One line of eleven fields: the leading value, then the track's intensity and first position.
 struct BindingLine {
-    double lead = 0;        // seconds before binding, or the intensity ratio
-    double intens = 0;      // mean intensity truncated toward zero, counts per pixel
+    double lead = 0;               // seconds before binding, or the intensity ratio
+    double intens = 0;             // mean intensity truncated toward zero, counts per pixel
     double x0_um = 0, y0_um = 0;   // first point truncated toward zero
 };
 // Lines of an export with the `good` and `selected` flags the tracks get once the file is written.
@@ -75,8 +75,8 @@ BindingTable BoundTime(const SPOT* t, int n);
 // Writes a table's flags into the tracks.
 void ApplyFlags(SPOT* t, int n, const BindingTable& table);
 
-constexpr int kTraceCells = 50;          // cells of an intensity trace
-constexpr int kTraceAlign = 25;          // cell of the aligned point
+constexpr int kTraceCells = 50;   // cells of an intensity trace
+constexpr int kTraceAlign = 25;   // cell of the aligned point
 // One trace: cells 0 .. 49, cell c the intensity at point c - 25 + at truncated to 2 decimals, NaN
 // where the track has no such point.
 using Trace = std::vector<double>;
@@ -88,4 +88,4 @@ int SplitPoint(const SPOT& t);
 // Green good tracks with a split point and at least 5 points from it on, aligned on the split point.
 std::vector<Trace> SplittingTraces(const SPOT* t, int n);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -95,7 +95,7 @@ void SharedOut(int n, Work work) {
     for (std::thread& t : pool) t.join();
 }
 
-}  // namespace
+}   // namespace
 
 void RemeasureDlatAndSpeed(SPOT* tracks, int n, const GlidexSettings& s, float* msd_um2, float* dl_um2PerT) {
     if (n <= 0) return;
@@ -142,7 +142,7 @@ inline void Order(float& a, float& b) {
     b = hi;
 }
 
-}  // namespace
+}   // namespace
 
 void RunningAverage(SPOT& t, int n, float* filter) {
     if (t.len <= 0 || n < 1) return;
@@ -220,7 +220,7 @@ inline bool FirstPointsClose(float xa, float ya, float xb, float yb) {
     return std::fabs(dx) < 1.0f && std::fabs(dy) < 1.0f;   // false for a difference that is not a number
 }
 
-}  // namespace
+}   // namespace
 
 int RemoveDuplicates(SPOT* tracks, int n) {
     if (n <= 0) return 0;
@@ -322,7 +322,7 @@ void RemoveLandings(SPOT* tracks, int n, double intThresh_counts) {
     for (int i = 0; i < n; ++i) {
         SPOT& t = tracks[i];
         for (int j = 0; j + 1 < t.len; ++j)
-            if (t.I[j] < intThresh_counts && float(t.I[j + 1] - t.I[j]) > intThresh_counts) {
+            if (t.I[j]<intThresh_counts&& float(t.I[j + 1] - t.I[j])> intThresh_counts) {
                 t.good = false;
                 break;
             }
@@ -390,4 +390,4 @@ void NormIntensityBy(SPOT* tracks, int n, double intThresh_counts) {
     }
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -11,8 +11,8 @@
 
 namespace glidex {
 
-constexpr int kDriftSteps = 10000;        // frames a drift step may start from: 0 .. 9999
-constexpr int kDriftFrames = 10001;       // cumulative drift of frames 0 .. 10000
+constexpr int kDriftSteps = 10000;    // frames a drift step may start from: 0 .. 9999
+constexpr int kDriftFrames = 10001;   // cumulative drift of frames 0 .. 10000
 
 // Drift correction. The mean step of all tracks from frame f to f + 1 (single-precision differences,
 // double sums; steps from frames below 0 are not counted, a track's steps from frames above 9999 are
@@ -82,4 +82,4 @@ void NormIntensityAt(SPOT* tracks, int n, int startFrame);
 // to the mean of the new values (single-precision sum / len).
 void NormIntensityBy(SPOT* tracks, int n, double intThresh_counts);
 
-}  // namespace glidex
+}   // namespace glidex

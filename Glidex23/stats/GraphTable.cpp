@@ -1,6 +1,5 @@
 #include "stats/GraphTable.h"
 
-
 #include <algorithm>
 
 namespace glidex {
@@ -21,4 +20,4 @@ void WriteGraphColumns(TextTable& out, const GraphColumns& g) {
     }
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -21,4 +21,4 @@ struct GraphColumns {
 // value of each curve (curves outside the matrix are left out), then a line feed.
 void WriteGraphColumns(TextTable& out, const GraphColumns& g);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -71,4 +71,4 @@ void BarOutline(const float* hist, int m, double origin, double binSize, float* 
     }
 }
 
-}  // namespace glidex
+}   // namespace glidex

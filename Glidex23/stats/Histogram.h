@@ -41,7 +41,7 @@ double SDAbout(const float* values, int n, double mean);
 // and the root taken in single precision.
 float SDAboutInSingle(const float* values, int n, double mean);
 
-}  // namespace glidex
+}   // namespace glidex
 
 namespace glidex {
 
@@ -90,4 +90,4 @@ private:
     long long n_ = 0;
 };
 
-}  // namespace glidex
+}   // namespace glidex

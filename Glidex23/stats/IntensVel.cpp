@@ -79,7 +79,7 @@ float FirstHolding(float lo, float hi, float guess, Holds&& holds) {
     return at(yes);
 }
 
-}  // namespace
+}   // namespace
 
 AngleChangeBins::AngleChangeBins(const HistogramAccumulator& acc)
     : acc_(acc), outside_(std::max(acc.Bins(), 0)), limits_{-std::numeric_limits<float>::infinity()}, slots_{kNear} {
@@ -109,14 +109,16 @@ AngleChangeBins::AngleChangeBins(const HistogramAccumulator& acc)
         // x = upper on more than 4 above it: a result within 4 units falls below, or reaches, that angle.
         const double margin = 4.0 * (double(std::nextafter(std::fabs(angle), inf)) - std::fabs(angle));
         const double below = double(angle) - margin, above = double(angle) + margin;
-        auto xGuess = [](double a) { return float(std::tan(std::clamp(a, -std::numbers::pi / 2, std::numbers::pi / 2))); };
-        const float lower = FirstHolding(-inf, inf, xGuess(below), [&](float x) { return std::atan(double(x)) >= below; });
-        if (lower >= limits_.back())
-            limits_.push_back(lower), slots_.push_back(kNear);
-        else
-            slots_.back() = kNear;   // the zones of two angles meet: one zone
+        auto xGuess = [](double a) {
+            return float(std::tan(std::clamp(a, -std::numbers::pi / 2, std::numbers::pi / 2)));
+        };
+        const float lower =
+            FirstHolding(-inf, inf, xGuess(below), [&](float x) { return std::atan(double(x)) >= below; });
+        if (lower >= limits_.back()) limits_.push_back(lower), slots_.push_back(kNear);
+        else slots_.back() = kNear;                  // the zones of two angles meet: one zone
         if (std::atan(double(inf)) < above) break;   // no x beyond the zone: near up to +inf
-        const float upper = FirstHolding(-inf, inf, xGuess(above), [&](float x) { return std::atan(double(x)) >= above; });
+        const float upper =
+            FirstHolding(-inf, inf, xGuess(above), [&](float x) { return std::atan(double(x)) >= above; });
         limits_.push_back(upper), slots_.push_back(slotOf(r));
     }
     FillCoarse();
@@ -175,7 +177,8 @@ HistogramAccumulator AngleChangeHistogram(HistogramAccumulator acc, const SPOT* 
         long long n = 0;
         std::vector<float> slopes;
     };
-    std::vector<Worker> workers(std::size_t(WorkerThreads()), Worker{std::vector<std::int64_t>(std::size_t(acc.Bins()) + 1, 0), 0, {}});
+    std::vector<Worker> workers(std::size_t(WorkerThreads()),
+                                Worker{std::vector<std::int64_t>(std::size_t(acc.Bins()) + 1, 0), 0, {}});
     ForBlocks(int(starts.size()) - 1, int(workers.size()), [&](int b, int w) {
         Worker& own = workers[std::size_t(w)];
         for (int i = starts[std::size_t(b)]; i < starts[std::size_t(b) + 1]; ++i) {
@@ -211,7 +214,7 @@ namespace {
 // Frame k lies among frames 0 .. frames-1.
 bool InFrames(long long k, int frames) { return k >= 0 && k < frames; }
 
-}  // namespace
+}   // namespace
 
 PointIntensities PointIntensityHistogram(const SPOT* tracks, int n, const FrameSpan* window, float binSize, int nBins,
                                          bool percent, float* hist) {
@@ -365,4 +368,4 @@ double FitGaussCentre(const float* x, const float* hist, int peakBins, int sumLa
     return best;
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -23,8 +23,7 @@ template <class F>
 void ForEachStep(const SPOT& t, int velStep, int stride, F&& f) {
     if (velStep < 1 || stride < 1 || !t.X || !t.Y) return;
     const long long end = (long long)t.len - velStep - 1;
-    for (long long j = 0; j < end; j += stride)
-        f(int(j), t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
+    for (long long j = 0; j < end; j += stride) f(int(j), t.X[j + velStep] - t.X[j], t.Y[j + velStep] - t.Y[j]);
 }
 
 // tracks[0 .. n-1] in blocks of consecutive tracks holding about 65,536 selected points each, for work
@@ -260,4 +259,4 @@ struct RatiosBySpeed {
 };
 RatiosBySpeed RedRatioPerSpeedBin(const SPOT* tracks, int n, int velStep, double dt, double binSize, int nBins);
 
-}  // namespace glidex
+}   // namespace glidex

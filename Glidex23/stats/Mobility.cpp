@@ -17,7 +17,7 @@ float Distance_um(const SPOT& t, int k) {
     const float dx = t.X[k] - t.X[0], dy = t.Y[k] - t.Y[0];
     return std::sqrt(dx * dx + dy * dy);
 }
-}  // namespace
+}   // namespace
 
 double ExpDecayTau(const float* x, const float* y, float* fit, int n) {
     float A = -10000, m = 1e12f;
@@ -76,7 +76,7 @@ struct LagTable {
         }
     }
 };
-}  // namespace
+}   // namespace
 
 std::optional<double> MsdLogLogSlope(const float* msd_um2, int len, int w) {
     static const LagTable lags;
@@ -178,8 +178,8 @@ int MobilityFrames(double maxTime_s, double dTime_s) {
     return T >= 4 && T <= 100000 ? int(T) : T > 100000 ? 100000 : 4;
 }
 
-MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
-                                         float* sem, float* cnt) {
+MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean, float* sem,
+                                         float* cnt) {
     std::vector<double> sum(std::size_t(T) + 5, 0.0), dev(std::size_t(T) + 5, 0.0);
     std::fill(mean, mean + T + 5, 0.0f);
     std::fill(sem, sem + T + 5, 0.0f);
@@ -237,8 +237,8 @@ DlatPerBin MeanDlatPerBin(const SPOT* tracks, int n, bool byIntensity, double in
 }
 
 std::vector<double> MsdSlopesOfSelected(SPOT* tracks, int n, const GlidexSettings& s) {
-    const std::vector<std::vector<double>> parts = MapRanges(
-        0, n, 2048, std::vector<double>(), [&](int begin, int end, std::vector<double>& out) {
+    const std::vector<std::vector<double>> parts =
+        MapRanges(0, n, 2048, std::vector<double>(), [&](int begin, int end, std::vector<double>& out) {
             std::vector<float> scratchMsd(kTimeTable), scratchDl(kTimeTable);
             for (int i = begin; i < end; ++i) {
                 SPOT& t = tracks[i];
@@ -261,4 +261,4 @@ int FarthestFromStartOfSelected_um(const SPOT* tracks, int n, float* out, int ca
     return k;
 }
 
-}  // namespace glidex
+}   // namespace glidex

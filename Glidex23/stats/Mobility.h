@@ -87,7 +87,7 @@ struct MobilityOverTime {
     int lastBin = 0;   // highest frame with at least two points; 0 when none
 };
 // Arrays of at least T + 5 floats; T (MobilityFrames) must lie in 4 .. 100000.
-MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean,
-                                         float* sem, float* cnt);
+MobilityOverTime MeanMobilityPerInterval(const SPOT* tracks, int n, double dTime, int T, float* mean, float* sem,
+                                         float* cnt);
 
-}  // namespace glidex
+}   // namespace glidex

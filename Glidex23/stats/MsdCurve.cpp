@@ -27,7 +27,7 @@ void Prefetch(const SPOT& t) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 MsdCurve AverageMsdCurve(SPOT* tracks, int n, int numOfGood, const GlidexSettings& s, float dT, float* msd,
                          float* count, float* msdSD, float* dl, float* scratch) {
@@ -80,4 +80,4 @@ MsdCurve AverageMsdCurve(SPOT* tracks, int n, int numOfGood, const GlidexSetting
     return r;
 }
 
-}  // namespace glidex
+}   // namespace glidex

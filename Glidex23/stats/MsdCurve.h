@@ -24,4 +24,4 @@ struct MsdCurve {
 MsdCurve AverageMsdCurve(SPOT* tracks, int n, int numOfGood, const GlidexSettings& s, float dT, float* msd,
                          float* count, float* msdSD, float* dl, float* scratch);
 
-}  // namespace glidex
+}   // namespace glidex

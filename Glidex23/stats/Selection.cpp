@@ -57,7 +57,7 @@ void ForEachSample(const SPOT& t, const GlidexSettings& s, Visit visit) {
     for (int j = 0; j < end; j += stride) visit(j, SampleSpeed(t, j, s));
 }
 
-}  // namespace
+}   // namespace
 
 float SampleSpeed(const SPOT& t, int j, const GlidexSettings& s) {
     const int step = s.velStep;
@@ -102,4 +102,4 @@ void FindFastMovement(SPOT& t, const GlidexSettings& s) {
     t.nonStop = slow < minRun;
 }
 
-}  // namespace glidex
+}   // namespace glidex

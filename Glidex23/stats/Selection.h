@@ -51,4 +51,4 @@ void FindStops(SPOT& t, const GlidexSettings& s);
 // lowVelThresh. With AbsoluteXspeed a sample towards smaller X counts negative.
 void FindFastMovement(SPOT& t, const GlidexSettings& s);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -5,4 +5,4 @@
 
 namespace glidex {
 using px::TextTable;
-}  // namespace glidex
+}   // namespace glidex

@@ -45,7 +45,7 @@ void MeasureRecords(const TrackSink& sink, int from, int to, const std::vector<c
         try {
             for (; begin < last; begin += per) pool.emplace_back(work, begin, std::min(last, begin + per));
         } catch (const std::exception&) {
-            work(begin, last);  // no more threads: the rest here
+            work(begin, last);   // no more threads: the rest here
         }
         for (std::thread& t : pool) t.join();
     }
@@ -59,7 +59,7 @@ void CopyColumn(float* dst, const std::vector<float>& src, int len) {
     if (len > 0) std::memcpy(dst, src.data(), std::size_t(len) * sizeof(float));
 }
 
-}  // namespace
+}   // namespace
 
 const char* TrackFileMessage(TrackFileEnd end) {
     switch (end) {
@@ -121,7 +121,7 @@ TrackFileResult ReadTrackRecords(std::FILE* file, const TrackSink& sink) {
         useZ.reserve(1024);
         while (reader.Next(rec)) {
             const int len = std::min(rec.wholePoints, kMaxPoints);
-            if (rec.cut && len == 0) break;  // nothing of it is whole: not a track
+            if (rec.cut && len == 0) break;   // nothing of it is whole: not a track
             SPOT& t = sink.table[objNum];
             if (!t.AllocatePoints(len, arena)) {
                 r.end = TrackFileEnd::NoMemory;
@@ -201,7 +201,7 @@ bool TrackFileReader::Open(const std::string& path) {
         buffer_.resize(std::min<std::size_t>(std::size_t{1} << 20, std::size_t(st.st_size)));
         std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
     } catch (const std::bad_alloc&) {
-        buffer_.clear();  // the stream keeps its own small buffer
+        buffer_.clear();   // the stream keeps its own small buffer
     }
     return true;
 }
@@ -245,4 +245,4 @@ pxi::Status WriteGoodSelected2016(std::FILE* file, const SPOT* table, int objNum
     return pxi::Status::Ok;
 }
 
-}  // namespace glidex
+}   // namespace glidex

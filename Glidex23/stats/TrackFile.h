@@ -18,18 +18,18 @@
 
 namespace glidex {
 
-constexpr std::int32_t kKind3D = 8;                  // 2022 kind word of a three-dimensional track
-constexpr std::int64_t kMaxFirstFrame = 1000000000;  // |first frame| a head may give
-constexpr float kUnsetIntRatio = 85.0f;              // intRatio until a pair computes it
+constexpr std::int32_t kKind3D = 8;                   // 2022 kind word of a three-dimensional track
+constexpr std::int64_t kMaxFirstFrame = 1000000000;   // |first frame| a head may give
+constexpr float kUnsetIntRatio = 85.0f;               // intRatio until a pair computes it
 
 // How reading one file ended; each end but Ok has its message box.
 enum class TrackFileEnd {
-    Ok,         // every record read
-    OldFormat,  // empty file or first word neither 2016 nor 2022: nothing read
-    NoMemory,   // per-point arrays (or the reader's buffers) could not be obtained
-    Overflow,   // the table exceeds kMaxTracks tracks
-    Corrupt,    // a head that makes no sense, or the file could not be read on
-    Cut,        // the file ends inside a record (or its head): what it holds is kept, reading stops
+    Ok,          // every record read
+    OldFormat,   // empty file or first word neither 2016 nor 2022: nothing read
+    NoMemory,    // per-point arrays (or the reader's buffers) could not be obtained
+    Overflow,    // the table exceeds kMaxTracks tracks
+    Corrupt,     // a head that makes no sense, or the file could not be read on
+    Cut,         // the file ends inside a record (or its head): what it holds is kept, reading stops
 };
 // The message box text of an end (empty for Ok); Cut names no file (see CutShortMessage).
 const char* TrackFileMessage(TrackFileEnd end);
@@ -39,20 +39,20 @@ std::string CutShortMessage(const std::string& path);
 struct TrackFileResult {
     TrackFileEnd end = TrackFileEnd::Ok;
     pxi::Layout layout = pxi::Layout::None;
-    int records = 0;       // records counted into the table from this file
-    bool useZ = false;     // a kind-8 record was read
-    double maxTime_s = 0;  // largest point time of the records read (0 without points)
+    int records = 0;        // records counted into the table from this file
+    bool useZ = false;      // a kind-8 record was read
+    double maxTime_s = 0;   // largest point time of the records read (0 without points)
 };
 
 // Where the records go and what the measure pass needs.
 struct TrackSink {
-    SPOT* table = nullptr;   // kTableRecords records
-    int* objNum = nullptr;   // tracks held; records are filled from this index on
-    const GlidexSettings* settings = nullptr;  // dTime, the measure settings (useZ is taken per record)
-    float* msd_um2 = nullptr;     // the caller's per-lag work arrays (kTimeTable floats): they end
-    float* dl_um2PerT = nullptr;  // holding the last record's values
-    int (*random)(int range) = nullptr;  // the program's pseudo-random generator, for kind-8 intensities
-    int threads = 0;              // measure-pass threads; 0: as many as the machine has, up to 8
+    SPOT* table = nullptr;                      // kTableRecords records
+    int* objNum = nullptr;                      // tracks held; records are filled from this index on
+    const GlidexSettings* settings = nullptr;   // dTime, the measure settings (useZ is taken per record)
+    float* msd_um2 = nullptr;                   // the caller's per-lag work arrays (kTimeTable floats): they end
+    float* dl_um2PerT = nullptr;                // holding the last record's values
+    int (*random)(int range) = nullptr;         // the program's pseudo-random generator, for kind-8 intensities
+    int threads = 0;                            // measure-pass threads; 0: as many as the machine has, up to 8
 };
 
 // One PXI file opened for reading, with a large read buffer; closed when destroyed.
@@ -63,7 +63,7 @@ public:
     TrackFileReader& operator=(const TrackFileReader&) = delete;
     ~TrackFileReader() { Close(); }
 
-    bool Open(const std::string& path);  // false when the file cannot be opened for reading
+    bool Open(const std::string& path);   // false when the file cannot be opened for reading
     // ReadTrackRecords on the open file (OldFormat when none is open).
     TrackFileResult Read(const TrackSink& sink);
     void Close();
@@ -94,4 +94,4 @@ float TruncatedFrameInterval_s(float value_s);
 // cannot hold exactly (|first| or len beyond 2^24); nothing after the failing record is written.
 pxi::Status WriteGoodSelected2016(std::FILE* file, const SPOT* table, int objNum, int* written = nullptr);
 
-}  // namespace glidex
+}   // namespace glidex

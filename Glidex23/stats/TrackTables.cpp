@@ -47,7 +47,7 @@ void Rounded(TextTable& out, double v, int decimals) {
     out.Tab();
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<ClassRow> IntensityPerDlatClass(const SPOT* table, int objNum, double DlatBin) {
     return ClassMeans(
@@ -122,4 +122,4 @@ void WriteStopTimes(TextTable& out, const SPOT* table, int objNum, double dTime_
     }
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -11,9 +11,9 @@
 namespace glidex {
 
 constexpr int kTableClasses = 200;
-constexpr int kMinClassTracks = 5;    // classes with fewer tracks are left out
-constexpr int kMsdTableLags = 254;    // lags of the MSD table
-constexpr int kMsdTablePoints = 2000; // points of a track the MSD table looks at
+constexpr int kMinClassTracks = 5;      // classes with fewer tracks are left out
+constexpr int kMsdTableLags = 254;      // lags of the MSD table
+constexpr int kMsdTablePoints = 2000;   // points of a track the MSD table looks at
 
 // One class: its index, the mean and standard deviation of its values and the number of tracks.
 struct ClassRow {
@@ -41,4 +41,4 @@ void WriteMsdTable(TextTable& out, const SPOT* table, int objNum, double dTime_s
 // "10.0", trunc(X[0]), trunc(Y[0]).
 void WriteStopTimes(TextTable& out, const SPOT* table, int objNum, double dTime_s);
 
-}  // namespace glidex
+}   // namespace glidex

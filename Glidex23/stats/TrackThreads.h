@@ -168,4 +168,4 @@ int OrderedBlocks(int nBlocks, int workers, Produce&& produce, Consume&& consume
     return W;
 }
 
-}  // namespace glidex
+}   // namespace glidex

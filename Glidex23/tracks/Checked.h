@@ -32,4 +32,4 @@ inline std::optional<int> BinIndex(double v, int nBins) {
     return int(*r);
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -17,7 +17,9 @@ public:
     KeptValues(const KeptValues&) = delete;
     KeptValues& operator=(const KeptValues&) = delete;
     KeptValues(KeptValues&& o) noexcept
-        : room_(o.room_), roomSize_(o.roomSize_), size_(o.size_), own_(std::move(o.own_)) { o.Forget(); }
+        : room_(o.room_), roomSize_(o.roomSize_), size_(o.size_), own_(std::move(o.own_)) {
+        o.Forget();
+    }
     KeptValues& operator=(KeptValues&& o) noexcept {
         if (this != &o) {
             room_ = o.room_;
@@ -62,8 +64,8 @@ private:
 };
 
 struct KeptMsd {
-    KeptValues msd_um2;              // [0] = 0, [L] = MSD at lag L for L = 1 .. W - 1
-    const float* x = nullptr;        // the point arrays the values were computed from
+    KeptValues msd_um2;         // [0] = 0, [L] = MSD at lag L for L = 1 .. W - 1
+    const float* x = nullptr;   // the point arrays the values were computed from
     const float* y = nullptr;
     const float* z = nullptr;        // null: two-dimensional
     int len = -1;                    // track length at that time
@@ -71,11 +73,11 @@ struct KeptMsd {
     std::uint64_t fingerprint = 0;   // of the coordinates of points 0 .. W - 1
     // The track's Dlat formed from these values, and the interval and mode it was formed with.
     bool dlatKept = false;
-    float dlatInterval = 0;          // dT passed
-    double dlatTimeUnit = 0;         // dTime · timeMult of the frame-time table
-    bool dlatSlope = false;          // UseMSDslope
-    int dlatFitTo = 0;               // fitMSDupTo
+    float dlatInterval = 0;    // dT passed
+    double dlatTimeUnit = 0;   // dTime · timeMult of the frame-time table
+    bool dlatSlope = false;    // UseMSDslope
+    int dlatFitTo = 0;         // fitMSDupTo
     double dlat = 0;
 };
 
-}  // namespace glidex
+}   // namespace glidex

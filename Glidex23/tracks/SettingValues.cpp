@@ -13,4 +13,4 @@ std::optional<double> CutSettingValue(double v, double addend, int decimals) {
     return double(*t) / scale;
 }
 
-}  // namespace glidex
+}   // namespace glidex

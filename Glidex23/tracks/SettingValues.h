@@ -10,4 +10,4 @@ namespace glidex {
 // empty when the scaled value has no such whole number (too large, or not finite).
 std::optional<double> CutSettingValue(double v, double addend, int decimals);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -9,4 +9,4 @@ void FillFrameTimeTable(float* time, double dTime, double timeMult) {
 
 void GlidexSettings::FillTimeTable() { FillFrameTimeTable(time, dTime, timeMult); }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -33,10 +33,10 @@ struct GlidexSettings {
     int printZoom = 2;                // printer pixels per picture pixel, 1 to 20
 
     // Check marks the measures read (the main window keeps them in its menu items).
-    bool IndependentPairs = false;    // non-overlapping displacements in MSD and speed
-    bool AbsoluteXspeed = false;      // movement towards smaller X counts as negative speed
-    bool UseMSDslope = false;         // Dlat from the MSD slope instead of the mean of per-lag values
-    bool useZ = false;                // the tracks carry a third coordinate Z
+    bool IndependentPairs = false;   // non-overlapping displacements in MSD and speed
+    bool AbsoluteXspeed = false;     // movement towards smaller X counts as negative speed
+    bool UseMSDslope = false;        // Dlat from the MSD slope instead of the mean of per-lag values
+    bool useZ = false;               // the tracks carry a third coordinate Z
 
     // time[j] = dTime · timeMult · j in s (or min), j = 0 .. kTimeTableFilled - 1; the rest stays 0.
     float time[kTimeTable] = {};
@@ -51,4 +51,4 @@ struct GlidexSettings {
 // time[j] = float(dTime · timeMult · float(j)) for j < kTimeTableFilled; entries from there on are 0.
 void FillFrameTimeTable(float* time, double dTime, double timeMult);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -42,11 +42,11 @@ struct PointBlock {
 
 namespace {
 
-constexpr std::size_t kArrays = 7;                      // I, X, Y, Z, iRed, mob, time
+constexpr std::size_t kArrays = 7;   // I, X, Y, Z, iRed, mob, time
 constexpr std::size_t kHugePage = px::kHugePageBytes;
 constexpr std::size_t kHeaderBytes = (sizeof(PointBlock) + 63) / 64 * 64;
 #ifdef GLIDEX_ASAN
-constexpr std::size_t kGuardFloats = 4;                 // between two arrays, poisoned
+constexpr std::size_t kGuardFloats = 4;   // between two arrays, poisoned
 void Poison(const void* p, std::size_t n) { __asan_poison_memory_region(p, n); }
 void Unpoison(const void* p, std::size_t n) { __asan_unpoison_memory_region(p, n); }
 #else
@@ -167,8 +167,7 @@ void CacheOrUnmap(PointBlock* b) {
                 c.blocks.push_back(b);
                 c.bytes += b->size;
                 return;
-            } catch (const std::bad_alloc&) {
-            }
+            } catch (const std::bad_alloc&) {}
         }
     }
     Unpoison(b->data, b->size);
@@ -224,7 +223,7 @@ void TrimBlock(PointBlock* b) {
     b->dirty = std::min(b->dirty, keep);
 }
 
-}  // namespace
+}   // namespace
 
 void PointHold::Release() {
     if (b_ && b_->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) FreeBlock(b_);
@@ -313,10 +312,10 @@ bool SPOT::AllocatePoints(int n, PointArena& arena) {
 namespace {
 SPOT* DefaultAllocator(std::size_t records) { return new (std::nothrow) SPOT[records](); }
 SpotTableAllocator gAllocator = &DefaultAllocator;
-}  // namespace
+}   // namespace
 
 void SetSpotTableAllocator(SpotTableAllocator a) { gAllocator = a ? a : &DefaultAllocator; }
 
 SpotTable AllocateSpotTable() { return SpotTable(gAllocator(kTableRecords)); }
 
-}  // namespace glidex
+}   // namespace glidex

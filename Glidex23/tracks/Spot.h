@@ -12,13 +12,13 @@
 
 namespace glidex {
 
-constexpr int kMaxTracks = 100000;        // tracks the readers take; one more is read before they stop
-constexpr int kTableRecords = 100005;     // records of the table (room for the record past the limit)
-constexpr int kMaxPoints = 10000;         // points kept per track
-constexpr int kPointPad = 5;              // each per-point array holds len + kPointPad floats
-constexpr int kTimeTable = 10005;         // frame-time table and per-lag work arrays
-constexpr int kTimeTableFilled = 10003;   // entries of the frame-time table that are filled
-constexpr int kRunEntries = 8;            // firstPoint / stopTime entries
+constexpr int kMaxTracks = 100000;            // tracks the readers take; one more is read before they stop
+constexpr int kTableRecords = 100005;         // records of the table (room for the record past the limit)
+constexpr int kMaxPoints = 10000;             // points kept per track
+constexpr int kPointPad = 5;                  // each per-point array holds len + kPointPad floats
+constexpr int kTimeTable = 10005;             // frame-time table and per-lag work arrays
+constexpr int kTimeTableFilled = 10003;       // entries of the frame-time table that are filled
+constexpr int kRunEntries = 8;                // firstPoint / stopTime entries
 constexpr float kNoRedIntensity = -1000.0f;   // iRed of a point without a partner
 
 // A per-point float array of a record: a view into the record's point storage (PointHold), null
@@ -31,7 +31,10 @@ public:
     PointArray& operator=(const PointArray&) = delete;
     PointArray(PointArray&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     PointArray& operator=(PointArray&& o) noexcept {
-        if (this != &o) { p_ = o.p_; o.p_ = nullptr; }
+        if (this != &o) {
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
         return *this;
     }
 
@@ -55,7 +58,11 @@ public:
     PointHold& operator=(const PointHold&) = delete;
     PointHold(PointHold&& o) noexcept : b_(o.b_) { o.b_ = nullptr; }
     PointHold& operator=(PointHold&& o) noexcept {
-        if (this != &o) { Release(); b_ = o.b_; o.b_ = nullptr; }
+        if (this != &o) {
+            Release();
+            b_ = o.b_;
+            o.b_ = nullptr;
+        }
         return *this;
     }
     ~PointHold() { Release(); }
@@ -109,39 +116,39 @@ void SetPointBlockHook(PointBlockHook hook);
 // record and the room for its kept MSD lie side by side in one piece of storage, the record's own or
 // a share of an arena's block.
 struct SPOT {
-    bool selected = false;      // passes every active filter
-    bool good = false;          // belongs to the data (false: removed by an action)
-    bool fastMoving = false;    // has a run of fast movement
-    bool red = false;           // channel: false green, true red
-    bool nonStop = false;       // has no run of slow movement
-    int timeBeforeBinding = 0;  // frames before the track binds its partner
-    int shift = 0;              // spare
-    int len = 0;                // number of points, at most kMaxPoints
-    int first = 0;              // frame number of point 0
-    int drTm = 0;               // point index of the intensity step of the S-test
-    int doubleInd = 0;          // table index of the partner track; -1 = none
-    int framesBefore = 0;       // frames before the co-localised run
-    int framesAfter = 0;        // frames after the co-localised run
-    int firstPoint[kRunEntries] = {};  // start index of each recorded run (0..4; 5 cleared with them)
-    int stopTime[kRunEntries] = {};    // length of each run; stopTime[0] == 0: no run
-    float dT = 0;               // frame interval of a 2016 record, s (truncated to 0.1 ms)
-    float Stest = 0;            // S value of the best single intensity step
-    float intens = 0;           // mean intensity, counts per pixel
-    float Dlat = 0;             // lateral diffusion coefficient, µm²/s
-    float vel = 0;              // mean speed over velStep frames, µm/s
-    float upInt = 0;            // mean intensity before the step
-    float dnInt = 0;            // mean intensity after the step
-    float slope = 0;            // slope of the line fitted through the points (Y on X)
-    float intRatio = 0;         // mean intensity ratio of a pair (85.0 until computed)
-    PointArray I;               // intensity, counts per pixel
-    PointArray X;               // µm
-    PointArray Y;               // µm
-    PointArray Z;               // third coordinate (3-D tracks only)
-    PointArray iRed;            // partner's red intensity relative to this track; -1000 = none
-    PointArray mob;             // local mobility, µm²/s (the track's Dlat where no local value)
-    PointArray time;            // s
-    KeptMsd keptMsd;            // MSD per lag of the last measure pass (measures/KeptMsd.h)
-    PointHold points;           // the storage the seven arrays lie in
+    bool selected = false;              // passes every active filter
+    bool good = false;                  // belongs to the data (false: removed by an action)
+    bool fastMoving = false;            // has a run of fast movement
+    bool red = false;                   // channel: false green, true red
+    bool nonStop = false;               // has no run of slow movement
+    int timeBeforeBinding = 0;          // frames before the track binds its partner
+    int shift = 0;                      // spare
+    int len = 0;                        // number of points, at most kMaxPoints
+    int first = 0;                      // frame number of point 0
+    int drTm = 0;                       // point index of the intensity step of the S-test
+    int doubleInd = 0;                  // table index of the partner track; -1 = none
+    int framesBefore = 0;               // frames before the co-localised run
+    int framesAfter = 0;                // frames after the co-localised run
+    int firstPoint[kRunEntries] = {};   // start index of each recorded run (0..4; 5 cleared with them)
+    int stopTime[kRunEntries] = {};     // length of each run; stopTime[0] == 0: no run
+    float dT = 0;                       // frame interval of a 2016 record, s (truncated to 0.1 ms)
+    float Stest = 0;                    // S value of the best single intensity step
+    float intens = 0;                   // mean intensity, counts per pixel
+    float Dlat = 0;                     // lateral diffusion coefficient, µm²/s
+    float vel = 0;                      // mean speed over velStep frames, µm/s
+    float upInt = 0;                    // mean intensity before the step
+    float dnInt = 0;                    // mean intensity after the step
+    float slope = 0;                    // slope of the line fitted through the points (Y on X)
+    float intRatio = 0;                 // mean intensity ratio of a pair (85.0 until computed)
+    PointArray I;                       // intensity, counts per pixel
+    PointArray X;                       // µm
+    PointArray Y;                       // µm
+    PointArray Z;                       // third coordinate (3-D tracks only)
+    PointArray iRed;                    // partner's red intensity relative to this track; -1000 = none
+    PointArray mob;                     // local mobility, µm²/s (the track's Dlat where no local value)
+    PointArray time;                    // s
+    KeptMsd keptMsd;                    // MSD per lag of the last measure pass (measures/KeptMsd.h)
+    PointHold points;                   // the storage the seven arrays lie in
 
     // Releases the seven old arrays and takes new ones of len + kPointPad zeroed floats each (I, X, Y,
     // Z, iRed, mob, time), as the record's own storage or from the arena's blocks. False, with all
@@ -167,4 +174,4 @@ SpotTable AllocateSpotTable();
 using SpotTableAllocator = SPOT* (*)(std::size_t records);
 void SetSpotTableAllocator(SpotTableAllocator a);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -12,7 +12,7 @@ float CellValue(const String& cell) {
     return TryStrToFloat(cell, v) ? float(v) : 0.0f;
 }
 
-}  // namespace
+}   // namespace
 
 TextTrack ReadTextTrack(std::FILE* file) {
     TextTrack t;
@@ -70,7 +70,7 @@ void FinishRecord(SPOT& s) {
     s.fastMoving = false;
 }
 
-}  // namespace
+}   // namespace
 
 bool FillTextImport(SPOT* table, const TextTrack& track, double dTime_s, int (*random)(int)) {
     SPOT& s = table[0];
@@ -119,7 +119,7 @@ void Value(px::TextTable& out, double v, int decimals) {
     out.Tab();
 }
 
-}  // namespace
+}   // namespace
 
 void WriteTextRows(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o, int maxPoints) {
     for (int i = 0; i < objNum; ++i) {
@@ -134,12 +134,18 @@ void WriteTextRows(px::TextTable& out, const SPOT* table, int objNum, const Text
             }
             out.Line();
         };
-        if (o.withTime) row("Time(s)", [&](int k) { return PointTime_s(s, k, s.first, o); }, 3);
+        if (o.withTime)
+            row(
+                "Time(s)", [&](int k) { return PointTime_s(s, k, s.first, o); }, 3);
         if (WithXY(o.kind)) {
-            row("X(µm)", [&](int k) { return double(At(s.X, k)); }, 3);
-            row("Y(µm)", [&](int k) { return double(At(s.Y, k)); }, 3);
+            row(
+                "X(µm)", [&](int k) { return double(At(s.X, k)); }, 3);
+            row(
+                "Y(µm)", [&](int k) { return double(At(s.Y, k)); }, 3);
         }
-        if (WithInt(o.kind)) row("Int(c/p)", [&](int k) { return double(At(s.I, k)); }, 1);
+        if (WithInt(o.kind))
+            row(
+                "Int(c/p)", [&](int k) { return double(At(s.I, k)); }, 1);
     }
 }
 
@@ -178,4 +184,4 @@ void WriteTextColumns(px::TextTable& out, const SPOT* table, int objNum, const T
     }
 }
 
-}  // namespace glidex
+}   // namespace glidex

@@ -37,8 +37,8 @@ bool FillTextImport(SPOT* table, const TextTrack& track, double dTime_s, int (*r
 enum class TextExportKind { XYInt = 0, XY = 1, Int = 2 };
 struct TextExportOptions {
     TextExportKind kind = TextExportKind::XYInt;
-    bool withTime = false;     // a time row or column per track
-    bool fileTimes = false;    // times from each track's `time` (a 2022 file), else from dTime
+    bool withTime = false;    // a time row or column per track
+    bool fileTimes = false;   // times from each track's `time` (a 2022 file), else from dTime
     double dTime_s = 0;
 };
 constexpr int kRowsLayoutPoints = 2000;   // values per row of the rows layout
@@ -54,4 +54,4 @@ void WriteTextRows(px::TextTable& out, const SPOT* table, int objNum, const Text
 // or the file's.
 void WriteTextColumns(px::TextTable& out, const SPOT* table, int objNum, const TextExportOptions& o);
 
-}  // namespace glidex
+}   // namespace glidex

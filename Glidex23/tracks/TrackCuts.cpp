@@ -27,4 +27,4 @@ bool RemoveLastPoint(SPOT& t) {
     return true;
 }
 
-}  // namespace glidex
+}   // namespace glidex

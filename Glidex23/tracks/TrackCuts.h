@@ -16,4 +16,4 @@ bool RemovePoint(SPOT& t, int index);
 // Drops the last point. Refused for len < 4.
 bool RemoveLastPoint(SPOT& t);
 
-}  // namespace glidex
+}   // namespace glidex

@@ -14,7 +14,7 @@ std::size_t ExtensionDot(const std::string& path) {
     return dot != std::string::npos && dot >= nameStart ? dot : std::string::npos;
 }
 
-}  // namespace
+}   // namespace
 
 std::string WithoutExtension(const std::string& path) {
     const std::size_t dot = ExtensionDot(path);
@@ -62,4 +62,4 @@ std::optional<int> CommandLineSetting(const std::string& text, int lo, int hi) {
     return v >= lo && v <= hi ? int(v) : 0;
 }
 
-}  // namespace pxbatch
+}   // namespace pxbatch

@@ -10,17 +10,17 @@ namespace pxbatch {
 
 // The tracking settings that the suffix shows.
 struct TrackSettings {
-    int maxRadPx = 0;     // linking radius, pixels
-    int minTrackLen = 0;  // points
-    int sensThr = 0;      // Q threshold
-    int clustThr = 0;     // single-spot brightness limit, counts per pixel
+    int maxRadPx = 0;      // linking radius, pixels
+    int minTrackLen = 0;   // points
+    int sensThr = 0;       // Q threshold
+    int clustThr = 0;      // single-spot brightness limit, counts per pixel
 };
 
 struct OutputNames {
-    std::string base;    // input path without '.' and extension
-    std::string suffix;  // "-R5L20q10c300", then "-L" with linking, then the channel letter
-    std::string pxi;     // base + suffix + ".pxi"
-    std::string txt;     // base + suffix + ".txt"
+    std::string base;     // input path without '.' and extension
+    std::string suffix;   // "-R5L20q10c300", then "-L" with linking, then the channel letter
+    std::string pxi;      // base + suffix + ".pxi"
+    std::string txt;      // base + suffix + ".txt"
 };
 
 // The path without the '.' and the extension, which is what follows the last '.' of the file name
@@ -59,4 +59,4 @@ std::string SfdaTableName(const std::string& recordPath, SfdaTest test, const Sf
 // "10.5", "1e3", "0x10").
 std::optional<int> CommandLineSetting(const std::string& text, int lo, int hi);
 
-}  // namespace pxbatch
+}   // namespace pxbatch

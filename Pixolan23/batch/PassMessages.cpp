@@ -43,4 +43,4 @@ std::vector<PassMessages::Message> PassMessages::Messages() const {
     return out;
 }
 
-}  // namespace pxbatch
+}   // namespace pxbatch

@@ -26,8 +26,7 @@ public:
     // A message came up for `item`. Texts of the same `kind` (empty: the text itself) are one
     // message: its first text is kept. A message box (`box`) or an on-image message shown for
     // `seconds`.
-    void Add(const std::string& text, long long item, const std::string& kind = {}, bool box = true,
-             int seconds = 0);
+    void Add(const std::string& text, long long item, const std::string& kind = {}, bool box = true, int seconds = 0);
     // The name of `item` (a record's path); the last name given counts.
     void Name(long long item, const std::string& name) { names_[item] = name; }
 
@@ -53,4 +52,4 @@ private:
     std::map<long long, std::string> names_;
 };
 
-}  // namespace pxbatch
+}   // namespace pxbatch

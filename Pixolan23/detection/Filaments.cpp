@@ -13,7 +13,8 @@ namespace pxdet {
 bool FillActinMasks(double fwhmNm, double nmPerPixel, ActinMasks& masks) {
     const float sigma = pxfit::SigmaPx(fwhmNm, nmPerPixel);
     if (sigma == 0 || !std::isfinite(sigma)) return false;
-    static constexpr int kDir[kActinDirections][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static constexpr int kDir[kActinDirections][2] = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                                      {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
     masks = ActinMasks{};
     const double twoSigma2 = 2.0 * static_cast<double>(sigma) * sigma;
     for (int m = 0; m < kActinDirections; ++m) {
@@ -113,7 +114,8 @@ int DetectFilaments(const WORD* data, int sizeX, int sizeY, int bX, int eX, int 
                 disc += P[j][t + r1[j] + 1] - P[j][t - r1[j]];
                 if (r2[j] >= 0) core += P[j][t + r2[j] + 1] - P[j][t - r2[j]];
             }
-            const float contrast = static_cast<float>(core) / kMask19.max19 - static_cast<float>(disc - core) / kMask19.min19;
+            const float contrast =
+                static_cast<float>(core) / kMask19.max19 - static_cast<float>(disc - core) / kMask19.min19;
             const float amplitude = std::trunc(contrast < 5.0f ? 0.0f : contrast);
             if (amplitude < ampThr) continue;
             for (int i = 0; i < kWin19; ++i)
@@ -144,4 +146,4 @@ scanned:
     return static_cast<int>(out.pix.size());
 }
 
-}  // namespace pxdet
+}   // namespace pxdet

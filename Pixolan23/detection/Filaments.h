@@ -14,7 +14,7 @@ namespace pxdet {
 
 constexpr int kWin19 = 19;
 constexpr int kWin19Cells = kWin19 * kWin19;
-constexpr int kActinMasks = 10;      // tables kept; 8 are built and used
+constexpr int kActinMasks = 10;   // tables kept; 8 are built and used
 constexpr int kActinDirections = 8;
 
 inline constexpr const char* kMsgFilAreaTooSmall = "Area is too small for filament tracking";
@@ -24,8 +24,8 @@ inline constexpr const char* kMsgMaskScale = "Something wrong with the scale or 
 // Disc classes: 2 where dx^2 + dy^2 < 10, 1 where 10 <= dx^2 + dy^2 < 90, else 0 (dx, dy = -9..9).
 struct Mask19 {
     std::uint8_t m[kWin19][kWin19]{};
-    float min19 = 0;  // class-1 cells (256)
-    float max19 = 0;  // class-2 cells (29)
+    float min19 = 0;   // class-1 cells (256)
+    float max19 = 0;   // class-2 cells (29)
 };
 inline constexpr Mask19 kMask19 = [] {
     Mask19 k;
@@ -66,4 +66,4 @@ int DetectFilaments(const WORD* data, int sizeX, int sizeY, int bX, int eX, int 
                     const ActinMasks& masks, WORD* responseOut, Detection& out, const WORD* ampFrame = nullptr,
                     std::uint16_t* curMap = nullptr);
 
-}  // namespace pxdet
+}   // namespace pxdet

@@ -75,12 +75,24 @@ ImageStatus CentreRound(ROI roi, WORD* out) {
         average({{c - k, c - k}, {c + k, c - k}, {c + k, c + k}, {c - k, c + k}});
     }
     if (S > 5)
-        average({{c - 2, c - 1}, {c + 2, c - 1}, {c - 2, c + 1}, {c + 2, c + 1},
-                 {c - 1, c - 2}, {c + 1, c - 2}, {c - 1, c + 2}, {c + 1, c + 2}});
+        average({{c - 2, c - 1},
+                 {c + 2, c - 1},
+                 {c - 2, c + 1},
+                 {c + 2, c + 1},
+                 {c - 1, c - 2},
+                 {c + 1, c - 2},
+                 {c - 1, c + 2},
+                 {c + 1, c + 2}});
     if (S > 6)
-        average({{c - 3, c - 1}, {c + 3, c - 1}, {c - 3, c + 1}, {c + 3, c + 1},
-                 {c - 1, c - 3}, {c + 1, c - 3}, {c - 1, c + 3}, {c + 1, c + 3}});
+        average({{c - 3, c - 1},
+                 {c + 3, c - 1},
+                 {c - 3, c + 1},
+                 {c + 3, c + 1},
+                 {c - 1, c - 3},
+                 {c + 1, c - 3},
+                 {c - 1, c + 3},
+                 {c + 1, c + 3}});
     return ImageStatus::Ok;
 }
 
-}  // namespace pximg
+}   // namespace pximg

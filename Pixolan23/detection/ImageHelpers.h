@@ -37,4 +37,4 @@ ImageStatus EnlargeROI(ROI roi, WORD* out);
 // the rest copied). The rectangle is ignored. On a refusal out is untouched.
 ImageStatus CentreRound(ROI roi, WORD* out);
 
-}  // namespace pximg
+}   // namespace pximg

@@ -28,7 +28,7 @@ namespace {
 
 typedef float v8f __attribute__((vector_size(32)));
 constexpr int kLanes = 8;
-constexpr int kRowPad = 16;  // floats after a row, so the last vector of positions reads in bounds
+constexpr int kRowPad = 16;   // floats after a row, so the last vector of positions reads in bounds
 
 // Unaligned view of 8 floats for loads.
 typedef float v8fu __attribute__((vector_size(32), aligned(4), may_alias));
@@ -41,9 +41,8 @@ typedef int v8i __attribute__((vector_size(32)));
 // so grouping them by class and by row gives the very sums of Scaling11; divisions and
 // subtractions keep its order. Positions whose centre contrast is below 3 get amplitude 0.
 // passes[b] tells whether an amplitude of block b (8 positions) reaches `atLeast`.
-PX_CLONES void RowAmplitudes(const float* const* R, int n, float atLeast,
-                                                                     float* amp, float* ringOut, float* coreOut,
-                                                                     std::uint8_t* passes) {
+PX_CLONES void RowAmplitudes(const float* const* R, int n, float atLeast, float* amp, float* ringOut, float* coreOut,
+                             std::uint8_t* passes) {
     for (int t = 0; t < n; t += kLanes) {
 #define PX_L(j, i) (*reinterpret_cast<const v8fu*>(R[j] + t + (i)))
         const v8f s1 = PX_L(0, 4) + PX_L(0, 5) + PX_L(0, 6) + PX_L(1, 2) + PX_L(1, 3) + PX_L(1, 7) + PX_L(1, 8) +
@@ -89,9 +88,8 @@ constexpr MaskCells kCells = [] {
 // in ascending window index, of (T - w)^2 with w the scaled window value, or the raw one where the
 // centre contrast is below 3 (Scaling11 leaves such a window unchanged). Lane by lane the same
 // operations in the same order as one position at a time.
-PX_CLONES void BlockResiduals(const float* const* R, int t0,
-                                                                      const float* ring, const float* core,
-                                                                      const float* T, float* residuals) {
+PX_CLONES void BlockResiduals(const float* const* R, int t0, const float* ring, const float* core, const float* T,
+                              float* residuals) {
     v8f rg, cr;
     std::memcpy(&rg, ring + t0, sizeof rg);
     std::memcpy(&cr, core + t0, sizeof cr);
@@ -108,10 +106,10 @@ PX_CLONES void BlockResiduals(const float* const* R, int t0,
     std::memcpy(residuals, &res, sizeof res);
 }
 
-}  // namespace
+}   // namespace
 
-int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int bY, int eY,
-                     const DetectSettings& s, Detection& out, const WORD* ampFrame, std::uint16_t* curMap) {
+int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int bY, int eY, const DetectSettings& s,
+                     Detection& out, const WORD* ampFrame, std::uint16_t* curMap) {
     bX = std::max(bX, 0);
     bY = std::max(bY, 0);
     eX = std::min(eX, sizeX);
@@ -130,7 +128,7 @@ int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int
 
     const int W = eX - bX;
     const int stride = W + kRowPad;
-    const int x0 = bX + 5, x1 = eX - 6;  // positions x0 .. x1 - 1
+    const int x0 = bX + 5, x1 = eX - 6;   // positions x0 .. x1 - 1
     const int y0 = bY + 5, y1 = eY - 6;
     const int nx = x1 - x0;
     const int nxr = (nx + kLanes - 1) / kLanes * kLanes;
@@ -322,7 +320,8 @@ bool DetectCenters(std::span<const DetectedPixel> pix, int numGroups, const WORD
     // gives it); spots sorted by x, scanned outward until dx^2 alone reaches the best.
     auto& byX = sc.order;
     for (int i = 0; i < numGroups; ++i) byX[i] = i;
-    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return spots[a].x != spots[b].x ? spots[a].x < spots[b].x : a < b; });
+    std::sort(byX.begin(), byX.end(),
+              [&](int a, int b) { return spots[a].x != spots[b].x ? spots[a].x < spots[b].x : a < b; });
     for (int k = 0; k < numGroups; ++k) {
         const DetectedSpot& a = spots[byX[k]];
         std::int64_t best = kLoneDist2;
@@ -333,10 +332,8 @@ bool DetectCenters(std::span<const DetectedPixel> pix, int numGroups, const WORD
             best = std::min(best, dx * dx + dy * dy);
             return true;
         };
-        for (int m = k + 1; m < numGroups && visit(m); ++m) {
-        }
-        for (int m = k - 1; m >= 0 && visit(m); --m) {
-        }
+        for (int m = k + 1; m < numGroups && visit(m); ++m) {}
+        for (int m = k - 1; m >= 0 && visit(m); --m) {}
         spots[byX[k]].dist = static_cast<float>(std::sqrt(static_cast<double>(best)) * s.nmPerPixel * 0.001);
     }
     return true;
@@ -379,10 +376,9 @@ float BoxMean5(const WORD* frame, int w, int h, int x, int y) {
 std::string DetectionStatus(int numOFspots, int detectPixs, int meanAmplitude, int numOfClosed, bool spotMap,
                             int spotsInMap) {
     std::string t = std::to_string(numOFspots) + " objects (" + std::to_string(detectPixs) + " pixels, " +
-                    std::to_string(meanAmplitude) + " cnts/pix), " + std::to_string(numOfClosed) +
-                    " completed tracks";
+                    std::to_string(meanAmplitude) + " cnts/pix), " + std::to_string(numOfClosed) + " completed tracks";
     if (spotMap) t += ", (" + std::to_string(spotsInMap) + " Spots in Map)";
     return t;
 }
 
-}  // namespace pxdet
+}   // namespace pxdet

@@ -18,11 +18,11 @@
 
 namespace pxdet {
 
-constexpr int kMaxPixels = 50000;           // accepted candidate pixels per frame
-constexpr int kMaxGroups = 10000;           // spots (groups) per frame, Pixolan23
-constexpr int kMaxGroupsL = 20000;          // spots (groups) per frame, Pixolan23-L
-constexpr std::uint16_t kNoSpot = 65000;    // curMap value of a pixel without spot centre
-constexpr std::int64_t kLoneDist2 = 100000000;  // squared distance (pixels²) of a spot without neighbour
+constexpr int kMaxPixels = 50000;                // accepted candidate pixels per frame
+constexpr int kMaxGroups = 10000;                // spots (groups) per frame, Pixolan23
+constexpr int kMaxGroupsL = 20000;               // spots (groups) per frame, Pixolan23-L
+constexpr std::uint16_t kNoSpot = 65000;         // curMap value of a pixel without spot centre
+constexpr std::int64_t kLoneDist2 = 100000000;   // squared distance (pixels²) of a spot without neighbour
 
 inline constexpr const char* kMsgAreaTooSmall = "Area is too small";
 inline constexpr const char* kMsgPixelLimit = "Pixel Limit Reached => Data Truncated";
@@ -30,12 +30,12 @@ inline constexpr const char* kMsgCentresAlloc = "Can not allocate memory in ''De
 
 // What detection reads of the program's settings.
 struct DetectSettings {
-    double fwhmNm = 250.0;      // spot FWHM, nm (main window's curFWHMnm)
-    double nmPerPixel = 100.0;  // X_nm_pix of frame 0: template width and spot distances
-    int sensThr = 10;           // Q threshold; the amplitude threshold is sensThr * 0.5
-    bool subtractBkgr = true;   // "Subtract Background": spot amplitudes less the ring mean
-    bool noZeroPix = false;     // main window's "Ignore Zero Pixels"
-    int maxGroups = kMaxGroups; // kMaxGroupsL in Pixolan23-L
+    double fwhmNm = 250.0;        // spot FWHM, nm (main window's curFWHMnm)
+    double nmPerPixel = 100.0;    // X_nm_pix of frame 0: template width and spot distances
+    int sensThr = 10;             // Q threshold; the amplitude threshold is sensThr * 0.5
+    bool subtractBkgr = true;     // "Subtract Background": spot amplitudes less the ring mean
+    bool noZeroPix = false;       // main window's "Ignore Zero Pixels"
+    int maxGroups = kMaxGroups;   // kMaxGroupsL in Pixolan23-L
 };
 
 // One accepted candidate pixel (the pix table).
@@ -49,8 +49,8 @@ struct DetectedPixel {
 
 // One spot (the spot table).
 struct DetectedSpot {
-    int x = 0, y = 0;     // centre, whole pixels (truncated centroid of its pixels)
-    int num = 0;          // index in the table
+    int x = 0, y = 0;   // centre, whole pixels (truncated centroid of its pixels)
+    int num = 0;        // index in the table
     bool engaged = false;
     float greenInt = 0;   // SpotAmplitude at the centre in the amplitude frame, counts per pixel
     float dist = 0;       // distance to the nearest other spot, µm (10,000 pixels when alone)
@@ -66,14 +66,14 @@ struct Detection {
     bool centresFailed = false;        // DetectCenters' tables not obtained: show kMsgCentresAlloc;
                                        // spots and curMap keep their previous content
     struct Scratch {
-        std::vector<float> rows;       // rolling float rows of the scan
-        std::vector<float> amp;        // amplitudes, ring and centre means of one row of positions
-        std::vector<std::uint8_t> passes;  // per 8 positions: one may reach the threshold
+        std::vector<float> rows;            // rolling float rows of the scan
+        std::vector<float> amp;             // amplitudes, ring and centre means of one row of positions
+        std::vector<std::uint8_t> passes;   // per 8 positions: one may reach the threshold
         std::vector<int> order, parent, label;
         std::vector<std::int64_t> sumX, sumY;
         std::vector<int> count;
-        std::vector<WORD> frameCopy;   // filament scan of a frame that receives the response map
-        std::vector<std::int64_t> prefix;  // rolling row prefix sums of the filament scan
+        std::vector<WORD> frameCopy;        // filament scan of a frame that receives the response map
+        std::vector<std::int64_t> prefix;   // rolling row prefix sums of the filament scan
     } scratch;
 };
 
@@ -84,9 +84,8 @@ struct Detection {
 // processed green frame, also when `data` is the red one; null: `data`). curMap (sizeX * sizeY
 // entries, may be null) receives kNoSpot everywhere and each spot's index at its centre.
 // Does not handle "Track Filaments": the window calls DetectFilaments instead.
-int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int bY, int eY,
-                     const DetectSettings& s, Detection& out, const WORD* ampFrame = nullptr,
-                     std::uint16_t* curMap = nullptr);
+int DetectGaussSpots(const WORD* data, int sizeX, int sizeY, int bX, int eX, int bY, int eY, const DetectSettings& s,
+                     Detection& out, const WORD* ampFrame = nullptr, std::uint16_t* curMap = nullptr);
 
 // Steps after a scan, shared by both scans: mean amplitude, Grouping, DetectCenters.
 void GroupAndCentre(Detection& out, const WORD* ampFrame, int sizeX, int sizeY, const DetectSettings& s,
@@ -126,4 +125,4 @@ float BoxMean5(const WORD* frame, int w, int h, int x, int y);
 std::string DetectionStatus(int numOFspots, int detectPixs, int meanAmplitude, int numOfClosed, bool spotMap,
                             int spotsInMap);
 
-}  // namespace pxdet
+}   // namespace pxdet

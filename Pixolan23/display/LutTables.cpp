@@ -15,7 +15,7 @@ void ZeroBelow(std::span<int> table, int n, int limit) {
     for (int i = 0; i < n && i < limit; ++i) table[i] = 0;
 }
 
-}  // namespace
+}   // namespace
 
 void BuildLinear(std::span<int> table, int n, int d, double slope, int thresh) {
     n = Levels(table, n);
@@ -97,10 +97,8 @@ FrameStats FrameStatistics(const WORD* frame, int pixels, int n, int thresh, std
         const unsigned v = frame[i];
         sum += v;
         sumSq += std::uint64_t{v} * v;
-        if (static_cast<int>(v) < n)
-            ++histogram[v];
-        else
-            ++over;
+        if (static_cast<int>(v) < n) ++histogram[v];
+        else ++over;
     }
     if (thresh != 0) {
         if (thresh >= 0 && thresh <= n) {
@@ -116,11 +114,11 @@ FrameStats FrameStatistics(const WORD* frame, int pixels, int n, int thresh, std
     const double count = pixels;
     s.mean = static_cast<double>(sum) / count;
     // N * sumSq - sum^2 is exact in 128 bits: the population variance without cancellation.
-    const unsigned __int128 spread =
-        static_cast<unsigned __int128>(sumSq) * static_cast<unsigned>(pixels) - static_cast<unsigned __int128>(sum) * sum;
+    const unsigned __int128 spread = static_cast<unsigned __int128>(sumSq) * static_cast<unsigned>(pixels) -
+                                     static_cast<unsigned __int128>(sum) * sum;
     s.sd = std::sqrt(static_cast<double>(spread) / (count * count));
     for (int i = 0; i < n; ++i) s.hmax = std::max(s.hmax, histogram[i]);
     return s;
 }
 
-}  // namespace pxlut
+}   // namespace pxlut

@@ -43,8 +43,8 @@ struct FrameStats {
     double mean = 0;   // counts
     double sd = 0;     // counts
     int pixAboveThresh = 0;
-    int hmax = 0;      // largest histogram entry
+    int hmax = 0;   // largest histogram entry
 };
 FrameStats FrameStatistics(const WORD* frame, int pixels, int n, int thresh, std::span<int> histogram);
 
-}  // namespace pxlut
+}   // namespace pxlut

@@ -42,14 +42,14 @@ TRect Normalised(TRect r) {
     if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
     return r;
 }
-}  // namespace
+}   // namespace
 
 std::vector<TRect> EllipseOutside(TRect box, int pen, TRect next, int bands) {
     box = Normalised(box);
     next = Normalised(next);
     const int m = pen / 2 + 3;   // the pen's reach beyond the box, with room to spare
     const TRect all(box.Left - m, box.Top - m, box.Right + m, box.Bottom + m);
-    const double margin = 3;     // the inside is taken this far in from the rim
+    const double margin = 3;   // the inside is taken this far in from the rim
     const double a = (next.Right - next.Left) / 2.0 - margin, b = (next.Bottom - next.Top) / 2.0 - margin;
     const double cx = (next.Left + next.Right) / 2.0, cy = (next.Top + next.Bottom) / 2.0;
     const int in0 = int(std::ceil(cy - b)) + 1, in1 = int(std::floor(cy + b)) - 1;   // rows of the inside
@@ -74,9 +74,7 @@ std::vector<TRect> EllipseOutside(TRect box, int pen, TRect next, int bands) {
     return out;
 }
 
-int Projection::XX(int x, int y) const {
-    return SaturatingTrunc(double(x - y) * zz() + 2.0 * szY * zoom + shiftX);
-}
+int Projection::XX(int x, int y) const { return SaturatingTrunc(double(x - y) * zz() + 2.0 * szY * zoom + shiftX); }
 int Projection::YY(int x, int y) const {
     return SaturatingTrunc(double(float(x + y) * float(zz()) * ang + float(vShift)));
 }
@@ -89,4 +87,4 @@ std::array<TPoint, 4> Projection::Quad(int x, int y, const int h[4]) const {
             TPoint(xx + z, SaturatingTrunc(double(float(yy) + za - float(h[3]))))};
 }
 
-}  // namespace pxrelief
+}   // namespace pxrelief

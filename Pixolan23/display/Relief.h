@@ -16,8 +16,8 @@ constexpr int kMaxSide = 32000;
 constexpr std::int64_t kMaxPixels = 100000000;
 
 struct Region {
-    int bX = 0, bY = 0;    // origin, image pixels
-    int szX = 0, szY = 0;  // pixels rendered (each a quadrilateral to its right and lower neighbours)
+    int bX = 0, bY = 0;     // origin, image pixels
+    int szX = 0, szY = 0;   // pixels rendered (each a quadrilateral to its right and lower neighbours)
 };
 // The whole sizeX x sizeY frame, or a drawn region (right and bottom exclusive) clipped to the frame,
 // which renders (w - 1) x (h - 1) pixels.
@@ -69,4 +69,4 @@ void FrontToBackOrder(int szX, int szY, F&& visit) {
 // nearest pixel).
 inline int ClampTo(int v, int size) { return v < 0 ? 0 : (v >= size ? size - 1 : v); }
 
-}  // namespace pxrelief
+}   // namespace pxrelief

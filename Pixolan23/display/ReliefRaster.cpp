@@ -36,11 +36,15 @@ void SortFew(T* v, int n, Less less) {
         for (int j = i; j > 0 && less(v[j], v[j - 1]); --j) std::swap(v[j], v[j - 1]);
 }
 
-}  // namespace
+}   // namespace
 
 FrontToBack::FrontToBack(std::uint8_t* rows, std::ptrdiff_t stride, int width, int height)
-    : rows_(rows), stride_(stride), width_(std::max(width, 0)), height_(std::max(height, 0)),
-      words_((height_ + 63) / 64), taken_(std::size_t(width_) * std::size_t(words_), 0) {}
+    : rows_(rows),
+      stride_(stride),
+      width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      words_((height_ + 63) / 64),
+      taken_(std::size_t(width_) * std::size_t(words_), 0) {}
 
 void FrontToBack::Put(int x, int y, const std::uint8_t* bgr) {
     std::uint64_t& w = taken_[std::size_t(x) * std::size_t(words_) + std::size_t(y >> 6)];
@@ -192,10 +196,8 @@ void FrontToBack::Quad(const std::array<TPoint, 4>& q, TColor brushColor, TColor
     for (i64 y = y0; y < y1;) {
         while (s < specials && special[s].hi < y) ++s;
         if (s < specials && special[s].lo <= y) {
-            if (small)
-                Row<i64>(e, int(y), x0, x1, brush, pen);
-            else
-                Row<i128>(e, int(y), x0, x1, brush, pen);
+            if (small) Row<i64>(e, int(y), x0, x1, brush, pen);
+            else Row<i128>(e, int(y), x0, x1, brush, pen);
             ++y;
             continue;
         }
@@ -213,4 +215,4 @@ void FrontToBack::Quad(const std::array<TPoint, 4>& q, TColor brushColor, TColor
     }
 }
 
-}  // namespace pxrelief
+}   // namespace pxrelief

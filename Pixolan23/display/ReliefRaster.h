@@ -25,7 +25,6 @@ public:
     void Quad(const std::array<TPoint, 4>& q, TColor brush, TColor pen);
     int Drawn() const { return drawn_; }   // quadrilaterals that reached into the picture
 
-
 private:
     struct Edge {
         std::int64_t ax, ay, zx, zy;
@@ -44,4 +43,4 @@ private:
     int drawn_ = 0;
 };
 
-}  // namespace pxrelief
+}   // namespace pxrelief

@@ -6,7 +6,7 @@ namespace {
 bool Overlap(const TRect& a, const TRect& b) {
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
-}  // namespace
+}   // namespace
 
 TRect BelowTaken(TRect box, const std::vector<TRect>& taken) {
     // Every move goes below the bottom of a box the text overlapped, so it ends after as many moves.
@@ -55,4 +55,4 @@ String PathEnd(const String& path, int width, const std::function<int(const Stri
     return measure(dots) <= width ? dots : String();
 }
 
-}  // namespace pxdisp
+}   // namespace pxdisp

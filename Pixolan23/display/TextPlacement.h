@@ -22,4 +22,4 @@ TRect PlaceText(const TRect& box, const std::vector<TRect>& taken, int right, in
 // `measure` gives a text's width in pixels.
 String PathEnd(const String& path, int width, const std::function<int(const String&)>& measure);
 
-}  // namespace pxdisp
+}   // namespace pxdisp

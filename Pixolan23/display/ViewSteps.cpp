@@ -32,4 +32,4 @@ int PrintNameFirstChar(int length, int widthPx) {
     return std::clamp(first, 0, length);
 }
 
-}  // namespace pxview
+}   // namespace pxview

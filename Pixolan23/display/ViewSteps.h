@@ -34,4 +34,4 @@ constexpr int kPrintNameRows = 25;
 // character assumed): the tail that fits, never past the end of the name.
 int PrintNameFirstChar(int length, int widthPx);
 
-}  // namespace pxview
+}   // namespace pxview

@@ -27,4 +27,4 @@ void GhostHistogram(const WORD* green, const WORD* red, int sizeX, int sizeY, WO
     }
 }
 
-}  // namespace pxfilt
+}   // namespace pxfilt

@@ -20,4 +20,4 @@ constexpr WORD kGhostCountLimit = 5000;   // counts of one histogram cell stop h
 // r >= sizeY are not counted, and a cell stops at kGhostCountLimit.
 void GhostHistogram(const WORD* green, const WORD* red, int sizeX, int sizeY, WORD* hist);
 
-}  // namespace pxfilt
+}   // namespace pxfilt

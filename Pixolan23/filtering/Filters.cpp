@@ -12,7 +12,7 @@ namespace {
 
 // Largest interior index range [lo, size - 1 - hi] of one dimension; empty when size is too small.
 struct Reach {
-    int lo, hi;  // first and last filtered index
+    int lo, hi;   // first and last filtered index
     bool empty() const { return hi < lo; }
 };
 Reach ReachOf(int size, int lo, int hi) { return {lo, size - 1 - hi}; }
@@ -53,17 +53,29 @@ inline T Med3(T a, T b, T c) {
 }
 template <class T>
 inline T Med5(T p0, T p1, T p2, T p3, T p4) {
-    Sort2(p0, p1); Sort2(p3, p4); Sort2(p0, p3);
-    Sort2(p1, p4); Sort2(p1, p2); Sort2(p2, p3);
+    Sort2(p0, p1);
+    Sort2(p3, p4);
+    Sort2(p0, p3);
+    Sort2(p1, p4);
+    Sort2(p1, p2);
+    Sort2(p2, p3);
     Sort2(p1, p2);
     return p2;
 }
 template <class T>
 inline T Med7(T p0, T p1, T p2, T p3, T p4, T p5, T p6) {
-    Sort2(p0, p5); Sort2(p0, p3); Sort2(p1, p6);
-    Sort2(p2, p4); Sort2(p0, p1); Sort2(p3, p5);
-    Sort2(p2, p6); Sort2(p2, p3); Sort2(p3, p6);
-    Sort2(p4, p5); Sort2(p1, p4); Sort2(p1, p3);
+    Sort2(p0, p5);
+    Sort2(p0, p3);
+    Sort2(p1, p6);
+    Sort2(p2, p4);
+    Sort2(p0, p1);
+    Sort2(p3, p5);
+    Sort2(p2, p6);
+    Sort2(p2, p3);
+    Sort2(p3, p6);
+    Sort2(p4, p5);
+    Sort2(p1, p4);
+    Sort2(p1, p3);
     Sort2(p3, p4);
     return p3;
 }
@@ -75,7 +87,7 @@ constexpr int kSobelVert[25] = {0, -1, 0, 1, 0, -4, -2, 0, 2, 4, -4, -2, 0, 2, 4
 // Reach of the 5x5 filters: two rows/columns kept at the top/left, three at the bottom/right.
 constexpr int kLo5 = 2, kHi5 = 3;
 
-}  // namespace
+}   // namespace
 
 WORD Median3(WORD a, WORD b, WORD c) { return Med3(a, b, c); }
 WORD Median5(const WORD* v) { return Med5(v[0], v[1], v[2], v[3], v[4]); }
@@ -153,11 +165,21 @@ void SpatMedian3(WORD* data, int sizeX, int sizeY) {
                 const int j = j0 + t;
                 WORD a0 = up[j - 1], a1 = up[j], a2 = up[j + 1], a3 = mid[j + 1];
                 WORD b0 = dn[j - 1], b1 = dn[j], b2 = dn[j + 1], b3 = mid[j];
-                Sort2(a0, a1); Sort2(a2, a3); Sort2(a0, a2); Sort2(a1, a3); Sort2(a1, a2);
-                Sort2(b0, b1); Sort2(b2, b3); Sort2(b0, b2); Sort2(b1, b3); Sort2(b1, b2);
+                Sort2(a0, a1);
+                Sort2(a2, a3);
+                Sort2(a0, a2);
+                Sort2(a1, a3);
+                Sort2(a1, a2);
+                Sort2(b0, b1);
+                Sort2(b2, b3);
+                Sort2(b0, b2);
+                Sort2(b1, b3);
+                Sort2(b1, b2);
                 // 4th and 5th smallest of the two sorted quadruples
-                lo[t] = std::min(std::min(std::min(b3, std::max(a0, b2)), std::min(std::max(a1, b1), std::max(a2, b0))), a3);
-                hi[t] = std::max(std::max(std::max(b0, std::min(a3, b1)), std::max(std::min(a2, b2), std::min(a1, b3))), a0);
+                lo[t] = std::min(std::min(std::min(b3, std::max(a0, b2)), std::min(std::max(a1, b1), std::max(a2, b0))),
+                                 a3);
+                hi[t] = std::max(std::max(std::max(b0, std::min(a3, b1)), std::max(std::min(a2, b2), std::min(a1, b3))),
+                                 a0);
             }
             for (int t = 0; t < m; ++t) {
                 x = std::min(std::max(x, lo[t]), hi[t]);
@@ -178,7 +200,8 @@ const std::vector<std::pair<int, int>>& MiddleOf23() {
             for (int k = p; k >= 1; k /= 2)
                 for (int j = k % p; j + k < n; j += 2 * k)
                     for (int i = 0; i < std::min(k, n - j - k); ++i)
-                        if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < used) all.push_back({i + j, i + j + k});
+                        if ((i + j) / (2 * p) == (i + j + k) / (2 * p) && i + j + k < used)
+                            all.push_back({i + j, i + j + k});
         bool need[used] = {};
         need[10] = need[11] = need[12] = true;
         std::vector<std::pair<int, int>> kept;
@@ -231,7 +254,7 @@ void SpatMedian5(WORD* data, int sizeX, int sizeY) {
         }
     }
 }
-}  // namespace
+}   // namespace
 
 void SpatMedian(WORD* data, int sizeX, int sizeY, int radiusPx) {
     if (radiusPx < 2) SpatMedian3(data, sizeX, sizeY);
@@ -250,7 +273,7 @@ inline int Correlate5(const WORD* in, std::ptrdiff_t w, int i, int j, const int*
     return s;
 }
 
-constexpr int kRowRun = 256;  // pixels of a row handled together by the row-run filters
+constexpr int kRowRun = 256;   // pixels of a row handled together by the row-run filters
 
 // 5x5 correlation of m pixels of row i from column j: acc[t] = sum over the kernel's non-zero cells,
 // added in row order (the same order per pixel as a pixel-by-pixel loop).
@@ -274,7 +297,7 @@ void ForEachRun5(const WORD* in, WORD* out, int sizeX, int sizeY, Finish finish)
     for (int i = ry.lo; i <= ry.hi; ++i)
         for (int j = rx.lo; j <= rx.hi; j += kRowRun) finish(i, j, std::min(kRowRun, rx.hi + 1 - j));
 }
-}  // namespace
+}   // namespace
 
 void SmoothFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
     int acc[kRowRun];
@@ -293,7 +316,7 @@ void SharpFilter(const WORD* in, WORD* out, int sizeX, int sizeY, double strengt
         if (y == 0 || y == 4 || x == 0 || x == 4) kernel[k] = ring;
     }
     kernel[12] = static_cast<float>(strength);
-    float acc[kRowRun];  // single precision, cells in row order
+    float acc[kRowRun];   // single precision, cells in row order
     ForEachRun5(in, out, sizeX, sizeY, [&](int i, int j, int m) {
         CorrelateRun(in, sizeX, i, j, m, kernel, acc);
         WORD* o = out + i * static_cast<std::ptrdiff_t>(sizeX) + j;
@@ -343,7 +366,7 @@ void LocalBackgroundSubtraction(const WORD* in, WORD* out, int sizeX, int sizeY,
                 }
                 continue;
             }
-            const int cols = m + 2 * r - 1;  // columns j - r .. j + m - 1 + r - 1
+            const int cols = m + 2 * r - 1;   // columns j - r .. j + m - 1 + r - 1
             const WORD* top = in + (i - r) * w + j - r;
             std::copy(top, top + cols, colMin);
             for (int y = 1; y < 2 * r; ++y) {
@@ -393,7 +416,7 @@ void MaskFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
     for (int i = ry.lo; i <= ry.hi; ++i) {
         for (int j = rx.lo; j <= rx.hi; ++j) {
             std::int64_t s = Correlate5(in, w, i, j, kMeanMask);
-            for (int d = -3; d <= 3; ++d) {  // outer ring of the 7x7 square, weight -1
+            for (int d = -3; d <= 3; ++d) {   // outer ring of the 7x7 square, weight -1
                 s -= in[(i - 3) * w + j + d] + in[(i + 3) * w + j + d];
                 if (d > -3 && d < 3) s -= in[(i + d) * w + j - 3] + in[(i + d) * w + j + 3];
             }
@@ -407,7 +430,7 @@ void MaskFilter(const WORD* in, WORD* out, int sizeX, int sizeY) {
 
 namespace {
 WORD* Slot(WORD* ring, int slot, int pixels) { return ring + static_cast<std::size_t>(slot) * pixels; }
-}  // namespace
+}   // namespace
 
 void TempMedian(WORD* data, int pixels, WORD* ring, int length, RingPosition& pos) {
     if (pixels <= 0) return;
@@ -422,8 +445,7 @@ void TempMedian(WORD* data, int pixels, WORD* ring, int length, RingPosition& po
     const WORD* s[kRunningSlots];
     for (int k = 0; k < length; ++k) s[k] = Slot(ring, k, pixels);
     switch (length) {
-    case 1:
-        return;
+    case 1: return;
     case 3:
         for (int i = 0; i < pixels; ++i) data[i] = Med3(s[0][i], s[1][i], s[2][i]);
         return;
@@ -518,4 +540,4 @@ void NLAccumulation(WORD* data, int pixels, std::int32_t* acc) {
     }
 }
 
-}  // namespace pxfilt
+}   // namespace pxfilt

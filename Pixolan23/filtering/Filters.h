@@ -12,7 +12,7 @@
 
 namespace pxfilt {
 
-constexpr int kMaxCount = 65535;  // largest 16-bit count
+constexpr int kMaxCount = 65535;   // largest 16-bit count
 
 // ---- Mask modes: frame and mask have the same pixel count ----------------------------------------
 
@@ -63,8 +63,8 @@ void MaskFilter(const WORD* in, WORD* out, int sizeX, int sizeY);
 
 // Ring position shared by the temporal median and the running sum.
 struct RingPosition {
-    int curMfr = 0;        // next slot to fill
-    bool Mloaded = false;  // every slot of the ring has been filled since the restart
+    int curMfr = 0;         // next slot to fill
+    bool Mloaded = false;   // every slot of the ring has been filled since the restart
 };
 
 // Median over `length` frames (3, 5 or 7; the current frame included). Stores the frame in slot
@@ -82,8 +82,8 @@ std::uint8_t RaisedBitsPix(std::uint8_t bitsPix, int maxCount);
 
 // Running average over `length` frames (1 .. kRunningSlots).
 struct RunningAverageState {
-    int runningIndex = 0;  // next slot to fill
-    int filled = 0;        // slots filled since the restart (stops counting at kRunningSlots)
+    int runningIndex = 0;   // next slot to fill
+    int filled = 0;         // slots filled since the restart (stops counting at kRunningSlots)
 };
 // Stores the frame in slot runningIndex. While frNum < length or fewer than `length` slots have
 // been filled, the frame passes unchanged. Else average = (sum of the slots) / length (the sums
@@ -105,4 +105,4 @@ WORD Median3(WORD a, WORD b, WORD c);
 WORD Median5(const WORD* v);
 WORD Median7(const WORD* v);
 
-}  // namespace pxfilt
+}   // namespace pxfilt

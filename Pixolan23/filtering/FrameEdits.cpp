@@ -77,4 +77,4 @@ void FrameSd::WriteSd(WORD* out, int pixels, double frames) const {
     }
 }
 
-}  // namespace pxedit
+}   // namespace pxedit

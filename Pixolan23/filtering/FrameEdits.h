@@ -54,4 +54,4 @@ private:
     std::vector<float> mean_, sdSum_;
 };
 
-}  // namespace pxedit
+}   // namespace pxedit

@@ -69,7 +69,7 @@ void FinishResult(PipelineResult& r, const PRM& prm) {
     r.umPerPixel = prm.X_nm_pix * 0.001;
 }
 
-}  // namespace
+}   // namespace
 
 const char* PipelineStatusText(PipelineStatus s) { return s == PipelineStatus::Ok ? "" : "Too large frame size"; }
 
@@ -150,7 +150,7 @@ PipelineResult RunPipeline(const PipelineOptions& o, PipelineState& st, const Fr
     }
     const int sx = r.sizeX, sy = r.sizeY, n = r.sizeXY;
 
-    if (in.frNum == 0) {  // the temporal rings restart with the first frame
+    if (in.frNum == 0) {   // the temporal rings restart with the first frame
         st.green.Restart();
         st.RestartSd();
     }
@@ -167,7 +167,7 @@ PipelineResult RunPipeline(const PipelineOptions& o, PipelineState& st, const Fr
         SubtractCrossTalk(out, in.redOutBuf, n, o.crossTalk);
     if (o.DeZeroing) {
         CopyFrame(out, st.inbuf.data(), n);
-        RemoveSpecks(st.inbuf.data(), out, sx, sy);  // reads the unchanged frame, writes the result
+        RemoveSpecks(st.inbuf.data(), out, sx, sy);   // reads the unchanged frame, writes the result
     }
     if (o.SubtrPrevFrame) {
         if (in.frNum > 0) SubtractPrevFrame(out, st.pFrame.data(), n);
@@ -222,4 +222,4 @@ PipelineResult RunRedChain(const PipelineOptions& o, PipelineState& st, int frNu
     return r;
 }
 
-}  // namespace pxfilt
+}   // namespace pxfilt

@@ -20,14 +20,24 @@ namespace pxfilt {
 // touching their pages (fresh pages read as zero), so start-up stays fast and memory grows with use.
 template <class T>
 struct UninitAllocator : std::allocator<T> {
-    template <class U> struct rebind { using other = UninitAllocator<U>; };
+    template <class U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
     UninitAllocator() = default;
-    template <class U> UninitAllocator(const UninitAllocator<U>&) noexcept {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... A> void construct(U* p, A&&... a) { ::new (static_cast<void*>(p)) U(std::forward<A>(a)...); }
+    template <class U>
+    UninitAllocator(const UninitAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
 };
-template <class T> using FrameBuffer = std::vector<T, UninitAllocator<T>>;
-
+template <class T>
+using FrameBuffer = std::vector<T, UninitAllocator<T>>;
 
 // Filter switches: one field per menu item's Checked state (same names), and the settings the
 // filters read. Radio groups of the menus keep the modes exclusive; when several temporal ring
@@ -38,12 +48,12 @@ struct PipelineOptions {
     bool SubtractMask = false;
     bool Equalizer = false;
     bool RatioMask = false;
-    bool SubtractRunAv = false;  // running average: show frame - average instead of the average
+    bool SubtractRunAv = false;   // running average: show frame - average instead of the average
     // SpatFilter menu
     bool SubtractRedCT = false;
     bool DeZeroing = false;
     bool SpatMed3 = false;
-    bool SpatMed5 = false;  // wins over SpatMed3 when both are set
+    bool SpatMed5 = false;   // wins over SpatMed3 when both are set
     bool Smoothing = false;
     bool Sharpening = false;
     bool Sobel = false;
@@ -53,33 +63,33 @@ struct PipelineOptions {
     bool RunningSum = false;
     bool RunningAverage = false;
     bool NLAccumulator = false;
-    int tempFilterSize = 0;  // temporal median length in frames: 0 (off), 3, 5 or 7
+    int tempFilterSize = 0;   // temporal median length in frames: 0 (off), 3, 5 or 7
     // SDimaging menu
     bool SDimON = false;
-    int SDnum = 5;  // SD ring length in frames (3, 5 or 7)
+    int SDnum = 5;   // SD ring length in frames (3, 5 or 7)
     // RED_REC menu (red chain only)
-    bool RedON = true;           // "DO Filters/Actions": filter the red frame
-    bool SubtractGreen = false;  // remove green cross-talk from the red frame
+    bool RedON = true;            // "DO Filters/Actions": filter the red frame
+    bool SubtractGreen = false;   // remove green cross-talk from the red frame
     // Numeric settings
-    double crossTalk = 0.1;     // fraction of the other channel subtracted
+    double crossTalk = 0.1;   // fraction of the other channel subtracted
     double sharpStrength = 8.0;
-    int localBkgrRad = 3;       // pixels
-    int runningNum = 3;         // running sum/average length in frames; used clamped to 1 .. kRunningSlots
+    int localBkgrRad = 3;   // pixels
+    int runningNum = 3;     // running sum/average length in frames; used clamped to 1 .. kRunningSlots
 };
 
 enum class PipelineStatus {
     Ok,
-    TooLarge,     // more pixels than the frame buffers hold
-    BadGeometry,  // bin 0, a size below one pixel, or more pixels than the stored frame holds
+    TooLarge,      // more pixels than the frame buffers hold
+    BadGeometry,   // bin 0, a size below one pixel, or more pixels than the stored frame holds
 };
 // Message box text of a refusal ("Too large frame size" for every refusal); empty for Ok.
 const char* PipelineStatusText(PipelineStatus s);
 
 // What one use of a ring depends on; a change restarts the ring.
 struct RingUse {
-    int kind = 0;    // 0 none, 1 median, 2 running sum, 3 running average, 4 SD
-    int length = 0;  // frames
-    int pixels = 0;  // slot size
+    int kind = 0;     // 0 none, 1 median, 2 running sum, 3 running average, 4 SD
+    int length = 0;   // frames
+    int pixels = 0;   // slot size
     bool operator==(const RingUse&) const = default;
 };
 
@@ -128,9 +138,9 @@ public:
 
     ChannelState green;
     ChannelState red;
-    std::vector<WORD> inbuf;   // work frame of the spatial filters
-    std::vector<WORD> pFrame;  // frame last handled by the previous-frame subtraction
-    FrameBuffer<WORD> sdRing;  // kSdSlots * maxFramePixels
+    std::vector<WORD> inbuf;    // work frame of the spatial filters
+    std::vector<WORD> pFrame;   // frame last handled by the previous-frame subtraction
+    FrameBuffer<WORD> sdRing;   // kSdSlots * maxFramePixels
     int curSDfr = 0;
     bool SDloaded = false;
     RingUse sdUse;
@@ -143,22 +153,22 @@ private:
 
 // What the pipeline reads of the window's state besides the stored frame.
 struct FrameInputs {
-    int frNum = 0;                      // index of the frame; 0 restarts the temporal rings
+    int frNum = 0;   // index of the frame; 0 restarts the temporal rings
     bool maskLoaded = false;
-    const WORD* maskBuf = nullptr;      // maskSize pixels
-    const float* equalizerBuf = nullptr;  // maskSize factors
+    const WORD* maskBuf = nullptr;         // maskSize pixels
+    const float* equalizerBuf = nullptr;   // maskSize factors
     int maskSize = 0;
     bool redLoaded = false;
-    const WORD* redOutBuf = nullptr;    // current processed red frame, redXYsz pixels
+    const WORD* redOutBuf = nullptr;   // current processed red frame, redXYsz pixels
     int redXYsz = 0;
     std::int32_t* greenSum = nullptr;   // non-linear accumulator, at least sizeXY values; null: step skipped
 };
 
 struct PipelineResult {
     PipelineStatus status = PipelineStatus::Ok;
-    int sizeX = 0;   // pixels; meaningful for Ok only
-    int sizeY = 0;   // pixels
-    int sizeXY = 0;  // pixels
+    int sizeX = 0;             // pixels; meaningful for Ok only
+    int sizeY = 0;             // pixels
+    int sizeXY = 0;            // pixels
     int paletteLevels = 0;     // 1 << bitsPix of the frame header after the pipeline
     double frameTimeS = 0.0;   // frTimeMs * 0.001
     double umPerPixel = 0.0;   // X_nm_pix * 0.001
@@ -169,8 +179,8 @@ struct PipelineResult {
 // frame (prm.frSize pixels) and its stored header. On Ok the header is kept in pixel-count form
 // (params bit 7) and a running sum may raise its bitsPix. On a refusal nothing is touched: not
 // out, not the header, not the state.
-PipelineResult RunPipeline(const PipelineOptions& opt, PipelineState& state, const FrameInputs& in,
-                           const WORD* frame, PRM& prm, WORD* out);
+PipelineResult RunPipeline(const PipelineOptions& opt, PipelineState& state, const FrameInputs& in, const WORD* frame,
+                           PRM& prm, WORD* out);
 
 // The red frame's chain: green cross-talk removal (SubtractGreen, against the processed green
 // frame of greenPixels pixels), then with RedON: previous-frame subtraction of the stored previous
@@ -185,4 +195,4 @@ PipelineResult RunRedChain(const PipelineOptions& opt, PipelineState& state, int
 // Geometry of a stored frame as the pipeline accepts it (status and sizes; nothing changed).
 PipelineResult CheckFrame(const PRM& prm, int maxFramePixels);
 
-}  // namespace pxfilt
+}   // namespace pxfilt

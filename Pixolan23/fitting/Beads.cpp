@@ -82,7 +82,7 @@ std::vector<float> BandProfile(const WORD* data, int szX, int len, int lines, in
     return pr;
 }
 
-}  // namespace
+}   // namespace
 
 BeadEdges FindBeadXY(const WORD* data, int szX, int szY, int profWidth, int fitLen) {
     BeadEdges b;
@@ -166,7 +166,7 @@ double ModelDistance(const float* table, const float* model, int ox, int oy) {
         }
     return s;
 }
-}  // namespace
+}   // namespace
 
 float FindRingXYZ(int szX, int szY, const WORD* data, float* x, float* y) {
     if (szX < kRingModel || szY < kRingModel || szX > kRingTable || szY > kRingTable || !data) {
@@ -219,4 +219,4 @@ float FindRingXYZ(int szX, int szY, const WORD* data, float* x, float* y) {
     return fz;
 }
 
-}  // namespace pxfit
+}   // namespace pxfit

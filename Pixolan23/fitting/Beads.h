@@ -56,4 +56,4 @@ void CreateRingMask(int szX, int szY, float centX, float centY, float diam, floa
 // that size: *x = *y = 0, result 0.
 float FindRingXYZ(int szX, int szY, const WORD* data, float* x, float* y);
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -101,7 +101,7 @@ RiseDrop Finish(const LineSearch& s, const float* t, int recLen, double dT, floa
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 RiseDrop FitRiseAndDropPlain(const float* t, const float* y, int recLen, int fitLen, double dT, float* row3) {
     LineSearch s;
@@ -173,8 +173,8 @@ FrapSection NormaliseFrap(const float* t, float* row1, int recLen) {
     return s;
 }
 
-FrapFit FinishFrap(const FrapSection& s, const Best& best, const std::vector<float>& taus,
-                   const std::vector<float>& cs, const float* t, float* row2, int recLen) {
+FrapFit FinishFrap(const FrapSection& s, const Best& best, const std::vector<float>& taus, const std::vector<float>& cs,
+                   const float* t, float* row2, int recLen) {
     FrapFit r;
     r.iMin = s.iMin;
     r.iMax = s.iMax;
@@ -189,7 +189,7 @@ FrapFit FinishFrap(const FrapSection& s, const Best& best, const std::vector<flo
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 FrapFit FitFrapPlain(const float* t, float* row1, float* row2, int recLen) {
     const FrapSection s = NormaliseFrap(t, row1, recLen);
@@ -218,7 +218,8 @@ FrapFit FitFrap(const float* t, float* row1, float* row2, int recLen) {
     const std::int64_t nC = std::int64_t(cs.size());
     for (std::size_t ti = 0; ti < taus.size(); ++ti) {
         const float tau = taus[ti];
-        for (int i = 0; i < n; ++i) f[std::size_t(i)] = float((1 - std::exp(double(-(t[s.iMin + i] - s.t0) / tau))) * 100);
+        for (int i = 0; i < n; ++i)
+            f[std::size_t(i)] = float((1 - std::exp(double(-(t[s.iMin + i] - s.t0) / tau))) * 100);
         for (std::size_t c0 = 0; c0 < cs.size(); c0 += kLanes) {
             float c[kLanes];
             for (int l = 0; l < kLanes; ++l) c[l] = cs[std::min(c0 + l, cs.size() - 1)];
@@ -249,8 +250,8 @@ namespace {
 // (amp * exp(double(float(-k * t))) - double(float(y - in)))² over the points, divided by recLen, where
 // amp = amp(o, in) is formed by the caller in its own precision. The grid order is outer, inner, rate.
 template <class Amp>
-Best DecaySearchPlain(const float* t, const float* y, int recLen, std::size_t nOuter,
-                      const std::vector<float>& inner, const std::vector<float>& rates, double start, Amp amp) {
+Best DecaySearchPlain(const float* t, const float* y, int recLen, std::size_t nOuter, const std::vector<float>& inner,
+                      const std::vector<float>& rates, double start, Amp amp) {
     Best best{start};
     std::int64_t idx = 0;
     for (std::size_t o = 0; o < nOuter; ++o)
@@ -303,7 +304,7 @@ Best DecaySearch(const float* t, const float* y, int recLen, std::size_t nOuter,
     return best;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- bleaching ----
 
@@ -331,8 +332,7 @@ BleachGrid MakeBleachGrid(float I0, bool buildL) {
     return g;
 }
 
-BleachFit FinishBleach(const BleachGrid& g, const Best& best, const float* t, int recLen, bool buildL,
-                       float* row2) {
+BleachFit FinishBleach(const BleachGrid& g, const Best& best, const float* t, int recLen, bool buildL, float* row2) {
     BleachFit r;
     for (int i = 0; i < recLen; ++i) row2[i] = 0;
     if (best.index < 0) return r;
@@ -346,19 +346,19 @@ BleachFit FinishBleach(const BleachGrid& g, const Best& best, const float* t, in
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 BleachFit FitBleachingPlain(const float* t, const float* y, int recLen, bool buildL, float* row2) {
     const BleachGrid g = MakeBleachGrid(recLen > 0 ? y[0] : 0, buildL);
-    const Best best = DecaySearchPlain(t, y, recLen, g.A.size(), g.B, g.k, 1e12,
-                                       [&](std::size_t a, float B) { return g.A[a] - B; });
+    const Best best =
+        DecaySearchPlain(t, y, recLen, g.A.size(), g.B, g.k, 1e12, [&](std::size_t a, float B) { return g.A[a] - B; });
     return FinishBleach(g, best, t, recLen, buildL, row2);
 }
 
 BleachFit FitBleaching(const float* t, const float* y, int recLen, bool buildL, float* row2) {
     const BleachGrid g = MakeBleachGrid(recLen > 0 ? y[0] : 0, buildL);
-    const Best best = DecaySearch(t, y, recLen, g.A.size(), g.B, g.k, 1e12,
-                                  [&](std::size_t a, float B) { return g.A[a] - B; });
+    const Best best =
+        DecaySearch(t, y, recLen, g.A.size(), g.B, g.k, 1e12, [&](std::size_t a, float B) { return g.A[a] - B; });
     return FinishBleach(g, best, t, recLen, buildL, row2);
 }
 
@@ -390,15 +390,14 @@ SpotsFit FinishSpots(const SpotsGrid& g, const Best& best, const float* t, int r
     r.Max = g.Max[std::size_t(best.index) / (nO * nK)];
     r.Off = g.Off[std::size_t(best.index) / nK % nO];
     r.k = g.k[std::size_t(best.index) % nK];
-    for (int i = 0; i < recLen; ++i)
-        row2[i] = float(double(r.Max - r.Off) * std::exp(double(-r.k * t[i])) + r.Off);
+    for (int i = 0; i < recLen; ++i) row2[i] = float(double(r.Max - r.Off) * std::exp(double(-r.k * t[i])) + r.Off);
     r.kShown = std::trunc(double(r.k) * 1000.01) / 1000;
     r.maxShown = std::trunc(double(r.Max) * 100) * 0.01;
     r.offShown = std::trunc(double(r.Off) * 100) * 0.01;
     return r;
 }
 
-}  // namespace
+}   // namespace
 
 SpotsFit FitSpotsCurvePlain(const float* t, const float* y, int recLen, float* row2) {
     const SpotsGrid g = MakeSpotsGrid(y, recLen);
@@ -420,4 +419,4 @@ void CorrectBleaching(const float* t, const float* row1, float* row2, int recLen
     for (int i = 0; i < recLen; ++i) row2[i] = float(double(row1[i]) + i0 - i0 * std::exp(-rate * t[i]));
 }
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -26,7 +26,7 @@ struct RiseDrop {
     int firstIndex = 0, lastIndex = 0;     // point indices of those crossings, 0 .. recLen + 10000
     int riseStart = 0, dropStart = 0;      // window starts of the two fits
 };
-constexpr int kCrossingReach = 10000;      // points past the record a crossing index may lie
+constexpr int kCrossingReach = 10000;   // points past the record a crossing index may lie
 
 // Every window start i < recLen - fitLen fits y[i .. i+fitLen-1] against t[0 .. fitLen-1] (the first
 // fitLen times for every window). `row3` (recLen points) gets 0 and the two fitted lines between
@@ -39,8 +39,8 @@ RiseDrop FitRiseAndDropPlain(const float* t, const float* y, int recLen, int fit
 // ---- FRAP ----
 struct FrapFit {
     bool found = false;
-    float tau = 0, c = 0;          // winner (s, fraction); 0 without winner
-    int iMin = 0, iMax = 0;        // recovery section [iMin, iMax)
+    float tau = 0, c = 0;              // winner (s, fraction); 0 without winner
+    int iMin = 0, iMax = 0;            // recovery section [iMin, iMax)
     double tauShown = 0, cShown = 0;   // truncated to 3 decimals after the factor 1000.001
 };
 // Normalises `row1` to per cent of its minimum (0 taken as 0.001), fits tau (1 .. <100 by 0.2) and
@@ -53,8 +53,8 @@ FrapFit FitFrapPlain(const float* t, float* row1, float* row2, int recLen);
 struct BleachFit {
     bool found = false;
     double A = 0;
-    float B = 0, k = 0;            // k in 1/s
-    double kShown = 0;             // truncated to 3 decimals (factor 1000.001; 1000.01 in build L)
+    float B = 0, k = 0;   // k in 1/s
+    double kShown = 0;    // truncated to 3 decimals (factor 1000.001; 1000.01 in build L)
 };
 // Grid: A from 0.9 I0 by I0/10 below 1.1 I0 (double), B from 0 by I0/100 below I0 (float), k from 0
 // below 5 (float; steps 0.005, 0.01 beyond 0.1, 0.06 beyond 1; fixed 0.01 when buildL). I0 = y[0].
@@ -66,7 +66,7 @@ BleachFit FitBleachingPlain(const float* t, const float* y, int recLen, bool bui
 // ---- spot intensities: y = Off + (Max - Off) exp(-k t) ----
 struct SpotsFit {
     bool found = false;
-    float Max = 0, Off = 0, k = 0;     // counts, counts, 1/s
+    float Max = 0, Off = 0, k = 0;   // counts, counts, 1/s
     double kShown = 0, maxShown = 0, offShown = 0;
 };
 // M0 = mean of y[2..4]. Grid (float): Max from 0.5 M0 by 0.05 M0 below 1.5 M0, Off from 0 by 0.01 M0
@@ -82,4 +82,4 @@ void CorrectBleaching(const float* t, const float* row1, float* row2, int recLen
 int FrapGridSize(bool tauAxis);
 float FrapGridValue(bool tauAxis, int index);
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -152,7 +152,7 @@ public:
     int Cell(int ix, int iy) const { return (iy + 3 * scale_) * Side() + ix + 3 * scale_; }
 
 private:
-    static constexpr int kSpan = 8;   // |x| < 8 pixels
+    static constexpr int kSpan = 8;          // |x| < 8 pixels
     static constexpr double kUnset = -1.0;   // no model value is negative
 
     // 100 exp(-s / (2 sigma^2)) for s = sq / scale^2, as FittingRows forms it.
@@ -177,7 +177,7 @@ thread_local std::vector<double> ModelTable::values_;
 thread_local std::uint32_t ModelTable::sigmaBits_ = 0;
 thread_local int ModelTable::filledScale_ = 0;
 
-}  // namespace
+}   // namespace
 
 double FittingOnGrid(const float w[kWinCells], float fX, float fY, float sigmaPx, double fitStep) {
     const int scale = ModelTable::ScaleFor(fitStep);
@@ -255,7 +255,7 @@ FitResult FitSpot(const WORD* data, int szX, int szY, const FitSettings& s) {
     int tested = 0, passStart = 0;
     float fineX = 0, fineY = 0, step = 1;
     double minFit = 1e16;
-    while (step >= s.fitStep && step > 0) {  // step > 0: a limit of 0 ends once the step underflows
+    while (step >= s.fitStep && step > 0) {   // step > 0: a limit of 0 ends once the step underflows
         step = step * 0.5f;
         passStart = tested;
         for (float fY = fineY - 3 * step; fY < fineY + 3 * step; fY += step) {
@@ -312,16 +312,13 @@ float GaussFit(int szX, int szY, const WORD* data, float* x, float* y, const Fit
     const FitResult r = FitSpot(data, szX, szY, s);
     if (r.spAmpSet && spAmp) *spAmp = r.spAmp;
     switch (r.status) {
-        case FitStatus::Fitted:
-            *x = r.x;
-            *y = r.y;
-            return r.quality;
-        case FitStatus::TooSmall:
-        case FitStatus::NoSpot:
-            *x = *y = 0;
-            return 0;
-        default:
-            return 0;
+    case FitStatus::Fitted:
+        *x = r.x;
+        *y = r.y;
+        return r.quality;
+    case FitStatus::TooSmall:
+    case FitStatus::NoSpot: *x = *y = 0; return 0;
+    default: return 0;
     }
 }
 
@@ -344,4 +341,4 @@ FitResult FitSpotInFrame(const WORD* frame, int sizeX, int sizeY, int cx, int cy
     return r;
 }
 
-}  // namespace pxfit
+}   // namespace pxfit

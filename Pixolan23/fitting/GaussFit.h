@@ -9,28 +9,28 @@ namespace pxfit {
 
 // What the fit reads of the program's settings.
 struct FitSettings {
-    double fwhmNm = 250.0;      // spot FWHM, nm (main window's curFWHMnm)
-    double nmPerPixel = 100.0;  // X_nm_pix of the current frame's header, nm per pixel
-    int sensThr = 10;           // tracking window's Q threshold: candidates need amplitude >= sensThr * 0.5
-    double fitStep = 0.1;       // smallest refinement step, pixels (0.001..0.5)
+    double fwhmNm = 250.0;       // spot FWHM, nm (main window's curFWHMnm)
+    double nmPerPixel = 100.0;   // X_nm_pix of the current frame's header, nm per pixel
+    int sensThr = 10;            // tracking window's Q threshold: candidates need amplitude >= sensThr * 0.5
+    double fitStep = 0.1;        // smallest refinement step, pixels (0.001..0.5)
 };
 
 enum class FitStatus {
-    Fitted,        // x, y hold the sub-pixel centre, quality > 0
-    TooSmall,      // image below 13 x 13: nothing read, result 0
-    WrongScale,    // nm per pixel below 1 or not finite: the window shows "Wrong X_nm_pix", result 0
-    NoSpot,        // no window reached the amplitude threshold with a positive quality, result 0
-    ZeroResidual,  // the model matched exactly (residual 0), result 0
-    OutsideFrame,  // FitSpotInFrame only: the 13 x 13 window would leave the frame; nothing read
+    Fitted,         // x, y hold the sub-pixel centre, quality > 0
+    TooSmall,       // image below 13 x 13: nothing read, result 0
+    WrongScale,     // nm per pixel below 1 or not finite: the window shows "Wrong X_nm_pix", result 0
+    NoSpot,         // no window reached the amplitude threshold with a positive quality, result 0
+    ZeroResidual,   // the model matched exactly (residual 0), result 0
+    OutsideFrame,   // FitSpotInFrame only: the 13 x 13 window would leave the frame; nothing read
 };
 
 struct FitResult {
     FitStatus status = FitStatus::NoSpot;
-    float quality = 0;         // amplitude / rms residual (the result of the fit); 0 unless Fitted
-    float x = 0, y = 0;        // centre, pixels of the image (x column, y row, from 0); valid when Fitted
-    int px = 0, py = 0;        // best whole-pixel window centre of the coarse search (Fitted, ZeroResidual)
-    bool spAmpSet = false;     // the fit scaled at least one window
-    float spAmp = 0;           // amplitude (Scaling11, counts per pixel) of the last window scaled
+    float quality = 0;       // amplitude / rms residual (the result of the fit); 0 unless Fitted
+    float x = 0, y = 0;      // centre, pixels of the image (x column, y row, from 0); valid when Fitted
+    int px = 0, py = 0;      // best whole-pixel window centre of the coarse search (Fitted, ZeroResidual)
+    bool spAmpSet = false;   // the fit scaled at least one window
+    float spAmp = 0;         // amplitude (Scaling11, counts per pixel) of the last window scaled
     bool fitted() const { return status == FitStatus::Fitted; }
 };
 
@@ -62,4 +62,4 @@ float GaussFit(int szX, int szY, const WORD* data, float* x, float* y, const Fit
 // beyond size - 7); nothing is read then.
 FitResult FitSpotInFrame(const WORD* frame, int sizeX, int sizeY, int cx, int cy, const FitSettings& s);
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -15,7 +15,7 @@ WORD SaturatedCount(float v) {
     return static_cast<WORD>(v);
 }
 
-}  // namespace
+}   // namespace
 
 void ParticleMap(WORD* frame, int sizeX, int sizeY, float sigmaPx, float* work) {
     if (!frame || sizeX < 12 || sizeY < 12) return;
@@ -179,4 +179,4 @@ void SpotGen(WORD* frame, int sizeX, int sizeY, int numF, const std::function<in
     }
 }
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -47,4 +47,4 @@ double GaussRand(const std::function<int(int)>& randInt);
 // from GaussRand when it lies inside the frame and is below 1000.
 void SpotGen(WORD* frame, int sizeX, int sizeY, int numF, const std::function<int(int)>& randInt);
 
-}  // namespace pxfit
+}   // namespace pxfit

@@ -42,4 +42,4 @@ void CopyWindow11(const WORD* frame, int sizeX, int x, int y, float w[kWinCells]
             w[kWin * i + j] = frame[static_cast<std::size_t>(y - 5 + j) * sizeX + (x - 5 + i)];
 }
 
-}  // namespace pxfit
+}   // namespace pxfit

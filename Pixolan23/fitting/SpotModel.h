@@ -18,25 +18,25 @@
 
 namespace pxfit {
 
-constexpr int kWin = 11;                   // window side, pixels
-constexpr int kWinCells = kWin * kWin;     // 121
-constexpr int kMaskCells = 73;             // cells of classes 1..4
-constexpr float kResidualDivisor = 89.0f;  // the fixed divisor of the residuals (not 73)
+constexpr int kWin = 11;                    // window side, pixels
+constexpr int kWinCells = kWin * kWin;      // 121
+constexpr int kMaskCells = 73;              // cells of classes 1..4
+constexpr float kResidualDivisor = 89.0f;   // the fixed divisor of the residuals (not 73)
 
 // Classes: 1 the background ring (32 cells), 2 an intermediate ring (20), 3 the 16 cells around
 // the centre cross, 4 the centre cross (5); 0 takes no part (48). Symmetric.
 inline constexpr std::uint8_t kMask11[kWin][kWin] = {
-    {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},  //
-    {0, 0, 1, 1, 2, 2, 2, 1, 1, 0, 0},  //
-    {0, 1, 1, 2, 0, 0, 0, 2, 1, 1, 0},  //
-    {0, 1, 2, 0, 3, 3, 3, 0, 2, 1, 0},  //
-    {1, 2, 0, 3, 3, 4, 3, 3, 0, 2, 1},  //
-    {1, 2, 0, 3, 4, 4, 4, 3, 0, 2, 1},  //
-    {1, 2, 0, 3, 3, 4, 3, 3, 0, 2, 1},  //
-    {0, 1, 2, 0, 3, 3, 3, 0, 2, 1, 0},  //
-    {0, 1, 1, 2, 0, 0, 0, 2, 1, 1, 0},  //
-    {0, 0, 1, 1, 2, 2, 2, 1, 1, 0, 0},  //
-    {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},  //
+    {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},   //
+    {0, 0, 1, 1, 2, 2, 2, 1, 1, 0, 0},   //
+    {0, 1, 1, 2, 0, 0, 0, 2, 1, 1, 0},   //
+    {0, 1, 2, 0, 3, 3, 3, 0, 2, 1, 0},   //
+    {1, 2, 0, 3, 3, 4, 3, 3, 0, 2, 1},   //
+    {1, 2, 0, 3, 4, 4, 4, 3, 0, 2, 1},   //
+    {1, 2, 0, 3, 3, 4, 3, 3, 0, 2, 1},   //
+    {0, 1, 2, 0, 3, 3, 3, 0, 2, 1, 0},   //
+    {0, 1, 1, 2, 0, 0, 0, 2, 1, 1, 0},   //
+    {0, 0, 1, 1, 2, 2, 2, 1, 1, 0, 0},   //
+    {0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},   //
 };
 // Window indices (11 * i + j) of the 73 non-zero cells in ascending order.
 inline constexpr std::array<std::uint8_t, kMaskCells> kMaskIndex = [] {
@@ -67,4 +67,4 @@ float Scaling11(float w[kWinCells]);
 // the window inside the frame.
 void CopyWindow11(const WORD* frame, int sizeX, int x, int y, float w[kWinCells]);
 
-}  // namespace pxfit
+}   // namespace pxfit

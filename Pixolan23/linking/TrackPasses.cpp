@@ -67,8 +67,8 @@ void Midpoint(float x0, float y0, float x1, float y1, float& mx, float& my) {
 }
 
 std::string BadLinkText(int i, int j, int badFrame, int first, int len, int firstJ, int lenJ, float distUm) {
-    return "BAD LINK \n sp(I)=" + std::to_string(i) + ", sp(J)=" + std::to_string(j) + ", Badfr=" +
-           std::to_string(badFrame) + ", OldLastFr(I)=" + std::to_string(first + len - 1) +
+    return "BAD LINK \n sp(I)=" + std::to_string(i) + ", sp(J)=" + std::to_string(j) +
+           ", Badfr=" + std::to_string(badFrame) + ", OldLastFr(I)=" + std::to_string(first + len - 1) +
            ", NewFirstFr(I)=" + std::to_string(first) + ", NewlastFr(I)=" + std::to_string(first + len) +
            ", NewNumFrames(I)=" + std::to_string(len) + ", firstFr(J)=" + std::to_string(firstJ) +
            ", NumFrames(J)=" + std::to_string(lenJ) + ", dist=" + FloatToStr(distUm);
@@ -110,4 +110,4 @@ std::string TrackingStatus(int numOfClosed, const TrackingCounters& c) {
            " - too close to edge, " + std::to_string(c.shortenTracks) + " - truncated)";
 }
 
-}  // namespace pxlink
+}   // namespace pxlink

@@ -38,16 +38,16 @@
 
 namespace pxlink {
 
-constexpr std::uint16_t kNoSpot = 65000;  // curMap entry of a pixel without spot centre
-constexpr float kNoTrack = 65000.0f;      // spMap entry of a pixel where no track took a spot this frame
-constexpr float kNoLinkDist = 1000.0f;    // dist of a track that took no spot, pixels
-constexpr int kFoxMaxRadius = 6;          // radii up to this use the small-radius linking (SpotterFox)
+constexpr std::uint16_t kNoSpot = 65000;   // curMap entry of a pixel without spot centre
+constexpr float kNoTrack = 65000.0f;       // spMap entry of a pixel where no track took a spot this frame
+constexpr float kNoLinkDist = 1000.0f;     // dist of a track that took no spot, pixels
+constexpr int kFoxMaxRadius = 6;           // radii up to this use the small-radius linking (SpotterFox)
 
 // Texts of the table-full messages (shown once per pass, see FrameLinkResult).
-inline constexpr const char* kMsgTooManySpots = "Too many spots";               // SpotterFox
-inline constexpr const char* kMsgTooManySpotsL = "Too many spots to track!!!";  // SpotterFox, Pixolan23-L
-inline constexpr const char* kMsgRunOutOfSlots = "Run out of mSpots";           // Spotter, both builds
-inline constexpr const char* kMsgTooFewObjects = "Too few objects (<3)";        // end of the tracking pass
+inline constexpr const char* kMsgTooManySpots = "Too many spots";                // SpotterFox
+inline constexpr const char* kMsgTooManySpotsL = "Too many spots to track!!!";   // SpotterFox, Pixolan23-L
+inline constexpr const char* kMsgRunOutOfSlots = "Run out of mSpots";            // Spotter, both builds
+inline constexpr const char* kMsgTooFewObjects = "Too few objects (<3)";         // end of the tracking pass
 
 // The message boxes of a full track table, in order: SpotterFox shows kMsgTooManySpots
 // (Pixolan23-L: kMsgTooManySpotsL and then a box with the slot count, "20000"); Spotter shows
@@ -102,11 +102,11 @@ public:
     // After the per-frame arrays were (re)allocated: zeroed true when they hold only zeros.
     void Reset(int slots, int frames, bool zeroed);
     bool Fits(int slots, int frames) const { return slots == slots_ && frames == frames_; }
-    void Mark(Kind k, int slot, int from, int to);  // frames from .. to (inclusive) written
+    void Mark(Kind k, int slot, int from, int to);   // frames from .. to (inclusive) written
     void Mark(Kind k, int slot, int f) { Mark(k, slot, f, f); }
     void MarkAll();
     int Lo(Kind k, int slot) const { return lo_[k][static_cast<std::size_t>(slot)]; }
-    int Hi(Kind k, int slot) const { return hi_[k][static_cast<std::size_t>(slot)]; }  // exclusive
+    int Hi(Kind k, int slot) const { return hi_[k][static_cast<std::size_t>(slot)]; }   // exclusive
     // The frames below `end` of this slot were set to 0.
     void ZeroedBelow(Kind k, int slot, int end);
 
@@ -128,11 +128,11 @@ struct PassState {
     bool pixelLimitShown = false;
     // Tracking pass.
     TrackingCounters counters;
-    std::vector<std::uint8_t> processed;  // frames the tracking pass fitted, by frame
+    std::vector<std::uint8_t> processed;   // frames the tracking pass fitted, by frame
     // Scratch.
     std::vector<float> spMapScratch;
     std::vector<std::uint16_t> curMapScratch;
-    std::vector<int> prevOpen;            // Spotter: open slots with a position in frame f - 1
+    std::vector<int> prevOpen;   // Spotter: open slots with a position in frame f - 1
 
     // True the first time in a pass that detection stopped at its pixel limit: show
     // "Pixel Limit Reached => Data Truncated" now. BeginDetection re-arms it.
@@ -148,16 +148,16 @@ struct PassState {
 // ---------------------------------------------------------------------------------------------
 
 struct LinkSettings {
-    int maxRad = 5;        // linking radius, pixels: link when d² < maxRad² + 1; <= 6 SpotterFox, else Spotter
-    int minTrackLen = 20;  // links: a track ending before the record's end is kept when len > minTrackLen
+    int maxRad = 5;         // linking radius, pixels: link when d² < maxRad² + 1; <= 6 SpotterFox, else Spotter
+    int minTrackLen = 20;   // links: a track ending before the record's end is kept when len > minTrackLen
 };
 
 struct FrameLinkResult {
-    int linked = 0;              // tracks that took a spot
-    int ended = 0;               // tracks that took none (closed or freed)
-    int newTracks = 0;           // tracks opened (numOfNew of the small-radius linking)
-    bool tableFull = false;      // the slot count reached the table's size in this frame
-    bool reportTableFull = false;// ... for the first time in this pass: show TableFullMessages now
+    int linked = 0;                 // tracks that took a spot
+    int ended = 0;                  // tracks that took none (closed or freed)
+    int newTracks = 0;              // tracks opened (numOfNew of the small-radius linking)
+    bool tableFull = false;         // the slot count reached the table's size in this frame
+    bool reportTableFull = false;   // ... for the first time in this pass: show TableFullMessages now
 };
 
 // DetectClick's reset: numOfClosed 0; every slot x, y, len, greenInt 0, not closed, tagSpNum -1,
@@ -186,7 +186,7 @@ void EndDetection(PassState& st, TrackTable<R> t, int minTrackLen);
 
 struct LinkTracksResult {
     int joins = 0;
-    std::vector<std::string> badLinks;  // one message box text per step longer than the limit
+    std::vector<std::string> badLinks;   // one message box text per step longer than the limit
 };
 
 // Joins closed tracks across exactly one missing frame when the gap is at most
@@ -206,14 +206,14 @@ void Midpoint(float x0, float y0, float x1, float y1, float& mx, float& my);
 // ---------------------------------------------------------------------------------------------
 
 struct TrackingSettings {
-    int maxRad = 5;              // pixels; a jump longer than maxRad * scaleUm µm is long
-    int minTrackLen = 20;        // links
-    int clustThr = 300;          // counts per pixel: a brighter spot is not single
-    double scaleUm = 0.1;        // µm per pixel of the current frame
-    bool extended = false;       // "Extended Tracking"
-    bool subtractBkgr = true;    // "Subtract Background"
-    bool noZeroPix = false;      // main window's "Ignore Zero Pixels"
-    pxfit::FitSettings fit;      // FWHM, pixel size, Q threshold, fitting limit of the Gaussian fit
+    int maxRad = 5;             // pixels; a jump longer than maxRad * scaleUm µm is long
+    int minTrackLen = 20;       // links
+    int clustThr = 300;         // counts per pixel: a brighter spot is not single
+    double scaleUm = 0.1;       // µm per pixel of the current frame
+    bool extended = false;      // "Extended Tracking"
+    bool subtractBkgr = true;   // "Subtract Background"
+    bool noZeroPix = false;     // main window's "Ignore Zero Pixels"
+    pxfit::FitSettings fit;     // FWHM, pixel size, Q threshold, fitting limit of the Gaussian fit
 };
 
 // The processed frames of frame f: green, and red when a red channel is loaded (else null).
@@ -227,10 +227,10 @@ struct TrackFrameImages {
 // One track's spot in one frame, measured at whole pixel (cx, cy).
 struct SpotMeasure {
     enum class Verdict { Kept, NearEdge, TooBright } verdict = Verdict::Kept;
-    float coreAmp = 0;         // SpotAmplitude at (cx, cy), counts per pixel
-    float xUm = 0, yUm = 0;    // fitted centre, or the whole pixel when the fit found nothing
-    float amp = 0;             // fit amplitude with "Subtract Background" (when fitted), else coreAmp
-    float red = 0;             // red SpotAmplitude when the red frame has the green frame's size, else 0
+    float coreAmp = 0;        // SpotAmplitude at (cx, cy), counts per pixel
+    float xUm = 0, yUm = 0;   // fitted centre, or the whole pixel when the fit found nothing
+    float amp = 0;            // fit amplitude with "Subtract Background" (when fitted), else coreAmp
+    float red = 0;            // red SpotAmplitude when the red frame has the green frame's size, else 0
     bool fitted = false;
 };
 SpotMeasure MeasureTrackSpot(const TrackFrameImages& img, int cx, int cy, const TrackingSettings& s);
@@ -252,8 +252,8 @@ template <TrackRecord R>
 void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& img, const TrackingSettings& s);
 
 struct TrackingEnd {
-    int dropped = 0;         // closed tracks without a processed frame, no longer closed
-    bool measure = false;    // numOfClosed > 2; otherwise show kMsgTooFewObjects for 2 s
+    int dropped = 0;        // closed tracks without a processed frame, no longer closed
+    bool measure = false;   // numOfClosed > 2; otherwise show kMsgTooFewObjects for 2 s
 };
 // End of TrackingClick after the frame loop: every closed track is cut to the frames the pass
 // processed; with "Extended Tracking" closed tracks are extended again (fitted positions) over the
@@ -329,7 +329,7 @@ void Extend(PassState& st, R& r, int slot, int frames) {
     st.written.Mark(WrittenFrames::Main, slot, 0, frames - 1);
 }
 
-}  // namespace detail
+}   // namespace detail
 
 template <TrackRecord R>
 void BeginDetection(PassState& st, TrackTable<R> t) {
@@ -599,7 +599,8 @@ LinkTracksResult LinkTracks(PassState& st, TrackTable<R> t, int maxRad, double s
                 st.written.Mark(WrittenFrames::Red, i, last + 1, a.first + a.len - 1);
                 for (int k = a.first + 1; k <= a.first + a.len - 1; ++k) {
                     const float step = DistanceUm(a.cX[k - 1], a.cY[k - 1], a.cX[k], a.cY[k]);
-                    if (step > limit) res.badLinks.push_back(BadLinkText(i, j, k, a.first, a.len, b.first, b.len, step));
+                    if (step > limit)
+                        res.badLinks.push_back(BadLinkText(i, j, k, a.first, a.len, b.first, b.len, step));
                 }
                 b.closed = false;
                 --t.numOfClosed;
@@ -626,7 +627,8 @@ template <TrackRecord R>
 void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& img, const TrackingSettings& s) {
     if (f < 0 || f >= t.frames || !img.green) return;
     detail::EnsureWritten(st, t.slots, t.frames);
-    if (st.processed.size() != static_cast<std::size_t>(t.frames)) st.processed.assign(static_cast<std::size_t>(t.frames), 0);
+    if (st.processed.size() != static_cast<std::size_t>(t.frames))
+        st.processed.assign(static_cast<std::size_t>(t.frames), 0);
     st.processed[static_cast<std::size_t>(f)] = 1;
     const bool prevFitted = f > 0 && st.processed[static_cast<std::size_t>(f - 1)] != 0;
     auto& w = st.written;
@@ -665,10 +667,10 @@ void TrackFrame(PassState& st, TrackTable<R> t, int f, const TrackFrameImages& i
         if (f == r.first || !prevFitted) continue;
         if (!LongJump(r.cX[f - 1], r.cY[f - 1], r.cX[f], r.cY[f], s)) continue;
         if (f > r.first + s.minTrackLen) {
-            r.len = f - r.first - 1;  // cut before the jump
+            r.len = f - r.first - 1;   // cut before the jump
             ++c.shortenTracks;
         } else if (f < r.first + r.len - s.minTrackLen) {
-            r.len -= f - r.first;     // cut after the jump
+            r.len -= f - r.first;   // cut after the jump
             r.first = f;
             ++c.shortenTracks;
         } else {
@@ -681,7 +683,8 @@ template <TrackRecord R>
 TrackingEnd EndTracking(PassState& st, TrackTable<R> t, const TrackingSettings& s) {
     TrackingEnd res;
     detail::EnsureWritten(st, t.slots, t.frames);
-    if (st.processed.size() != static_cast<std::size_t>(t.frames)) st.processed.assign(static_cast<std::size_t>(t.frames), 0);
+    if (st.processed.size() != static_cast<std::size_t>(t.frames))
+        st.processed.assign(static_cast<std::size_t>(t.frames), 0);
     auto done = [&](int f) { return f >= 0 && f < t.frames && st.processed[static_cast<std::size_t>(f)] != 0; };
     int p0 = -1, p1 = -1;
     for (int f = 0; f < t.frames; ++f)
@@ -722,4 +725,4 @@ TrackingEnd EndTracking(PassState& st, TrackTable<R> t, const TrackingSettings& 
     return res;
 }
 
-}  // namespace pxlink
+}   // namespace pxlink

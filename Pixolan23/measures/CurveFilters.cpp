@@ -51,7 +51,7 @@ double MeanOf(const float* v, int first, int count) {
     for (int i = first; i < first + count; ++i) s += v[i];
     return s / count;
 }
-}  // namespace
+}   // namespace
 
 StepFit FindSteps(const float* row, float* deriv, float* stairs, float* marks, int recLen) {
     StepFit r;
@@ -92,4 +92,4 @@ StepFit FindSteps(const float* row, float* deriv, float* stairs, float* marks, i
     return r;
 }
 
-}  // namespace pxcurve
+}   // namespace pxcurve

@@ -36,4 +36,4 @@ struct StepFit {
 //  `stairs` = 0 everywhere, then the staircase of the level means when steps were found.
 StepFit FindSteps(const float* row, float* deriv, float* stairs, float* marks, int recLen);
 
-}  // namespace pxcurve
+}   // namespace pxcurve

@@ -17,7 +17,7 @@ int CutToInt(float v) {
     if (v <= -2147483648.0f) return -2147483647 - 1;
     return int(v);
 }
-}  // namespace
+}   // namespace
 
 CurveStats IntExtremes(const float* values, int n) {
     CurveStats s;

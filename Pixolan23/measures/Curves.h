@@ -12,8 +12,8 @@ struct CurveStats {
     int minInt = 100000, maxInt = 0;
     double mean = 0, sd = 0;
 };
-CurveStats IntExtremes(const float* values, int n);        // extremes only
-CurveStats StatsOfCurve(const float* values, int n);       // extremes, mean and spread
+CurveStats IntExtremes(const float* values, int n);    // extremes only
+CurveStats StatsOfCurve(const float* values, int n);   // extremes, mean and spread
 
 enum class HistStatus { Ok, NoPositive, NegativeValue, TooManyBins };
 

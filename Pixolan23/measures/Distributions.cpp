@@ -50,8 +50,8 @@ double ChooseBin(const BinSettings& set, double maxV, double div, double bySize)
 
 // One graph's histogram into side; when it yields 0, `refusal` is noted (as a box or on the image) and
 // false returned. Otherwise lastXval = the bins of the largest value over `binsOver` (at least 3).
-bool FillSide(const float* v, int n, double bin, int bins, HistRows rows, HistSide* side,
-              std::vector<DistNote>* notes, DistNote refusal, double binsOver) {
+bool FillSide(const float* v, int n, double bin, int bins, HistRows rows, HistSide* side, std::vector<DistNote>* notes,
+              DistNote refusal, double binsOver) {
     side->tried = true;
     side->bin = bin;
     side->maxValue = Distribution(v, rows, n, bins, float(bin), notes);
@@ -69,10 +69,10 @@ void SetXaxis(HistSide* side, double end) {
     side->lastXaxVal = end;
 }
 
-}  // namespace
+}   // namespace
 
-SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, const BinSettings& set,
-                                HistRows left, HistRows rightRows, float* intensRow) {
+SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, const BinSettings& set, HistRows left,
+                                HistRows rightRows, float* intensRow) {
     SpotDistRun run;
     run.count = n;
     if (n < 2) {
@@ -82,7 +82,8 @@ SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, 
     const Summary si = SummaryOf(intens, n);
     run.averIntens = si.mean;
     const double lb = ChooseBin(set, si.max, 20, set.leftBinSize);
-    const bool leftOk = FillSide(intens, n, lb, kDistBins, left, &run.left, &run.notes, {"Wrong Intens limit", false}, lb);
+    const bool leftOk =
+        FillSide(intens, n, lb, kDistBins, left, &run.left, &run.notes, {"Wrong Intens limit", false}, lb);
     if (intensRow) {
         std::copy(left.yVals, left.yVals + std::min(kIntensDistrBins, left.cap), intensRow);
         run.intensRowWritten = true;
@@ -93,8 +94,7 @@ SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, 
     const Summary sr = SummaryOf(right, n);
     run.averDist = sr.mean;
     const double rb = ChooseBin(set, sr.max, 20, set.rightBinSize);
-    if (!FillSide(right, n, rb, kDistBins, rightRows, &run.right, &run.notes, {"Wrong D limit", false}, rb))
-        return run;
+    if (!FillSide(right, n, rb, kDistBins, rightRows, &run.right, &run.notes, {"Wrong D limit", false}, rb)) return run;
     if (set.autoScaling) SetXaxis(&run.right, double(run.right.maxValue) + 0.2);
     run.handOver = true;
     run.show = n >= 3;
@@ -160,4 +160,4 @@ FrameRange TrackFramesInRecord(int first, int len, int frames) {
     return r;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -29,29 +29,29 @@ struct DistNote {
 using TickRule = double (*)(double val, double div);
 
 struct BinSettings {
-    bool autoBin = true;          // "Auto Bin Size"
-    bool autoScaling = true;      // "AutoScaling"
-    double leftBinSize = 10;      // set by hand, counts per pixel
-    double rightBinSize = 0.05;   // set by hand, units of the right values
-    TickRule roundTick = nullptr; // required when autoBin
+    bool autoBin = true;            // "Auto Bin Size"
+    bool autoScaling = true;        // "AutoScaling"
+    double leftBinSize = 10;        // set by hand, counts per pixel
+    double rightBinSize = 0.05;     // set by hand, units of the right values
+    TickRule roundTick = nullptr;   // required when autoBin
 };
 
 // Bins of one graph: counts into yVals, bin starts into xVals (the graph's rows 1 and 0).
 struct HistRows {
     float* xVals;
     float* yVals;
-    int cap;      // entries of both rows (the bins used must fit)
+    int cap;   // entries of both rows (the bins used must fit)
 };
 
 // What one graph of a command got.
 struct HistSide {
-    bool tried = false;         // the bin size was chosen (leftBin / rightBin = bin)
+    bool tried = false;   // the bin size was chosen (leftBin / rightBin = bin)
     double bin = 0;
-    float maxValue = 0;         // the histogram routine's result (0: nothing drawn)
-    bool done = false;          // histogram filled: lastXval (and lastXaxVal when setXax) are valid
-    int lastXval = 0;           // bins drawn
+    float maxValue = 0;   // the histogram routine's result (0: nothing drawn)
+    bool done = false;    // histogram filled: lastXval (and lastXaxVal when setXax) are valid
+    int lastXval = 0;     // bins drawn
     bool setXax = false;
-    double lastXaxVal = 0;      // X axis end
+    double lastXaxVal = 0;   // X axis end
 };
 
 // Histogram with the histogram routine's messages appended to notes (on the image, 2 s).
@@ -70,23 +70,23 @@ double CutTo3DecimalsVel(double v);
 
 // ---- CalcDist ----
 struct SpotDistRun {
-    bool beep = false;          // fewer than 2 entries: beep, nothing else (averages cleared)
+    bool beep = false;                     // fewer than 2 entries: beep, nothing else (averages cleared)
     double averIntens = 0, averDist = 0;   // the window's averIntens, averDist (cleared by every run)
     HistSide left, right;
     // Counts of bins 0 .. 99 of the left histogram for the current frame's row of intensDistr
     // (written whenever the left histogram ran).
     bool intensRowWritten = false;
-    bool handOver = false;      // TMainForm: averSpotInt = averIntens, interSpotDist = averDist, spotsNum = count
+    bool handOver = false;   // TMainForm: averSpotInt = averIntens, interSpotDist = averDist, spotsNum = count
     int count = 0;
-    bool show = false;          // 3 entries or more: ShowDist
+    bool show = false;   // 3 entries or more: ShowDist
     std::vector<DistNote> notes;
 };
 constexpr int kDistBins = 300;
 constexpr int kIntensDistrBins = 100;
 
 // intens[i], right[i] for i < n; intensRow: the 100 bins of the current frame (null: none).
-SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, const BinSettings& set,
-                                HistRows left, HistRows rightRows, float* intensRow);
+SpotDistRun SpotDistributionsOf(const float* intens, const float* right, int n, const BinSettings& set, HistRows left,
+                                HistRows rightRows, float* intensRow);
 
 // CalcDist on entries px[0 .. n-1] (n = numOFspots): intensity left, Dlat (showDlat) or dist right.
 template <class Entry>
@@ -102,11 +102,11 @@ SpotDistRun SpotDistributions(const Entry* px, int n, bool showDlat, const BinSe
 
 // ---- ShowVelDistClick ----
 struct VelDistRun {
-    int count = 0;              // good closed tracks
-    double averIntens = 0;      // set from 1 track on
+    int count = 0;                   // good closed tracks
+    double averIntens = 0;           // set from 1 track on
     double averVel = 0, velSD = 0;   // mean and spread sqrt(sum (v - mean)² / n), µm/s
     HistSide left, right;
-    bool show = false;          // both histograms filled: draw
+    bool show = false;             // both histograms filled: draw
     std::vector<DistNote> notes;   // message boxes
 };
 constexpr int kVelBins = 200;
@@ -207,4 +207,4 @@ struct FrameRange {
 };
 FrameRange TrackFramesInRecord(int first, int len, int frames);
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -16,7 +16,7 @@ PairShift Mean(double sx, double sy, int n) {
     }
     return p;
 }
-}  // namespace
+}   // namespace
 
 PairShift MeanPairShift(const std::vector<float>& dx, const std::vector<float>& dy) {
     double sx = 0, sy = 0;
@@ -78,7 +78,7 @@ bool Box(int j, int i, int half, int h, double sx, double sy, double scX, double
     return c1 > c0 && r1 > r0;
 }
 std::uint16_t Mean100(long long sum) { return static_cast<std::uint16_t>(std::clamp(sum / 100, 0LL, 65535LL)); }
-}  // namespace
+}   // namespace
 
 void ShiftLeftHalf(std::uint16_t* frame, int w, int h, double sx, double sy, double scX, double scY) {
     const int half = w / 2;
@@ -159,4 +159,4 @@ double OriginCurves(const OriginDistance& o, int rows, float* time_s, float* sem
     return largest;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -219,12 +219,12 @@ CutRun CutToRegion(const Track* tr, int n, int frames, RegionUm r) {
 constexpr int kOriginLags = 500;   // lags 1 .. 499
 
 struct OriginDistance {
-    int L = 0;                  // largest lag with a count; 0: nothing to show
-    double rad[kOriginLags]{};  // mean distance by lag, µm
-    double radSD[kOriginLags]{};// spread by lag (1 .. L - 1), µm
-    double num[kOriginLags]{};  // distances by lag
-    double dt_s = 0;            // frame interval
-    double D = 0, offset = 0;   // fitted µm²/s and µm; 0 when the grid is empty
+    int L = 0;                     // largest lag with a count; 0: nothing to show
+    double rad[kOriginLags]{};     // mean distance by lag, µm
+    double radSD[kOriginLags]{};   // spread by lag (1 .. L - 1), µm
+    double num[kOriginLags]{};     // distances by lag
+    double dt_s = 0;               // frame interval
+    double D = 0, offset = 0;      // fitted µm²/s and µm; 0 when the grid is empty
 };
 
 // The model of the mean distance from the origin after `lag` frames of dt_s seconds:
@@ -298,4 +298,4 @@ int SpreadMap(const Track* tr, int n, int frames, int t, double s, std::uint16_t
     return counted;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -17,7 +17,7 @@ constexpr TColor kColors[10] = {0x0000FF, 0x00FF00, 0xFF6464, 0xFF00FF, 0x00FFFF
 // Last step index that lies inside a table of rowLen frames.
 int LastStep(int lastFrame, int rowLen) { return std::min(lastFrame, rowLen - 1); }
 
-}  // namespace
+}   // namespace
 
 TColor ManualObjectColor(int i) { return kColors[((i % 10) + 10) % 10]; }
 
@@ -38,7 +38,7 @@ ManualTotals CalcManualVelocities(std::span<OBJ> objects, const float* time_s, i
             const double dx = (static_cast<double>(o.x[j]) - o.x[j - 1]) / 1000;
             const double dy = (static_cast<double>(o.y[j]) - o.y[j - 1]) / 1000;
             const float v = static_cast<float>(std::sqrt(dx * dx + dy * dy) / dt);
-            if (!std::isfinite(v)) continue;  // points beyond the float range
+            if (!std::isfinite(v)) continue;   // points beyond the float range
             row[j] = v;
             o.avVel += v;
             ++o.numOfMes;
@@ -66,8 +66,8 @@ ManualTotals CalcManualVelocities(std::span<OBJ> objects, const float* time_s, i
     return t;
 }
 
-void FillManualVelCurves(std::span<const OBJ> objects, const float* velocity, int velRowLen, int lastFrame,
-                         int first, int last, const bool* lineDot, float* velData, int rowLen) {
+void FillManualVelCurves(std::span<const OBJ> objects, const float* velocity, int velRowLen, int lastFrame, int first,
+                         int last, const bool* lineDot, float* velData, int rowLen) {
     const int lastStep = std::min(LastStep(lastFrame, velRowLen), rowLen - 1);
     for (int i = std::max(first, 0); i <= last && i < static_cast<int>(objects.size()); ++i) {
         const int k = i - first + 1;
@@ -132,10 +132,9 @@ double ManualLabelValue(double avVel) {
 }
 
 String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects, char between) {
-    return "cur=" + IntToStr(curObj + 1) + " (" + IntToStr(t.activeObjects) + " selected of " +
-           IntToStr(numOfObjects) + " objects)" + between + "averVel.=" + FloatToStr(TruncDecimals(t.averVel, 3)) +
-           " µm/s SD=" + FloatToStr(TruncDecimals(t.averSD, 3)) + " (" + IntToStr(t.measurements) +
-           " measurements)";
+    return "cur=" + IntToStr(curObj + 1) + " (" + IntToStr(t.activeObjects) + " selected of " + IntToStr(numOfObjects) +
+           " objects)" + between + "averVel.=" + FloatToStr(TruncDecimals(t.averVel, 3)) +
+           " µm/s SD=" + FloatToStr(TruncDecimals(t.averSD, 3)) + " (" + IntToStr(t.measurements) + " measurements)";
 }
 
 namespace {
@@ -161,10 +160,10 @@ std::string ObjectRows(std::span<const OBJ> objects) {
     return s + "\n";
 }
 
-}  // namespace
+}   // namespace
 
-std::string ManualVelocityTable(std::span<const OBJ> objects, const float* velocity, int velRowLen,
-                                const float* time_s, int lastFrame, const ManualTotals& t) {
+std::string ManualVelocityTable(std::span<const OBJ> objects, const float* velocity, int velRowLen, const float* time_s,
+                                int lastFrame, const ManualTotals& t) {
     std::string s = ObjectHeads(objects);
     const int last = LastStep(lastFrame, velRowLen);
     for (int j = 1; j <= last; ++j) {
@@ -211,10 +210,8 @@ std::string ManualPositionsTable(std::span<const OBJ> objects, const float* time
         s += FvalToStr(time_s[j]) + ";";
         for (const OBJ& o : objects) {
             if (!o.active) continue;
-            if (o.x[j] >= 0 && o.y[j] != 0)
-                s += FvalToStr(o.x[j] * 0.001) + ";" + FvalToStr(o.y[j] * 0.001) + ";";
-            else
-                s += " ; ;";
+            if (o.x[j] >= 0 && o.y[j] != 0) s += FvalToStr(o.x[j] * 0.001) + ";" + FvalToStr(o.y[j] * 0.001) + ";";
+            else s += " ; ;";
         }
         s += "\n";
     }
@@ -263,7 +260,7 @@ String HeadText(std::uint32_t word) {
     return w ? IntToStr(*w) : FloatToStr(f);
 }
 
-}  // namespace
+}   // namespace
 
 ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim) {
     ManualPxiFile r;
@@ -294,11 +291,13 @@ ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim) {
         const std::int64_t n = static_cast<std::int64_t>(r.tracks.size());
         if (got) {
             if (static_cast<std::int64_t>(t.first) + t.len > frNumLim) {
-                if (!old) r.caption = IntToStr(static_cast<int>(n)) + "  first=" + IntToStr(t.first) + " len=" + IntToStr(t.len);
+                if (!old)
+                    r.caption =
+                        IntToStr(static_cast<int>(n)) + "  first=" + IntToStr(t.first) + " len=" + IntToStr(t.len);
                 refuse(old ? kTimingOld : kTiming2016);
                 break;
             }
-            if (t.cut) break;  // cut short by the end of the file: dropped
+            if (t.cut) break;   // cut short by the end of the file: dropped
             r.tracks.push_back(t);
             continue;
         }
@@ -307,14 +306,13 @@ ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim) {
         case pxi::Status::BadFirst:
         case pxi::Status::BadStart:
             if (!old)
-                r.caption = IntToStr(static_cast<int>(n)) + "  first=" + HeadText(t.head[6]) + " len=" + HeadText(t.head[5]);
+                r.caption =
+                    IntToStr(static_cast<int>(n)) + "  first=" + HeadText(t.head[6]) + " len=" + HeadText(t.head[5]);
             refuse(old ? kTimingOld : kTiming2016);
             break;
         case pxi::Status::ReadError:
-        case pxi::Status::OutOfMemory:
-            refuse("File Reading Error");
-            break;
-        default: break;  // end of the file, a cut head, or the record limit
+        case pxi::Status::OutOfMemory: refuse("File Reading Error"); break;
+        default: break;   // end of the file, a cut head, or the record limit
         }
         break;
     }

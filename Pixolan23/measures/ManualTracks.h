@@ -15,26 +15,26 @@
 // One manually tracked object. The per-frame tables are owned by the window; each holds the table
 // length (`frNumLim`) of floats.
 struct OBJ {
-    float* x = nullptr;      // nm per frame, -1 = no point
-    float* y = nullptr;      // nm
-    float* ang = nullptr;    // angle table, -1 = none; moved with the object, otherwise unused
-    float* spInt = nullptr;  // spot intensity per frame (from a PXI file), -1 = none
-    double avVel = 0;        // mean step velocity, µm/s
-    double velSD = 0;        // mean absolute deviation of the step velocities, µm/s
-    bool active = false;     // selected: counts in the averages, drawn wider, written to files
+    float* x = nullptr;       // nm per frame, -1 = no point
+    float* y = nullptr;       // nm
+    float* ang = nullptr;     // angle table, -1 = none; moved with the object, otherwise unused
+    float* spInt = nullptr;   // spot intensity per frame (from a PXI file), -1 = none
+    double avVel = 0;         // mean step velocity, µm/s
+    double velSD = 0;         // mean absolute deviation of the step velocities, µm/s
+    bool active = false;      // selected: counts in the averages, drawn wider, written to files
     TColor color = clWhite;
-    int num = 0;             // index of the entry in the table
-    int numOfMes = 0;        // steps with a velocity
-    int firstFrame = 0;      // of a track read from a PXI file
+    int num = 0;          // index of the entry in the table
+    int numOfMes = 0;     // steps with a velocity
+    int firstFrame = 0;   // of a track read from a PXI file
     int numOfFrames = 0;
 };
 
-constexpr int kManualMaxObjects = 99;    // made by hand
-constexpr int kManualMaxRead = 100;      // read from a file
-constexpr int kManualEntries = 101;      // entries of the object table
-constexpr int kManualVelRows = 103;      // rows of the velocity table
-constexpr int kManualMaxFrames = 2000;   // per-frame table length at most
-constexpr float kManualGap = -100000008.0f;  // velocity curve value that breaks a line-with-gaps
+constexpr int kManualMaxObjects = 99;         // made by hand
+constexpr int kManualMaxRead = 100;           // read from a file
+constexpr int kManualEntries = 101;           // entries of the object table
+constexpr int kManualVelRows = 103;           // rows of the velocity table
+constexpr int kManualMaxFrames = 2000;        // per-frame table length at most
+constexpr float kManualGap = -100000008.0f;   // velocity curve value that breaks a line-with-gaps
 
 // Colour of object i (0x00BBGGRR), repeating every ten objects.
 TColor ManualObjectColor(int i);
@@ -42,9 +42,9 @@ TColor ManualObjectColor(int i);
 // Overall results of the velocity pass.
 struct ManualTotals {
     int activeObjects = 0;
-    int measurements = 0;  // steps of active objects with a velocity
-    double averVel = 0;    // µm/s
-    double averSD = 0;     // mean absolute deviation, µm/s
+    int measurements = 0;   // steps of active objects with a velocity
+    double averVel = 0;     // µm/s
+    double averSD = 0;      // mean absolute deviation, µm/s
 };
 
 // Step velocities of objects[0 .. n-1] (µm/s) into velocity[i * rowLen + j] for steps j = 1 ..
@@ -56,18 +56,18 @@ ManualTotals CalcManualVelocities(std::span<OBJ> objects, const float* time_s, i
 
 // Velocity curves of objects first .. last into rows 1.. of velData (rowLen floats a row) for columns
 // 1 .. lastFrame: the step velocity, or where there is none kManualGap when lineDot[k] (curve k), else 0.
-void FillManualVelCurves(std::span<const OBJ> objects, const float* velocity, int velRowLen, int lastFrame,
-                         int first, int last, const bool* lineDot, float* velData, int rowLen);
+void FillManualVelCurves(std::span<const OBJ> objects, const float* velocity, int velRowLen, int lastFrame, int first,
+                         int last, const bool* lineDot, float* velData, int rowLen);
 
 // Velocity distribution: bins of width binWidth (µm/s), row 0 bin centres, row 1 active objects by
 // avVel, row 2 every step velocity of every object. Not ready when no velocity is above 0.
 struct ManualDistribution {
     bool ready = false;
-    double maxVel = 0;    // largest step velocity, µm/s
-    double binWidth = 0;  // µm/s
-    int bins = 0;         // filled bins 0 .. bins-1
-    int maxObjects = 0;   // largest count of row 1
-    int maxSteps = 0;     // largest count of row 2
+    double maxVel = 0;     // largest step velocity, µm/s
+    double binWidth = 0;   // µm/s
+    int bins = 0;          // filled bins 0 .. bins-1
+    int maxObjects = 0;    // largest count of row 1
+    int maxSteps = 0;      // largest count of row 2
 };
 // tickRule: the graphs' tick rule (TPxgraph::RoundTickDist), which gives the bin width for 25 bins.
 ManualDistribution CalcManualDistribution(std::span<const OBJ> objects, const float* velocity, int velRowLen,
@@ -84,8 +84,8 @@ double ManualLabelValue(double avVel);
 String ManualStatusLine(int curObj, const ManualTotals& t, int numOfObjects, char between = ' ');
 
 // Text tables (lines end with '\n'); only active objects, k = index + 1.
-std::string ManualVelocityTable(std::span<const OBJ> objects, const float* velocity, int velRowLen,
-                                const float* time_s, int lastFrame, const ManualTotals& t);
+std::string ManualVelocityTable(std::span<const OBJ> objects, const float* velocity, int velRowLen, const float* time_s,
+                                int lastFrame, const ManualTotals& t);
 std::string ManualObjectSummary(std::span<const OBJ> objects, const ManualTotals& t);
 std::string ManualDistributionTable(const float* distData, int rowLen, int bins);
 std::string ManualPositionsTable(std::span<const OBJ> objects, const float* time_s, int lastFrame);
@@ -98,10 +98,10 @@ std::vector<pxi::Track> ManualPxiTracks(std::span<const OBJ> objects, int rowLen
 struct ManualPxiFile {
     enum class Outcome { Nothing, Refused, Read } outcome = Outcome::Nothing;
     pxi::Layout layout = pxi::Layout::None;
-    std::vector<pxi::Track> tracks;  // Read: the tracks to take (at most kManualMaxRead)
-    bool truncated = false;          // Read: kManualMaxRead tracks were read
-    String message;                  // Refused: the message to show
-    String caption;                  // Refused on a 2016 record out of range: the window caption
+    std::vector<pxi::Track> tracks;   // Read: the tracks to take (at most kManualMaxRead)
+    bool truncated = false;           // Read: kManualMaxRead tracks were read
+    String message;                   // Refused: the message to show
+    String caption;                   // Refused on a 2016 record out of range: the window caption
 };
 ManualPxiFile ReadManualPxi(const std::string& path, int frNumLim);
 

@@ -26,7 +26,7 @@ std::string CurveTableText(const std::string& fileName, const std::string& note0
 // intensity (row 4), the rise and drop indices and the frame interval.
 struct EventTableView {
     const float *time = nullptr, *green = nullptr, *fit = nullptr, *red = nullptr;   // s, counts
-    int recLen = 0;                      // valid points of every row
+    int recLen = 0;                                                                  // valid points of every row
     int firstIndex = 0, lastIndex = 0;   // data indices of the rise and of the drop
     double dT = 0;                       // s per frame
 };

@@ -50,8 +50,8 @@ namespace {
 
 using V4 = float __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
-constexpr int kVecs = 8;                      // vectors per block of lags
-constexpr int kBlock = kLanes * kVecs;        // lags summed together in registers
+constexpr int kVecs = 8;                 // vectors per block of lags
+constexpr int kBlock = kLanes * kVecs;   // lags summed together in registers
 
 inline V4 Load(const float* p) {
     V4 v;
@@ -96,7 +96,7 @@ void LagSums(const float* x, const float* y, int n, float* sums) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 double MsdAndDlat(const float* x_um, const float* y_um, float* msd_um2, float* dlat_um2PerS, float dT_s, int n) {
     if (n < 2) return 0;
@@ -140,7 +140,7 @@ LineFit FinishFit(double mx, double my, double sxy, double sxx, const float* x, 
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 LineFit FitLine(const float* x, const float* y, float* out, int n) {
     if (n <= 0) return {};

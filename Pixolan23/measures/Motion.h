@@ -39,7 +39,7 @@ void DistancesFromFirst_um(const float* x_um, const float* y_um, int first, int 
 
 // A least-squares line y = intercept + slope·x.
 struct LineFit {
-    bool ok = false;         // false when all X are equal (no spread): slope and output left alone
+    bool ok = false;   // false when all X are equal (no spread): slope and output left alone
     double slope = 0;
     float intercept = 0;
 };

@@ -38,4 +38,4 @@ void NearestDistancesUm(S* s, int n) {
     for (int i = 0; i < n; ++i) s[i].dist = std::sqrt(NearestUm(s[i].absX, s[i].absY, s, n, i).d2_um2);
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

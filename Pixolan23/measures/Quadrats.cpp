@@ -38,7 +38,7 @@ int Cell(double v, const QuadratGrid& g, int n) {
     return i;
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<std::vector<QuadratPiece>> CutPieces(const std::vector<MapTrack>& tracks, const QuadratGrid& g) {
     std::vector<std::vector<QuadratPiece>> pieces(std::size_t(std::max(g.Count(), 0)));
@@ -123,20 +123,23 @@ void QuadratImage(const QuadratResult& r, int sizeX, int sizeY, std::uint16_t* o
     for (int y = 0; y < sizeY; ++y)
         for (int x = 0; x < sizeX; ++x) {
             std::uint16_t v = 0;
-            if (x < w && y < h) v = MapWord(std::floor(1000.0 * r.dlat[std::size_t(x / g.side_px + (y / g.side_px) * g.cols)]));
+            if (x < w && y < h)
+                v = MapWord(std::floor(1000.0 * r.dlat[std::size_t(x / g.side_px + (y / g.side_px) * g.cols)]));
             out[std::size_t(x) + std::size_t(y) * sizeX] = v;
         }
 }
 
 std::string QuadratTableText(const QuadratResult& r, double scaleBarUm, int minPieces) {
     const std::string bar = FloatToStr(scaleBarUm);
-    std::string t = "Fitted Dlat (areaSize " + bar + "X" + bar + "um2), min N tracks >=" + std::to_string(minPieces) + "\n";
+    std::string t =
+        "Fitted Dlat (areaSize " + bar + "X" + bar + "um2), min N tracks >=" + std::to_string(minPieces) + "\n";
     for (int q = 0; q < r.grid.Count(); ++q) {
         const float D = r.dlat[std::size_t(q)];
         if (D == 0) continue;
         const std::string n = std::to_string(r.pieces[std::size_t(q)]);
-        t += FloatToStr(std::floor(double(D) * 10000) / 10000) + "\t" + n + "\t0.0\t" + n + "\t0.0\t0.0\t0.0\t10.0\t10.0\t" +
-             std::to_string(q % r.grid.cols) + "\t" + std::to_string(q / r.grid.cols) + "\n";
+        t += FloatToStr(std::floor(double(D) * 10000) / 10000) + "\t" + n + "\t0.0\t" + n +
+             "\t0.0\t0.0\t0.0\t10.0\t10.0\t" + std::to_string(q % r.grid.cols) + "\t" +
+             std::to_string(q / r.grid.cols) + "\n";
     }
     return t;
 }
@@ -170,4 +173,4 @@ RadialProfile MobilityFromCenter(const float* diffBuf, int sizeX, int sizeY) {
     return p;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

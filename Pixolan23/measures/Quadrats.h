@@ -13,16 +13,16 @@
 namespace pxmeas {
 
 constexpr int kMaxPiecesPerQuadrat = 5000;
-constexpr int kMinPiecePoints = 11;      // a run needs more than 10 points to be a piece
-constexpr int kQuadratLags = 5000;       // entries of the lag tables
+constexpr int kMinPiecePoints = 11;   // a run needs more than 10 points to be a piece
+constexpr int kQuadratLags = 5000;    // entries of the lag tables
 constexpr float kNegativeDlat = 0.00001f;
-constexpr double kMaxQuadrats = 1e8;     // larger grids (absurd pixel sizes) are left empty
-constexpr double kMaxGridSide = 1e8;     // pixels
+constexpr double kMaxQuadrats = 1e8;   // larger grids (absurd pixel sizes) are left empty
+constexpr double kMaxGridSide = 1e8;   // pixels
 
 // The grid: quadrat side ⌊quadratUm / scaleUm + 1⌋ pixels, cols × rows quadrats from the top left.
 struct QuadratGrid {
     int side_px = 0, cols = 0, rows = 0;
-    double scaleUm = 0;   // µm per pixel
+    double scaleUm = 0;                                                  // µm per pixel
     double Edge(int i) const { return double(i * side_px) * scaleUm; }   // µm of the i-th grid line
     int Count() const { return cols * rows; }
 };
@@ -41,10 +41,10 @@ struct QuadratPiece {
 std::vector<std::vector<QuadratPiece>> CutPieces(const std::vector<MapTrack>& tracks, const QuadratGrid& g);
 
 struct QuadratSettings {
-    int minPieces = 20;                  // fewer pieces give Dlat 0
-    const std::uint16_t* mask = nullptr; // sizeX*sizeY pixels when a mask is in force (0 = masked out)
-    int sizeX = 0, sizeY = 0;            // frame, pixels
-    const float* tm_s = nullptr;         // lag times by lag, kQuadratLags entries
+    int minPieces = 20;                    // fewer pieces give Dlat 0
+    const std::uint16_t* mask = nullptr;   // sizeX*sizeY pixels when a mask is in force (0 = masked out)
+    int sizeX = 0, sizeY = 0;              // frame, pixels
+    const float* tm_s = nullptr;           // lag times by lag, kQuadratLags entries
 };
 
 // Window tables the run works in (kQuadratLags floats each); after it they hold the last quadrat's values.
@@ -58,10 +58,10 @@ struct QuadratLagTables {
 
 struct QuadratResult {
     QuadratGrid grid;
-    std::vector<float> dlat;    // µm²/s per quadrat, 0 = no result
-    std::vector<int> pieces;    // pieces per quadrat
-    bool fitDone = false;       // some quadrat's fit had a slope ...
-    double lastFitSlope = 0;    // ... this one, the last (µm² per s)
+    std::vector<float> dlat;   // µm²/s per quadrat, 0 = no result
+    std::vector<int> pieces;   // pieces per quadrat
+    bool fitDone = false;      // some quadrat's fit had a slope ...
+    double lastFitSlope = 0;   // ... this one, the last (µm² per s)
 };
 
 QuadratResult QuadratMobility(const std::vector<MapTrack>& tracks, const QuadratGrid& g, const QuadratSettings& set,
@@ -87,4 +87,4 @@ struct RadialProfile {
 };
 RadialProfile MobilityFromCenter(const float* diffBuf, int sizeX, int sizeY);
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -67,7 +67,7 @@ std::int64_t RowSum(const WORD* row, int x0, int x1) {
     return static_cast<std::int64_t>(sum);
 }
 
-}  // namespace
+}   // namespace
 
 bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrames, const TimeCourseSettings& s,
                       bool withZeroTest, bool withMask, float* mean, float* rel) {
@@ -140,4 +140,4 @@ bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrame
     return true;
 }
 
-}  // namespace pxregion
+}   // namespace pxregion

@@ -39,9 +39,9 @@ double AroundArea(const WORD* frame, int sizeX, int sizeY, int bX, int eX, int b
 
 // Time course of a region over stored frames (rows of the measurements table, indexed by frame).
 struct TimeCourseSettings {
-    int sizeX = 0, sizeY = 0;    // geometry of the current frame; frames are read with it
-    TRect roi;                   // region, any corner order
-    bool noZeroPix = false;      // leave out pixels that are zero in `current`
+    int sizeX = 0, sizeY = 0;        // geometry of the current frame; frames are read with it
+    TRect roi;                       // region, any corner order
+    bool noZeroPix = false;          // leave out pixels that are zero in `current`
     const WORD* current = nullptr;   // processed current frame (zero test with noZeroPix)
     const WORD* mask = nullptr;      // Boolean mask of sizeX x sizeY pixels, or null
 };
@@ -58,4 +58,4 @@ struct TimeCourseSettings {
 bool RegionTimeCourse(const std::function<const WORD*(int)>& frameAt, int nFrames, const TimeCourseSettings& s,
                       bool withZeroTest, bool withMask, float* mean, float* rel);
 
-}  // namespace pxregion
+}   // namespace pxregion

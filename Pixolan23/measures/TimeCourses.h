@@ -4,16 +4,16 @@
 
 // Rows of the time courses. Several rows serve more than one source; the first meaning is the region's.
 enum CourseRow : int {
-    kCourseTime = 0,        // frame time, s
-    kCourseGreen = 1,       // mean counts per pixel (a track: its spot intensity)
-    kCourseRelative = 2,    // counts per pixel relative to the surroundings (a track: its speed, µm/s)
-    kCourseSecond = 3,      // spot amplitude, spot density or red mean (a track: its red intensity)
-    kCourseX = 4,           // X of the spot, µm (the red relative counts; a tracked bead's width)
-    kCourseY = 5,           // Y of the spot, µm (a tracked bead's height)
-    kCourseSpot = 6,        // intensity of the spot
-    kCourseStageX = 7,      // stage X, nm (with a red fit: red X, µm)
-    kCourseStageY = 8,      // stage Y, nm (with a red fit: red Y, µm)
-    kCourseFocusZ = 9,      // focus Z, nm
+    kCourseTime = 0,       // frame time, s
+    kCourseGreen = 1,      // mean counts per pixel (a track: its spot intensity)
+    kCourseRelative = 2,   // counts per pixel relative to the surroundings (a track: its speed, µm/s)
+    kCourseSecond = 3,     // spot amplitude, spot density or red mean (a track: its red intensity)
+    kCourseX = 4,          // X of the spot, µm (the red relative counts; a tracked bead's width)
+    kCourseY = 5,          // Y of the spot, µm (a tracked bead's height)
+    kCourseSpot = 6,       // intensity of the spot
+    kCourseStageX = 7,     // stage X, nm (with a red fit: red X, µm)
+    kCourseStageY = 8,     // stage Y, nm (with a red fit: red Y, µm)
+    kCourseFocusZ = 9,     // focus Z, nm
 };
 constexpr int kCourseRows = 10;
 

@@ -152,7 +152,7 @@ PX_CLONES void FlushSpots(SpotBatch& b, float* buf, int sizeX, double sigma) {
     b.count = 0;
 }
 
-}  // namespace
+}   // namespace
 
 std::uint16_t MapWord(double v) {
     if (!(v > 0)) return 0;   // also NaN
@@ -360,4 +360,4 @@ std::string IntensityHistogramText(const float* intensDistr, int frames) {
     return t;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

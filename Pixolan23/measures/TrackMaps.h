@@ -13,9 +13,9 @@ namespace pxmeas {
 // One contributing (closed and good) track: frames first .. first+len-1 of its per-frame arrays.
 struct MapTrack {
     int first = 0, len = 0;
-    const float* cX = nullptr;     // µm, indexed by frame
-    const float* cY = nullptr;     // µm
-    const float* spInt = nullptr;  // counts per pixel
+    const float* cX = nullptr;      // µm, indexed by frame
+    const float* cY = nullptr;      // µm
+    const float* spInt = nullptr;   // counts per pixel
 };
 
 // The frame the maps are made for and the record's frame times.
@@ -23,7 +23,7 @@ struct MapFrame {
     int sizeX = 0, sizeY = 0;   // pixels
     double pxPerUm = 1;         // s: 1000 / X_nm_pix when X_nm_pix > 1, else 1
     const float* time_s = nullptr;
-    int frames = 0;             // entries of time_s; a track must lie within them
+    int frames = 0;   // entries of time_s; a track must lie within them
 };
 
 // Disc and square footprints: R = radius in pixels, N = contributions a pixel needs.
@@ -80,4 +80,4 @@ std::string SpotMapText(const SpotMapEntry* dots, int count);
 // Text of the intensity-histogram export: 100 bins per frame, `frames` frames.
 std::string IntensityHistogramText(const float* intensDistr, int frames);
 
-}  // namespace pxmeas
+}   // namespace pxmeas

@@ -7,8 +7,8 @@
 
 namespace pxmeas {
 
-OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, const float* green,
-                      const float* red, int len, const MeasureSettings& set, const LagTables& tab, float* velRow) {
+OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, const float* green, const float* red,
+                      int len, const MeasureSettings& set, const LagTables& tab, float* velRow) {
     OneTrack r;
     if (len < 1) return r;
     const int n = std::min(len, kMaxMeasuredPoints);
@@ -38,8 +38,14 @@ OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, co
 }
 
 MeasureRunner::MeasureRunner(const float* time_s, int frames, const MeasureSettings& set, const LagTables& tab)
-    : time_(time_s), frames_(frames), set_(set), tab_(tab), msdDirty_(kLagTable), sum_(kLagTable, 0.0),
-      sumSq_(kLagTable, 0.0), velRow_(kLagTable) {
+    : time_(time_s),
+      frames_(frames),
+      set_(set),
+      tab_(tab),
+      msdDirty_(kLagTable),
+      sum_(kLagTable, 0.0),
+      sumSq_(kLagTable, 0.0),
+      velRow_(kLagTable) {
     std::fill(tab.nMSD, tab.nMSD + kLagTable, 0.0f);
     std::fill(tab.avMSD, tab.avMSD + kLagTable, 0.0f);
     std::fill(tab.msdSD, tab.msdSD + kLagTable, 0.0f);
@@ -122,4 +128,4 @@ float MsdGrowth(const float* x, const float* y, int len, int span) {
     return stepSpan - step1;
 }
 
-}  // namespace pxmeas
+}   // namespace pxmeas

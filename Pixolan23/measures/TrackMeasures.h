@@ -14,9 +14,9 @@
 
 namespace pxmeas {
 
-constexpr int kLagTable = 5000;              // entries of every per-lag table
+constexpr int kLagTable = 5000;                     // entries of every per-lag table
 constexpr int kMaxMeasuredPoints = kLagTable - 1;   // a track is measured over at most its first 4999 points
-constexpr float kZeroIntensity = 0.00001f;   // mean green intensity below this is reported
+constexpr float kZeroIntensity = 0.00001f;          // mean green intensity below this is reported
 
 // The per-lag tables a run fills (each at least kLagTable floats; the window passes its members).
 // After a run msd, dlat and tm hold the last measured track's values (dlat overwritten by its MSD fit
@@ -38,8 +38,8 @@ struct MeasureSettings {
 
 // What one track yields (units as above).
 struct OneTrack {
-    float dT_s = 0;        // frame interval: time span / len (len, not len - 1)
-    int measuredPoints = 0;// len capped to kMaxMeasuredPoints
+    float dT_s = 0;           // frame interval: time span / len (len, not len - 1)
+    int measuredPoints = 0;   // len capped to kMaxMeasuredPoints
     float Dlat = 0, MSD0 = 0, averVel = 0, greenInt = 0, averRedInt = 0;
     bool fitOk = false;    // the MSD line had at least two distinct lags
     double fitSlope = 0;   // µm²/s, valid when fitOk
@@ -49,8 +49,8 @@ struct OneTrack {
 // that frame). The caller has checked t_s[len - 1] > t_s[0]. Writes tab.msd[1 .. n-1], tab.dlat
 // (lags 1 .. n/2-1, then the fit line over lags 1 .. fit length) and tab.tm[0 .. n], n = the capped
 // length; velRow is scratch for at least n floats.
-OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, const float* green,
-                      const float* red, int len, const MeasureSettings& set, const LagTables& tab, float* velRow);
+OneTrack MeasureTrack(const float* t_s, const float* x_um, const float* y_um, const float* green, const float* red,
+                      int len, const MeasureSettings& set, const LagTables& tab, float* velRow);
 
 // "Wrong Time, spot " j ", begTm=" b ", first=" f ", endTm=" e ", last=" l (b, e rounded to 3 decimals).
 struct WrongTimeNote {
@@ -67,17 +67,17 @@ struct MeasureRun {
     bool tooFewEntries = false;   // fewer than 3 entries: "Very few objects detected" (2 s), nothing measured
     int measured = 0;             // closed tracks measured
     int wrongTime = 0;            // tracks whose time does not increase: Dlat, MSD0 0, no longer closed
-    int outsideRecord = 0;        // tracks whose frames or arrays lie outside the record: treated as wrong time, no note
-    int zeroIntensity = 0;        // tracks with mean green intensity below kZeroIntensity (measures kept)
+    int outsideRecord = 0;   // tracks whose frames or arrays lie outside the record: treated as wrong time, no note
+    int zeroIntensity = 0;   // tracks with mean green intensity below kZeroIntensity (measures kept)
     // The messages of a run: only the first track each concerns is reported.
     std::optional<WrongTimeNote> wrongTimeNote;           // on the image for 3 s
     std::optional<ZeroIntensityNote> zeroIntensityNote;   // modal message box
-    int summaryCount = 0;         // entries written to the summary table (numOFspots when above 0)
-    int lags = 0;                 // largest lag reached by any track (the MSDlen candidate)
-    bool showAveraged = false;    // lags >= 2: MSDlen = lags, dTime set; show the averaged MSD
-    double dTime_s = 0;           // lag step of the averaged curve: (time[lags] - time[0]) / lags
-    bool fitDone = false;         // some track's MSD fit had a slope ...
-    double lastFitSlope = 0;      // ... this one, the last (the measurements window's linRegSlope)
+    int summaryCount = 0;        // entries written to the summary table (numOFspots when above 0)
+    int lags = 0;                // largest lag reached by any track (the MSDlen candidate)
+    bool showAveraged = false;   // lags >= 2: MSDlen = lags, dTime set; show the averaged MSD
+    double dTime_s = 0;          // lag step of the averaged curve: (time[lags] - time[0]) / lags
+    bool fitDone = false;        // some track's MSD fit had a slope ...
+    double lastFitSlope = 0;     // ... this one, the last (the measurements window's linRegSlope)
 };
 
 // The bookkeeping of a run apart from the table walk (used by MeasureTrackTable).
@@ -96,8 +96,8 @@ private:
     int frames_;
     MeasureSettings set_;
     LagTables tab_;
-    int msdDirty_ = 0;                 // msd entries below this may hold an earlier track's values
-    std::vector<double> sum_, sumSq_;  // per-lag sums of the tracks' MSDs for the spread
+    int msdDirty_ = 0;                  // msd entries below this may hold an earlier track's values
+    std::vector<double> sum_, sumSq_;   // per-lag sums of the tracks' MSDs for the spread
     std::vector<float> velRow_;
 };
 
@@ -151,4 +151,4 @@ float TrackVelocity(const float* t_s, const float* x_um, const float* y_um, int 
 // terms); single-precision sums. A mean over no terms counts as 0.
 float MsdGrowth(const float* x, const float* y, int len, int span);
 
-}  // namespace pxmeas
+}   // namespace pxmeas

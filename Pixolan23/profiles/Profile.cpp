@@ -23,7 +23,8 @@ double ScaleUmPerPoint(const Line& l, int points, float xNmPix, float yNmPix) {
 Step StepOf(const Line& l) {
     const int n = LinePoints(l);
     if (n <= 0) return {};
-    return {static_cast<float>(l.x1 - l.x0) / static_cast<float>(n), static_cast<float>(l.y1 - l.y0) / static_cast<float>(n)};
+    return {static_cast<float>(l.x1 - l.x0) / static_cast<float>(n),
+            static_cast<float>(l.y1 - l.y0) / static_cast<float>(n)};
 }
 
 namespace {
@@ -31,7 +32,7 @@ TPoint ThinAt(const Line& l, Step s, int i) {
     const float fi = static_cast<float>(i);
     return {l.x0 + static_cast<int>(fi * s.dX), l.y0 + static_cast<int>(fi * s.dY)};
 }
-}  // namespace
+}   // namespace
 
 void SampleThin(const Frame& green, const Frame* red, const Line& l, int n, float* greenOut, float* redOut) {
     const Step s = StepOf(l);
@@ -107,4 +108,4 @@ std::array<TPoint, 5> BandOutline(const Line& l, HalfWidth h, int zoom, int shX,
     return {a, screen(x0 - h.wX, y0 + h.wY), screen(x1 - h.wX, y1 + h.wY), screen(x1 + h.wX, y1 - h.wY), a};
 }
 
-}  // namespace pxprof
+}   // namespace pxprof

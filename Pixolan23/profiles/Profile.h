@@ -78,4 +78,4 @@ void StoreThin(const Frame& f, const Line& l, int n, int rows, WORD* out);
 // to trunc(p zoom - shift + zoom/2).
 std::array<TPoint, 5> BandOutline(const Line& l, HalfWidth h, int zoom, int shX, int shY);
 
-}  // namespace pxprof
+}   // namespace pxprof

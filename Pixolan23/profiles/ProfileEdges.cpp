@@ -127,4 +127,4 @@ std::string TruncText(float value, int decimals) {
     return FloatToStr(cut);
 }
 
-}  // namespace pxprof
+}   // namespace pxprof

@@ -12,12 +12,12 @@ namespace pxprof {
 void LinearRegression(const float* x, const float* y, int n, double* b, double* k);
 
 struct ProfileStats {
-    float max = 0;          // highest point (first of equals) and its index
+    float max = 0;   // highest point (first of equals) and its index
     int maxPos = 0;
-    float min = 100000000;  // lowest point (first of equals) and its index
+    float min = 100000000;   // lowest point (first of equals) and its index
     int minPos = 0;
-    double mid = 0;         // mean
-    double sd = 0;          // population standard deviation
+    double mid = 0;   // mean
+    double sd = 0;    // population standard deviation
 };
 ProfileStats StatsOf(const float* values, int len);
 
@@ -45,4 +45,4 @@ void EdgeModel(float* out, int len, int width, const ProfileStats& s, const Edge
 // written shortest.
 std::string TruncText(float value, int decimals);
 
-}  // namespace pxprof
+}   // namespace pxprof

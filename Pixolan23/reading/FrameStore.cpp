@@ -20,7 +20,7 @@ std::size_t RoundUp(std::size_t v, std::size_t to) { return (v + to - 1) / to * 
 
 std::atomic<std::size_t> mappedBytes{0};
 
-}  // namespace
+}   // namespace
 
 std::shared_ptr<PixelBlock> PixelBlock::Make(std::size_t pixels) {
     pixels = std::max<std::size_t>(pixels, 1);
@@ -57,8 +57,7 @@ FrameBuf FrameAllocator::Take(std::size_t count) {
         std::shared_ptr<PixelBlock> b;
         try {
             b = PixelBlock::Make(want);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         if (!b) {
             WORD* array = new (std::nothrow) WORD[count];
             return array ? FrameBuf(array) : FrameBuf();
@@ -77,4 +76,4 @@ FrameBuf FrameAllocator::Take(std::size_t count) {
     return FrameBuf(block_, block_->data() + start);
 }
 
-}  // namespace pxv
+}   // namespace pxv

@@ -27,7 +27,7 @@ public:
 
 private:
     PixelBlock(WORD* data, std::size_t pixels) : data_(data), pixels_(pixels) {}
-    WORD* data_;          // the mapping, whole
+    WORD* data_;   // the mapping, whole
     std::size_t pixels_;
 };
 
@@ -60,19 +60,19 @@ private:
 // 64-byte boundary.
 class FrameAllocator {
 public:
-    static constexpr std::size_t kMinBlockPixels = std::size_t(1) << 20;   // 2 MB
-    static constexpr std::size_t kMaxBlockPixels = std::size_t(32) << 20;  // 64 MB
+    static constexpr std::size_t kMinBlockPixels = std::size_t(1) << 20;    // 2 MB
+    static constexpr std::size_t kMaxBlockPixels = std::size_t(32) << 20;   // 64 MB
     // A buffer of `count` counts; empty when no memory is left.
     FrameBuf Take(std::size_t count);
 
 private:
     std::shared_ptr<PixelBlock> block_;
-    std::size_t used_ = 0;                      // counts of the current block handed out
-    std::size_t next_ = kMinBlockPixels;        // counts of the next block
+    std::size_t used_ = 0;                 // counts of the current block handed out
+    std::size_t next_ = kMinBlockPixels;   // counts of the next block
 };
 
 // Empties every slot from `from` on: their frames are released, and a block goes when its last
 // frame does.
 void ReleaseFrom(std::span<FrameBuf> slots, std::size_t from);
 
-}  // namespace pxv
+}   // namespace pxv

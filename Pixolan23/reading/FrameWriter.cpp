@@ -19,8 +19,8 @@ TRect ClipRegionToFrame(const TRect& r, int sizeX, int sizeY) {
     return c;
 }
 
-Status WriteProcessedFrame(std::FILE* file, const PRM& wPrm, const ADD_PRM& wAddPrm, std::span<WORD> frame,
-                           int sizeX, int sizeY, const FrameWriteOptions& opt) {
+Status WriteProcessedFrame(std::FILE* file, const PRM& wPrm, const ADD_PRM& wAddPrm, std::span<WORD> frame, int sizeX,
+                           int sizeY, const FrameWriteOptions& opt) {
     if (!file) return Status::WriteError;
     if (opt.mirrorLeftRight) MirrorRowsLeftRight(frame, sizeX, sizeY);
     PRM h = wPrm;
@@ -52,4 +52,4 @@ Status WriteProcessedFrame(std::FILE* file, const PRM& wPrm, const ADD_PRM& wAdd
     return WriteFrame(file, h, wAddPrm, out);
 }
 
-}  // namespace pxv
+}   // namespace pxv

@@ -18,9 +18,9 @@ void MirrorRowsLeftRight(std::span<WORD> frame, int sizeX, int sizeY);
 TRect ClipRegionToFrame(const TRect& region, int sizeX, int sizeY);
 
 struct FrameWriteOptions {
-    bool mirrorLeftRight = false;  // mirror the frame in place before writing (it stays mirrored)
-    bool twoBytes = false;         // 2-byte pixels even when every count is below 256
-    bool useRegion = false;        // write only `region` (pixels), clipped to the frame
+    bool mirrorLeftRight = false;   // mirror the frame in place before writing (it stays mirrored)
+    bool twoBytes = false;          // 2-byte pixels even when every count is below 256
+    bool useRegion = false;         // write only `region` (pixels), clipped to the frame
     TRect region;
 };
 
@@ -30,7 +30,7 @@ struct FrameWriteOptions {
 // the region's origin and width/height/frSize of the region; without a region the first wPrm.frSize
 // counts are written (at most the buffer). wAddPrm follows the header when wPrm.addInfo is 1.
 // WriteError on a short write; BadGeometry (nothing written) when the region lies outside the frame.
-Status WriteProcessedFrame(std::FILE* file, const PRM& wPrm, const ADD_PRM& wAddPrm, std::span<WORD> frame,
-                           int sizeX, int sizeY, const FrameWriteOptions& opt);
+Status WriteProcessedFrame(std::FILE* file, const PRM& wPrm, const ADD_PRM& wAddPrm, std::span<WORD> frame, int sizeX,
+                           int sizeY, const FrameWriteOptions& opt);
 
-}  // namespace pxv
+}   // namespace pxv

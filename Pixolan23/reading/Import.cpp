@@ -48,7 +48,7 @@ bool Holds(std::FILE* file, std::size_t n) {
     return at < 0 || st.st_size - at >= static_cast<off_t>(n);
 }
 
-}  // namespace
+}   // namespace
 
 bool ReadRawFrame(std::FILE* file, std::int64_t skipBytes, RawPixels layout, std::size_t pixels, WORD* out,
                   std::vector<std::uint8_t>& scratch) {
@@ -114,8 +114,8 @@ const char* IntervalRefusal(std::int64_t intervalMs) {
 }
 
 namespace {
-bool ScaleInRange(double v) { return v >= 0.001 && v <= 1'000'000.0; }  // false for NaN too
-}  // namespace
+bool ScaleInRange(double v) { return v >= 0.001 && v <= 1'000'000.0; }   // false for NaN too
+}   // namespace
 
 const char* ScaleXRefusal(double nmPerPixel) { return ScaleInRange(nmPerPixel) ? nullptr : "Scale X is out of order"; }
 const char* ScaleYRefusal(double nmPerPixel) { return ScaleInRange(nmPerPixel) ? nullptr : "Scale Y is out of order"; }
@@ -136,16 +136,13 @@ namespace {
 DWORD ColourAt(const px::PixelRows& p, int x, int y) {
     const std::uint8_t* row = p.Row(y);
     switch (p.bitsPerPixel) {
-    case 8:
-        return p.palette[row[x]];
-    case 24:
-        return DWORD(row[3 * x]) | DWORD(row[3 * x + 1]) << 8 | DWORD(row[3 * x + 2]) << 16;
-    default:
-        return reinterpret_cast<const DWORD*>(row)[x] & 0xFFFFFFu;
+    case 8: return p.palette[row[x]];
+    case 24: return DWORD(row[3 * x]) | DWORD(row[3 * x + 1]) << 8 | DWORD(row[3 * x + 2]) << 16;
+    default: return reinterpret_cast<const DWORD*>(row)[x] & 0xFFFFFFu;
     }
 }
 
-}  // namespace
+}   // namespace
 
 void PictureCounts(const px::PixelRows& picture, WORD* out) {
     const int w = picture.width, h = picture.height;
@@ -194,4 +191,4 @@ void JoinAboveBelow(const px::PixelRows& first, const px::PixelRows& second, con
     copy(second, h1);
 }
 
-}  // namespace pximport
+}   // namespace pximport

@@ -15,9 +15,9 @@
 
 namespace pximport {
 
-constexpr int kMaxImportFrames = 9999;                 // frames per import (counter below 10,000)
-constexpr std::int64_t kMaxImportPixels = 5'000'000;   // pixels per imported frame
-constexpr std::int64_t kMaxJoinedPixels = 50'000'000;  // pixels of a joined picture (24-bit: 150 MB)
+constexpr int kMaxImportFrames = 9999;                  // frames per import (counter below 10,000)
+constexpr std::int64_t kMaxImportPixels = 5'000'000;    // pixels per imported frame
+constexpr std::int64_t kMaxJoinedPixels = 50'000'000;   // pixels of a joined picture (24-bit: 150 MB)
 
 // ---- Raw frames ----------------------------------------------------------------------------------------
 
@@ -38,9 +38,9 @@ bool ReadRawFrame(std::FILE* file, std::int64_t skipBytes, RawPixels layout, std
 // A chosen file of a sequence split around its number: the run of digits just before the extension of
 // the name part (the extension runs from the name part's last dot; a name may have none).
 struct NumberedName {
-    std::string head;    // path up to the number
-    std::string digits;  // the number as written, zeros included; empty when the name has none
-    std::string ext;     // the extension with its dot, or empty
+    std::string head;     // path up to the number
+    std::string digits;   // the number as written, zeros included; empty when the name has none
+    std::string ext;      // the extension with its dot, or empty
     bool Numbered() const { return !digits.empty(); }
 };
 NumberedName SplitNumberedName(const std::string& path);
@@ -84,4 +84,4 @@ std::int64_t JoinedPixels(const px::PixelRows& first, const px::PixelRows& secon
 // `second` below it from the left edge, each at its own size.
 void JoinAboveBelow(const px::PixelRows& first, const px::PixelRows& second, const px::PixelRows& joined);
 
-}  // namespace pximport
+}   // namespace pximport

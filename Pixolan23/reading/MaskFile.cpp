@@ -61,4 +61,4 @@ MaskStatus ReadMaskFile(const std::string& path, MaskFrame& out) {
     return MaskStatus::Ok;
 }
 
-}  // namespace pxv
+}   // namespace pxv

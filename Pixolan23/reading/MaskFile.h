@@ -24,8 +24,8 @@ const char* MaskStatusText(MaskStatus s);
 
 struct MaskFrame {
     PRM prm;
-    ADD_PRM addPrm;            // meaningful when prm.addInfo is 1
-    std::vector<WORD> pixels;  // width x height counts
+    ADD_PRM addPrm;             // meaningful when prm.addInfo is 1
+    std::vector<WORD> pixels;   // width x height counts
 };
 
 // Reads the first frame of the file at path into out. The header is checked before anything is
@@ -33,4 +33,4 @@ struct MaskFrame {
 // empty.
 MaskStatus ReadMaskFile(const std::string& path, MaskFrame& out);
 
-}  // namespace pxv
+}   // namespace pxv

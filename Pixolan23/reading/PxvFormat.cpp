@@ -189,8 +189,7 @@ void DecodePixels(std::span<const std::uint8_t> bytes, int bytesPerPixel, std::s
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(counts.data(), bytes.data(), n * 2);
     } else {
-        for (std::size_t i = 0; i < n; ++i)
-            counts[i] = static_cast<WORD>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        for (std::size_t i = 0; i < n; ++i) counts[i] = static_cast<WORD>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
 }
 
@@ -229,8 +228,7 @@ PRM HeaderForWriting(const PRM& prm, std::span<const WORD> counts, bool twoBytes
     return h;
 }
 
-Status AppendFrame(std::vector<std::uint8_t>& out, const PRM& prm, const ADD_PRM& add,
-                   std::span<const WORD> counts) {
+Status AppendFrame(std::vector<std::uint8_t>& out, const PRM& prm, const ADD_PRM& add, std::span<const WORD> counts) {
     if (prm.frSize < 0 || static_cast<std::size_t>(prm.frSize) != counts.size()) return Status::SizeMismatch;
     const auto hb = EncodeHeader(prm);
     out.insert(out.end(), hb.begin(), hb.end());
@@ -306,7 +304,7 @@ std::int64_t FileBytesAfter(std::FILE* file, std::int64_t position) {
     return std::max<std::int64_t>(static_cast<std::int64_t>(st.st_size) - position, 0);
 }
 
-}  // namespace
+}   // namespace
 
 Status Reader::NextHeader(PRM& prm, ADD_PRM& add) {
     if (done_ != Status::Ok) return done_;
@@ -405,4 +403,4 @@ Record ReadRecordBytes(std::span<const std::uint8_t> bytes) {
     return ReadRecord(reader);
 }
 
-}  // namespace pxv
+}   // namespace pxv

@@ -16,24 +16,24 @@
 
 // Header of one frame (48 bytes on disk, little-endian, no padding).
 struct PRM {
-    std::int32_t left = 0;        // x of the first column on the camera
-    std::int32_t width = 0;       // pixel count (params bit 7) or right edge in unbinned pixels
-    std::int32_t top = 0;         // y of the first row on the camera
-    std::int32_t height = 0;      // pixel count (params bit 7) or bottom edge in unbinned pixels
-    std::int32_t exposureMs = 0;  // exposure time, ms
-    std::int32_t frSize = 0;      // pixels in the pixel block
-    std::int32_t frTimeMs = 0;    // time stamp, ms
-    float X_nm_pix = 0.0f;        // pixel width, nm
-    float Y_nm_pix = 0.0f;        // pixel height, nm
+    std::int32_t left = 0;         // x of the first column on the camera
+    std::int32_t width = 0;        // pixel count (params bit 7) or right edge in unbinned pixels
+    std::int32_t top = 0;          // y of the first row on the camera
+    std::int32_t height = 0;       // pixel count (params bit 7) or bottom edge in unbinned pixels
+    std::int32_t exposureMs = 0;   // exposure time, ms
+    std::int32_t frSize = 0;       // pixels in the pixel block
+    std::int32_t frTimeMs = 0;     // time stamp, ms
+    float X_nm_pix = 0.0f;         // pixel width, nm
+    float Y_nm_pix = 0.0f;         // pixel height, nm
     std::uint8_t gain = 0;
     std::uint8_t reserve = 0;
-    std::uint8_t bitsPix = 0;     // significant bits per pixel
-    std::uint8_t bin = 0;         // camera binning factor (1 = none)
-    std::uint8_t params = 0;      // bit set, see prm* constants
-    std::uint8_t addInfo = 0;     // 1: an ADD_PRM follows the header
+    std::uint8_t bitsPix = 0;   // significant bits per pixel
+    std::uint8_t bin = 0;       // camera binning factor (1 = none)
+    std::uint8_t params = 0;    // bit set, see prm* constants
+    std::uint8_t addInfo = 0;   // 1: an ADD_PRM follows the header
     std::uint16_t laserPower = 0;
-    std::uint16_t temperature = 0;  // tenths of a degree Celsius
-    std::uint16_t illumTime = 0;    // ms, valid with prmIllumTimeValid
+    std::uint16_t temperature = 0;   // tenths of a degree Celsius
+    std::uint16_t illumTime = 0;     // ms, valid with prmIllumTimeValid
 
     bool operator==(const PRM&) const = default;
 };
@@ -46,7 +46,7 @@ struct ADD_PRM {
     std::int32_t roiSize = 0;
     std::int32_t beadNum = 0;
     std::int32_t int3 = 0;
-    float TIRangle = 0.0f;  // degrees
+    float TIRangle = 0.0f;   // degrees
     float BeamZoom = 0.0f;
     float float3 = 0.0f;
     float float4 = 0.0f;
@@ -65,30 +65,30 @@ static_assert(offsetof(ADD_PRM, int3) == 20 && offsetof(ADD_PRM, TIRangle) == 24
 constexpr std::uint8_t prmLaser1On = 0x01;
 constexpr std::uint8_t prmLaser2On = 0x02;
 constexpr std::uint8_t prmLampOn = 0x04;
-constexpr std::uint8_t prmRegionMark = 0x20;      // kept per frame by the region statistics
-constexpr std::uint8_t prmIllumTimeValid = 0x40;  // illumTime is valid
-constexpr std::uint8_t prmPixelCounts = 0x80;     // width/height are pixel counts, else edges
+constexpr std::uint8_t prmRegionMark = 0x20;       // kept per frame by the region statistics
+constexpr std::uint8_t prmIllumTimeValid = 0x40;   // illumTime is valid
+constexpr std::uint8_t prmPixelCounts = 0x80;      // width/height are pixel counts, else edges
 
 namespace pxv {
 
 constexpr std::size_t kHeaderBytes = 48;
 constexpr std::size_t kExtensionBytes = 40;
-constexpr int kMaxFrames = 10000;                    // frames per record
-constexpr std::int64_t kMaxFramePixels = 5'000'000;  // pixels per frame
+constexpr int kMaxFrames = 10000;                     // frames per record
+constexpr std::int64_t kMaxFramePixels = 5'000'000;   // pixels per frame
 
 enum class Status {
-    Ok,                // a frame was read or written
-    End,               // no bytes left: the record ends
-    EndPartialHeader,  // fewer than 48 bytes left: the record ends (not an error)
-    FrameLimit,        // kMaxFrames frames read; the rest of the file is ignored
+    Ok,                 // a frame was read or written
+    End,                // no bytes left: the record ends
+    EndPartialHeader,   // fewer than 48 bytes left: the record ends (not an error)
+    FrameLimit,         // kMaxFrames frames read; the rest of the file is ignored
     TruncatedExtension,
     TruncatedPixels,
-    ZeroBin,           // edge-form header with bin 0
-    BadGeometry,       // width or height below one pixel
-    FrameTooLarge,     // more than kMaxFramePixels pixels
-    SizeMismatch,      // frSize below width x height (reading) or other than the pixels given (writing)
-    BadFrSize,         // frSize below 0 or above kMaxFramePixels
-    BadBitsPix,        // bitsPix above 16
+    ZeroBin,         // edge-form header with bin 0
+    BadGeometry,     // width or height below one pixel
+    FrameTooLarge,   // more than kMaxFramePixels pixels
+    SizeMismatch,    // frSize below width x height (reading) or other than the pixels given (writing)
+    BadFrSize,       // frSize below 0 or above kMaxFramePixels
+    BadBitsPix,      // bitsPix above 16
     OutOfMemory,
     OpenFailed,
     ReadError,
@@ -108,8 +108,8 @@ ADD_PRM DecodeExtension(std::span<const std::uint8_t, kExtensionBytes> bytes);
 
 // Width and height of a frame's pixel block in pixels, with the reason when the header is unusable.
 struct FrameGeometry {
-    std::int32_t sizeX = 0;  // pixels
-    std::int32_t sizeY = 0;  // pixels
+    std::int32_t sizeX = 0;   // pixels
+    std::int32_t sizeY = 0;   // pixels
     Status status = Status::Ok;
     bool ok() const { return status == Status::Ok; }
 };
@@ -145,14 +145,13 @@ PRM HeaderForWriting(const PRM& prm, std::span<const WORD> counts, bool twoBytes
 // One frame in memory: the header as stored in the file and the pixels as 16-bit counts.
 struct Frame {
     PRM prm;
-    ADD_PRM addPrm;  // meaningful when prm.addInfo == 1
+    ADD_PRM addPrm;   // meaningful when prm.addInfo == 1
     std::vector<WORD> pixels;
 };
 
 // Appends one frame as stored (header, extension when addInfo is 1, pixels at the header's width).
 // SizeMismatch when counts.size() differs from prm.frSize; nothing is appended then.
-Status AppendFrame(std::vector<std::uint8_t>& out, const PRM& prm, const ADD_PRM& add,
-                   std::span<const WORD> counts);
+Status AppendFrame(std::vector<std::uint8_t>& out, const PRM& prm, const ADD_PRM& add, std::span<const WORD> counts);
 // The same to a stream opened for binary writing; WriteError on a short write.
 Status WriteFrame(std::FILE* file, const PRM& prm, const ADD_PRM& add, std::span<const WORD> counts);
 
@@ -184,7 +183,7 @@ private:
     std::int64_t position_ = 0;
     int framesRead_ = 0;
     int maxFrames_ = kMaxFrames;
-    Status done_ = Status::Ok;  // sticky final status
+    Status done_ = Status::Ok;   // sticky final status
     std::vector<std::uint8_t> byteBuf_;
 };
 
@@ -198,4 +197,4 @@ Record ReadRecord(Reader& reader);
 Record ReadRecordFile(const std::string& path);
 Record ReadRecordBytes(std::span<const std::uint8_t> bytes);
 
-}  // namespace pxv
+}   // namespace pxv

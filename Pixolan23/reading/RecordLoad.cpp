@@ -17,8 +17,8 @@ namespace pxv {
 namespace {
 
 // acc[i] += counts[i]; built for wide vectors where the processor has them.
-__attribute__((target_clones("avx2", "default")))
-void AddCounts(std::uint32_t* acc, const WORD* counts, std::size_t n) {
+__attribute__((target_clones("avx2", "default"))) void AddCounts(std::uint32_t* acc, const WORD* counts,
+                                                                 std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) acc[i] += counts[i];
 }
 
@@ -31,7 +31,8 @@ public:
     ~FrameSummer() { Finish(); }
     // Takes the zeroed sums if not yet done; false when there is no memory for them.
     bool Reserve() {
-        if (!acc_) acc_.reset(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(len_, 1), sizeof(std::uint32_t))));
+        if (!acc_)
+            acc_.reset(static_cast<std::uint32_t*>(std::calloc(std::max<std::size_t>(len_, 1), sizeof(std::uint32_t))));
         return acc_ != nullptr;
     }
 
@@ -87,8 +88,7 @@ private:
     void StartWorker() {
         try {
             worker_ = std::thread([this] { Run(); });
-        } catch (const std::system_error&) {
-        }
+        } catch (const std::system_error&) {}
     }
     std::unique_ptr<std::uint32_t, Free> acc_;
     std::size_t len_ = 0, used_ = 0;
@@ -100,13 +100,13 @@ private:
     bool done_ = false;
 };
 
-}  // namespace
+}   // namespace
 
 LoadResult LoadRecord(std::FILE* file, const RecordSlots& slots, const std::function<void(int)>& onFrame) {
     LoadResult res;
     Reader reader(file);
-    const int maxFrames = static_cast<int>(std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(),
-                                                     static_cast<std::size_t>(kMaxFrames)}));
+    const int maxFrames = static_cast<int>(
+        std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(), static_cast<std::size_t>(kMaxFrames)}));
     reader.SetMaxFrames(maxFrames);
     const std::size_t meanLen = std::min<std::size_t>(slots.mean.size(), kMaxFramePixels);
     FrameSummer summer(meanLen);
@@ -204,4 +204,4 @@ std::string RecordCaption(const std::string& filename, int frames, std::int64_t 
     return "Pixolan - " + filename + " (" + std::to_string(frames) + " frames, " + FloatToStr(mb) + " Mb)";
 }
 
-}  // namespace pxv
+}   // namespace pxv

@@ -20,16 +20,16 @@ namespace pxv {
 // the slots as they were; a read that stores frames empties the pixel slots after its last frame, so
 // the memory of a longer record read before goes with it.
 struct RecordSlots {
-    std::span<FrameBuf> pixels;                 // frSize counts per frame
-    std::span<PRM> prm;                         // headers as stored in the file
-    std::span<ADD_PRM> addPrm;                  // zeroed where addInfo is not 1
-    std::span<float> mean;                      // kMaxFramePixels counts: mean image of the frames read
+    std::span<FrameBuf> pixels;   // frSize counts per frame
+    std::span<PRM> prm;           // headers as stored in the file
+    std::span<ADD_PRM> addPrm;    // zeroed where addInfo is not 1
+    std::span<float> mean;        // kMaxFramePixels counts: mean image of the frames read
 };
 
 struct LoadResult {
-    int frames = 0;               // complete frames stored, 0 .. kMaxFrames
-    Status status = Status::End;  // how the read ended (End, EndPartialHeader, FrameLimit or an error)
-    std::int64_t bytesRead = 0;   // file position after the read, bytes
+    int frames = 0;                // complete frames stored, 0 .. kMaxFrames
+    Status status = Status::End;   // how the read ended (End, EndPartialHeader, FrameLimit or an error)
+    std::int64_t bytesRead = 0;    // file position after the read, bytes
 };
 
 // Reads frames from the current position of `file` until its end, kMaxFrames, or the first frame that
@@ -51,10 +51,10 @@ double MeanFrameIntervalS(std::span<const float> timesS);
 
 // What the checks after a read found; the scale repair is applied to the headers.
 struct RecordChecks {
-    int palSize = 0;            // largest 1 << bitsPix of the frames, count levels
-    bool sizeWarning = false;   // a frame's frSize is neither equal to, nor half, nor twice frame 0's
-    bool timeWarning = false;   // a frame time earlier than the one before
-    bool scaleWarning = false;  // a pixel size below 1 nm was repaired
+    int palSize = 0;             // largest 1 << bitsPix of the frames, count levels
+    bool sizeWarning = false;    // a frame's frSize is neither equal to, nor half, nor twice frame 0's
+    bool timeWarning = false;    // a frame time earlier than the one before
+    bool scaleWarning = false;   // a pixel size below 1 nm was repaired
 };
 // X_nm_pix below 1 becomes 1; then Y_nm_pix below 1 becomes X_nm_pix.
 RecordChecks CheckRecord(std::span<PRM> prm, std::span<const float> timesS);
@@ -65,4 +65,4 @@ std::vector<std::string> RecordWarnings(const RecordChecks& c);
 // "Pixolan - <file> (<n> frames, <size> Mb)", size the bytes read in tenths of a million bytes.
 std::string RecordCaption(const std::string& filename, int frames, std::int64_t bytesRead);
 
-}  // namespace pxv
+}   // namespace pxv

@@ -13,13 +13,13 @@ RedLoadStatus Refusal(Status s, const PRM& prm) {
     return RedLoadStatus::ReadError;
 }
 
-}  // namespace
+}   // namespace
 
 RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::function<void(int)>& onFrame) {
     RedLoadResult res;
     Reader reader(file);
-    reader.SetMaxFrames(static_cast<int>(std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(),
-                                                   static_cast<std::size_t>(kMaxFrames)})));
+    reader.SetMaxFrames(static_cast<int>(
+        std::min({slots.pixels.size(), slots.prm.size(), slots.addPrm.size(), static_cast<std::size_t>(kMaxFrames)})));
     int levels = 0;
     FrameAllocator store;
     for (;;) {
@@ -69,4 +69,4 @@ const char* RedLoadMessage(RedLoadStatus s) {
     return "";
 }
 
-}  // namespace pxv
+}   // namespace pxv

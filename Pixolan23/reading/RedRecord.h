@@ -14,16 +14,16 @@ namespace pxv {
 
 enum class RedLoadStatus {
     Ok,
-    TooBig,     // a frame of kMaxFramePixels pixels or more
-    NoMemory,   // a frame's pixels could not be allocated
-    ReadError,  // a cut frame, or a header whose size or geometry cannot describe its pixels
+    TooBig,      // a frame of kMaxFramePixels pixels or more
+    NoMemory,    // a frame's pixels could not be allocated
+    ReadError,   // a cut frame, or a header whose size or geometry cannot describe its pixels
 };
 
 // Where the red frames go: one entry per frame slot (at least kMaxFrames each).
 struct RedSlots {
-    std::span<FrameBuf> pixels;                 // frSize counts per frame
-    std::span<PRM> prm;                         // headers in pixel-count form
-    std::span<ADD_PRM> addPrm;                  // zeroed where addInfo is not 1
+    std::span<FrameBuf> pixels;   // frSize counts per frame
+    std::span<PRM> prm;           // headers in pixel-count form
+    std::span<ADD_PRM> addPrm;    // zeroed where addInfo is not 1
 };
 
 struct RedLoadResult {
@@ -44,4 +44,4 @@ RedLoadResult LoadRedRecord(std::FILE* file, const RedSlots& slots, const std::f
 // Message box text of a refusal; empty for Ok.
 const char* RedLoadMessage(RedLoadStatus s);
 
-}  // namespace pxv
+}   // namespace pxv

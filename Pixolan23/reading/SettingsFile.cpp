@@ -8,10 +8,10 @@ namespace pxset {
 
 namespace {
 
-constexpr Key kKeys[kKeyCount] = {Key::TrackingLimit, Key::FWHM,         Key::VelocityStep,   Key::RunningBufSize,
-                                  Key::ProfileWidth,  Key::ScaleBarSize, Key::PrintZoom,      Key::LocalBackgrRad,
-                                  Key::Zoom,          Key::MaxTrackingJump, Key::MinTrackLength, Key::Q_threshold,
-                                  Key::ClusterThreshold, Key::DetectWindow};
+constexpr Key kKeys[kKeyCount] = {
+    Key::TrackingLimit,  Key::FWHM,        Key::VelocityStep,     Key::RunningBufSize, Key::ProfileWidth,
+    Key::ScaleBarSize,   Key::PrintZoom,   Key::LocalBackgrRad,   Key::Zoom,           Key::MaxTrackingJump,
+    Key::MinTrackLength, Key::Q_threshold, Key::ClusterThreshold, Key::DetectWindow};
 
 // Stores v into target when lo <= v <= hi.
 bool Take(int& target, int v, int lo, int hi) {
@@ -20,7 +20,7 @@ bool Take(int& target, int v, int lo, int hi) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 const char* KeyName(Key key) {
     switch (key) {
@@ -148,4 +148,4 @@ std::string SettingsText(const Settings& s) {
     return t;
 }
 
-}  // namespace pxset
+}   // namespace pxset

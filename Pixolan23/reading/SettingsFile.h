@@ -67,8 +67,8 @@ ParamLine SplitParam(std::string_view line);
 // 2..99999, PrintZoom 1..10, LocalBackgrRad 1..20, Zoom 1..30, MaxTrackingJump 1..30,
 // MinTrackLength 5..9999, Q_threshold 2..999, ClusterThreshold 3..64999, DetectWindow 1..10.
 struct Applied {
-    Key key = Key::None;   // the key found, None for an unknown one
-    bool accepted = false; // the value was stored
+    Key key = Key::None;     // the key found, None for an unknown one
+    bool accepted = false;   // the value was stored
 };
 Applied ApplyParam(Settings& s, std::string_view line);
 
@@ -81,4 +81,4 @@ bool ForEachLine(std::FILE* f, const std::function<void(std::string_view)>& line
 // (fitStep, curFWHMnm, scaleBarSize) in the shortest general form, each line ended by a line feed.
 std::string SettingsText(const Settings& s);
 
-}  // namespace pxset
+}   // namespace pxset

@@ -54,7 +54,7 @@ void FitLine(const PIX& p, Mode mode, int dropFrame, int riseFrame, int windLen,
 namespace {
 // Integer part of v/10 in T1's form (the tests are stored as ten times their value).
 std::string T10(float v) { return FloatToStr(std::trunc(double(v)) / 10.0 + 0.0); }
-}  // namespace
+}   // namespace
 
 std::string TruncText(double v, int d) { return FloatToStr(pxwrite::TruncDecimals(v, d) + 0.0); }
 
@@ -94,7 +94,8 @@ double RefitTime(DistRows& tmDist, int last, double tau, double tauScale, int fi
 
 // ---- tables ----
 
-const char* const kStatisticsHeader = "drTm\t dropA\t rsTm\t riseA\t downA\t upSD\t dnSD\t S-test\t P-test\t Xpos\t Ypos\n";
+const char* const kStatisticsHeader =
+    "drTm\t dropA\t rsTm\t riseA\t downA\t upSD\t dnSD\t S-test\t P-test\t Xpos\t Ypos\n";
 
 namespace {
 
@@ -135,7 +136,7 @@ void DistLines(const DistRows& d, int from, int last, int every, int graphs, pxw
     }
 }
 
-}  // namespace
+}   // namespace
 
 void StatisticsText(const PIX* obj, int n, bool pTest, pxwrite::TextOut& out) {
     Header(out);
@@ -252,4 +253,4 @@ void TracesText(const PIX* obj, int n, int frames, const float* timeS, pxwrite::
     }
 }
 
-}  // namespace pxsfda
+}   // namespace pxsfda

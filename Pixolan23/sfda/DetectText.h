@@ -76,4 +76,4 @@ void AppendTraceValue(std::string& s, float v);
 // above threshold with x, y and frames 0 .. frames − 1 of its trace.
 void TracesText(const PIX* obj, int n, int frames, const float* timeS, pxwrite::TextOut& out);
 
-}  // namespace pxsfda
+}   // namespace pxsfda

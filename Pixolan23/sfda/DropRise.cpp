@@ -6,9 +6,7 @@
 
 namespace pxsfda {
 
-SummedArea AreaOf(int sizeX, int sizeY, int span) {
-    return {span + 2, sizeX - span - 3, span + 2, sizeY - span - 3};
-}
+SummedArea AreaOf(int sizeX, int sizeY, int span) { return {span + 2, sizeX - span - 3, span + 2, sizeY - span - 3}; }
 
 void ClearRingBorder(Ring& ring, int span) {
     if (!ring.buf || ring.sizeX <= 0 || ring.sizeY <= 0) return;
@@ -205,4 +203,4 @@ int MarkAbove(PIX* obj, int n, Mode mode, int thresh) {
     return count;
 }
 
-}  // namespace pxsfda
+}   // namespace pxsfda

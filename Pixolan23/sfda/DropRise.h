@@ -12,21 +12,21 @@
 // One analysed object: a collected pixel or a detected spot. Times in s, intensities and
 // amplitudes in counts per pixel; Stest, Ptest, Mtest are ten times a signal-to-noise ratio.
 struct PIX {
-    std::int32_t x = 0, y = 0;           // pixels
-    std::int32_t spot_num = 0;           // spot: own index; collected pixel: -1
-    std::int32_t p_num = 0;              // pixels of a spot
+    std::int32_t x = 0, y = 0;   // pixels
+    std::int32_t spot_num = 0;   // spot: own index; collected pixel: -1
+    std::int32_t p_num = 0;      // pixels of a spot
     std::int32_t secDrFrame = 0;
-    float drop = 0, rise = 0;            // counts per pixel
-    float dr_tm = 0, rs_tm = 0;          // s (multi-step test: rs_tm is a frame index)
-    float up = 0, down = 0;              // counts per pixel before and after the drop
+    float drop = 0, rise = 0;     // counts per pixel
+    float dr_tm = 0, rs_tm = 0;   // s (multi-step test: rs_tm is a frame index)
+    float up = 0, down = 0;       // counts per pixel before and after the drop
     float sUpSD = 0, sDownSD = 0, pUpSD = 0, pDownSD = 0;
     float R2 = 0;
     float amp1 = 0, amp2 = 0, amp3 = 0, amp4 = 0;
     float Stest = 0, Ptest = 0, Mtest = 0;
-    std::int32_t drTm[10] = {};          // frames of the multi-step test's steps
+    std::int32_t drTm[10] = {};   // frames of the multi-step test's steps
     std::int32_t drNum = 0;
-    float amp[10] = {};                  // counts per pixel between the steps
-    float* data = nullptr;               // intensity trace, one value per analysed frame (not owned)
+    float amp[10] = {};      // counts per pixel between the steps
+    float* data = nullptr;   // intensity trace, one value per analysed frame (not owned)
     bool good = false;
     bool aboveThr = false;
 };
@@ -44,12 +44,12 @@ constexpr int kMaxSpots = 11999;
 // Box sums of the frames of a pass: kRingSlots slots of sizeX·sizeY sums (counts), the frame each
 // slot holds, the slot the next frame goes into, and the masks of the slots ('1' or '0').
 struct Ring {
-    std::int32_t* buf = nullptr;      // slot s at buf + s·sizeX·sizeY
-    int sizeX = 0, sizeY = 0;         // pixels
-    int bufNum[32] = {};              // frame number held by each slot
+    std::int32_t* buf = nullptr;   // slot s at buf + s·sizeX·sizeY
+    int sizeX = 0, sizeY = 0;      // pixels
+    int bufNum[32] = {};           // frame number held by each slot
     int current = 0;
-    char drMask[52] = {};             // '1': a frame older than the newest 10 (before a drop)
-    char rsMask[32] = {};             // '1': one of the newest windLen frames (after a rise)
+    char drMask[52] = {};   // '1': a frame older than the newest 10 (before a drop)
+    char rsMask[32] = {};   // '1': one of the newest windLen frames (after a rise)
 };
 
 // Per-pixel maps of sizeX·sizeY values: largest drop and rise (sums of 10 frames' box sums during a
@@ -119,4 +119,4 @@ int CountAbove(const std::uint16_t* image, int sizeX, int sizeY, int thresh);
 // Sets aboveThr of the n objects (value of mode above thresh) and counts those set.
 int MarkAbove(PIX* obj, int n, Mode mode, int thresh);
 
-}  // namespace pxsfda
+}   // namespace pxsfda

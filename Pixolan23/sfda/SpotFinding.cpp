@@ -10,10 +10,9 @@ namespace pxsfda {
 namespace {
 
 // 5 × 5 weights: 2 inner ring, 1 outer ring, 0 corners, 3 centre.
-constexpr int kMask5x5[5][5] = {
-    {0, 1, 1, 1, 0}, {1, 2, 2, 2, 1}, {1, 2, 3, 2, 1}, {1, 2, 2, 2, 1}, {0, 1, 1, 1, 0}};
+constexpr int kMask5x5[5][5] = {{0, 1, 1, 1, 0}, {1, 2, 2, 2, 1}, {1, 2, 3, 2, 1}, {1, 2, 2, 2, 1}, {0, 1, 1, 1, 0}};
 
-}  // namespace
+}   // namespace
 
 int FindSpots(const PIX* pix, int n, int sizeX, int sizeY, int areaSize, bool addRise, int frames, PIX* spots) {
     std::vector<float> map;
@@ -311,4 +310,4 @@ bool GaussFit(DistRows& intDist, int L, double intBin, double& centre) {
     return true;
 }
 
-}  // namespace pxsfda
+}   // namespace pxsfda

@@ -48,4 +48,4 @@ TauFit TauCalc(DistRows& tmDist, int L);
 // spread is not positive (row 2 all 0, centre not set); centre in counts per pixel.
 bool GaussFit(DistRows& intDist, int L, double intBin, double& centre);
 
-}  // namespace pxsfda
+}   // namespace pxsfda

@@ -82,7 +82,7 @@ bool RingInside(int x, int y, int sizeX, int sizeY, int span) {
     return x - outer >= 0 && y - outer >= 0 && x + outer < sizeX && y + outer < sizeY;
 }
 
-}  // namespace
+}   // namespace
 
 void TraceFrame(const std::uint16_t* frame, int sizeX, int sizeY, PIX* pix, int n, int f, float frameTimeS,
                 const std::int32_t* drTmMap, const std::int32_t* rsTmMap, const TraceSettings& s) {
@@ -330,4 +330,4 @@ void MStest(PIX& p, int n, int windLen, int numOfSteps, const float* timeS, floa
     if (-lowest > total / 2 && float(last) > p.rs_tm + float(wl)) p.rise = -lowest;
 }
 
-}  // namespace pxsfda
+}   // namespace pxsfda

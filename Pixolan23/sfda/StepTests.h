@@ -21,9 +21,9 @@ int CollectCandidates(const std::uint16_t* image, int sizeX, int sizeY, int thre
 
 // What a pass of trace collection took at its start.
 struct TraceSettings {
-    int span = 2;           // half-width of the box, pixels
-    int areaSize = 25;      // pixels of the box
-    bool noBackgr = false;  // the ring is not subtracted
+    int span = 2;            // half-width of the box, pixels
+    int areaSize = 25;       // pixels of the box
+    bool noBackgr = false;   // the ring is not subtracted
 };
 
 // Frame f (sizeX × sizeY counts) into data[f] of the n pixels: box mean minus ring mean (single
@@ -56,12 +56,12 @@ private:
     void Flush(PIX* pix, int n, int traceLen);
     int sizeX_ = 0, sizeY_ = 0, n_ = 0;
     TraceSettings s_;
-    std::vector<std::int32_t> at_;         // per pixel: y·(sizeX + 1) + x, or −1 when its ring leaves the frame
-    std::vector<std::int32_t> mapAt_;      // per pixel: y·sizeX + x
-    std::vector<std::uint32_t> integral_;  // (sizeX + 1) × (sizeY + 1) sums of the current frame
-    std::vector<float> tile_;              // kBlockFrames rows of n values; empty: written straight through
-    int block_ = -1;                       // first frame of the staged block
-    std::uint32_t rows_ = 0;               // bit r: frame block_ + r staged
+    std::vector<std::int32_t> at_;          // per pixel: y·(sizeX + 1) + x, or −1 when its ring leaves the frame
+    std::vector<std::int32_t> mapAt_;       // per pixel: y·sizeX + x
+    std::vector<std::uint32_t> integral_;   // (sizeX + 1) × (sizeY + 1) sums of the current frame
+    std::vector<float> tile_;               // kBlockFrames rows of n values; empty: written straight through
+    int block_ = -1;                        // first frame of the staged block
+    std::uint32_t rows_ = 0;                // bit r: frame block_ + r staged
 };
 
 enum class TestNote { None, WrongTiming, WrongSD };
@@ -76,4 +76,4 @@ TestNote Ptest(PIX& p, int dt, int rt, int n);
 // (s); der and stepFunc are work rows of at least n values.
 void MStest(PIX& p, int n, int windLen, int numOfSteps, const float* timeS, float* der, float* stepFunc);
 
-}  // namespace pxsfda
+}   // namespace pxsfda

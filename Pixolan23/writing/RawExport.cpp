@@ -35,4 +35,4 @@ void CopyRegion(const WORD* frame, Geometry g, const TRect& region, WORD* out) {
     }
 }
 
-}  // namespace pxwrite
+}   // namespace pxwrite

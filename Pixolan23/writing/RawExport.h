@@ -21,4 +21,4 @@ void PackRaw(const WORD* in, std::size_t n, int bytesPerPixel, std::uint8_t* out
 // (region width x height counts); region pixels outside the frame are 0 and not read.
 void CopyRegion(const WORD* frame, Geometry g, const TRect& region, WORD* out);
 
-}  // namespace pxwrite
+}   // namespace pxwrite

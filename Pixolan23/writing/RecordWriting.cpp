@@ -11,7 +11,7 @@ namespace {
 
 WORD Capped(std::int64_t v, std::int64_t cap) { return static_cast<WORD>(std::clamp<std::int64_t>(v, 0, cap)); }
 
-}  // namespace
+}   // namespace
 
 std::int64_t LargestFramePixels(const PRM* prm, int frames) {
     std::int64_t most = 0;
@@ -166,7 +166,7 @@ void ResampleBilinear(const float* src, Geometry g, ColPos colPos, RowPos rowPos
 // Source pixels (index and count of fine samples) that the fine box of samples c - 5 .. c + 4 (c
 // truncated toward zero) covers along one axis of `size` pixels, each pixel being 10 fine samples.
 struct BoxCover {
-    int i0 = 0, w0 = 0, w1 = 0;  // pixel i0 with w0 samples, pixel i0 + 1 with w1
+    int i0 = 0, w0 = 0, w1 = 0;   // pixel i0 with w0 samples, pixel i0 + 1 with w1
 };
 
 BoxCover Cover(double c, int size) {
@@ -214,7 +214,7 @@ void ResampleFine(const float* src, Geometry g, ColC colC, RowC rowC, WORD* out)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ShiftBilinear(const float* src, Geometry g, double shiftXPx, double shiftYPx, WORD* out) {
     ResampleBilinear(
@@ -290,4 +290,4 @@ void KymoProfileFrame(const WORD* src, Geometry g, int x0, int row, int profLen,
     }
 }
 
-}  // namespace pxwrite
+}   // namespace pxwrite

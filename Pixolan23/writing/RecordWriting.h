@@ -12,12 +12,12 @@
 
 namespace pxwrite {
 
-constexpr int kSumCap = 65535;  // counts: sums of frames saturate here
-constexpr int kBinCap = 60000;  // counts: binned, expanded and 2 x 2 mean pixels are limited to this
+constexpr int kSumCap = 65535;   // counts: sums of frames saturate here
+constexpr int kBinCap = 60000;   // counts: binned, expanded and 2 x 2 mean pixels are limited to this
 
 struct Geometry {
-    int sizeX = 0;  // pixels
-    int sizeY = 0;  // pixels
+    int sizeX = 0;   // pixels
+    int sizeY = 0;   // pixels
     std::int64_t Pixels() const { return static_cast<std::int64_t>(sizeX) * sizeY; }
 };
 
@@ -108,4 +108,4 @@ int KymographFramesThatFit(int profLen, int profWidth, int frames);
 Geometry KymoProfileGeometry(int profLen);
 void KymoProfileFrame(const WORD* src, Geometry g, int x0, int row, int profLen, WORD* out);
 
-}  // namespace pxwrite
+}   // namespace pxwrite

@@ -2,8 +2,8 @@
 
 namespace pxwrite {
 
-void DistributionsText(const float* leftX, const float* leftY, int leftBins, const float* rightX,
-                       const float* rightY, int rightBins, TextOut& out) {
+void DistributionsText(const float* leftX, const float* leftY, int leftBins, const float* rightX, const float* rightY,
+                       int rightBins, TextOut& out) {
     auto left = [&](float v) {
         const double units = std::trunc(double(v * 10.0f));   // product in single precision
         out.NumUnits(units * 0.1, units, 1);
@@ -31,4 +31,4 @@ void DistributionsText(const float* leftX, const float* leftY, int leftBins, con
     }
 }
 
-}  // namespace pxwrite
+}   // namespace pxwrite

@@ -26,9 +26,9 @@ enum class TrackQuantities { IntXY = 0, XY = 1, Int = 2 };
 
 struct TrackTextOptions {
     TrackQuantities mode = TrackQuantities::IntXY;
-    bool includeTime = false;   // "Time Stamps in TXT file"
-    bool columns = false;       // "Data in Columns"
-    bool pixels = false;        // "Use Pixel Coordinates"
+    bool includeTime = false;        // "Time Stamps in TXT file"
+    bool columns = false;            // "Data in Columns"
+    bool pixels = false;             // "Use Pixel Coordinates"
     double xNmPix = 0, yNmPix = 0;   // pixel size of frame 0, nm
 };
 
@@ -165,7 +165,7 @@ void EdgeDistanceDlatText(const Track* tr, int n, int frames, TextOut& out) {
 }
 
 // Rows 0 (bin positions) and 1 (counts) of both graphs, leftBins and rightBins entries each.
-void DistributionsText(const float* leftX, const float* leftY, int leftBins, const float* rightX,
-                       const float* rightY, int rightBins, TextOut& out);
+void DistributionsText(const float* leftX, const float* leftY, int leftBins, const float* rightX, const float* rightY,
+                       int rightBins, TextOut& out);
 
-}  // namespace pxwrite
+}   // namespace pxwrite

@@ -22,4 +22,4 @@ inline std::atomic<const char*>& WriteLimitSuffix() {
     return suffix;
 }
 
-}  // namespace px::test
+}   // namespace px::test

@@ -18,10 +18,8 @@ template <class T>
 void Put(std::uint8_t* p, T v) {
     static_assert(!std::is_floating_point_v<T> || sizeof(T) == 4, "floats in files are 32-bit");
     Word<T> u;
-    if constexpr (std::is_floating_point_v<T>)
-        u = std::bit_cast<std::uint32_t>(v);
-    else
-        u = static_cast<Word<T>>(v);
+    if constexpr (std::is_floating_point_v<T>) u = std::bit_cast<std::uint32_t>(v);
+    else u = static_cast<Word<T>>(v);
     for (std::size_t i = 0; i < sizeof(u); ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
 
@@ -31,10 +29,8 @@ T Get(const std::uint8_t* p) {
     static_assert(!std::is_floating_point_v<T> || sizeof(T) == 4, "floats in files are 32-bit");
     Word<T> u = 0;
     for (std::size_t i = 0; i < sizeof(u); ++i) u = static_cast<Word<T>>(u | (static_cast<Word<T>>(p[i]) << (8 * i)));
-    if constexpr (std::is_floating_point_v<T>)
-        return std::bit_cast<float>(static_cast<std::uint32_t>(u));
-    else
-        return static_cast<T>(u);
+    if constexpr (std::is_floating_point_v<T>) return std::bit_cast<float>(static_cast<std::uint32_t>(u));
+    else return static_cast<T>(u);
 }
 
-}  // namespace px::le
+}   // namespace px::le

@@ -19,7 +19,7 @@ const DecimalPowers& Powers() {
     static const DecimalPowers p;
     return p;
 }
-}  // namespace
+}   // namespace
 
 double DecimalPower(int d) { return d >= 0 && d < DecimalPowers::kCount ? Powers().ten[d] : std::pow(10.0, d); }
 double DecimalFraction(int d) { return d >= 0 && d < DecimalPowers::kCount ? Powers().tenth[d] : std::pow(0.1, d); }

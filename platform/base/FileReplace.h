@@ -63,7 +63,7 @@ inline std::FILE* OpenLimited(int fd, std::int64_t bytes) {
     return file;
 }
 
-}  // namespace detail
+}   // namespace detail
 
 enum class ReplaceStatus { Ok, NotRegularFile, OpenFailed, WriteError };
 
@@ -115,7 +115,7 @@ public:
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd < 0) return ReplaceStatus::OpenFailed;
-        if (exists) (void)::fchmod(fd, st.st_mode & 07777);  // the replacement keeps the old file's mode
+        if (exists) (void)::fchmod(fd, st.st_mode & 07777);   // the replacement keeps the old file's mode
         const std::int64_t limit = test::WriteLimit().load();
         const char* only = test::WriteLimitSuffix().load();
         const bool limited = limit >= 0 && (!only || std::string_view(target_).ends_with(only));
@@ -162,7 +162,7 @@ public:
     // bytes buffered or written after them are dropped), then renames over the target.
     ReplaceStatus CommitFirst(std::int64_t bytes) {
         if (!file_) return ReplaceStatus::WriteError;
-        std::fclose(file_);  // its flush may fail or add bytes past `bytes`: cut off below
+        std::fclose(file_);   // its flush may fail or add bytes past `bytes`: cut off below
         file_ = nullptr;
         if (::truncate(temp_.c_str(), static_cast<off_t>(bytes)) != 0 ||
             std::rename(temp_.c_str(), target_.c_str()) != 0) {
@@ -204,4 +204,4 @@ inline ReplaceStatus ReplaceFileContents(const std::string& path, const std::str
     return ReplaceFileContents(path, text.data(), text.size());
 }
 
-}  // namespace px
+}   // namespace px

@@ -11,7 +11,7 @@ namespace {
 
 std::uintptr_t RoundUp(std::uintptr_t v, std::size_t to) { return (v + to - 1) / to * to; }
 
-}  // namespace
+}   // namespace
 
 void* MapHugePages(std::size_t bytes, bool reserveSwap) {
     if (bytes > SIZE_MAX - kHugePageBytes) return nullptr;
@@ -37,4 +37,4 @@ void AdviseHugePages(void* p, std::size_t bytes) {
     if (end > first) (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
-}  // namespace px
+}   // namespace px

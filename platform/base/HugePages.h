@@ -17,4 +17,4 @@ void* MapHugePages(std::size_t bytes, bool reserveSwap = true);
 // Asks for huge pages for the whole pages within [p, p + bytes) (memory from malloc or calloc).
 void AdviseHugePages(void* p, std::size_t bytes);
 
-}  // namespace px
+}   // namespace px

@@ -20,4 +20,4 @@ inline UniqueFile OpenFile(const std::string& path, const char* mode) {
     return UniqueFile(std::fopen(path.c_str(), mode));
 }
 
-}  // namespace px
+}   // namespace px

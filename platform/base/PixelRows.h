@@ -12,7 +12,7 @@ namespace px {
 // Rows from the top, `stride` bytes apart: 8 bits per pixel hold palette indexes, 24 bits B,G,R bytes,
 // 32 bits 0x00RRGGBB words. Valid while the picture keeps its size and format.
 struct PixelRows {
-    std::uint8_t* bits = nullptr;     // row 0; null when the picture has no pixels
+    std::uint8_t* bits = nullptr;   // row 0; null when the picture has no pixels
     std::ptrdiff_t stride = 0;
     int width = 0, height = 0;
     int bitsPerPixel = 32;            // 8, 24 or 32
@@ -20,4 +20,4 @@ struct PixelRows {
     std::uint8_t* Row(int y) const { return bits ? bits + y * stride : nullptr; }
 };
 
-}  // namespace px
+}   // namespace px

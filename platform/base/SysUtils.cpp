@@ -52,7 +52,10 @@ Decimal RoundTo(Decimal d, int keep) {
         int i = keep - 1;
         while (i >= 0 && d.digits[size_t(i)] == '9') d.digits[size_t(i--)] = '0';
         if (i >= 0) ++d.digits[size_t(i)];
-        else { d.digits.insert(d.digits.begin(), '1'); ++d.exponent; }
+        else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.exponent;
+        }
     }
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     if (d.digits.empty()) d.exponent = 0;
@@ -146,7 +149,7 @@ String FormatC_g(double value, int precision) {
     return FormatGeneral(value, precision, 0);
 }
 
-}  // namespace
+}   // namespace
 
 // The shortest round-trip digits of a value are its 15-digit form whenever there are 15 or fewer of
 // them (every 15-digit decimal survives the trip through a double). Longer ones are rounded to 15
@@ -232,8 +235,13 @@ bool ParseInt(const String& text, long long& out) {
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     int base = 10;
-    if (i < s.size() && s[i] == '$') { base = 16; ++i; }
-    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) { base = 16; i += 2; }
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
     if (i >= s.size()) return false;
     unsigned long long v = 0;
     auto r = std::from_chars(s.data() + i, s.data() + s.size(), v, base);
@@ -253,7 +261,10 @@ long long DecimalMagnitude(const char* p, const char* end) {
     long long intLen = 0, firstNonZero = -1, index = 0;
     bool point = false;
     for (; p < end && *p != 'e' && *p != 'E'; ++p) {
-        if (*p == '.') { point = true; continue; }
+        if (*p == '.') {
+            point = true;
+            continue;
+        }
         if (*p < '0' || *p > '9') continue;
         if (!point) ++intLen;
         if (firstNonZero < 0 && *p != '0') firstNonZero = index;
@@ -277,17 +288,26 @@ bool ParseFloat(const String& text, double& out) {
     size_t i = 0, n = s.size();
     if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
     size_t mant = 0;
-    while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++mant; }
+    while (i < n && std::isdigit((unsigned char)s[i])) {
+        ++i;
+        ++mant;
+    }
     if (i < n && s[i] == '.') {
         ++i;
-        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++mant; }
+        while (i < n && std::isdigit((unsigned char)s[i])) {
+            ++i;
+            ++mant;
+        }
     }
     if (mant == 0) return false;
     if (i < n && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
         if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
         size_t ed = 0;
-        while (i < n && std::isdigit((unsigned char)s[i])) { ++i; ++ed; }
+        while (i < n && std::isdigit((unsigned char)s[i])) {
+            ++i;
+            ++ed;
+        }
         if (ed == 0) return false;
     }
     if (i != n) return false;
@@ -307,7 +327,7 @@ bool ParseFloat(const String& text, double& out) {
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool TryStrToInt(const String& s, int& value) {
     long long v;
@@ -381,7 +401,7 @@ size_t ExtStart(const String& path) {   // position of the extension's dot, or n
     auto dot = path.rfind('.');
     return dot == String::npos || dot < NameStart(path) ? String::npos : dot;
 }
-}  // namespace
+}   // namespace
 
 String ExtractFileName(const String& path) { return path.substr(NameStart(path)); }
 String ExtractFilePath(const String& path) { return path.substr(0, NameStart(path)); }
@@ -426,7 +446,7 @@ String ExePath() {
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? String() : p.string();
 }
-}  // namespace
+}   // namespace
 
 void SetCommandLine(int argc, char** argv) {
     auto& a = Args();

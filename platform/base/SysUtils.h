@@ -13,11 +13,13 @@ public:
     explicit Exception(String msg) : Message(std::move(msg)) {}
     const char* what() const noexcept override { return Message.c_str(); }
 };
+// clang-format off
 class EConvertError : public Exception { public: using Exception::Exception; };
 class EFOpenError : public Exception { public: using Exception::Exception; };      // a file cannot be opened
 class EFCreateError : public Exception { public: using Exception::Exception; };    // a file cannot be created
 class EReadError : public Exception { public: using Exception::Exception; };       // a read ended early
 class EWriteError : public Exception { public: using Exception::Exception; };      // a write failed
+// clang-format on
 
 // ---- numbers to text ('.' is always the decimal separator) ----
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed };
@@ -51,19 +53,19 @@ double StrToFloatDef(const String& s, double def);
 bool TryStrToFloat(const String& s, double& value);
 
 // ---- text ----
-String Trim(const String& s);        // removes blanks and control characters at both ends
+String Trim(const String& s);   // removes blanks and control characters at both ends
 String TrimLeft(const String& s);
 String TrimRight(const String& s);
 String UpperCase(const String& s);   // ASCII letters only
 String LowerCase(const String& s);
 
 // ---- file names ('/' and '\\' both separate folders) ----
-String ExtractFileName(const String& path);   // "a/b/c.txt" -> "c.txt"
-String ExtractFilePath(const String& path);   // "a/b/c.txt" -> "a/b/" (with the separator)
-String ExtractFileDir(const String& path);    // "a/b/c.txt" -> "a/b"
-String ExtractFileExt(const String& path);    // "a/b/c.txt" -> ".txt"; "" without extension
+String ExtractFileName(const String& path);                    // "a/b/c.txt" -> "c.txt"
+String ExtractFilePath(const String& path);                    // "a/b/c.txt" -> "a/b/" (with the separator)
+String ExtractFileDir(const String& path);                     // "a/b/c.txt" -> "a/b"
+String ExtractFileExt(const String& path);                     // "a/b/c.txt" -> ".txt"; "" without extension
 String ChangeFileExt(const String& path, const String& ext);   // ext with its dot: ".bmp"
-bool FileExists(const String& path);          // an existing regular file
+bool FileExists(const String& path);                           // an existing regular file
 bool DirectoryExists(const String& path);
 bool DeleteFile(const String& path);
 

@@ -38,10 +38,22 @@ void TextTable::Num(double value) {
 // multiply-add (exact up to its single rounding, covered by the margin of the steps below). Values
 // below 10^-4 (the exponent form) and all others take FloatToStr itself.
 void TextTable::NumUnits(double value, double units, int decimals) {
-    static constexpr unsigned long long kPow10[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
-                                                    10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL,
-                                                    100000000000ULL, 1000000000000ULL, 10000000000000ULL,
-                                                    100000000000000ULL, 1000000000000000ULL};
+    static constexpr unsigned long long kPow10[] = {1ULL,
+                                                    10ULL,
+                                                    100ULL,
+                                                    1000ULL,
+                                                    10000ULL,
+                                                    100000ULL,
+                                                    1000000ULL,
+                                                    10000000ULL,
+                                                    100000000ULL,
+                                                    1000000000ULL,
+                                                    10000000000ULL,
+                                                    100000000000ULL,
+                                                    1000000000000ULL,
+                                                    10000000000000ULL,
+                                                    100000000000000ULL,
+                                                    1000000000000000ULL};
     static constexpr double kTen[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
     // 0.99 · half a step of the 15th significant digit, in units, for a leading digit at 10^k
     static constexpr double kHalfStep[] = {4.95e-15, 4.95e-14, 4.95e-13, 4.95e-12, 4.95e-11, 4.95e-10, 4.95e-9, 4.95e-8,
@@ -92,16 +104,14 @@ void TextTable::Rounded(double value, int decimals) {
     long long units = 0;
     if (decimals >= 0 && decimals <= 8 && RoundingUnits(value, decimals, units))
         NumUnits(double(units) * DecimalFraction(decimals), double(units), decimals);
-    else
-        Num(RoundDecimals(value, decimals));
+    else Num(RoundDecimals(value, decimals));
 }
 
 void TextTable::Truncated(double value, int decimals) {
     double units = 0;
     if (decimals >= 0 && decimals <= 8 && TruncUnits(value, decimals, units))
         NumUnits(units / DecimalPower(decimals), units, decimals);
-    else
-        Num(TruncDecimals(value, decimals));
+    else Num(TruncDecimals(value, decimals));
 }
 
 void TextTable::Int(long long value) {
@@ -123,4 +133,4 @@ bool TextTable::Commit() {
     return ok_;
 }
 
-}  // namespace px
+}   // namespace px

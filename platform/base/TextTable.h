@@ -63,4 +63,4 @@ private:
     bool open_ = false, ok_ = false;
 };
 
-}  // namespace px
+}   // namespace px

@@ -23,7 +23,7 @@ const char* KindName(TScriptedHost::Kind k) {
     }
     return "?";
 }
-}  // namespace
+}   // namespace
 
 TScriptedHost& TScriptedHost::ExpectOpen(const String& fileName, int filterIndex) {
     Expectation e{Kind::Open};
@@ -190,10 +190,13 @@ int TScriptedHost::Message(const TMessageRequest& req) {
     // The default answer: OK, else the first button offered.
     int def = mrOk;
     if (!req.buttons.Contains(mbOK)) {
-        const std::pair<TMsgDlgBtn, int> order[] = {{mbYes, mrYes}, {mbNo, mrNo}, {mbCancel, mrCancel}, {mbAbort, mrAbort},
-                                                    {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
+        const std::pair<TMsgDlgBtn, int> order[] = {{mbYes, mrYes},     {mbNo, mrNo},       {mbCancel, mrCancel},
+                                                    {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore}};
         for (auto [b, mr] : order)
-            if (req.buttons.Contains(b)) { def = mr; break; }
+            if (req.buttons.Contains(b)) {
+                def = mr;
+                break;
+            }
     }
     int answer = def;
     if (kind == Kind::Message && AutoAnswerMessages && (queue_.empty() || queue_.front().kind != Kind::Message)) {

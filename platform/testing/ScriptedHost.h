@@ -21,11 +21,11 @@ public:
     struct Entry {
         explicit Entry(Kind k = Kind::Message) : kind(k) {}
         Kind kind;
-        String title;     // dialog title / message caption / modal form caption / print job title
-        String text;      // message text, input prompt, URL
-        String filter;    // file dialogs
-        String fileName;  // file dialogs: the name the dialog was opened with; then the answer
-        int answer = 0;   // modal result given
+        String title;              // dialog title / message caption / modal form caption / print job title
+        String text;               // message text, input prompt, URL
+        String filter;             // file dialogs
+        String fileName;           // file dialogs: the name the dialog was opened with; then the answer
+        int answer = 0;            // modal result given
         TMessageRequest message;   // for message boxes
     };
 
@@ -61,7 +61,7 @@ public:
     const std::vector<Entry>& Log() const { return log_; }
     std::vector<Entry> LogOf(Kind kind) const;
     int Beeps() const { return beeps_; }
-    unsigned SleptMs() const { return sleptMs_; }   // total of Sleep() calls
+    unsigned SleptMs() const { return sleptMs_; }                     // total of Sleep() calls
     const std::vector<String>& Notices() const { return notices_; }   // on-image notices, in order
     const std::vector<TPrintJob>& PrintJobs() const { return jobs_; }
     size_t Pending() const { return queue_.size(); }   // expectations not used yet
@@ -89,7 +89,7 @@ private:
     struct Expectation {
         explicit Expectation(Kind k = Kind::Message) : kind(k) {}
         Kind kind;
-        bool ok = true;                 // answer with success (false: cancel)
+        bool ok = true;   // answer with success (false: cancel)
         std::vector<String> files;
         int filterIndex = 0;
         int answer = 0;

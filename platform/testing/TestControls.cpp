@@ -51,4 +51,4 @@ int ShownTickInterval(const TTrackBar* bar) { return Access::ShownTickInterval(b
 int PopupCount(const TPopupMenu* menu) { return Access::PopupCount(menu); }
 TPoint LastPopupPos(const TPopupMenu* menu) { return Access::LastPopupPos(menu); }
 
-}  // namespace px::test
+}   // namespace px::test

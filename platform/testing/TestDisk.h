@@ -45,4 +45,4 @@ struct FailWritesAfter {
     const char* oldSuffix;
 };
 
-}  // namespace px::test
+}   // namespace px::test

@@ -94,7 +94,8 @@ void SendKey(TForm* form, WORD key, TShiftState shift, bool press, bool release)
     }
 }
 
-void SendMouse(TForm* form, QEvent::Type type, int x, int y, Qt::MouseButton b, Qt::MouseButtons held, TShiftState shift) {
+void SendMouse(TForm* form, QEvent::Type type, int x, int y, Qt::MouseButton b, Qt::MouseButtons held,
+               TShiftState shift) {
     QWidget* w = form->impl()->client;
     QPointF local(x, y);
     QPointF global = w->mapToGlobal(local);
@@ -102,7 +103,7 @@ void SendMouse(TForm* form, QEvent::Type type, int x, int y, Qt::MouseButton b, 
     QApplication::sendEvent(w, &ev);
 }
 
-}  // namespace
+}   // namespace
 
 void PressKey(TForm* form, WORD key, TShiftState shift) { SendKey(form, key, shift, true, true); }
 void KeyDown(TForm* form, WORD key, TShiftState shift) { SendKey(form, key, shift, true, false); }
@@ -182,7 +183,7 @@ void LayOutMenuBar(TForm* form) {
     rows[0]->resize(form->Width, rows[0]->height());
     ProcessMessages();
 }
-}  // namespace
+}   // namespace
 
 std::vector<std::vector<String>> MenuBarRowTexts(TForm* form) {
     std::vector<std::vector<String>> rows;
@@ -432,7 +433,7 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
 };
-}  // namespace
+}   // namespace
 
 std::vector<DrawnMenuItem> DrawnMenu(TMenuItem* parent) {
     Application->ProcessMessages();   // menu rebuilds that are due
@@ -445,4 +446,4 @@ std::vector<DrawnMenuItem> DrawnMenu(TMenuItem* parent) {
     return style.items;
 }
 
-}  // namespace px::test
+}   // namespace px::test

@@ -48,9 +48,9 @@ void Wheel(TForm* form, int delta, int x = 0, int y = 0, TShiftState shift = {})
 // An item of a menu as the toolkit draws it.
 struct DrawnMenuItem {
     enum Mark { NoMark, CheckBox, RadioMark };
-    String text;              // shortcut text after a tab
+    String text;   // shortcut text after a tab
     bool separator = false;
-    Mark mark = NoMark;       // the indicator drawn for a checkable item
+    Mark mark = NoMark;   // the indicator drawn for a checkable item
     bool checked = false;
 };
 // Draws the submenu of `parent` (a main-menu title or any item with subitems) off-screen and returns
@@ -140,4 +140,4 @@ TColor ShownPixel(TForm* form, int x, int y);
 // Where the window shows its client area, in the window's coordinates (below its menu bar).
 TRect ShownClientArea(TForm* form);
 
-}  // namespace px::test
+}   // namespace px::test

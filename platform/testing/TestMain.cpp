@@ -38,8 +38,7 @@ public:
     }
     void OnTestEnd(const testing::TestInfo&) override {
         auto& host = px::test::Host();
-        if (host.Pending() > 0)
-            ADD_FAILURE() << "scripted dialog answers left unused: " << host.PendingDescription();
+        if (host.Pending() > 0) ADD_FAILURE() << "scripted dialog answers left unused: " << host.PendingDescription();
         host.Clear();
         px::test::SetScreenSize(0, 0);
         px::test::SetFrameMargins(0, 0, 0, 0);
@@ -55,7 +54,7 @@ void RemoveTmpDir() {
     std::filesystem::remove_all(g_tmpDir, ec);
 }
 
-}  // namespace
+}   // namespace
 
 // <base>/<pid>, made on first use and removed when the process ends (kept with PX_KEEP_TEST_TMP set).
 const char* PxTestTmpDir() {

@@ -58,8 +58,8 @@ TEST(Drawing, RaysInTheirColours) {
     p.Paint({blue, green, Comp(otBlackBar, 300, 200, 90, 40)});
     EXPECT_EQ(p.At(250, 100), RGB(0, 0, 255));
     EXPECT_EQ(p.At(250, 200), RGB(0, 210, 0));
-    EXPECT_EQ(p.At(350, 100), RGB(0, 0, 255));  // passes the bar's height
-    EXPECT_EQ(p.At(350, 200), clWhite);         // stopped by the bar
+    EXPECT_EQ(p.At(350, 100), RGB(0, 0, 255));   // passes the bar's height
+    EXPECT_EQ(p.At(350, 200), clWhite);          // stopped by the bar
 }
 
 TEST(Drawing, BlackBarAndCentreSquares) {
@@ -73,8 +73,8 @@ TEST(Drawing, BlackBarAndCentreSquares) {
     EXPECT_EQ(p.At(400, 150), clBlack);
     EXPECT_EQ(p.At(380, 153), clBlack);
     EXPECT_EQ(p.At(380, 157), clWhite);
-    EXPECT_EQ(p.At(300, 250), clWhite);  // filled square over the grid line
-    EXPECT_EQ(p.At(500, 250), kGrey);    // hollow square shows the grid line
+    EXPECT_EQ(p.At(300, 250), clWhite);   // filled square over the grid line
+    EXPECT_EQ(p.At(500, 250), kGrey);     // hollow square shows the grid line
     // Turned bar: a filled polygon of the same size.
     bar.angle = 30;
     p.Paint({bar});
@@ -89,10 +89,10 @@ TEST(Drawing, MirrorHatchingAndSelectionMarks) {
     EXPECT_EQ(p.At(195, 100), clBlack);   // mirror line
     EXPECT_EQ(p.At(203, 102), clBlack);   // hatch line at offset 3
     EXPECT_EQ(p.At(201.5, 102), clWhite);
-    EXPECT_EQ(p.At(203, 98), clWhite);    // no hatching on the reflecting side
+    EXPECT_EQ(p.At(203, 98), clWhite);   // no hatching on the reflecting side
     const TColor red = RGB(255, 0, 0);
-    EXPECT_TRUE(p.Any(red, 199, 82.5, 201, 85.5));      // upper middle mark
-    EXPECT_TRUE(p.Any(red, 214.5, 114.5, 217.5, 117.5));  // lower right mark
+    EXPECT_TRUE(p.Any(red, 199, 82.5, 201, 85.5));         // upper middle mark
+    EXPECT_TRUE(p.Any(red, 214.5, 114.5, 217.5, 117.5));   // lower right mark
     EXPECT_FALSE(p.Any(red, 205, 90, 212, 110));
     EXPECT_FALSE(p.Any(red, 189, 82.5, 191, 85.5));
 }
@@ -102,12 +102,12 @@ TEST(Drawing, LensOutlines) {
     OPTICAL_COMPONENT lens = Comp(otLens, 200, 100, 90, 25);
     lens.focus = 50;
     p.Paint({lens});
-    EXPECT_TRUE(p.Any(clBlack, 201.75, 100, 202, 100));  // flat back 2 mm towards +x
+    EXPECT_TRUE(p.Any(clBlack, 201.75, 100, 202, 100));   // flat back 2 mm towards +x
     EXPECT_FALSE(p.Any(clBlack, 202.5, 90, 220, 110));
     EXPECT_EQ(p.At(201, 112), clBlack);   // lower end of the back, 12 mm from the centre
     EXPECT_EQ(p.At(201, 113), clWhite);
     EXPECT_EQ(p.At(201, 87.75), clWhite);
-    EXPECT_TRUE(p.Any(clBlack, 197, 100, 199.75, 100));  // the face bulges towards -x
+    EXPECT_TRUE(p.Any(clBlack, 197, 100, 199.75, 100));   // the face bulges towards -x
     EXPECT_FALSE(p.Any(clBlack, 190, 90, 196.5, 110));
     // |focus| < diam/2 (only from a file): drawn without its face, and the picture goes on.
     lens.focus = 5;
@@ -137,9 +137,9 @@ TEST(Drawing, HugeAndInvalidNumbersArePainted) {
     t.push_back(Comp(otBlackBar, 260, 160, 90, 30));
     Picture p(300, 200);
     p.Paint(t, GridChecks{}, 3);
-    EXPECT_EQ(p.At(150, 180), RGB(0, 210, 0));            // the sound laser's ray
-    EXPECT_TRUE(p.Any(clBlack, 255, 150, 265, 170));      // the bar
-    EXPECT_EQ(p.At(200, 30), kGrey);                      // the 100 mm grid
+    EXPECT_EQ(p.At(150, 180), RGB(0, 210, 0));         // the sound laser's ray
+    EXPECT_TRUE(p.Any(clBlack, 255, 150, 265, 170));   // the bar
+    EXPECT_EQ(p.At(200, 30), kGrey);                   // the 100 mm grid
     EXPECT_EQ(p.At(255, 20), clWhite);
 }
 
@@ -149,8 +149,10 @@ TEST(Drawing, Descriptions) {
     EXPECT_EQ(DescribeComponent(lens).value(), "Lens, Xpos=150, Ypos=200, Diam=25, Angle=90, focus=50");
     OPTICAL_COMPONENT laser = Comp(otLaser, 100, 100, 0, 1);
     laser.wavelength = 488;
-    EXPECT_EQ(DescribeComponent(laser).value(), "Laser, Xpos=100, Ypos=100, Diam=1, Angle=0, Wavelength=488, Num of Rays=2");
-    EXPECT_EQ(DescribeComponent(Comp(otMirror, 1, 2, 45, 12.5)).value(), "Solid Mirror, Xpos=1, Ypos=2, Diam=12.5, Angle=45 ");
+    EXPECT_EQ(DescribeComponent(laser).value(),
+              "Laser, Xpos=100, Ypos=100, Diam=1, Angle=0, Wavelength=488, Num of Rays=2");
+    EXPECT_EQ(DescribeComponent(Comp(otMirror, 1, 2, 45, 12.5)).value(),
+              "Solid Mirror, Xpos=1, Ypos=2, Diam=12.5, Angle=45 ");
     OPTICAL_COMPONENT d = Comp(otDichroic, 1, 2, 45, 25);
     d.wavelength = 500;
     EXPECT_EQ(DescribeComponent(d).value(), "Diachroic Mirror, Xpos=1, Ypos=2, Diam=25, Angle=45, Wavelength=500");
@@ -162,4 +164,4 @@ TEST(Drawing, Descriptions) {
     EXPECT_FALSE(DescribeComponent(Comp(7, 1, 2, 0, 1)).has_value());
 }
 
-}  // namespace
+}   // namespace

@@ -36,8 +36,8 @@ TEST(Editing, InsertDefaultsKeepTheSlotsOtherFields) {
     };
     // wavelength 777 and apert 3 are the slot's old values where a kind keeps them.
     const Case cases[] = {
-        {NewKind::Laser, otLaser, 0, 1, 100, 488, 3},      {NewKind::Lens, otLens, 90, 25, 50, 777, 3},
-        {NewKind::Mirror, otMirror, 45, 25, 500, 777, 3},  {NewKind::Dichroic, otDichroic, 45, 25, 500, 500, 3},
+        {NewKind::Laser, otLaser, 0, 1, 100, 488, 3},       {NewKind::Lens, otLens, 90, 25, 50, 777, 3},
+        {NewKind::Mirror, otMirror, 45, 25, 500, 777, 3},   {NewKind::Dichroic, otDichroic, 45, 25, 500, 500, 3},
         {NewKind::Diaphragm, otIris, 90, 25, 500, 500, 10}, {NewKind::BlackBar, otBlackBar, 90, 50, 500, 500, 10},
     };
     for (const Case& c : cases) {
@@ -89,7 +89,7 @@ TEST(Editing, RemoveMovesTheLastComponentButNotItsReservedFields) {
     EXPECT_EQ(t[1].grid, 0);
     EXPECT_EQ(t[1].next2, 101);   // the reserved fields stay with their slot
     EXPECT_EQ(t[1].res2, 1);
-    EXPECT_EQ(t[4].Xpos, 40);     // the freed slot keeps what it held
+    EXPECT_EQ(t[4].Xpos, 40);   // the freed slot keeps what it held
     EXPECT_EQ(t[0].Xpos, 0);
     EXPECT_EQ(RemoveComponent(t, 1, 0), 0);   // the only component: copied onto itself
     EXPECT_EQ(t[0].Xpos, 0);
@@ -102,9 +102,9 @@ TEST(Editing, SpaceAndWheel) {
     EXPECT_EQ(NextSelection(-1, 0), -1);
     EXPECT_EQ(TurnedAngle(359, 120), 0);
     EXPECT_EQ(TurnedAngle(0, -120), 359);
-    EXPECT_EQ(TurnedAngle(10, 1), 11);       // one degree whatever the delta
+    EXPECT_EQ(TurnedAngle(10, 1), 11);   // one degree whatever the delta
     EXPECT_EQ(TurnedAngle(10, -960), 9);
-    EXPECT_EQ(TurnedAngle(725, 1), 366);     // one correction only
+    EXPECT_EQ(TurnedAngle(725, 1), 366);   // one correction only
 }
 
 TEST(Editing, ArrowKeyNudgeThroughThePointerConversion) {
@@ -117,16 +117,11 @@ TEST(Editing, ArrowKeyNudgeThroughThePointerConversion) {
         int mmX, mmY;   // where the pointer step puts the centre
     };
     const Case cases[] = {
-        {1, 0, 101.7, 40, false, VK_RIGHT, 102, 40},
-        {1, 0, 100, 40, true, VK_RIGHT, 105, 40},
-        {1, 30, 100, 40, false, VK_DOWN, 100, 41},
-        {2, 0, 100, 40, false, VK_LEFT, 99, 40},
-        {0.5, 0, 101, 40, false, VK_RIGHT, 104, 40},
-        {0.5, 0, 100, 40, false, VK_RIGHT, 102, 40},
-        {0.5, 0, 101, 40, false, VK_LEFT, 100, 40},
-        {0.5, 0, 100, 40, false, VK_LEFT, 98, 40},
-        {0.5, 0, 101, 40, false, VK_UP, 100, 38},
-        {0.5, 0, 100, 40, true, VK_RIGHT, 105, 40},
+        {1, 0, 101.7, 40, false, VK_RIGHT, 102, 40}, {1, 0, 100, 40, true, VK_RIGHT, 105, 40},
+        {1, 30, 100, 40, false, VK_DOWN, 100, 41},   {2, 0, 100, 40, false, VK_LEFT, 99, 40},
+        {0.5, 0, 101, 40, false, VK_RIGHT, 104, 40}, {0.5, 0, 100, 40, false, VK_RIGHT, 102, 40},
+        {0.5, 0, 101, 40, false, VK_LEFT, 100, 40},  {0.5, 0, 100, 40, false, VK_LEFT, 98, 40},
+        {0.5, 0, 101, 40, false, VK_UP, 100, 38},    {0.5, 0, 100, 40, true, VK_RIGHT, 105, 40},
         {0.25, 0, 100, 40, true, VK_LEFT, 95, 40},
     };
     for (const Case& c : cases) {
@@ -157,15 +152,15 @@ TEST(Editing, PropertyRanges) {
         bool ok;
     };
     const Case cases[] = {
-        {PropField::X, 1000, true},     {PropField::X, 1000.01, false}, {PropField::X, -1, false},
-        {PropField::X, 0, true},        {PropField::Y, 500, true},      {PropField::Y, 501, false},
-        {PropField::Focus, 12.5, true}, {PropField::Focus, -12.5, true}, {PropField::Focus, 12.4, false},
+        {PropField::X, 1000, true},      {PropField::X, 1000.01, false},     {PropField::X, -1, false},
+        {PropField::X, 0, true},         {PropField::Y, 500, true},          {PropField::Y, 501, false},
+        {PropField::Focus, 12.5, true},  {PropField::Focus, -12.5, true},    {PropField::Focus, 12.4, false},
         {PropField::Focus, 10000, true}, {PropField::Focus, 10000.1, false}, {PropField::Diam, 100, true},
-        {PropField::Diam, 120, false},  {PropField::Diam, 0, false},    {PropField::Angle, 360, false},
-        {PropField::Angle, 359.9, true}, {PropField::Angle, -0.1, false}, {PropField::Wave, 2000, false},
-        {PropField::Wave, 1999, true},  {PropField::Num, 1, false},     {PropField::Num, 2, true},
-        {PropField::Num, 200, true},    {PropField::Num, 201, false},   {PropField::Apert, 0, true},
-        {PropField::Apert, 25, false},  {PropField::Apert, 24.9, true},
+        {PropField::Diam, 120, false},   {PropField::Diam, 0, false},        {PropField::Angle, 360, false},
+        {PropField::Angle, 359.9, true}, {PropField::Angle, -0.1, false},    {PropField::Wave, 2000, false},
+        {PropField::Wave, 1999, true},   {PropField::Num, 1, false},         {PropField::Num, 2, true},
+        {PropField::Num, 200, true},     {PropField::Num, 201, false},       {PropField::Apert, 0, true},
+        {PropField::Apert, 25, false},   {PropField::Apert, 24.9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << PropRefusal(c.f) << " " << c.v);
@@ -182,4 +177,4 @@ TEST(Editing, PropertyRanges) {
     EXPECT_FALSE(OnGrid5(100.5));
 }
 
-}  // namespace
+}   // namespace

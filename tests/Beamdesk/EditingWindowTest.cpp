@@ -44,9 +44,9 @@ TEST_F(Beamdesk, InsertedComponentsFollowThePointerUntilRelease) {
     EXPECT_EQ(Panel(1), "Laser, Xpos=101, Ypos=101, Diam=1, Angle=0, Wavelength=488, Num of Rays=2");
     // Every insert item creates its kind.
     const std::vector<std::pair<TMenuItem*, double>> items = {
-        {MainForm->NewMirror, otMirror},          {MainForm->Diachroic, otDichroic},
-        {MainForm->Diaphragm, otIris},            {MainForm->BlackBar, otBlackBar},
-        {MainForm->PopNewLens, otLens},           {MainForm->PopNewMirror, otMirror},
+        {MainForm->NewMirror, otMirror},         {MainForm->Diachroic, otDichroic},
+        {MainForm->Diaphragm, otIris},           {MainForm->BlackBar, otBlackBar},
+        {MainForm->PopNewLens, otLens},          {MainForm->PopNewMirror, otMirror},
         {MainForm->PopNewDiachroic, otDichroic}, {MainForm->PopNewDiaphragm, otIris},
         {MainForm->PopBlackBar, otBlackBar}};
     for (auto [item, type] : items) {
@@ -280,4 +280,4 @@ TEST_F(Beamdesk, HelpAsksForContext10) {
     EXPECT_EQ(help[0].answer, 10);
 }
 
-}  // namespace
+}   // namespace

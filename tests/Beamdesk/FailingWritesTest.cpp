@@ -46,10 +46,8 @@ TEST_F(Beamdesk, EveryWriterSaysSoAndKeepsTheEarlierFile) {
             std::ofstream(path, std::ios::binary) << old;
             host.Clear();
             host.ExpectSave(path);
-            if (w.exceptionBox)
-                host.ExpectException(w.message);
-            else
-                host.ExpectMessage(w.message);
+            if (w.exceptionBox) host.ExpectException(w.message);
+            else host.ExpectMessage(w.message);
             {
                 px::test::FailWritesAfter full(limit);
                 px::test::ClickMenu(w.command);
@@ -65,4 +63,4 @@ TEST_F(Beamdesk, EveryWriterSaysSoAndKeepsTheEarlierFile) {
         EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file was left: " << e.path();
 }
 
-}  // namespace
+}   // namespace

@@ -346,4 +346,4 @@ TEST_F(Beamdesk, SavesThePictureAsA24BitBmp) {
     EXPECT_EQ(Bytes(path), earlier);
 }
 
-}  // namespace
+}   // namespace

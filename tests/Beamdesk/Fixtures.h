@@ -24,4 +24,4 @@ inline String TmpPath(const char* name) {
     return String(PX_TEST_TMP) + "/" + name;
 }
 
-}  // namespace beamtest
+}   // namespace beamtest

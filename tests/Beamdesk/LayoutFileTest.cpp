@@ -28,7 +28,7 @@ TEST(LayoutFile, RecordBytesAndRoundTrip) {
     t[0].Xpos = 123.5;
     t[0].beam_num = 7;
     t[0].next1 = -3;
-    t[0].grid = 2;  // any byte from a file is kept
+    t[0].grid = 2;   // any byte from a file is kept
     t[1].type = otBlackBar;
     String path = TmpPath("layout_roundtrip.pxo");
     ASSERT_TRUE(WriteLayoutFile(path, t, 2));
@@ -49,7 +49,7 @@ TEST(LayoutFile, RecordBytesAndRoundTrip) {
     EXPECT_EQ(res.count, 2);
     EXPECT_EQ(std::memcmp(r, t, 2 * sizeof(OPTICAL_COMPONENT)), 0);
     EXPECT_FALSE(SnapsToGrid(r[0]));
-    EXPECT_EQ(r[2].Xpos, 102);  // untouched
+    EXPECT_EQ(r[2].Xpos, 102);   // untouched
 }
 
 TEST(LayoutFile, LimitsPartialAndMissingFiles) {
@@ -65,7 +65,7 @@ TEST(LayoutFile, LimitsPartialAndMissingFiles) {
     LayoutRead res = ReadLayoutFile(path, r);
     EXPECT_EQ(res.count, 200);
     EXPECT_EQ(r[199].Xpos, 1199);
-    EXPECT_EQ(r[200].Xpos, 1200);  // the 201st record in the spare slot, uncounted
+    EXPECT_EQ(r[200].Xpos, 1200);   // the 201st record in the spare slot, uncounted
 
     // Two records and part of a third: the partial record leaves its slot alone.
     ASSERT_TRUE(WriteLayoutFile(path, t, 3));
@@ -156,4 +156,4 @@ TEST(LayoutFile, CommandLineNames) {
     EXPECT_FALSE(IsLayoutFileName("a.pxo.bak"));
 }
 
-}  // namespace
+}   // namespace

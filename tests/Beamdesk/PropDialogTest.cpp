@@ -95,14 +95,22 @@ TEST_F(PropDialog, FieldChecksOnLeavingAField) {
             const char* refusal;   // nullptr: accepted
         };
         const Step steps[] = {
-            {d.FocusEdit, "12.4", "Wrong focus length"}, {d.FocusEdit, "-12.5", nullptr},
-            {d.FocusEdit, "12.5", nullptr},              {d.FocusEdit, "10000.1", "Wrong focus length"},
-            {d.FocusEdit, "10000", nullptr},             {d.AngleEdit, "360", "Wrong angle"},
-            {d.AngleEdit, "359.9", nullptr},             {d.WaveEdit, "2000", "Wrong wavelength"},
-            {d.WaveEdit, "1999", nullptr},               {d.NumEdit, "1", "Wrong beams number"},
-            {d.NumEdit, "201", "Wrong beams number"},    {d.NumEdit, "200", nullptr},
-            {d.XEdit, "1000", nullptr},                  {d.XEdit, "-1", "Wrong X value"},
-            {d.YEdit, "501", "Wrong Y value"},           {d.DiamEdit, "0", "Wrong diameter"},
+            {d.FocusEdit, "12.4", "Wrong focus length"},
+            {d.FocusEdit, "-12.5", nullptr},
+            {d.FocusEdit, "12.5", nullptr},
+            {d.FocusEdit, "10000.1", "Wrong focus length"},
+            {d.FocusEdit, "10000", nullptr},
+            {d.AngleEdit, "360", "Wrong angle"},
+            {d.AngleEdit, "359.9", nullptr},
+            {d.WaveEdit, "2000", "Wrong wavelength"},
+            {d.WaveEdit, "1999", nullptr},
+            {d.NumEdit, "1", "Wrong beams number"},
+            {d.NumEdit, "201", "Wrong beams number"},
+            {d.NumEdit, "200", nullptr},
+            {d.XEdit, "1000", nullptr},
+            {d.XEdit, "-1", "Wrong X value"},
+            {d.YEdit, "501", "Wrong Y value"},
+            {d.DiamEdit, "0", "Wrong diameter"},
             {d.ApertEdit, "25", "Wrong aperture value"},
         };
         for (const Step& s : steps) {
@@ -278,4 +286,4 @@ TEST_F(PropDialog, DoubleClickOpensAndClosingMarksUnsaved) {
     EXPECT_EQ(MainForm->selected_obj, -1);
 }
 
-}  // namespace
+}   // namespace

@@ -71,7 +71,8 @@ TEST(RayDrawing, RepeatedSegmentsAreSkippedAndThePictureStaysTheSame) {
 
             EXPECT_TRUE(kept.SaveToBytes() == every.SaveToBytes()) << "table " << k << " zoom " << zoom;
             auto lines = [](const std::vector<String>& l) {
-                return int(std::count_if(l.begin(), l.end(), [](const String& s) { return s.rfind("LineTo", 0) == 0; }));
+                return int(
+                    std::count_if(l.begin(), l.end(), [](const String& s) { return s.rfind("LineTo", 0) == 0; }));
             };
             const int rayLines = lines(log) - (lines(everyLog) - sink.lines);   // the components' lines taken out
             EXPECT_LT(rayLines * 5, sink.lines) << "table " << k << " zoom " << zoom;   // most were repeats
@@ -79,4 +80,4 @@ TEST(RayDrawing, RepeatedSegmentsAreSkippedAndThePictureStaysTheSame) {
     }
 }
 
-}  // namespace
+}   // namespace

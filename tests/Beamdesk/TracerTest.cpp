@@ -16,8 +16,13 @@ using beamtest::Comp;
 
 namespace {
 
-struct Pt { double x, y; };
-struct Ray { TColor color; std::vector<Pt> pts; };
+struct Pt {
+    double x, y;
+};
+struct Ray {
+    TColor color;
+    std::vector<Pt> pts;
+};
 
 struct RecordingSink : RaySink {
     std::vector<Ray> rays;
@@ -62,7 +67,7 @@ const double r101 = std::sqrt(101.0);
 struct LayoutCase {
     const char* name;
     std::vector<OPTICAL_COMPONENT> table;
-    std::vector<Pt> firstRay;  // points of the first ray, mm
+    std::vector<Pt> firstRay;   // points of the first ray, mm
 };
 
 class LayoutTrace : public testing::TestWithParam<LayoutCase> {};
@@ -83,36 +88,39 @@ INSTANTIATE_TEST_SUITE_P(
     Tracer, LayoutTrace,
     testing::Values(
         // Fan of two rays 10 mm apart; the first at y 105 heads for the focal point (250, 100).
-        LayoutCase{"ConvergingLens", {Laser(100, 100, 180, 10, 2, 488), Lens(200, 100, 50)},
+        LayoutCase{"ConvergingLens",
+                   {Laser(100, 100, 180, 10, 2, 488), Lens(200, 100, 50)},
                    {{100, 105}, {200, 105}, {200 + 15000 / r101, 105 - 1500 / r101}}},
         // Diverging: the ray leaves as if it came from (150, 100).
-        LayoutCase{"DivergingLens", {Laser(100, 100, 180, 10, 2, 488), Lens(200, 100, -50)},
+        LayoutCase{"DivergingLens",
+                   {Laser(100, 100, 180, 10, 2, 488), Lens(200, 100, -50)},
                    {{100, 105}, {200, 105}, {200 + 15000 / r101, 105 + 1500 / r101}}},
         // Mirror at 45 deg hit from its front by a ray travelling -x: reflected towards -y.
-        LayoutCase{"MirrorFront", {RayFrom(300, 100, 0), Comp(otMirror, 200, 100, 45, 25)},
+        LayoutCase{"MirrorFront",
+                   {RayFrom(300, 100, 0), Comp(otMirror, 200, 100, 45, 25)},
                    {{300, 100}, {200, 100}, {200, -1400}}},
         // The same mirror from its back stops the ray.
-        LayoutCase{"MirrorBack", {RayFrom(100, 100, 180), Comp(otMirror, 200, 100, 45, 25)},
-                   {{100, 100}, {200, 100}}},
+        LayoutCase{"MirrorBack", {RayFrom(100, 100, 180), Comp(otMirror, 200, 100, 45, 25)}, {{100, 100}, {200, 100}}},
         // Dichroic above the ray's wavelength reflects, from either side.
-        LayoutCase{"DichroicReflectsFront", {RayFrom(300, 100, 0, 488), Dichroic(200, 100, 45, 500)},
+        LayoutCase{"DichroicReflectsFront",
+                   {RayFrom(300, 100, 0, 488), Dichroic(200, 100, 45, 500)},
                    {{300, 100}, {200, 100}, {200, -1400}}},
-        LayoutCase{"DichroicReflectsBack", {RayFrom(100, 100, 180, 488), Dichroic(200, 100, 45, 500)},
+        LayoutCase{"DichroicReflectsBack",
+                   {RayFrom(100, 100, 180, 488), Dichroic(200, 100, 45, 500)},
                    {{100, 100}, {200, 100}, {200, 1600}}},
         // At or below the ray's wavelength it is not there at all.
-        LayoutCase{"DichroicPassesAtCutoff", {RayFrom(100, 100, 180, 500), Dichroic(200, 100, 45, 500)},
+        LayoutCase{"DichroicPassesAtCutoff",
+                   {RayFrom(100, 100, 180, 500), Dichroic(200, 100, 45, 500)},
                    {{100, 100}, {1600, 100}}},
-        LayoutCase{"DichroicPassesBack", {RayFrom(300, 100, 0, 600), Dichroic(200, 100, 45, 500)},
-                   {{300, 100}, {-1200, 100}}},
+        LayoutCase{
+            "DichroicPassesBack", {RayFrom(300, 100, 0, 600), Dichroic(200, 100, 45, 500)}, {{300, 100}, {-1200, 100}}},
         // Iris with a 10 mm opening: 4.9 mm off the centre passes, 6 mm ends on a jaw.
-        LayoutCase{"IrisOpening", {RayFrom(100, 104.9, 180), Iris(200, 100, 10)},
-                   {{100, 104.9}, {1600, 104.9}}},
+        LayoutCase{"IrisOpening", {RayFrom(100, 104.9, 180), Iris(200, 100, 10)}, {{100, 104.9}, {1600, 104.9}}},
         LayoutCase{"IrisJaw", {RayFrom(100, 106, 180), Iris(200, 100, 10)}, {{100, 106}, {200, 106}}},
-        LayoutCase{"BlackBar", {RayFrom(100, 100, 180), Comp(otBlackBar, 200, 100, 90, 50)},
-                   {{100, 100}, {200, 100}}},
+        LayoutCase{"BlackBar", {RayFrom(100, 100, 180), Comp(otBlackBar, 200, 100, 90, 50)}, {{100, 100}, {200, 100}}},
         // Nothing in the way: a 1500 mm free segment.
-        LayoutCase{"MeetsNothing", {RayFrom(100, 100, 180), Comp(otBlackBar, 200, 300, 90, 50)},
-                   {{100, 100}, {1600, 100}}},
+        LayoutCase{
+            "MeetsNothing", {RayFrom(100, 100, 180), Comp(otBlackBar, 200, 300, 90, 50)}, {{100, 100}, {1600, 100}}},
         // Same distance: the lower index wins (bar before mirror stops, mirror before bar reflects).
         LayoutCase{"TieBarFirst",
                    {RayFrom(300, 100, 0), Comp(otBlackBar, 200, 100, 45, 25), Comp(otMirror, 200, 100, 45, 25)},
@@ -125,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {RayFrom(100, 100, 180), Comp(otBlackBar, 300, 100, 90, 25), Comp(otBlackBar, 200, 100, 90, 25)},
                    {{100, 100}, {200, 100}}},
         // Components without a positive length take no part (they would be met behind the start).
-        LayoutCase{"ZeroLengthIgnored", {RayFrom(100, 100, 180), Comp(otBlackBar, 50, 100, 30, 0)},
-                   {{100, 100}, {1600, 100}}},
+        LayoutCase{
+            "ZeroLengthIgnored", {RayFrom(100, 100, 180), Comp(otBlackBar, 50, 100, 30, 0)}, {{100, 100}, {1600, 100}}},
         LayoutCase{"NanLengthIgnored",
                    {RayFrom(100, 100, 180), Comp(otBlackBar, 200, 100, 90, std::numeric_limits<double>::quiet_NaN())},
                    {{100, 100}, {1600, 100}}}),
@@ -134,18 +142,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Tracer, MirrorsFacingEachOtherEndAfter200Segments) {
     // Reflecting sides face each other; the laser between them is transparent.
-    RecordingSink sink = Trace({RayFrom(150, 100, 0), Comp(otMirror, 100, 100, 90, 25), Comp(otMirror, 200, 100, 270, 25)});
+    RecordingSink sink =
+        Trace({RayFrom(150, 100, 0), Comp(otMirror, 100, 100, 90, 25), Comp(otMirror, 200, 100, 270, 25)});
     ASSERT_EQ(sink.rays.size(), 1u);
     const std::vector<Pt>& pts = sink.rays[0].pts;
-    ASSERT_EQ(pts.size(), 201u);  // start + 200 hits, no free segment
+    ASSERT_EQ(pts.size(), 201u);   // start + 200 hits, no free segment
     EXPECT_NEAR(pts[1].x, 100, 1e-6);
     EXPECT_NEAR(pts[2].x, 200, 1e-6);
     EXPECT_NEAR(pts[200].x, 200, 1e-6);
 }
 
 TEST(Tracer, RayColourByTruncatedWavelength) {
-    struct { double nm; TColor colour; } cases[] = {
-        {499.9, RGB(0, 0, 255)}, {500, RGB(0, 210, 0)}, {569.99, RGB(0, 210, 0)}, {570, RGB(255, 0, 0)}};
+    struct {
+        double nm;
+        TColor colour;
+    } cases[] = {{499.9, RGB(0, 0, 255)}, {500, RGB(0, 210, 0)}, {569.99, RGB(0, 210, 0)}, {570, RGB(255, 0, 0)}};
     for (auto& c : cases) {
         RecordingSink sink = Trace({RayFrom(0, 0, 0, c.nm)});
         ASSERT_EQ(sink.rays.size(), 1u);
@@ -161,7 +172,7 @@ TEST(Tracer, FanOfRays) {
 
     RecordingSink one = Trace({Laser(0, 0, 180, 8, 1, 488)});
     ASSERT_EQ(one.rays.size(), 1u);
-    EXPECT_NEAR(one.rays[0].pts[0].y, 4, 1e-9);  // offset -diam/2
+    EXPECT_NEAR(one.rays[0].pts[0].y, 4, 1e-9);   // offset -diam/2
 
     RecordingSink zeroWidth = Trace({Laser(10, 20, 180, 0, 3, 488)});
     ASSERT_EQ(zeroWidth.rays.size(), 3u);
@@ -178,7 +189,7 @@ TEST(Tracer, AtMost200RaysPerLaserSpanningTheFan) {
     EXPECT_EQ(table[0].beam_num, 2000000000);
     EXPECT_NEAR(sink.rays[0].pts[0].y, 99.5, 1e-9);
     EXPECT_NEAR(sink.rays[199].pts[0].y, -99.5, 1e-9);
-    EXPECT_EQ(sink.rays[200].color, RGB(255, 0, 0));  // the second laser comes after
+    EXPECT_EQ(sink.rays[200].color, RGB(255, 0, 0));   // the second laser comes after
 }
 
 TEST(Tracer, BadNumbersFromAFileDoNotBreakTracing) {
@@ -187,14 +198,14 @@ TEST(Tracer, BadNumbersFromAFileDoNotBreakTracing) {
                                             Comp(otLens, 1e300, -1e300, nan, 1e308), Comp(otMirror, inf, 5, 0, 20)};
     table.push_back(Comp(otLens, 100, 0, 90, 25));
     table.back().focus = nan;
-    table.push_back(Comp(9, 200, 0, 90, 25));  // unknown kind: passed
+    table.push_back(Comp(9, 200, 0, 90, 25));   // unknown kind: passed
     RecordingSink sink = Trace(table);
     EXPECT_EQ(sink.rays.size(), 6u);
     for (const Ray& r : sink.rays) EXPECT_LE(r.pts.size(), 201u);
 }
 
 TEST(Tracer, MeetingTestAndHitSearch) {
-    BEAM s;  // from (100, 112.5) towards +x, exactly through the lens's upper end
+    BEAM s;   // from (100, 112.5) towards +x, exactly through the lens's upper end
     s.Xbeg = 100;
     s.Ybeg = 112.5;
     s.angle = 180;
@@ -221,7 +232,7 @@ TEST(Tracer, ContinuationRules) {
     BEAM s;
     s.Xbeg = 300;
     s.Ybeg = 100;
-    s.angle = 0;  // travelling towards -x
+    s.angle = 0;   // travelling towards -x
     Hit h = Coor_calc(s, Comp(otMirror, 200, 100, 45, 25));
     EXPECT_NEAR(h.dist, 100, 1e-9);
     EXPECT_FALSE(h.stop);
@@ -259,9 +270,9 @@ CallLog Direct(const std::vector<OPTICAL_COMPONENT>& t) {
 }
 
 TEST(RayCache, ReplaysTheTraceAndTracesAgainOnlyWhenTheTableChanged) {
-    const std::vector<OPTICAL_COMPONENT> table = {Laser(0, 100, 180, 20, 5, 488), Lens(100, 100, 60),
-                                                  Dichroic(200, 100, 45, 500), Comp(otMirror, 300, 100, 135, 30),
-                                                  Iris(200, 0, 10), Laser(0, 30, 180, 0, 1, 633)};
+    const std::vector<OPTICAL_COMPONENT> table = {
+        Laser(0, 100, 180, 20, 5, 488),    Lens(100, 100, 60), Dichroic(200, 100, 45, 500),
+        Comp(otMirror, 300, 100, 135, 30), Iris(200, 0, 10),   Laser(0, 30, 180, 0, 1, 633)};
     RayCache cache;
     for (int repaint = 0; repaint < 3; ++repaint) {
         CallLog replayed;
@@ -337,4 +348,4 @@ TEST(Model, DefaultSlots) {
     EXPECT_FALSE(opt[200].ON_OFF);
 }
 
-}  // namespace
+}   // namespace

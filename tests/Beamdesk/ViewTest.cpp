@@ -23,7 +23,7 @@ TEST(View, ZoomSequence) {
 
 TEST(View, PixelConversion) {
     ViewState v;
-    EXPECT_EQ(v.PxX(-0.5), 0);  // truncation toward zero
+    EXPECT_EQ(v.PxX(-0.5), 0);   // truncation toward zero
     v.zoom = 2;
     v.Xscr = 30;
     v.Yscr = 7;
@@ -69,11 +69,11 @@ TEST(View, AreaLayoutEdgeCases) {
 TEST(View, GridPlan) {
     ViewState v;
     GridPlan g = PlanGrid(25, 717, 333, v);
-    ASSERT_EQ(g.xs.size(), 29u);  // 0 .. 700
+    ASSERT_EQ(g.xs.size(), 29u);   // 0 .. 700
     EXPECT_EQ(g.xs.back().mm, 700);
     EXPECT_EQ(g.ys.back().mm, 325);
     for (const GridLine& l : g.xs) EXPECT_TRUE(l.labelled);
-    EXPECT_DOUBLE_EQ(g.yEndMm, 333);  // lines reach the bottom edge
+    EXPECT_DOUBLE_EQ(g.yEndMm, 333);   // lines reach the bottom edge
 
     v.zoom = 0.5;
     v.Xscr = 100;
@@ -94,12 +94,16 @@ TEST(View, SnapToFiveMillimetres) {
 TEST(View, TableSizeChecks) {
     OPTICAL_COMPONENT opt[2] = {DefaultSlot(0), DefaultSlot(1)};
     opt[1].Xpos = 900;
-    struct { int v; bool x; SizeCheck want; } cases[] = {
-        {5, true, SizeCheck::OutOfRange},  {6000, true, SizeCheck::OutOfRange}, {9, false, SizeCheck::OutOfRange},
-        {101, false, SizeCheck::Ok},       {5000, true, SizeCheck::Ok},         {800, true, SizeCheck::ComponentsOutside},
-        {900, true, SizeCheck::Ok},        {100, false, SizeCheck::ComponentsOutside}};
+    struct {
+        int v;
+        bool x;
+        SizeCheck want;
+    } cases[] = {{5, true, SizeCheck::OutOfRange},  {6000, true, SizeCheck::OutOfRange},
+                 {9, false, SizeCheck::OutOfRange}, {101, false, SizeCheck::Ok},
+                 {5000, true, SizeCheck::Ok},       {800, true, SizeCheck::ComponentsOutside},
+                 {900, true, SizeCheck::Ok},        {100, false, SizeCheck::ComponentsOutside}};
     for (auto& c : cases) EXPECT_EQ(CheckTableSize(c.v, c.x, opt, 2), c.want) << c.v;
-    EXPECT_EQ(CheckTableSize(800, true, opt, 1), SizeCheck::Ok);  // only components in use count
+    EXPECT_EQ(CheckTableSize(800, true, opt, 1), SizeCheck::Ok);   // only components in use count
 }
 
-}  // namespace
+}   // namespace

@@ -41,4 +41,4 @@ protected:
     }
 };
 
-}  // namespace beamtest
+}   // namespace beamtest

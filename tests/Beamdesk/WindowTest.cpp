@@ -32,13 +32,13 @@ OPTICAL_COMPONENT Laser(double x, double y, double nm) {
 
 TEST_F(Beamdesk, StartsWithALayoutAndPaintsItsRays) {
     OPTICAL_COMPONENT t[3] = {Laser(100, 100, 532), DefaultSlot(1), DefaultSlot(2)};
-    t[1].type = otLens;  // converging lens at (300, 100)
+    t[1].type = otLens;   // converging lens at (300, 100)
     t[1].Xpos = 300;
     t[1].Ypos = 100;
     t[1].angle = 90;
     t[1].diam = 25;
     t[1].focus = 100;
-    t[2].type = otMirror;  // mirror in the focus plane, 45 deg, sends the rays up
+    t[2].type = otMirror;   // mirror in the focus plane, 45 deg, sends the rays up
     t[2].Xpos = 450;
     t[2].Ypos = 100;
     t[2].angle = 45;
@@ -58,7 +58,7 @@ TEST_F(Beamdesk, StartsWithALayoutAndPaintsItsRays) {
     EXPECT_TRUE(MainForm->saved);
 
     MainForm->FormPaint(MainForm);
-    EXPECT_EQ(BmpPixel(200, 100), RGB(0, 210, 0));  // middle ray of the fan
+    EXPECT_EQ(BmpPixel(200, 100), RGB(0, 210, 0));   // middle ray of the fan
     EXPECT_EQ(BmpPixel(200, 90), RGB(0, 210, 0));
     EXPECT_EQ(px::test::BackingPixel(MainForm, 200, 100), RGB(0, 210, 0));
     MainForm->Bmp->SaveToFile(TmpPath("beamdesk_start.bmp"));
@@ -99,7 +99,7 @@ TEST_F(Beamdesk, RepaintsTraceOnlyAfterTheTableChanged) {
     px::test::PressKey(MainForm, VK_DOWN);    // moves it
     EXPECT_EQ(MainForm->rays.Traces(), traced + 1);
     expectFreshPicture("mirror moved");
-    px::test::Wheel(MainForm, 120);           // turns it
+    px::test::Wheel(MainForm, 120);   // turns it
     EXPECT_EQ(MainForm->rays.Traces(), traced + 2);
     expectFreshPicture("mirror turned");
 }
@@ -147,7 +147,7 @@ TEST_F(Beamdesk, DrawingAreaAndScrollBars) {
     EXPECT_EQ(MainForm->Xscr, 120);
     px::test::UserScroll(MainForm->VScrBar, 40);
     EXPECT_EQ(MainForm->Yscr, 40);
-    EXPECT_EQ(BmpPixel(200, 275), RGB(200, 200, 200));  // the grid scrolls with the table
+    EXPECT_EQ(BmpPixel(200, 275), RGB(200, 200, 200));   // the grid scrolls with the table
 
     // Tiny window: the picture stays at least 1 x 1 and painting goes on.
     px::test::ResizeClient(MainForm, 5, 10);
@@ -166,7 +166,7 @@ TEST_F(Beamdesk, ZoomCommands) {
     }
     EXPECT_EQ(shown, (std::vector<String>{"zoom=2", "zoom=4", "zoom=8", "zoom=8"}));
     EXPECT_EQ(Panel(0), " ");
-    EXPECT_EQ(MainForm->Xscr, 50);  // zoom in keeps the offsets
+    EXPECT_EQ(MainForm->Xscr, 50);   // zoom in keeps the offsets
     px::test::PressKey(MainForm, 'X', ssCtrl);
     EXPECT_EQ(MainForm->zoom, 4);
     EXPECT_EQ(MainForm->Xscr, 0);
@@ -198,26 +198,28 @@ TEST_F(Beamdesk, TableSizeDialog) {
     MainForm->opt[0].Xpos = 900;
     MainForm->last_obj = 1;
     auto& host = px::test::Host();
-    host.ExpectModal([&](TForm& f) {
-        auto& d = static_cast<TSizeForm&>(f);
-        EXPECT_EQ(String(d.Xedit->Text), "1000");
-        host.ExpectMessage("Wrong X size");
-        px::test::TypeText(d.Xedit, "5", true);
-        EXPECT_EQ(String(d.Xedit->Text), "1000");
-        host.ExpectMessage("Wrong X size");
-        px::test::TypeText(d.Xedit, "6000", true);
-        host.ExpectMessage("Wrong Y size");
-        px::test::TypeText(d.Yedit, "9", true);
-        EXPECT_EQ(String(d.Yedit->Text), "500");
-        host.ExpectConfirm(mrNo, "One of the components is out of X size. Is it OK");
-        px::test::TypeText(d.Xedit, "800", true);
-        EXPECT_EQ(String(d.Xedit->Text), "1000");
-        EXPECT_EQ(d.Xsz, 1000);
-        px::test::TypeText(d.Xedit, "900", true);  // on the edge: no question
-        EXPECT_EQ(d.Xsz, 900);
-        px::test::TypeText(d.Yedit, "300", true);
-        px::test::ClickControl(d.OKbt);
-    }, "Table Dimensions");
+    host.ExpectModal(
+        [&](TForm& f) {
+            auto& d = static_cast<TSizeForm&>(f);
+            EXPECT_EQ(String(d.Xedit->Text), "1000");
+            host.ExpectMessage("Wrong X size");
+            px::test::TypeText(d.Xedit, "5", true);
+            EXPECT_EQ(String(d.Xedit->Text), "1000");
+            host.ExpectMessage("Wrong X size");
+            px::test::TypeText(d.Xedit, "6000", true);
+            host.ExpectMessage("Wrong Y size");
+            px::test::TypeText(d.Yedit, "9", true);
+            EXPECT_EQ(String(d.Yedit->Text), "500");
+            host.ExpectConfirm(mrNo, "One of the components is out of X size. Is it OK");
+            px::test::TypeText(d.Xedit, "800", true);
+            EXPECT_EQ(String(d.Xedit->Text), "1000");
+            EXPECT_EQ(d.Xsz, 1000);
+            px::test::TypeText(d.Xedit, "900", true);   // on the edge: no question
+            EXPECT_EQ(d.Xsz, 900);
+            px::test::TypeText(d.Yedit, "300", true);
+            px::test::ClickControl(d.OKbt);
+        },
+        "Table Dimensions");
     px::test::ClickMenu(MainForm->TableSizes);
     EXPECT_EQ(MainForm->Xsize, 900);
     EXPECT_EQ(MainForm->Ysize, 300);
@@ -245,7 +247,7 @@ TEST_F(Beamdesk, TableSizeFieldThatIsNotANumber) {
         px::test::TypeText(d.Xedit, "12a", false);
         host.ExpectException("not a valid integer");
         px::test::ClickControl(d.OKbt);
-        EXPECT_EQ(f.ModalResult, mrNone);  // stays open
+        EXPECT_EQ(f.ModalResult, mrNone);   // stays open
         px::test::TypeText(d.Xedit, "700", false);
         px::test::ClickControl(d.OKbt);
     });
@@ -253,4 +255,4 @@ TEST_F(Beamdesk, TableSizeFieldThatIsNotANumber) {
     EXPECT_EQ(MainForm->Xsize, 700);
 }
 
-}  // namespace
+}   // namespace

@@ -58,4 +58,4 @@ protected:
     std::string dir;
 };
 
-}  // namespace glidextest
+}   // namespace glidextest

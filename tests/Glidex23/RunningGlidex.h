@@ -21,8 +21,8 @@ protected:
     void TearDown() override { DestroyGlidexForms(); }
 
     struct WalkSpec {
-        float stepSD_um = 0.1f;     // per axis and frame
-        float xPerFrame_um = 0;     // directed part along X
+        float stepSD_um = 0.1f;   // per axis and frame
+        float xPerFrame_um = 0;   // directed part along X
         bool directedOddOnly = false;
         int stillFrom = 0, stillTo = 0;   // points [stillFrom, stillTo) stand still
     };

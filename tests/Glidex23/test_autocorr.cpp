@@ -225,8 +225,8 @@ glidex::StepFit ReferenceFit(const std::vector<float>& y, const std::vector<floa
                         for (float t1 = float(c[1] - 4 * h); t1 < c[1] + 5 * h; t1 += float(h))
                             for (float t2 = float(c[2] - 4 * h); t2 < c[2] + 5 * h; t2 += float(h))
                                 for (float t3 = float(c[3] - 4 * h); t3 < c[3] + 5 * h; t3 += float(h)) {
-                                    const double e = glidex::StepFitError(y.data(), x.data(), int(x.size()), t0, t1,
-                                                                          t2, t3, ts, tss, tsn);
+                                    const double e = glidex::StepFitError(y.data(), x.data(), int(x.size()), t0, t1, t2,
+                                                                          t3, ts, tss, tsn);
                                     if (e < best) {
                                         best = e;
                                         a[0] = t0, a[1] = t1, a[2] = t2, a[3] = t3, s = ts, ss = tss, sn = tsn;
@@ -289,11 +289,11 @@ TEST_F(GlidexStepView, ViewRowsNotesAndCaption) {
     EXPECT_EQ(g.lastXval, last + 1 - 999);
     EXPECT_FLOAT_EQ(R(0, 0), -7.2f);
     EXPECT_FLOAT_EQ(R(0, 2), float(-7.2 + 2 * 7.2));
-    EXPECT_EQ(R(1, 0), 0);                       // the empty bin before the first
-    EXPECT_EQ(R(1, 1), 3 * (4 * 3 / 2 * 5));     // 0 nm: pairs inside each run of 4, 5 runs, 3 tracks
-    EXPECT_EQ(R(1, 6), 3 * 4 * 16);              // 5.5 bins: neighbouring runs
+    EXPECT_EQ(R(1, 0), 0);                     // the empty bin before the first
+    EXPECT_EQ(R(1, 1), 3 * (4 * 3 / 2 * 5));   // 0 nm: pairs inside each run of 4, 5 runs, 3 tracks
+    EXPECT_EQ(R(1, 6), 3 * 4 * 16);            // 5.5 bins: neighbouring runs
     EXPECT_EQ(R(1, 2), 0);
-    EXPECT_EQ(R(2, 1), 3 * 190);                 // Y never changes: every pair at 0
+    EXPECT_EQ(R(2, 1), 3 * 190);   // Y never changes: every pair at 0
     EXPECT_EQ(g.Note0, "3 objects, " + IntToStr(3 * 190) + " dataPoints");
     std::vector<float> P(2000), Q(2000);
     EXPECT_EQ(f->CalcPDF(f->spot, P.data(), Q.data()), 3 * 190);
@@ -355,7 +355,8 @@ TEST_F(GlidexStepView, FitOnlyWithFrequenciesAndNoInputRunsInsideIt) {
     EXPECT_EQ(top, 1);   // each histogram over its largest bin
     EXPECT_FLOAT_EQ(R(1, 1), 90.0f / 192.0f);
     for (int r = 4; r <= 6; ++r) EXPECT_EQ(R(r, 1), 0);   // no fit yet: widths 0 give 0
-    for (int k = 1; k < 2000; ++k) ASSERT_EQ(f->fitInput[k], float(k >= 999 && k <= f->lastBin ? R(1, k - 999) : 0)) << k;
+    for (int k = 1; k < 2000; ++k)
+        ASSERT_EQ(f->fitInput[k], float(k >= 999 && k <= f->lastBin ? R(1, k - 999) : 0)) << k;
 
     bool ranInside = false, ran = false;
     px::test::Post([&] {
@@ -382,4 +383,4 @@ TEST_F(GlidexStepView, FitOnlyWithFrequenciesAndNoInputRunsInsideIt) {
     for (int i = 0; i < f->RightGraph->lastXval; ++i) ASSERT_EQ(R(4, i), 0);
 }
 
-}  // namespace
+}   // namespace

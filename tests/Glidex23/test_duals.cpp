@@ -149,7 +149,10 @@ TEST(Duals, LeaveDualsPartsOnlyKeepsARunFromTheFirstPoint) {
 }
 
 TEST(Duals, DynamicBindingKeepsObservedBindingAndUnbinding) {
-    struct Case { int before, after; bool kept; } cases[] = {{3, 3, true}, {2, 3, false}, {3, 2, false}};
+    struct Case {
+        int before, after;
+        bool kept;
+    } cases[] = {{3, 3, true}, {2, 3, false}, {3, 2, false}};
     for (const Case& c : cases) {
         Table tb(2);
         tb.Track(0, 0, 20, 0, 0);
@@ -273,12 +276,12 @@ TEST(Duals, PrunedSearchEqualsTheFullSearch) {
 
 TEST(Duals, NearestNeighbourDistances) {
     Table tb(5);
-    tb.Track(0, 0, 2, 0, 0, 100, 0);     // mean (0, 0)
-    tb.Track(1, 0, 4, 3, 4, 100, 0);     // (3, 4)
-    tb.Track(2, 0, 3, 10, 0, 100, 0);    // (10, 0)
-    tb.Track(3, 0, 3, 0.5f, 0, 100, 0);  // not selected: no part in the distances
+    tb.Track(0, 0, 2, 0, 0, 100, 0);      // mean (0, 0)
+    tb.Track(1, 0, 4, 3, 4, 100, 0);      // (3, 4)
+    tb.Track(2, 0, 3, 10, 0, 100, 0);     // (10, 0)
+    tb.Track(3, 0, 3, 0.5f, 0, 100, 0);   // not selected: no part in the distances
     tb[3].selected = false;
-    tb.Track(4, 0, 0, 0, 0);             // no points: its mean is not a number
+    tb.Track(4, 0, 0, 0, 0);   // no points: its mean is not a number
     float mx[5], my[5], dist[5], all[5];
     glidex::MeanPositions(tb.t.get(), 5, mx, my);
     EXPECT_TRUE(std::isnan(mx[4]));
@@ -338,7 +341,7 @@ TEST(Duals, BindingTimeLinesAndFlags) {
     EXPECT_EQ(t.lines[0].y0_um, -3);
     EXPECT_EQ(std::vector<std::uint8_t>({1, 0, 0, 0}), t.good);
     EXPECT_EQ(std::vector<std::uint8_t>({1, 1, 0, 1}), t.selected);   // partners keep `selected`
-    EXPECT_TRUE(tb[2].good);   // nothing applied yet
+    EXPECT_TRUE(tb[2].good);                                          // nothing applied yet
     EXPECT_EQ(glidex::TimeBeforeBinding(tb.t.get(), 4, 0.0333).lines[0].lead, 0.233);
 
     for (int i = 0; i < 4; ++i) tb[i].intRatio = 85;
@@ -358,8 +361,8 @@ TEST(Duals, TracesAlignedOnBindingAndSplitting) {
     s.stopTime[0] = 12;
     s.framesBefore = 3;
     tb.Track(1, 0, 30, 0, 0).framesBefore = 3;
-    tb[1].red = true;                                // red tracks are not written
-    tb.Track(2, 0, 30, 0, 0).framesBefore = 2;      // too few frames before binding
+    tb[1].red = true;                            // red tracks are not written
+    tb.Track(2, 0, 30, 0, 0).framesBefore = 2;   // too few frames before binding
     const std::vector<glidex::Trace> bind = glidex::BindingTraces(tb.t.get(), 3);
     ASSERT_EQ(bind.size(), 1u);
     for (int c = 0; c < 50; ++c) {
@@ -449,7 +452,7 @@ TEST_F(GlidexDuals, FindThenExportAndCut) {
     f->FindDualTracksClick(nullptr);
     EXPECT_TRUE(f->dualsDone);
     EXPECT_FALSE(f->spot[4].good);
-    EXPECT_FALSE(f->spot[4].selected);   // the hub ran
+    EXPECT_FALSE(f->spot[4].selected);        // the hub ran
     EXPECT_EQ(f->spot[0].firstPoint[0], 4);   // the run lasted to the partner's end
     EXPECT_EQ(f->spot[0].framesBefore, -1);
     EXPECT_EQ(f->spot[0].timeBeforeBinding, 1);
@@ -557,4 +560,4 @@ TEST_F(GlidexDuals, NeighbourDistanceView) {
     EXPECT_FLOAT_EQ(g->lastXaxVal, 0.5f);
 }
 
-}  // namespace
+}   // namespace

@@ -86,10 +86,8 @@ TEST(RunningFilters, MeansAndMediansComeFromTheValuesBeforeThePass) {
         for (float& v : y) v = -v;
         Fill(t, 0, c.in, x, y);
         float scratch[16] = {};
-        if (c.median)
-            glidex::RunningMedian(t, c.window, scratch);
-        else
-            glidex::RunningAverage(t, c.window, scratch);
+        if (c.median) glidex::RunningMedian(t, c.window, scratch);
+        else glidex::RunningAverage(t, c.window, scratch);
         V wantX = c.out, wantY = c.out;
         for (float& v : wantX) v += 10;
         for (float& v : wantY) v = -v;   // mean and median of negated values: the negated result
@@ -380,11 +378,11 @@ TEST(RotateLeftToRight, FittedLineBecomesTheXAxis) {
 
 TEST(NormIntensity, HundredAtTheStartFrame) {
     Table tab(5);
-    Fill(tab[0], 8, {10, 20, 40, 30});    // start frame 10 at index 2
-    Fill(tab[1], 11, {10, 20});           // starts after it
-    Fill(tab[2], 4, {10, 20, 30});        // ends before it
-    Fill(tab[3], 9, {10, 0, 30});         // zero at it
-    tab[4].good = true;                   // no points
+    Fill(tab[0], 8, {10, 20, 40, 30});   // start frame 10 at index 2
+    Fill(tab[1], 11, {10, 20});          // starts after it
+    Fill(tab[2], 4, {10, 20, 30});       // ends before it
+    Fill(tab[3], 9, {10, 0, 30});        // zero at it
+    tab[4].good = true;                  // no points
     for (int i = 0; i < 5; ++i) {
         tab[i].selected = true;
         tab[i].intens = 17;
@@ -542,10 +540,10 @@ TEST_F(GlidexEditing, TracksWithoutPointsSurviveEveryCommand) {
     f->objNum = 5;
     f->startFrame = 3;
     f->R_ShowTimeCourse->Checked = true;
-    TMenuItem* const commands[] = {f->CorrectForDrift1, f->RemoveEnds1,      f->RemoveDupicates1, f->RemoveLandings1,
+    TMenuItem* const commands[] = {f->CorrectForDrift1,   f->RemoveEnds1,      f->RemoveDupicates1, f->RemoveLandings1,
                                    f->RemoveStaticSpots1, f->ShiftOneTimeStep, f->LeftRightTracks,  f->NormIntenThresh,
-                                   f->RunningMed3,       f->RunningAverage3,  f->RunningAverage5,  f->RunningAverage7,
-                                   f->RunningMed5,       f->CorrectBleaching, f->NormIntensity};
+                                   f->RunningMed3,        f->RunningAverage3,  f->RunningAverage5,  f->RunningAverage7,
+                                   f->RunningMed5,        f->CorrectBleaching, f->NormIntensity};
     for (TMenuItem* c : commands) ASSERT_TRUE(px::test::ClickMenu(c)) << c->Caption();
     EXPECT_EQ(empty.len, 0);
     EXPECT_EQ(empty.intens, 0.0f);
@@ -555,4 +553,4 @@ TEST_F(GlidexEditing, TracksWithoutPointsSurviveEveryCommand) {
     EXPECT_FALSE(empty.good);   // "Norm Intensity (100%)": no point at the start frame
 }
 
-}  // namespace
+}   // namespace

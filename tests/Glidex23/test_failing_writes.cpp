@@ -39,7 +39,8 @@ TEST_F(GlidexFailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
     const Writer writers[] = {
         {"tracks as PXI", "tracks.pxi", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveData)); },
          "Can not open file to write data"},
-        {"graphs as BMP", "graphs.bmp", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveAsBMP)); }, "File Writing Error"},
+        {"graphs as BMP", "graphs.bmp", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveAsBMP)); },
+         "File Writing Error"},
         {"Dlat and step speeds", "steps.txt", [this] { f->SaveDlatInstVelDataClick(nullptr); }, "File Writing Error"},
         {"intensity, X and Y as text", "ixy.txt", [this] { ASSERT_TRUE(px::test::ClickMenu(f->SaveXYIntData)); },
          "File Writing Error"},
@@ -163,4 +164,4 @@ TEST_F(GlidexFailingWrites, BindingTablesSaySoAndKeepTheEarlierFile) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -167,7 +167,8 @@ TEST_F(GlidexOutput, GraphsAsTextTable) {
     ASSERT_EQ(lines.size(), 2 + 4 + 4 + 10u);
     EXPECT_EQ(lines[0], "Left Panel Graphs");
     EXPECT_EQ(lines[1], "X-axis\tY-data->");
-    EXPECT_EQ(lines[2], "1.12346\t101.12346\t201.12346\t301.12344");   // from row 1 (the MSD curve); 5 decimals of the float
+    EXPECT_EQ(lines[2],
+              "1.12346\t101.12346\t201.12346\t301.12344");   // from row 1 (the MSD curve); 5 decimals of the float
     EXPECT_EQ(lines[5], "4.12346\t104.12346\t204.12346\t304.12344");
     EXPECT_EQ(lines[6], "");   // "\n\n" after the last row's line feed
     EXPECT_EQ(lines[7], "");
@@ -243,4 +244,4 @@ TEST_F(GlidexOutput, RememberedCurveShowsBesideTheNextAnalysis) {
     EXPECT_EQ(f->rightData[5][0], 1);
 }
 
-}  // namespace
+}   // namespace

@@ -87,11 +87,9 @@ TEST(GlidexHistogram, LastBarTopAndBinXValues) {
         int end, none, last;
         float top;
     } cases[] = {
-        {bars, 6, 0, 5, 7},
-        {bars, 5, 0, 3, 5},         // bins from the end on are not looked at
-        {{0, 0, 0}, 3, 1, 1, 0},    // none: the value given for it
-        {{0, 0, 0}, 3, -1, -1, 0},
-        {{3, nan, -2}, 3, 0, 0, 3}, // NaN and negative values are no bars
+        {bars, 6, 0, 5, 7},        {bars, 5, 0, 3, 5},           // bins from the end on are not looked at
+        {{0, 0, 0}, 3, 1, 1, 0},                                 // none: the value given for it
+        {{0, 0, 0}, 3, -1, -1, 0}, {{3, nan, -2}, 3, 0, 0, 3},   // NaN and negative values are no bars
     };
     for (const Case& c : cases) {
         const int last = glidex::LastBinAbove(c.values.data(), c.end, 0.0f, c.none);
@@ -224,7 +222,7 @@ TEST(GlidexStops, SlowRunEndedByFastMovementIsAStop) {
     EXPECT_EQ(noFast.t.stopTime[0], 0);
     EXPECT_EQ(noFast.t.firstPoint[0], 0);   // the other entries stay as found
 
-    SpeedTrack trailing(Runs({{10, 3}, {12, 0.5f}}));    // a slow run open at the end is not recorded
+    SpeedTrack trailing(Runs({{10, 3}, {12, 0.5f}}));   // a slow run open at the end is not recorded
     glidex::FindStops(trailing.t, s);
     EXPECT_EQ(trailing.t.stopTime[0], 0);
 }
@@ -264,7 +262,7 @@ TEST(GlidexMovement, AbsoluteXSpeedMakesBackwardMovementSlowOnlyForTheMovementFl
     glidex::FindFastMovement(back.t, s);
     EXPECT_FALSE(back.t.fastMoving);   // -3 is below lowVelThresh
     EXPECT_FALSE(back.t.nonStop);
-    glidex::FindStops(back.t, s);      // stops use unsigned speeds
+    glidex::FindStops(back.t, s);   // stops use unsigned speeds
     EXPECT_EQ(back.t.stopTime[0], 12);
 }
 
@@ -280,4 +278,4 @@ TEST(GlidexMovement, IndependentPairsTakesEveryVelStepSample) {
     EXPECT_EQ(t.t.firstPoint[0], 3);   // j that ended the run minus its length, as recorded
 }
 
-}  // namespace
+}   // namespace

@@ -62,7 +62,8 @@ TEST_F(GlidexHub, DefaultFiltersSelectTheGoodTracks) {
     f->CalcDist(f->spot);
     EXPECT_EQ(f->numOFgood, 5);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f->spot[i].selected, i != 2) << i;
-    EXPECT_EQ(f->StatBar->Panels->Items[0]->Text(), "6 objects (5 selected), IntThresh=50, length=100 points, velThresh=0.5");
+    EXPECT_EQ(f->StatBar->Panels->Items[0]->Text(),
+              "6 objects (5 selected), IntThresh=50, length=100 points, velThresh=0.5");
     EXPECT_EQ(f->RightGraph->Note1, "5 from (6 obj) ");
     EXPECT_EQ(f->LeftGraph->Note1, "5 from (6 obj) ");
     EXPECT_TRUE(f->dataReady);
@@ -97,10 +98,10 @@ TEST_F(GlidexHub, NoteNamesTheActiveThresholds) {
         SPOT& t = f->spot[i];
         t.good = true;
         const bool in = i < 57;
-        t.len = in ? 100 : 100 + i;       // Show Short keeps len <= 100
-        t.Dlat = in ? 0.01f : 0.02f;      // Select Slow keeps <= 0.05
-        t.intens = in ? 40 : 45;          // Weak keeps <= 50
-        t.vel = in ? 0.2f : 0.3f;         // Slow Moving keeps <= 0.5
+        t.len = in ? 100 : 100 + i;    // Show Short keeps len <= 100
+        t.Dlat = in ? 0.01f : 0.02f;   // Select Slow keeps <= 0.05
+        t.intens = in ? 40 : 45;       // Weak keeps <= 50
+        t.vel = in ? 0.2f : 0.3f;      // Slow Moving keeps <= 0.5
     }
     f->objNum = 120;
     ASSERT_TRUE(px::test::ClickMenu(f->ShowShort));
@@ -118,12 +119,18 @@ TEST_F(GlidexHub, RadioFiltersCheckTheirItemAndNameTheirGroup) {
         TMenuItem* group;
         const char* caption;
     } cases[] = {
-        {f->ShowShort, f->LenSet, "LenSet(Short)"},          {f->ShowLong, f->LenSet, "LenSet(Long)"},
-        {f->ShowAll, f->LenSet, "LenSet(All)"},              {f->WeakInt, f->intThreshold, "Intens(Weak)"},
-        {f->BrightInt, f->intThreshold, "Intens(Bright)"},   {f->All_Int, f->intThreshold, "Intens(All)"},
-        {f->SelectLowDlat, f->DlatSetting, "DlatSet(Low)"},  {f->SelectHighDlat, f->DlatSetting, "DlatSet(High)"},
-        {f->SelectAllDlat, f->DlatSetting, "DlatSet(All)"},  {f->LowVelocities, f->VelSet, "VelSet(Low)"},
-        {f->HighVelocities, f->VelSet, "VelSet(High)"},      {f->AllVelocities, f->VelSet, "VelSet(All)"},
+        {f->ShowShort, f->LenSet, "LenSet(Short)"},
+        {f->ShowLong, f->LenSet, "LenSet(Long)"},
+        {f->ShowAll, f->LenSet, "LenSet(All)"},
+        {f->WeakInt, f->intThreshold, "Intens(Weak)"},
+        {f->BrightInt, f->intThreshold, "Intens(Bright)"},
+        {f->All_Int, f->intThreshold, "Intens(All)"},
+        {f->SelectLowDlat, f->DlatSetting, "DlatSet(Low)"},
+        {f->SelectHighDlat, f->DlatSetting, "DlatSet(High)"},
+        {f->SelectAllDlat, f->DlatSetting, "DlatSet(All)"},
+        {f->LowVelocities, f->VelSet, "VelSet(Low)"},
+        {f->HighVelocities, f->VelSet, "VelSet(High)"},
+        {f->AllVelocities, f->VelSet, "VelSet(All)"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(px::test::ClickMenu(c.item)) << c.caption;
@@ -152,7 +159,7 @@ TEST_F(GlidexHub, FilterMenuCaptionAndExclusiveMovementItems) {
 
 TEST_F(GlidexHub, SlowMovingOnlyDropsTracksWithAFastRun) {
     for (int i = 0; i < 4; ++i) Walk(i, 40, 0.001f, unsigned(i));   // slow: 0.001 µm steps
-    SPOT& fast = Line(4, 40, 0.5f);   // 0.5 µm per 30 ms frame: about 17 µm/s
+    SPOT& fast = Line(4, 40, 0.5f);                                 // 0.5 µm per 30 ms frame: about 17 µm/s
     ASSERT_TRUE(px::test::ClickMenu(f->SlowMovingSpots));
     EXPECT_TRUE(fast.fastMoving);
     EXPECT_FALSE(fast.selected);
@@ -167,18 +174,29 @@ TEST_F(GlidexHub, AnalysisItemsRouteToTheirGraphAndNameTheirMenu) {
         TMenuItem* menu;
         const char* caption;
     } cases[] = {
-        {f->L_ShowIntens, f->LeftMenu, "Left-IntensityDistr"},   {f->L_ShowDlat, f->LeftMenu, "Left-D_lat"},
-        {f->L_ShowMSD, f->LeftMenu, "Left-MSD-dT"},              {f->L_ShowDlatLenDistr, f->LeftMenu, "Left-Len-Dlat"},
-        {f->L_ShowIntMobDistr, f->LeftMenu, "Left-Int-Mob"},     {f->L_ShowIntVelDistr, f->LeftMenu, "Left-Int-Vel"},
-        {f->L_ShowAngleDistr, f->LeftMenu, "Left-Angle Distr."}, {f->L_ShowAbsTrackLenDistr, f->LeftMenu, "Left-Abs. Track Len"},
-        {f->L_ShowInstantVel, f->LeftMenu, "Left-InstVel"},      {f->L_ShowInstIntens, f->LeftMenu, "Left-InstIntensDist"},
+        {f->L_ShowIntens, f->LeftMenu, "Left-IntensityDistr"},
+        {f->L_ShowDlat, f->LeftMenu, "Left-D_lat"},
+        {f->L_ShowMSD, f->LeftMenu, "Left-MSD-dT"},
+        {f->L_ShowDlatLenDistr, f->LeftMenu, "Left-Len-Dlat"},
+        {f->L_ShowIntMobDistr, f->LeftMenu, "Left-Int-Mob"},
+        {f->L_ShowIntVelDistr, f->LeftMenu, "Left-Int-Vel"},
+        {f->L_ShowAngleDistr, f->LeftMenu, "Left-Angle Distr."},
+        {f->L_ShowAbsTrackLenDistr, f->LeftMenu, "Left-Abs. Track Len"},
+        {f->L_ShowInstantVel, f->LeftMenu, "Left-InstVel"},
+        {f->L_ShowInstIntens, f->LeftMenu, "Left-InstIntensDist"},
         {f->L_MobilitySlopeDist, f->LeftMenu, "Left-MobSlopeDist"},
-        {f->R_ShowIntens, f->Right, "Right-Intensity-Distr"},    {f->R_ShowDlat, f->Right, "Right-D_lat"},
-        {f->R_ShowMSD, f->Right, "Right-MSD-dT"},                {f->R_ShowRMSD, f->Right, "Right-Distance-Tm"},
-        {f->R_ShowVelDist, f->Right, "Right-Velocity_Distr"},    {f->R_ShowInstantVel, f->Right, "Right-InstVel"},
-        {f->R_Intensity_InstantVel, f->Right, "R-Intens-InstVel"}, {f->R_ShowTimeCourse, f->Right, "Right-Intens-Time"},
-        {f->R_ShowVelocityTime, f->Right, "Right-Velocity-Time"}, {f->R_ShowDlatVerTime, f->Right, "Right-Dlat-Time"},
-        {f->R_DistanceToNeighbDistrib, f->Right, "Right-Dist To Neighb."}, {f->R_ShowStepDistr, f->Right, "Right-Step_Distr"},
+        {f->R_ShowIntens, f->Right, "Right-Intensity-Distr"},
+        {f->R_ShowDlat, f->Right, "Right-D_lat"},
+        {f->R_ShowMSD, f->Right, "Right-MSD-dT"},
+        {f->R_ShowRMSD, f->Right, "Right-Distance-Tm"},
+        {f->R_ShowVelDist, f->Right, "Right-Velocity_Distr"},
+        {f->R_ShowInstantVel, f->Right, "Right-InstVel"},
+        {f->R_Intensity_InstantVel, f->Right, "R-Intens-InstVel"},
+        {f->R_ShowTimeCourse, f->Right, "Right-Intens-Time"},
+        {f->R_ShowVelocityTime, f->Right, "Right-Velocity-Time"},
+        {f->R_ShowDlatVerTime, f->Right, "Right-Dlat-Time"},
+        {f->R_DistanceToNeighbDistrib, f->Right, "Right-Dist To Neighb."},
+        {f->R_ShowStepDistr, f->Right, "Right-Step_Distr"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(px::test::ClickMenu(c.item)) << c.caption;
@@ -379,11 +397,11 @@ TEST_F(GlidexHub, MsdCurveFollowsPointsChangedInPlace) {
     EXPECT_NEAR(R(2, 3), 4 * before, 1e-5 * before);   // same numbers as from the points
     f->spot[1].len = 15;                               // a cut track
     f->CalcDist(f->spot);
-    EXPECT_EQ(f->count[8], 3);                         // W 9: lags 1 .. 8
+    EXPECT_EQ(f->count[8], 3);   // W 9: lags 1 .. 8
     EXPECT_EQ(f->count[9], 2);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -410,7 +428,11 @@ TEST_F(GlidexHubKept, MsdCurveFollowsIntervalModeAndDimension) {
         std::function<void()> change;
     } steps[] = {
         {"as measured", [] {}},
-        {"interval", [&] { f->dTime = 0.05; f->settings.FillTimeTable(); }},
+        {"interval",
+         [&] {
+             f->dTime = 0.05;
+             f->settings.FillTimeTable();
+         }},
         {"MSD slope", [&] { f->UseMSDslope->Checked = true; }},
         {"fit limit", [&] { f->fitMSDupTo = 5; }},
         {"3-D", [&] { f->useZ = true; }},
@@ -425,4 +447,4 @@ TEST_F(GlidexHubKept, MsdCurveFollowsIntervalModeAndDimension) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -26,15 +26,17 @@
 namespace {
 
 TEST(IntensVelNumbers, FloatingOrigin) {
-    struct Case { float smallest, bin, origin; } cases[] = {
+    struct Case {
+        float smallest, bin, origin;
+    } cases[] = {
         {-0.25f, 0.1f, -0.3f}, {-0.2f, 0.1f, -0.3f}, {0.7f, 0.1f, 0}, {-0.05f, 0.1f, 0}, {-1.0f, 0.5f, -1.5f},
     };
     for (const Case& c : cases) EXPECT_NEAR(glidex::FloatingOrigin(c.smallest, c.bin), c.origin, 1e-6) << c.smallest;
 }
 
 TEST(IntensVelNumbers, AngleBetweenSteps) {
-    EXPECT_EQ(glidex::AngleChange(0.5f, 0.5f), 0);                       // parallel
-    EXPECT_EQ(glidex::AngleChange(2.0f, -0.5f), 1.5707964f);             // product exactly -1
+    EXPECT_EQ(glidex::AngleChange(0.5f, 0.5f), 0);             // parallel
+    EXPECT_EQ(glidex::AngleChange(2.0f, -0.5f), 1.5707964f);   // product exactly -1
     const float vertical = glidex::StepSlope(0, 1), horizontal = glidex::StepSlope(1, 0);
     EXPECT_EQ(vertical, 1e32f);
     EXPECT_NEAR(glidex::AngleChange(vertical, horizontal), M_PI / 2, 1e-6);
@@ -79,8 +81,7 @@ TEST(IntensVelNumbers, HistogramInTrackOrderIsTheSinglePassBitForBit) {
     glidex::HistogramAccumulator one(0.37f, -1.1f, 20);
     for (const SPOT& t : tracks)
         if (t.selected) each(t, [&](float v) { one.Add(v); });
-    const glidex::HistogramAccumulator shared =
-        glidex::HistogramInTrackOrder(0.37f, -1.1f, 20, tracks.data(), n, each);
+    const glidex::HistogramAccumulator shared = glidex::HistogramInTrackOrder(0.37f, -1.1f, 20, tracks.data(), n, each);
     std::vector<float> h1(20), h2(20);
     const double mean1 = one.Finish(h1.data(), false), mean2 = shared.Finish(h2.data(), false);
     EXPECT_EQ(one.Count(), shared.Count());
@@ -93,9 +94,12 @@ TEST(IntensVelNumbers, HistogramInTrackOrderIsTheSinglePassBitForBit) {
 // wide and narrow (down to bins whose limits crowd together), bins ending below π/2, an origin off 0,
 // and bin sizes that allow no bins at all.
 TEST(IntensVelNumbers, AngleChangeBinIsTheArctangentsBin) {
-    struct Case { float size, origin; int nBins; } cases[] = {
-        {0.1f, 0, 10000}, {0.5f, 0, 10000}, {0.0137f, 0, 10000}, {1e-4f, 0, 10000}, {3e-7f, 0, 10000},
-        {2.0f, 0, 10000}, {0.1f, 0, 7}, {0.25f, -0.3f, 50}, {0, 0, 10000}, {-0.1f, 0, 10000},
+    struct Case {
+        float size, origin;
+        int nBins;
+    } cases[] = {
+        {0.1f, 0, 10000},          {0.5f, 0, 10000}, {0.0137f, 0, 10000}, {1e-4f, 0, 10000}, {3e-7f, 0, 10000},
+        {2.0f, 0, 10000},          {0.1f, 0, 7},     {0.25f, -0.3f, 50},  {0, 0, 10000},     {-0.1f, 0, 10000},
         {std::nanf(""), 0, 10000},
     };
     const float inf = std::numeric_limits<float>::infinity();
@@ -105,7 +109,8 @@ TEST(IntensVelNumbers, AngleChangeBinIsTheArctangentsBin) {
         int wrong = 0;
         auto check = [&](float m1, float m2) {
             const int want = acc.Bin(glidex::AngleChange(m1, m2)), got = bins.Bin(m1, m2);
-            if (got != want && ++wrong <= 5) ADD_FAILURE() << c.size << ": " << m1 << ", " << m2 << " -> " << got << " not " << want;
+            if (got != want && ++wrong <= 5)
+                ADD_FAILURE() << c.size << ": " << m1 << ", " << m2 << " -> " << got << " not " << want;
         };
         for (std::uint64_t u = 0; u < (1ull << 32); u += 21937) {   // every sign and exponent
             float x;
@@ -120,8 +125,9 @@ TEST(IntensVelNumbers, AngleChangeBinIsTheArctangentsBin) {
             for (int s = 0; s < 200; ++s) x = std::nextafter(x, -inf);
             for (int s = 0; s < 400; ++s, x = std::nextafter(x, inf)) check(x, 0);
         }
-        const float specials[][2] = {{2, -0.5f}, {-0.5f, 2}, {1e32f, 0}, {0, 1e32f}, {1e32f, 1e32f}, {1e32f, -1e32f},
-                                     {inf, 1}, {inf, inf}, {std::nanf(""), 1}, {0.5f, 0.5f}, {-0.f, 0}};
+        const float specials[][2] = {{2, -0.5f},         {-0.5f, 2},      {1e32f, 0}, {0, 1e32f},
+                                     {1e32f, 1e32f},     {1e32f, -1e32f}, {inf, 1},   {inf, inf},
+                                     {std::nanf(""), 1}, {0.5f, 0.5f},    {-0.f, 0}};
         for (const auto& m : specials) check(m[0], m[1]);
         std::mt19937 rng(5);
         std::normal_distribution<float> slope(0, 3);
@@ -151,7 +157,8 @@ TEST(IntensVelNumbers, AngleChangeHistogramIsTheSinglePass) {
             t.X[1] = 1, t.Y[1] = 2, t.X[2] = 2, t.Y[2] = 1.5f;
         }
     }
-    for (const auto& [size, velStep, stride] : {std::tuple{0.1f, 1, 1}, {0.05f, 3, 1}, {0.05f, 3, 3}, {0.7f, 2, 2}, {1e-4f, 1, 1}}) {
+    for (const auto& [size, velStep, stride] :
+         {std::tuple{0.1f, 1, 1}, {0.05f, 3, 1}, {0.05f, 3, 3}, {0.7f, 2, 2}, {1e-4f, 1, 1}}) {
         glidex::HistogramAccumulator one(size, 0, 10000);
         for (const SPOT& t : tracks) {
             if (!t.selected) continue;
@@ -161,8 +168,8 @@ TEST(IntensVelNumbers, AngleChangeHistogramIsTheSinglePass) {
                                             glidex::StepSlope(t.X[b] - t.X[a], t.Y[b] - t.Y[a])));
             }
         }
-        const glidex::HistogramAccumulator shared =
-            glidex::AngleChangeHistogram(glidex::HistogramAccumulator(size, 0, 10000), tracks.data(), n, velStep, stride > 1);
+        const glidex::HistogramAccumulator shared = glidex::AngleChangeHistogram(
+            glidex::HistogramAccumulator(size, 0, 10000), tracks.data(), n, velStep, stride > 1);
         std::vector<float> h1(10000), h2(10000);
         one.Finish(h1.data(), false);
         shared.Finish(h2.data(), false);
@@ -179,9 +186,11 @@ TEST(IntensVelNumbers, BlocksAreEachTakenOnceAndAFailureIsThrownAgain) {
     });
     EXPECT_GE(workers, 1);
     for (const auto& t : taken) EXPECT_EQ(t.load(), 1);
-    EXPECT_THROW(glidex::ForBlocks(500, 8, [](int b, int) {
-        if (b == 77) throw std::runtime_error("block");
-    }), std::runtime_error);
+    EXPECT_THROW(glidex::ForBlocks(500, 8,
+                                   [](int b, int) {
+                                       if (b == 77) throw std::runtime_error("block");
+                                   }),
+                 std::runtime_error);
 }
 
 TEST(IntensVelNumbers, GaussFitPeakAndCandidates) {
@@ -209,7 +218,8 @@ TEST(IntensVelNumbers, MeansPerBinByHand) {
     int calls = 0;
     auto each = [&](auto&& add) {
         ++calls;
-        for (const auto& [k, v] : std::initializer_list<std::pair<int, float>>{{0, 1}, {-1, 100}, {2, 5}, {0, 3}, {3, 100}})
+        for (const auto& [k, v] :
+             std::initializer_list<std::pair<int, float>>{{0, 1}, {-1, 100}, {2, 5}, {0, 3}, {3, 100}})
             add(k, v);
     };
     const glidex::BinnedMeans<double> m = glidex::MeansPerBin<double>(3, true, each);
@@ -406,9 +416,9 @@ TEST_F(GlidexIntensVel, TrackIntensityHistogramNoteAndOutsideValue) {
 }
 
 TEST_F(GlidexIntensVel, PointHistogramTimeWindowAndEmptyWindow) {
-    Track(0, 10, 0, 0, 15);   // frames 0 .. 9
-    Track(1, 10, 20, 0, 35);  // frames 20 .. 29
-    Track(2, 3, 5, 0, 55);    // frames 5 .. 7
+    Track(0, 10, 0, 0, 15);    // frames 0 .. 9
+    Track(1, 10, 20, 0, 35);   // frames 20 .. 29
+    Track(2, 3, 5, 0, 55);     // frames 5 .. 7
     f->UseTimeWindow->Checked = true;
     f->startFrame = 7;
     f->minNumDataPoints = 13;   // frames 7 .. 20
@@ -588,4 +598,4 @@ TEST_F(GlidexIntensVel, SaveStepSpeeds) {
     EXPECT_EQ(host.Pending(), 0u);
 }
 
-}  // namespace
+}   // namespace

@@ -42,7 +42,9 @@ struct Work {
 };
 
 TEST(GlidexMsdDlat, WindowIsSixTenthsOfTheTrack) {
-    const struct { int len, w; } cases[] = {{0, 0}, {1, 0}, {4, 2}, {5, 3}, {6, 3}, {9, 5}, {10, 6}, {100, 60}, {10000, 6000}};
+    const struct {
+        int len, w;
+    } cases[] = {{0, 0}, {1, 0}, {4, 2}, {5, 3}, {6, 3}, {9, 5}, {10, 6}, {100, 60}, {10000, 6000}};
     for (auto c : cases) EXPECT_EQ(MsdWindowPoints(c.len), c.w) << c.len;
 }
 
@@ -51,14 +53,14 @@ TEST(GlidexMsdDlat, FivePointsUseLagTwoOnlyAndTheFitLagsOneAndTwo) {
     Work w;
     SPOT t = Track({0, 1, 3, 6, 10});   // W = 3: points 0, 1, 2
     const double dlat = SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s);
-    EXPECT_FLOAT_EQ(w.msd[1], 2.5f);    // (1 + 4) / 2
+    EXPECT_FLOAT_EQ(w.msd[1], 2.5f);   // (1 + 4) / 2
     EXPECT_FLOAT_EQ(w.msd[2], 9.0f);
     EXPECT_NEAR(dlat, 9 * 0.25 / (2 * 0.03), 1e-4);   // Dl[2] alone
-    t.X[3] = 100;                        // points beyond the window do not count
+    t.X[3] = 100;                                     // points beyond the window do not count
     t.X[4] = -7;
     EXPECT_DOUBLE_EQ(SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s), dlat);
 
-    s.UseMSDslope = true;                // slope of msd[1..2] over time[1..2], times 1/4
+    s.UseMSDslope = true;   // slope of msd[1..2] over time[1..2], times 1/4
     EXPECT_NEAR(SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s), (9 - 2.5) / 0.03 * 0.25, 1e-3);
 }
 
@@ -70,7 +72,7 @@ TEST(GlidexMsdDlat, TenPointsUseLagsOneToFiveOverPointsZeroToFive) {
     for (float& v : w.msd) v = -1;
     const double dlat = SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s);
     for (int L = 1; L <= 5; ++L) EXPECT_NEAR(w.msd[L], 0.01 * L * L, 1e-6) << L;
-    EXPECT_EQ(w.msd[6], -1.0f);          // lags from W on are not written
+    EXPECT_EQ(w.msd[6], -1.0f);   // lags from W on are not written
     // Directed motion: Dl[L] = 0.01 L² / 4 / (0.03 L), mean over L = 2..5.
     EXPECT_NEAR(dlat, (2 + 3 + 4 + 5) / 4.0 * 0.01 / 4 / 0.03, 1e-5);
     for (int i = 6; i < 10; ++i) t.X[i] = 50;
@@ -87,8 +89,8 @@ TEST(GlidexMsdDlat, IndependentPairsTakeDisplacementsStartingAtMultiplesOfTheLag
     EXPECT_FLOAT_EQ(w.msd[3], (81 + 225 + 441) / 3.0f);   // j = 0, 1, 2
     s.IndependentPairs = true;
     SpotMsdDlat_um2PerT(t, w.msd, w.dl, s.MsdInterval(), s);
-    EXPECT_FLOAT_EQ(w.msd[2], (16 + 144) / 2.0f);         // j = 0, 2
-    EXPECT_FLOAT_EQ(w.msd[3], 81.0f);                     // L >= W/2: only j = 0
+    EXPECT_FLOAT_EQ(w.msd[2], (16 + 144) / 2.0f);   // j = 0, 2
+    EXPECT_FLOAT_EQ(w.msd[3], 81.0f);               // L >= W/2: only j = 0
     EXPECT_FLOAT_EQ(w.msd[5], 625.0f);
 }
 
@@ -119,7 +121,7 @@ TEST(GlidexMsdDlat, ThirdCoordinateEntersTheMsdOnlyWithUseZAndFactorOneSixth) {
     MeasureTrack(t, s, w.msd, w.dl, true);
     // W = 7: Dl[L] = 0.01 L² / 6 / (0.03 L), mean over L = 2..6.
     EXPECT_NEAR(t.Dlat, (2 + 3 + 4 + 5 + 6) / 5.0 * 0.01 / 6 / 0.03, 1e-5);
-    EXPECT_EQ(t.vel, 0.0f);              // speed and mobility stay two-dimensional
+    EXPECT_EQ(t.vel, 0.0f);   // speed and mobility stay two-dimensional
     EXPECT_EQ(t.mob[5], 0.0f);
     EXPECT_EQ(t.mob[0], t.Dlat);
 }
@@ -194,7 +196,10 @@ TEST(GlidexMsdOverTrack, EveryLagBitForBitAsOnePlainLoop) {
 
 TEST(GlidexSpeed, SamplesStopBeforeTheLastDisplacementThatFits) {
     GlidexSettings s;   // velStep 3, dTime 0.03
-    const struct { int len; float expect; } cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 0.3f / 0.09f}, {20, 0.3f / 0.09f}};
+    const struct {
+        int len;
+        float expect;
+    } cases[] = {{0, 0}, {3, 0}, {4, 0}, {5, 0.3f / 0.09f}, {20, 0.3f / 0.09f}};
     for (auto c : cases) {
         SPOT t = Track(Ramp(c.len, 0.1f));
         EXPECT_NEAR(MeanSpeed_umPerT(t, s), c.expect, 1e-5) << c.len;
@@ -212,7 +217,7 @@ TEST(GlidexSpeed, AbsoluteXspeedMakesMotionTowardsSmallerXNegative) {
     EXPECT_FLOAT_EQ(MeanSpeed_umPerT(left, s), -plain);
     s.IndependentPairs = true;   // strides of velStep: j = 0, 3, ..., 15
     EXPECT_FLOAT_EQ(MeanSpeed_umPerT(left, s), -plain);
-    s.timeMult = 1.0 / 60;       // µm per minute
+    s.timeMult = 1.0 / 60;   // µm per minute
     EXPECT_NEAR(MeanSpeed_umPerT(left, s), -plain * 60, 1e-3);
 }
 
@@ -230,8 +235,10 @@ TEST(GlidexStepTest, NoQualifyingDropGivesZerosAndStepPointOne) {
     const std::vector<float> rising = Ramp(40, 1.0f, 10);
     const std::vector<float> shortDrop = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const std::vector<float> one = {5};
-    const struct { const std::vector<float>* I; int n; } cases[] = {
-        {&rising, 40}, {&shortDrop, 20}, {&one, 1}, {&one, 0}};
+    const struct {
+        const std::vector<float>* I;
+        int n;
+    } cases[] = {{&rising, 40}, {&shortDrop, 20}, {&one, 1}, {&one, 0}};
     for (auto c : cases) {
         const StepTest r = SingleStepTest(c.I->data(), c.n, 10);
         EXPECT_EQ(r.S, 0.0f) << c.n;
@@ -355,8 +362,8 @@ TEST(GlidexFits, RepeatedSumIsThePlainLoopBitForBit) {
     auto value = [&]() -> double {
         switch (pick(rng)) {
         case 0: return 0.0;
-        case 1: return double(int(unit(rng) * 64));                      // whole numbers
-        case 2: return std::ldexp(double(int(unit(rng) * 1000)), -9);    // few-bit dyadic values: ties
+        case 1: return double(int(unit(rng) * 64));                     // whole numbers
+        case 2: return std::ldexp(double(int(unit(rng) * 1000)), -9);   // few-bit dyadic values: ties
         case 3: return double(float(unit(rng))) * std::ldexp(1.0, scale(rng));
         default: return unit(rng) * std::ldexp(1.0, scale(rng));
         }
@@ -367,9 +374,10 @@ TEST(GlidexFits, RepeatedSumIsThePlainLoopBitForBit) {
         const double want = plain(s, d, n), got = RepeatedSum(s, d, n);
         ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << std::hexfloat << s << " + " << d << " x " << n;
     }
-    const double odd[][2] = {{1.0, 0x1p-53}, {1.0, 0x1p-54}, {0x1p53, 1.0}, {0x1p53 + 2, 1.0}, {-0x1p53, -1.0},
-                             {1.0, -0x1p-54}, {1.0, -0x1p-55}, {3.0, -1e-300}, {1e300, 1e290}, {1e-300, -1e-310},
-                             {-0.0, 0.0}, {5.0, std::numeric_limits<double>::infinity()}};
+    const double odd[][2] = {{1.0, 0x1p-53},    {1.0, 0x1p-54},  {0x1p53, 1.0},
+                             {0x1p53 + 2, 1.0}, {-0x1p53, -1.0}, {1.0, -0x1p-54},
+                             {1.0, -0x1p-55},   {3.0, -1e-300},  {1e300, 1e290},
+                             {1e-300, -1e-310}, {-0.0, 0.0},     {5.0, std::numeric_limits<double>::infinity()}};
     for (const auto& c : odd) {
         const double want = plain(c[0], c[1], 3000), got = RepeatedSum(c[0], c[1], 3000);
         EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << std::hexfloat << c[0] << " + " << c[1];
@@ -387,16 +395,24 @@ TEST(GlidexSmallFunctions, LeastSqAndGauss) {
 }
 
 TEST(GlidexRounding, HalvesGoTowardsZeroAndLargeValuesKeepTheirDecimals) {
-    const struct { double v; int d; double expect; } cases[] = {
-        {2.5, 0, 2}, {-2.5, 0, -2}, {2.51, 0, 3}, {-1.26, 1, -1.3}, {0.001501, 3, 0.002},
-        {123456.789012, 5, 123456.78901}, {3e10 + 0.7, 0, 3e10 + 1}, {-5e12 - 0.25, 1, -5e12 - 0.2}};
+    const struct {
+        double v;
+        int d;
+        double expect;
+    } cases[] = {{2.5, 0, 2},
+                 {-2.5, 0, -2},
+                 {2.51, 0, 3},
+                 {-1.26, 1, -1.3},
+                 {0.001501, 3, 0.002},
+                 {123456.789012, 5, 123456.78901},
+                 {3e10 + 0.7, 0, 3e10 + 1},
+                 {-5e12 - 0.25, 1, -5e12 - 0.2}};
     for (auto c : cases) EXPECT_NEAR(TPxgraph::Rounding(c.v, c.d), c.expect, std::abs(c.expect) * 1e-15) << c.v;
 }
 
 TEST(GlidexChecked, ValuesWithoutAWholeNumberLieOutsideEveryRange) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    for (double v : {nan, inf, -inf, 1e300, 10000.0, -1.0, 3e9})
-        EXPECT_FALSE(BinIndex(v, 10000).has_value()) << v;
+    for (double v : {nan, inf, -inf, 1e300, 10000.0, -1.0, 3e9}) EXPECT_FALSE(BinIndex(v, 10000).has_value()) << v;
     EXPECT_EQ(BinIndex(-0.6, 10000), 0);   // truncation towards zero: up to one bin below lands in bin 0
     EXPECT_EQ(BinIndex(9999.9, 10000), 9999);
     EXPECT_FALSE(TruncToInt(nan).has_value());
@@ -416,4 +432,4 @@ TEST(GlidexTimeTable, FrameTimeTableFillsTenThousandThreeEntries) {
     EXPECT_NEAR(s.time[1], 0.0005, 1e-9);
 }
 
-}  // namespace
+}   // namespace

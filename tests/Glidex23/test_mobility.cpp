@@ -419,8 +419,10 @@ TEST_F(GlidexMobilityViews, DlatOverTimeRefusesRecordsOutOfRange) {
     struct Case {
         double maxTime;
         const char* message;
-    } cases[] = {{2.0, nullptr}, {1.99, "Record Time is too short for dTime => Aborting"},
-                 {50000.0, nullptr}, {50000.5, "dTime is too short for Record Time => Aborting"}};
+    } cases[] = {{2.0, nullptr},
+                 {1.99, "Record Time is too short for dTime => Aborting"},
+                 {50000.0, nullptr},
+                 {50000.5, "dTime is too short for Record Time => Aborting"}};
     for (const Case& c : cases) {
         f->maxTimeSec = c.maxTime;
         f->RightGraph->Note0 = "before";
@@ -489,7 +491,7 @@ TEST_F(GlidexMobilityViews, DistanceFromOriginOfUniformMotionByHand) {
     EXPECT_NEAR(R(3, 3), 3, 0.05);
     EXPECT_EQ(g->Note0.rfind("AverDlat=0.5µm2/s,Fitted Dlat=0.7", 0), 0u) << g->Note0;
     EXPECT_EQ(g->Note1, "Tau=0s");
-    EXPECT_EQ(R(5, 2), 0);   // no fit: no earlier curve left
+    EXPECT_EQ(R(5, 2), 0);                       // no fit: no earlier curve left
     EXPECT_FLOAT_EQ(g->lastY1axVal, 8.0f / 3);   // 4/3 of the count at lag 3
 
     f->averDlat = 0;
@@ -513,4 +515,4 @@ TEST_F(GlidexMobilityViews, DistanceFromOriginCountDecayKeepsItsTauInPercent) {
     EXPECT_EQ(g->axY1lab, "Number of objects (%)");
 }
 
-}  // namespace
+}   // namespace

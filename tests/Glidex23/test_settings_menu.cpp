@@ -91,9 +91,9 @@ TEST_F(GlidexSettingsMenu, ValuesAreReadCutAndTestedOnTheCutValue) {
         const Item& item;
         const char* input;
         Outcome outcome;
-        double stored;          // accepted: the new value
-        const char* text;       // accepted: the caption; refused: the message
-        const char* second;     // refused: a second message, if any
+        double stored;        // accepted: the new value
+        const char* text;     // accepted: the caption; refused: the message
+        const char* second;   // refused: a second message, if any
     };
     const Case cases[] = {
         {IntBin, "0.1", kAccepted, 0.1, "Intensity Bin=0.1", ""},
@@ -263,7 +263,8 @@ TEST_F(GlidexSettingsMenu, TimeInMinutesMeasuresEveryTrackInTheNewUnit) {
     EXPECT_TRUE(f->UseMSDslope->Checked());
     EXPECT_EQ(f->spot[0].Dlat, dlat[0]);
     float msd[glidex::kTimeTable], dl[glidex::kTimeTable];
-    const double slopeDlat = glidex::SpotMsdDlat_um2PerT(f->spot[0], msd, dl, f->settings.MsdInterval(), f->MeasureSettings());
+    const double slopeDlat =
+        glidex::SpotMsdDlat_um2PerT(f->spot[0], msd, dl, f->settings.MsdInterval(), f->MeasureSettings());
     ASSERT_TRUE(ClickMenu(f->TimeMinutes));
     EXPECT_NEAR(f->spot[0].Dlat, slopeDlat / 0.01666666666, 1e-5 * std::abs(slopeDlat / 0.0166));
 }
@@ -283,4 +284,4 @@ TEST_F(GlidexSettingsMenu, SwitchesToggleTheirMarkAndRunTheHub) {
     EXPECT_EQ(f->numOFgood, 6);
 }
 
-}  // namespace
+}   // namespace

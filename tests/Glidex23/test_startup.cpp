@@ -76,12 +76,26 @@ TEST_F(Glidex, SettingsStartAtTheirDefaults) {
     EXPECT_EQ(m.timeMult, 1.0);
     EXPECT_EQ(m.timeUnit, "s");
     EXPECT_EQ(m.DlatUnit, "µm2/s");
-    const struct { double value, expect; } numbers[] = {
-        {double(m.pointThresh), 100}, {m.intThresh, 50}, {m.DlatSet, 0.05}, {m.velThresh, 0.5},
-        {m.StestThresh, 1.5}, {m.lowVelThresh, 1}, {m.highVelThresh, 2}, {double(m.minNumDataPoints), 10},
-        {double(m.velStep), 3}, {double(m.filterLen), 10}, {double(m.fitMSDupTo), 50}, {double(m.startFrame), 0},
-        {m.distLimit, 0.2}, {m.intBin, 5}, {m.DlatBin, 0.02}, {m.velBin, 0.1}, {m.distanceBin, 7.2},
-        {double(m.printZoom), 2}};
+    const struct {
+        double value, expect;
+    } numbers[] = {{double(m.pointThresh), 100},
+                   {m.intThresh, 50},
+                   {m.DlatSet, 0.05},
+                   {m.velThresh, 0.5},
+                   {m.StestThresh, 1.5},
+                   {m.lowVelThresh, 1},
+                   {m.highVelThresh, 2},
+                   {double(m.minNumDataPoints), 10},
+                   {double(m.velStep), 3},
+                   {double(m.filterLen), 10},
+                   {double(m.fitMSDupTo), 50},
+                   {double(m.startFrame), 0},
+                   {m.distLimit, 0.2},
+                   {m.intBin, 5},
+                   {m.DlatBin, 0.02},
+                   {m.velBin, 0.1},
+                   {m.distanceBin, 7.2},
+                   {double(m.printZoom), 2}};
     for (size_t i = 0; i < std::size(numbers); ++i) EXPECT_EQ(numbers[i].value, numbers[i].expect) << i;
     EXPECT_EQ(m.time[1], 0.03f);
     EXPECT_EQ(m.time[10002], float(0.03 * 10002));
@@ -110,11 +124,22 @@ TEST_F(Glidex, GraphsGetTheirAttributes) {
     EXPECT_EQ(L.axXlab, "Intensity drop(counts/pix)");
     EXPECT_EQ(R.axXlab, "Dlat (µm2/s)");
 
-    struct Attr { bool show; TColor color; int width, figSize; TGraphType type; };
-    const Attr left[] = {{true, 0xFF0000, 4, 2, gtLine}, {true, 0x0000FF, 2, 4, gtLine}, {true, 0x008000, 2, 4, gtLineDot},
-                         {false, 0x008000, 2, 4, gtLine}, {false, 0x0000FF, 4, 4, gtLine}};
-    const Attr right[] = {{true, 0xFF0000, 2, 4, gtLine}, {true, 0x0000FF, 4, 6, gtLineDot},
-                          {true, 0x008000, 4, 4, gtLineDot}, {false, 0x008000, 2, 4, gtLineDot}, {false, 0x008000, 4, 4, gtLine}};
+    struct Attr {
+        bool show;
+        TColor color;
+        int width, figSize;
+        TGraphType type;
+    };
+    const Attr left[] = {{true, 0xFF0000, 4, 2, gtLine},
+                         {true, 0x0000FF, 2, 4, gtLine},
+                         {true, 0x008000, 2, 4, gtLineDot},
+                         {false, 0x008000, 2, 4, gtLine},
+                         {false, 0x0000FF, 4, 4, gtLine}};
+    const Attr right[] = {{true, 0xFF0000, 2, 4, gtLine},
+                          {true, 0x0000FF, 4, 6, gtLineDot},
+                          {true, 0x008000, 4, 4, gtLineDot},
+                          {false, 0x008000, 2, 4, gtLineDot},
+                          {false, 0x008000, 4, 4, gtLine}};
     for (int k = 1; k <= 5; ++k) {
         for (auto [g, a] : {std::pair{&L, left[k - 1]}, std::pair{&R, right[k - 1]}}) {
             const auto& c = g->graphAttr[k];
@@ -132,8 +157,8 @@ TEST_F(Glidex, GraphsGetTheirAttributes) {
 
 TEST_F(Glidex, MenusStandInTheirOrderWithTheirMarks) {
     TMenuItem* bar = MainForm->MainMenu->Items;
-    const char* tops[] = {"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action",
-                          "FILTER", "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"};
+    const char* tops[] = {"File",   "Left-D_lat", "Right-MSD-dT", "ShowFreq",      "Settings(dT=30ms)", "Action",
+                          "FILTER", "RunFilter",  "LenSet(All)",  "intThrsh(All)", "DlatSet(All)",      "VelSet(All)"};
     ASSERT_EQ(bar->Count(), int(std::size(tops)));
     for (int i = 0; i < bar->Count(); ++i) EXPECT_EQ(bar->Items[i]->Caption(), tops[i]);
     EXPECT_EQ(MainForm->ShowFreq->Count(), 0);   // a command in the menu bar itself
@@ -145,7 +170,8 @@ TEST_F(Glidex, MenusStandInTheirOrderWithTheirMarks) {
     EXPECT_EQ(px::test::MenuBarHiddenTexts(GraphForm), std::vector<String>());
 
     TMainForm& m = *MainForm;
-    for (TMenuItem* on : {m.L_ShowDlat, m.R_ShowMSD, m.AutoScaling, m.ShowAll, m.All_Int, m.SelectAllDlat, m.AllVelocities})
+    for (TMenuItem* on :
+         {m.L_ShowDlat, m.R_ShowMSD, m.AutoScaling, m.ShowAll, m.All_Int, m.SelectAllDlat, m.AllVelocities})
         EXPECT_TRUE(on->Checked()) << on->Caption();
     for (TMenuItem* off : {m.IndependentPairs, m.AbsoluteXspeed, m.UseMSDslope, m.TimeMinutes, m.ShowFreq})
         EXPECT_FALSE(off->Checked()) << off->Caption();
@@ -163,10 +189,13 @@ TEST_F(Glidex, MenusStandInTheirOrderWithTheirMarks) {
     m.ShowLong->Checked = true;
     EXPECT_FALSE(m.ShowAll->Checked());
 
-    const struct { TMenuItem* item; const char* keys; } shortcuts[] = {
-        {m.OpenNewFile, "Ctrl+O"}, {m.AddDataFile, "Ctrl+A"}, {m.PrintGraphs, "Ctrl+P"}, {m.SaveAsBMP, "F2"},
-        {m.RunningMed3, "F3"}, {m.RunningMed5, "F5"}, {m.RunningAverage7, "F7"}, {m.DecrDlatLim, "Ctrl+D"},
-        {m.IncrDlatLim, "Ctrl+I"}, {m.NextSpot, "PgUp"}, {m.PrevSpot, "PgDn"}, {m.DeltaTime, ""}};
+    const struct {
+        TMenuItem* item;
+        const char* keys;
+    } shortcuts[] = {{m.OpenNewFile, "Ctrl+O"}, {m.AddDataFile, "Ctrl+A"}, {m.PrintGraphs, "Ctrl+P"},
+                     {m.SaveAsBMP, "F2"},       {m.RunningMed3, "F3"},     {m.RunningMed5, "F5"},
+                     {m.RunningAverage7, "F7"}, {m.DecrDlatLim, "Ctrl+D"}, {m.IncrDlatLim, "Ctrl+I"},
+                     {m.NextSpot, "PgUp"},      {m.PrevSpot, "PgDn"},      {m.DeltaTime, ""}};
     for (auto s : shortcuts) EXPECT_EQ(ShortCutToText(s.item->ShortCut()), s.keys) << s.item->Caption();
 }
 
@@ -178,13 +207,17 @@ TEST_F(Glidex, MenuBarsKeepEveryEntryInTheirLongestCaptions) {
     m.Show();
     px::test::Host().AutoAnswerMessages = true;   // views of an empty table may say so
     const int row = m.MenuBarHeight();
-    struct State { const char* name; std::vector<TMenuItem*> clicks; };
+    struct State {
+        const char* name;
+        std::vector<TMenuItem*> clicks;
+    };
     const State states[] = {
         {"Abs. Track Length with Show Intens", {m.L_ShowAbsTrackLenDistr, m.R_ShowIntens}},
         {"Instant Intens. with Aver Velocity", {m.L_ShowInstIntens, m.R_ShowVelDist}},
-        {"longest", {m.L_ShowAbsTrackLenDistr, m.R_DistanceToNeighbDistrib, m.IndependentPairs, m.AbsoluteXspeed,
-                     m.TwoStepsOnly, m.StoppingSpots, m.FastMovingSpots, m.NonStopSpots, m.ShowShort, m.BrightInt,
-                     m.SelectHighDlat, m.HighVelocities}},
+        {"longest",
+         {m.L_ShowAbsTrackLenDistr, m.R_DistanceToNeighbDistrib, m.IndependentPairs, m.AbsoluteXspeed, m.TwoStepsOnly,
+          m.StoppingSpots, m.FastMovingSpots, m.NonStopSpots, m.ShowShort, m.BrightInt, m.SelectHighDlat,
+          m.HighVelocities}},
     };
     for (const State& s : states) {
         for (TMenuItem* item : s.clicks) ASSERT_TRUE(px::test::ClickMenu(item)) << item->Caption();
@@ -220,10 +253,12 @@ TEST_F(Glidex, DialogsCarryTheirTitlesFiltersAndOptions) {
     EXPECT_TRUE(m.OpenDlg->Options.Contains(ofHideReadOnly));
     EXPECT_EQ(m.OpenTXTdlg->Filter, "TXT file|*.txt");
     EXPECT_FALSE(m.OpenTXTdlg->Options.Contains(ofAllowMultiSelect));
-    const struct { TOpenDialog* d; const char *title, *filter, *ext; } saves[] = {
-        {m.SavePXIdlg, "Save data in PXI file", "PXI data file|*.pxi", "pxi"},
-        {m.SaveDlg, "Save Distributions as TXT", "Data as TXT (for Excel) |*.txt", "txt"},
-        {m.SaveBmpDlg, "", "Bitmaps (*.bmp)|*.bmp", "bmp"}};
+    const struct {
+        TOpenDialog* d;
+        const char *title, *filter, *ext;
+    } saves[] = {{m.SavePXIdlg, "Save data in PXI file", "PXI data file|*.pxi", "pxi"},
+                 {m.SaveDlg, "Save Distributions as TXT", "Data as TXT (for Excel) |*.txt", "txt"},
+                 {m.SaveBmpDlg, "", "Bitmaps (*.bmp)|*.bmp", "bmp"}};
     for (auto s : saves) {
         EXPECT_EQ(s.d->Title, s.title);
         EXPECT_EQ(s.d->Filter, s.filter);
@@ -289,8 +324,11 @@ TEST_F(GlidexFrameInterval, AskedHalfASecondAfterStartWithTheCurrentValue) {
 }
 
 TEST_F(GlidexFrameInterval, AcceptsOneToAMillionMillisecondsAndTakesTextAsOne) {
-    const struct { const char* text; double dTime; const char* ms; } cases[] = {
-        {"1", 0.001, "1"}, {"1000000", 1000, "1000000"}, {"abc", 0.001, "1"}, {"250", 0.25, "250"}};
+    const struct {
+        const char* text;
+        double dTime;
+        const char* ms;
+    } cases[] = {{"1", 0.001, "1"}, {"1000000", 1000, "1000000"}, {"abc", 0.001, "1"}, {"250", 0.25, "250"}};
     for (auto c : cases) {
         host.ExpectInput(c.text);
         MainForm->DeltaTimeClick(MainForm);
@@ -351,7 +389,7 @@ TEST(GlidexMemory, WithoutTrackTableTheProgramSaysSoAndEnds) {
     DestroyGlidexForms();
 }
 
-}  // namespace
+}   // namespace
 
 // ---- the window's measures read its check marks and keep the last fit's slope ----
 

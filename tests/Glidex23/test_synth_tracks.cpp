@@ -83,4 +83,4 @@ TEST(GlidexSynthTracks, MeasurePassRecoversDiffusionSpeedAndStep) {
     EXPECT_NEAR(MeanSpeed_umPerT(r, s), -2.5, 1e-4);
 }
 
-}  // namespace
+}   // namespace

@@ -34,11 +34,11 @@ TEST(TextTrackImport, CellsAndLineEnds) {
     };
     const Case cases[] = {
         {"1.5\t2.5\n3\t4\n7\t8\n", {1.5f, 3, 7}, {2.5f, 4, 8}},
-        {"1\t2\t3\n", {2}, {3}},                        // X the next-to-last cell, Y the last
-        {"1\t2\r\n3\t4\r\n", {1, 3}, {2, 4}},           // CR LF: the carriage return is no part of Y
-        {"1\t2\n3\t4", {1}, {2}},                       // a last line without line end is not read
-        {"\t5\n6\t\n", {0, 6}, {5, 6}},                 // an empty cell takes the cell before it (none: 0)
-        {"a\t2\n1e1\tx\n", {0, 10}, {2, 0}},            // not a number: 0
+        {"1\t2\t3\n", {2}, {3}},                // X the next-to-last cell, Y the last
+        {"1\t2\r\n3\t4\r\n", {1, 3}, {2, 4}},   // CR LF: the carriage return is no part of Y
+        {"1\t2\n3\t4", {1}, {2}},               // a last line without line end is not read
+        {"\t5\n6\t\n", {0, 6}, {5, 6}},         // an empty cell takes the cell before it (none: 0)
+        {"a\t2\n1e1\tx\n", {0, 10}, {2, 0}},    // not a number: 0
         {"", {}, {}},
         {"no line end", {}, {}},
     };
@@ -242,4 +242,4 @@ TEST_F(GlidexText, FailedWritesSayFileWritingError) {
     ASSERT_TRUE(px::test::ClickMenu(f->SaveXYIntData));
 }
 
-}  // namespace
+}   // namespace

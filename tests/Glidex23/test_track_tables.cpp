@@ -44,12 +44,12 @@ protected:
 TEST_F(GlidexTables, IntensityPerDlatClass) {
     f->DlatBin = 0.01;
     for (float i : {10.f, 20.f, 30.f, 40.f}) Add(0.005f, i);
-    Add(-0.005f, 50);                     // between -DlatBin and 0: class 0
-    Add(0.001f, 1000, 20, false);         // not selected
-    for (int k = 0; k < 4; ++k) Add(0.035f, 70);   // 4 tracks: left out
-    for (int k = 0; k < 5; ++k) Add(0.075f, 100);  // 5 tracks, the highest class
-    Add(-0.0101f, 1000);                  // below -DlatBin: no class
-    Add(2.5f, 1000);                      // class 250: no class
+    Add(-0.005f, 50);                               // between -DlatBin and 0: class 0
+    Add(0.001f, 1000, 20, false);                   // not selected
+    for (int k = 0; k < 4; ++k) Add(0.035f, 70);    // 4 tracks: left out
+    for (int k = 0; k < 5; ++k) Add(0.075f, 100);   // 5 tracks, the highest class
+    Add(-0.0101f, 1000);                            // below -DlatBin: no class
+    Add(2.5f, 1000);                                // class 250: no class
     EXPECT_EQ(Save(f->SaveDlatVersInt), "0\t30\t14.14\t5\n0.07\t100\t0\t5\n");
 
     // The left graph on another analysis: nothing, no dialog.
@@ -91,8 +91,8 @@ TEST_F(GlidexTables, MsdOfEveryGoodTrack) {
     ASSERT_EQ(rowB.size(), 49u);
     EXPECT_EQ(rowB[0], "1");
     EXPECT_EQ(rowB[48], "2401");
-    EXPECT_EQ(lines[3], "");           // 3 points: an empty row
-    EXPECT_EQ(lines[4], "0.001\t");    // truncated, not rounded
+    EXPECT_EQ(lines[3], "");          // 3 points: an empty row
+    EXPECT_EQ(lines[4], "0.001\t");   // truncated, not rounded
 }
 
 TEST_F(GlidexTables, LongestStops) {
@@ -103,14 +103,15 @@ TEST_F(GlidexTables, LongestStops) {
     a.stopTime[2] = 15;
     a.X[0] = 3.9f;
     a.Y[0] = -2.5f;
-    Add(0, 80, 50);                   // no stop: no row
+    Add(0, 80, 50);   // no stop: no row
     Add(0, 20, 60).stopTime[0] = 30;
     px::test::Host().ExpectMessage("Select 'Stopping Spots' in 'Settings' first or do dual tracks");
     ASSERT_TRUE(px::test::ClickMenu(f->SaveStopTimes));
     f->dualsDone = true;   // after "Find Dual Tracks" the filter is not needed
-    EXPECT_EQ(Save(f->SaveStopTimes), "\n"
-                                      "0.99\t45\t0.0\t45\t33\t0.0\t0.0\t10.0\t10.0\t3\t-2\n"
-                                      "0.899\t20\t0.0\t20\t30\t0.0\t0.0\t10.0\t10.0\t0\t0\n");
+    EXPECT_EQ(Save(f->SaveStopTimes),
+              "\n"
+              "0.99\t45\t0.0\t45\t33\t0.0\t0.0\t10.0\t10.0\t3\t-2\n"
+              "0.899\t20\t0.0\t20\t30\t0.0\t0.0\t10.0\t10.0\t0\t0\n");
 }
 
 TEST_F(GlidexTables, FailedWritesSayFileWritingError) {
@@ -128,4 +129,4 @@ TEST_F(GlidexTables, FailedWritesSayFileWritingError) {
     EXPECT_FALSE(fs::exists(dir + "/full.txt"));
 }
 
-}  // namespace
+}   // namespace

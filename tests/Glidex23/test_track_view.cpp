@@ -55,10 +55,13 @@ TEST(GlidexTrackView, ExtremesCutsAndMendedRanges) {
     EXPECT_EQ(CutDecimals(1.23987, 2), 1.23);
     EXPECT_EQ(CutDecimals(-1.239, 1), -1.2);
 
-    struct { double lo, hi, value, eLo, eHi; bool mended; } cases[] = {
-        {1, 2, 9, 1, 2, false},           // a good range stays
-        {4, 4, 4, 3.5, 4.5, true},        // one value
-        {1e9, -1e9, NAN, 0, 1, true},     // extremes of no data
+    struct {
+        double lo, hi, value, eLo, eHi;
+        bool mended;
+    } cases[] = {
+        {1, 2, 9, 1, 2, false},                  // a good range stays
+        {4, 4, 4, 3.5, 4.5, true},               // one value
+        {1e9, -1e9, NAN, 0, 1, true},            // extremes of no data
         {-1.8, -2.34, -1.8, -2.3, -1.3, true},   // a top pushed below the bottom
     };
     for (auto c : cases) {
@@ -107,4 +110,4 @@ TEST(GlidexTrackView, CutsMoveOnlyIXYInPlace) {
     EXPECT_EQ(small.len, 3);
 }
 
-}  // namespace
+}   // namespace

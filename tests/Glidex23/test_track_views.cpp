@@ -70,13 +70,16 @@ protected:
 TEST_F(GlidexTrackViews, ShowItemsAreOneGroupWithTheirCaptions) {
     Add(0, 20, 0, 1, 0.01f, 2);
     Show(0);
-    struct { TMenuItem* item; const char* caption; } rows[] = {
-        {g->Show_MSD_dT, "Show_(MSD-dT)"},   {g->ShowDistAutoCorr, "Show_(AutoCorr)"},
+    struct {
+        TMenuItem* item;
+        const char* caption;
+    } rows[] = {
+        {g->Show_MSD_dT, "Show_(MSD-dT)"},     {g->ShowDistAutoCorr, "Show_(AutoCorr)"},
         {g->ShowXverYgraph, "Show_(X-ver-Y)"}, {g->ShowYverIntens, "Show_(Y-ver-Int)"},
-        {g->ShowDrift, "Show_(Y-ver-Int)"},  {g->IntensityXY, "Show_(Int+XY)"},
+        {g->ShowDrift, "Show_(Y-ver-Int)"},    {g->IntensityXY, "Show_(Int+XY)"},
     };
-    TMenuItem* all[] = {g->IntensityXY, g->Show_MSD_dT, g->ShowDistAutoCorr, g->ShowXverYgraph, g->ShowYverIntens,
-                        g->ShowDrift};
+    TMenuItem* all[] = {g->IntensityXY,    g->Show_MSD_dT,    g->ShowDistAutoCorr,
+                        g->ShowXverYgraph, g->ShowYverIntens, g->ShowDrift};
     for (const auto& r : rows) {
         ASSERT_TRUE(px::test::ClickMenu(r.item));
         EXPECT_EQ(g->ShowMenu->Caption(), r.caption);   // "Show Drift" leaves the caption
@@ -133,7 +136,8 @@ TEST_F(GlidexTrackViews, IntensityAgainstYWithItsLineFit) {
     EXPECT_NEAR(offset, -350, 1e-3);
     auto cut = [](double v) { return FloatToStr(std::trunc(v * 1000) / 1000); };
     EXPECT_EQ(p->Note0.substr(0, 13), "Obj=0, Slope=");
-    EXPECT_EQ(p->Note0, "Obj=0, Slope=" + cut(m->linRegSlope) + " offSet=" + p->Note0.substr(p->Note0.find("offSet=") + 7));
+    EXPECT_EQ(p->Note0,
+              "Obj=0, Slope=" + cut(m->linRegSlope) + " offSet=" + p->Note0.substr(p->Note0.find("offSet=") + 7));
 }
 
 // Chosen after the Intensity+XY view (time along X), the view takes the ranges of its own data and
@@ -208,7 +212,7 @@ TEST_F(GlidexTrackViews, PairWithALaterPartner) {
     EXPECT_FLOAT_EQ(D(7, 5), 0.59f);
     EXPECT_EQ(D(7, 12), glidex::kMissing);   // only the partner: missing, not the old content
     EXPECT_EQ(D(7, 15), glidex::kMissing);
-    EXPECT_FLOAT_EQ(D(7, 2), 100.0f);        // only the track: its intensity
+    EXPECT_FLOAT_EQ(D(7, 2), 100.0f);   // only the track: its intensity
     EXPECT_EQ(p->graphAttr[1].first, 0);
     EXPECT_EQ(p->graphAttr[1].last, 10);
     EXPECT_EQ(p->graphAttr[3].first, 5);
@@ -277,7 +281,7 @@ TEST_F(GlidexTrackViews, MsdOfTwentyPoints) {
     }
     EXPECT_FLOAT_EQ(D(2, 1), float(1000 / m->dTime));   // lags 1 and 2 keep their weights
     EXPECT_FLOAT_EQ(D(2, 2), float(1000 / (2 * m->dTime)));
-    EXPECT_NEAR(D(2, 5), D(1, 5), 1e-3);                // fitted from lag 3
+    EXPECT_NEAR(D(2, 5), D(1, 5), 1e-3);   // fitted from lag 3
     EXPECT_NEAR(m->linRegSlope, 2, 1e-3);
     EXPECT_EQ(p->Note1, FloatToStr(TMainForm::Rounding(m->linRegSlope, 4)));
     EXPECT_EQ(p->axXlab, "dt (s)");
@@ -426,4 +430,4 @@ TEST_F(GlidexTrackViews, CoincidentFusedPointsStillDraw) {
     ExpectDrawable();
 }
 
-}  // namespace
+}   // namespace

@@ -65,7 +65,12 @@ protected:
 };
 
 TEST_F(GlidexTrackWindow, MenusAndGraphStartAsDescribed) {
-    struct { TMenuItem* item; const char* caption; const char* key; bool enabled, checked; } items[] = {
+    struct {
+        TMenuItem* item;
+        const char* caption;
+        const char* key;
+        bool enabled, checked;
+    } items[] = {
         {g->GraphSettings, "Graph Settings", "Ctrl+Q", true, false},
         {g->SaveDataAsTXT, "Save Data as TXT", "", true, false},
         {g->RemoveEndsM, "Remove Ends", "", true, false},
@@ -323,7 +328,7 @@ TEST_F(GlidexTrackWindow, SelectionKeysAndZoom) {
     EXPECT_EQ(g->lastSelected, 5);
     px::test::PressKey(g, VK_DOWN);
     px::test::PressKey(g, VK_DOWN);
-    EXPECT_EQ(g->lastSelected, 3);   // not below firstSelected + 2
+    EXPECT_EQ(g->lastSelected, 3);    // not below firstSelected + 2
     EXPECT_EQ(m->pointThresh, 102);   // Up four times, Down twice in the main window
 
     px::test::ClickMenu(g->AutoYscale);   // ranges stay as zoomed
@@ -480,8 +485,16 @@ TEST_F(GlidexTrackWindow, ThresholdKeysAndRefusals) {
 }
 
 TEST_F(GlidexTrackWindow, BrowsingSkipsUnselectedTracks) {
-    struct Step { bool next; int cur; bool shown; };
-    struct Case { std::vector<bool> selected; int start; std::vector<Step> steps; } cases[] = {
+    struct Step {
+        bool next;
+        int cur;
+        bool shown;
+    };
+    struct Case {
+        std::vector<bool> selected;
+        int start;
+        std::vector<Step> steps;
+    } cases[] = {
         {{false, true, false, true, false}, 1, {{true, 3, true}, {true, 4, false}, {false, 3, true}}},
         {{true, false, true}, 2, {{false, 1, false}, {false, 0, true}}},
         {{true}, 0, {{true, 0, true}, {false, 0, true}}},
@@ -511,4 +524,4 @@ TEST_F(GlidexTrackWindow, BrowsingSkipsUnselectedTracks) {
     }
 }
 
-}  // namespace
+}   // namespace

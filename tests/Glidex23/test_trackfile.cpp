@@ -35,8 +35,8 @@ namespace {
 using pxitest::Words;
 
 // A 2022 record: time, I, X, Y given point by point as (t, i, x, y).
-Bytes Rec2022(int first, int kind, const std::vector<float>& t, const std::vector<float>& i, const std::vector<float>& x,
-              const std::vector<float>& y) {
+Bytes Rec2022(int first, int kind, const std::vector<float>& t, const std::vector<float>& i,
+              const std::vector<float>& x, const std::vector<float>& y) {
     return Words().I(2022).I(std::int64_t(i.size())).I(first).I(kind).Fs(t).Fs(i).Fs(x).Fs(y).b;
 }
 Bytes Rec2016(float dt, float n, float first, const std::vector<float>& i, const std::vector<float>& x,
@@ -99,7 +99,7 @@ struct Table {
 
 TEST(GlidexTrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
     Table t;
-    t.spots[0].dT = 7;  // a reused record: a 2022 record carries no interval
+    t.spots[0].dT = 7;   // a reused record: a 2022 record carries no interval
     // Two records of 12,000 points: the surplus of every column is skipped, so the second reads right.
     Words w;
     for (int r = 0; r < 2; ++r) {
@@ -129,7 +129,7 @@ TEST(GlidexTrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {
         EXPECT_FALSE(s.fastMoving);
         EXPECT_EQ(s.intRatio, 85.0f);
         EXPECT_EQ(s.dT, 0.0f);
-        EXPECT_EQ(s.mob[100], s.mob[100]);  // filled (not NaN)
+        EXPECT_EQ(s.mob[100], s.mob[100]);   // filled (not NaN)
     }
     EXPECT_FALSE(t[0].red);
     EXPECT_TRUE(t[1].red);
@@ -169,7 +169,7 @@ TEST(GlidexTrackFileRead, HalvesOfEachFileAreGreenThenRed) {
     for (int m : {1, 2, 3, 5}) {
         SCOPED_TRACE(m);
         Table t;
-        t.objNum = 4;  // appended: the earlier tracks keep their colour
+        t.objNum = 4;   // appended: the earlier tracks keep their colour
         t.Read(Words().Raw(Records2022(m, 2)).b);
         ASSERT_EQ(t.objNum, 4 + m);
         for (int k = 0; k < m; ++k) EXPECT_EQ(t[4 + k].red, k >= (m + 1) / 2) << k;
@@ -195,7 +195,7 @@ TEST(GlidexTrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
     EXPECT_EQ(Points(t[0].time, 3), (std::vector<float>{float(0.05 * 8), float(0.05 * 9), float(0.05 * 10)}));
     EXPECT_EQ(Points(t[0].I, 3), (std::vector<float>{100, 110, 120}));
     EXPECT_FLOAT_EQ(t[0].intens, 110);
-    EXPECT_EQ(t[1].dT, 0.0f);       // not finite
+    EXPECT_EQ(t[1].dT, 0.0f);   // not finite
     EXPECT_EQ(t[1].len, 0);
     EXPECT_EQ(t[1].intens, 0.0f);   // no points: 0, not 0/0
     EXPECT_EQ(t[2].dT, 0.0f);       // beyond the truncation
@@ -214,13 +214,15 @@ TEST(GlidexTrackFileRead, Heads2016AndLaterTagsOfAnotherLayout) {
 TEST(GlidexTrackFileRead, CutRecordsKeepOnlyTheWholePointsTheFileHolds) {
     const Bytes whole = Rec2022(0, 0, {0}, {1}, {2}, {3});
     // A cut 2022 record of 3 points from frame 5: time, I and X whole, Y only `ys` values.
-    auto cut2022 = [](std::vector<float> ys) { return Words().I(2022).I(3).I(5).I(0).Fs({0, 1, 2}).Fs({50, 51, 52}).Fs({7, 8, 9}).Fs(ys).b; };
-    Words big;  // 12,000 points, cut in the skipped part of the Y column
+    auto cut2022 = [](std::vector<float> ys) {
+        return Words().I(2022).I(3).I(5).I(0).Fs({0, 1, 2}).Fs({50, 51, 52}).Fs({7, 8, 9}).Fs(ys).b;
+    };
+    Words big;   // 12,000 points, cut in the skipped part of the Y column
     big.I(2022).I(12000).I(0).I(0).Same(12000, 0.5f).Same(12000, 60).Same(12000, 1).Same(11000, 2);
     struct Case {
         const char* name;
         Bytes tail;
-        int len;  // points of the second track; 0: no second track
+        int len;   // points of the second track; 0: no second track
         std::vector<float> Y;
         bool l2016 = false;
     };
@@ -228,7 +230,11 @@ TEST(GlidexTrackFileRead, CutRecordsKeepOnlyTheWholePointsTheFileHolds) {
         {"cut in the Y column", cut2022({30, 31}), 2, {30, 31}},
         {"cut after the X column", cut2022({}), 0, {}},
         {"cut in the time column", Words().I(2022).I(3).I(5).I(0).Fs({0, 1}).b, 0, {}},
-        {"2016 cut in the Y column", Words().I(2016).I(0).F(0).F(0).F(0).F(3).F(5).Fs({50, 51, 52, 7, 8, 9, 30}).b, 1, {30}, true},
+        {"2016 cut in the Y column",
+         Words().I(2016).I(0).F(0).F(0).F(0).F(3).F(5).Fs({50, 51, 52, 7, 8, 9, 30}).b,
+         1,
+         {30},
+         true},
         {"10,000 whole points of 12,000", big.b, 10000, std::vector<float>(10000, 2.0f)},
         {"head cut after n", Words().I(2022).I(2).b, 0, {}},
         {"tag alone", Words().I(2022).b, 0, {}},
@@ -248,12 +254,12 @@ TEST(GlidexTrackFileRead, CutRecordsKeepOnlyTheWholePointsTheFileHolds) {
         ASSERT_EQ(t.objNum, tracks);
         EXPECT_EQ(t[0].len, 1);
         EXPECT_EQ(t[0].Y[0], 3.0f);
-        EXPECT_EQ(t[1].len, c.len > 0 ? c.len : 0);  // an unused record stays empty
+        EXPECT_EQ(t[1].len, c.len > 0 ? c.len : 0);   // an unused record stays empty
         if (c.len == 0) continue;
         EXPECT_EQ(Points(t[1].Y, c.len), c.Y);
         EXPECT_EQ(t[1].first, 5 * (c.len < 10000));
         EXPECT_EQ(t[1].I[0], c.len < 10000 ? 50.0f : 60.0f);
-        EXPECT_EQ(t[1].Z[c.len], 0.0f);  // the padding past the points
+        EXPECT_EQ(t[1].Z[c.len], 0.0f);   // the padding past the points
         EXPECT_FLOAT_EQ(t[1].intens, c.len == 2 ? 50.5f : c.len == 1 ? 50.0f : 60.0f);
     }
     // The message names the file.
@@ -302,7 +308,7 @@ TEST(GlidexTrackFileRead, TableTakesOneTrackBeyondTheLimitAndThenNoMore) {
     EXPECT_EQ(t.objNum, 100001);
     EXPECT_FALSE(t[99999].red);
     EXPECT_TRUE(t[100000].red);
-    EXPECT_EQ(t[100001].len, 0);  // never filled
+    EXPECT_EQ(t[100001].len, 0);   // never filled
     r = t.Read(Records2022(5, 3));
     EXPECT_EQ(r.end, TrackFileEnd::Overflow);
     EXPECT_EQ(r.records, 0);
@@ -356,7 +362,7 @@ TEST(GlidexTrackFileRead, GeneratedFilesOfBothLayoutsAndKind8ReadBackWithTheirTr
         Table t;
         const glidex::TrackFileResult r = t.Read(ReadBytes(path));
         ASSERT_EQ(t.objNum, 4);
-        const bool threeD = layout == pxi::Layout::L2022;  // kind 8 exists in 2022 records only
+        const bool threeD = layout == pxi::Layout::L2022;   // kind 8 exists in 2022 records only
         EXPECT_EQ(r.useZ, threeD);
         EXPECT_EQ(Points(t[3].X, 30), want[3].x);
         EXPECT_EQ(Points(threeD ? t[3].Z : t[3].I, 30), want[3].intensity);
@@ -392,7 +398,7 @@ struct BlockHook {
     ~BlockHook() { glidex::SetPointBlockHook(nullptr); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(GlidexPointStorage, ASetLiesInFewBlocksOfSeparateArraysAndIsLetGoWithTheNextSet) {
     const long before = glidex::PointBlocksAlive();
@@ -419,7 +425,8 @@ TEST(GlidexPointStorage, ASetLiesInFewBlocksOfSeparateArraysAndIsLetGoWithTheNex
             glidex::SPOT& s = t[r];
             const float* arrays[] = {s.I, s.X, s.Y, s.Z, s.iRed, s.mob, s.time};
             for (int a = 0; a < 7; ++a)
-                for (int p = 0; p < 150 + glidex::kPointPad; ++p) ASSERT_EQ(arrays[a][p], value(r, a, p)) << r << " " << a;
+                for (int p = 0; p < 150 + glidex::kPointPad; ++p)
+                    ASSERT_EQ(arrays[a][p], value(r, a, p)) << r << " " << a;
             glidex::SpotMsdDlat_um2PerT(s, msd.data(), dl.data(), t.settings.MsdInterval(), t.settings);
             const int w = glidex::MsdWindowPoints(s.len);
             ASSERT_EQ(s.keptMsd.msd_um2.size(), std::size_t(w));
@@ -451,8 +458,9 @@ TEST(GlidexPointStorage, ASetReadAfterAnotherStartsFromZeroedPoints) {
     // Kind-8 records fill every array but mob's padding; the next set is two-dimensional and
     // fills neither Z nor any padding, which must read 0 in memory the first set used.
     Words w;
-    for (int r = 0; r < 2000; ++r) w.Raw(Rec2022(r, 8, std::vector<float>(60, 1.0f), std::vector<float>(60, 2.0f),
-                                                 std::vector<float>(60, 3.0f), std::vector<float>(60, 4.0f)));
+    for (int r = 0; r < 2000; ++r)
+        w.Raw(Rec2022(r, 8, std::vector<float>(60, 1.0f), std::vector<float>(60, 2.0f), std::vector<float>(60, 3.0f),
+                      std::vector<float>(60, 4.0f)));
     Table t;
     t.Read(w.b);
     ASSERT_EQ(t.objNum, 2000);
@@ -464,7 +472,8 @@ TEST(GlidexPointStorage, ASetReadAfterAnotherStartsFromZeroedPoints) {
     ASSERT_EQ(t.objNum, 2000);
     for (int r = 0; r < 2000; ++r) {
         for (int p = 0; p < 60 + glidex::kPointPad; ++p) ASSERT_EQ(t[r].Z[p], 0.0f) << r << " " << p;
-        for (const float* a : {t[r].I.get(), t[r].X.get(), t[r].Y.get(), t[r].iRed.get(), t[r].mob.get(), t[r].time.get()})
+        for (const float* a :
+             {t[r].I.get(), t[r].X.get(), t[r].Y.get(), t[r].iRed.get(), t[r].mob.get(), t[r].time.get()})
             for (int p = 60; p < 60 + glidex::kPointPad; ++p) ASSERT_EQ(a[p], 0.0f) << r << " " << p;
     }
 }
@@ -543,11 +552,10 @@ TEST(GlidexTrackFileWrite, OneRecordPerGoodAndSelectedTrackByteForByte) {
     EXPECT_EQ(glidex::WriteGoodSelected2016(f, spots.get(), 3, &written), pxi::Status::Ok);
     std::fclose(f);
     EXPECT_EQ(written, 1);
-    const Bytes want = {0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                        0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0xA0, 0x40,
-                        0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xB4, 0x42,
-                        0x00, 0x00, 0xC0, 0x3F, 0xCD, 0xCC, 0xCC, 0x3F,
-                        0x00, 0x00, 0x00, 0x40, 0x66, 0x66, 0x06, 0x40};
+    const Bytes want = {0xE0, 0x07, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0,
+                        0,    0,    0,    0,    0,    0,    0,    0x00, 0x00, 0x00, 0x40, 0x00, 0x00,
+                        0xA0, 0x40, 0x00, 0x00, 0xC8, 0x42, 0x00, 0x00, 0xB4, 0x42, 0x00, 0x00, 0xC0,
+                        0x3F, 0xCD, 0xCC, 0xCC, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x66, 0x66, 0x06, 0x40};
     EXPECT_EQ(ReadBytes(path), want);
 }
 
@@ -588,7 +596,7 @@ TEST_F(GlidexFiles, OpenNewFilesFormOneSetWithHalvesPerFile) {
     EXPECT_FALSE(M->format2022);
     EXPECT_EQ(M->curSpot, 0);
     EXPECT_FALSE(M->dualsDone);
-    EXPECT_FLOAT_EQ(float(M->maxTimeSec), 0.03f);  // reset by the new set
+    EXPECT_FLOAT_EQ(float(M->maxTimeSec), 0.03f);   // reset by the new set
 
     // Adding keeps the set; a missing file is reported and the others are still read.
     px::test::Host().ExpectOpenMany({dir + "/missing.pxi", a}).ExpectMessage("Can not open file");
@@ -608,7 +616,8 @@ TEST_F(GlidexFiles, RefusedAndStoppedFilesSayWhy) {
     M->OpenNewFileClick(nullptr);
     ASSERT_EQ(M->objNum, 2);
     const char* old = "OLD FORMAT => use OLDER Glidex to convert this file, Aborting";
-    for (const auto& [name, bytes] : {std::pair<const char*, Bytes>{"empty.pxi", {}}, {"zero.pxi", Words().I(0).I(1).b}}) {
+    for (const auto& [name, bytes] :
+         {std::pair<const char*, Bytes>{"empty.pxi", {}}, {"zero.pxi", Words().I(0).I(1).b}}) {
         SCOPED_TRACE(name);
         const std::string path = File(name, bytes);
         M->objNum = 2;
@@ -643,21 +652,27 @@ TEST_F(GlidexFiles, DamagedFilesKeepWhatTheyHoldAndSaveNothingMore) {
     struct Case {
         const char* name;
         Bytes bytes;
-        std::vector<int> lens;  // points of the tracks kept
+        std::vector<int> lens;   // points of the tracks kept
     };
     const Case cases[] = {
-        {"cut inside the last record", Words().Raw(Records2022(3, 4)).I(2022).I(4).I(9).I(0).Fs({0, 0.03f, 0.06f, 0.09f, 7}).b,
+        {"cut inside the last record",
+         Words().Raw(Records2022(3, 4)).I(2022).I(4).I(9).I(0).Fs({0, 0.03f, 0.06f, 0.09f, 7}).b,
          {4, 4, 4}},
-        {"2022 record of 2,000,000,000 points in 80 bytes", Words().I(2022).I(2000000000).I(0).I(0).Same(16, 1.5f).b, {}},
-        {"2016 record of 10^9 points in 80 bytes", Words().I(2016).I(0).F(0.03f).F(0).F(0).F(1e9f).F(0).Same(13, 2).b, {}},
-        {"cut in the Y column", Words().Raw(Records2022(2, 3)).I(2022).I(3).I(7).I(0).Fs({0, 1, 2, 80, 81, 82, 4, 5, 6, 9, 8}).b,
+        {"2022 record of 2,000,000,000 points in 80 bytes",
+         Words().I(2022).I(2000000000).I(0).I(0).Same(16, 1.5f).b,
+         {}},
+        {"2016 record of 10^9 points in 80 bytes",
+         Words().I(2016).I(0).F(0.03f).F(0).F(0).F(1e9f).F(0).Same(13, 2).b,
+         {}},
+        {"cut in the Y column",
+         Words().Raw(Records2022(2, 3)).I(2022).I(3).I(7).I(0).Fs({0, 1, 2, 80, 81, 82, 4, 5, 6, 9, 8}).b,
          {3, 3, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string in = File("damaged.pxi", c.bytes), out = dir + "/saved.pxi";
         fs::remove(out);
-        ASSERT_NE(pxi::DecodeBytes(c.bytes).report.status, pxi::Status::Ok);  // the codec (and pxi-info) call it cut
+        ASSERT_NE(pxi::DecodeBytes(c.bytes).report.status, pxi::Status::Ok);   // the codec (and pxi-info) call it cut
         host.ExpectOpen(in).ExpectMessage("Track file cut short => reading stopped: " + in);
         M->OpenNewFileClick(nullptr);
         ASSERT_EQ(M->objNum, int(c.lens.size()));
@@ -746,7 +761,7 @@ TEST_F(GlidexFiles, SavedTracksReadBackAs2016) {
 TEST_F(GlidexFiles, FailedSaveKeepsTheEarlierFile) {
     TMainForm* M = MainForm;
     auto& host = px::test::Host();
-    Words w;  // one track of 10,000 points: 120 kB of records
+    Words w;   // one track of 10,000 points: 120 kB of records
     w.I(2022).I(10000).I(0).I(0).Same(40000, 1.5f);
     host.ExpectOpen(File("big.pxi", w.b));
     M->OpenNewFileClick(nullptr);
@@ -765,10 +780,10 @@ TEST_F(GlidexFiles, FailedSaveKeepsTheEarlierFile) {
     M->SaveDataClick(nullptr);
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(ReadBytes(out), (Bytes{1, 2, 3}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // no temporary file
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);   // no temporary file
 
     host.ExpectSave(dir + "/no/such/folder/x.pxi").ExpectMessage("Can not open file to write data");
     M->SaveDataClick(nullptr);
 }
 
-}  // namespace
+}   // namespace

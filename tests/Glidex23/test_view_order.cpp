@@ -105,7 +105,7 @@ TEST_F(GlidexViewOrder, CaptionGoesBackToTheFileAfterTheAutocorrelation) {
 // does not stay behind for the next view.
 TEST_F(GlidexViewOrder, RememberedCurvesStayWhatViewsLeaveGoes) {
     Load();
-    auto row = [](float (*m)[TMainForm::kRowLen], int r) { return std::vector<float>(m[r], m[r] + TMainForm::kRowLen); };
+    auto row = [](float(*m)[TMainForm::kRowLen], int r) { return std::vector<float>(m[r], m[r] + TMainForm::kRowLen); };
     const std::vector<float> zero(TMainForm::kRowLen, 0.0f);
     // Left: the Dlat distribution kept in row 3, shown (curve 3) beside the intensity distribution.
     const std::vector<float> dlat = row(f->leftData, 1);
@@ -154,7 +154,7 @@ TEST_F(GlidexViewOrder, RefusedViewShowsEmptyAxesWithItsReason) {
     EXPECT_EQ(curvePixels, 0);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -174,7 +174,7 @@ void WritePairs(const std::string& path, double speed_umPerS, float dim) {
     ASSERT_EQ(glidex::synth::WriteTrackFiles(path, "", specs, 3, pxi::Layout::L2022), pxi::Status::Ok);
 }
 
-}  // namespace
+}   // namespace
 
 // The ratio-over-speed view's refusal says what the tracks it is drawn from lack, right after each
 // action that changes them.

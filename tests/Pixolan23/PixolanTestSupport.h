@@ -133,4 +133,4 @@ protected:
     }
 };
 
-}  // namespace pxtest
+}   // namespace pxtest

@@ -37,4 +37,4 @@ struct SfdaTables {
     pxsfda::Maps maps;
 };
 
-}  // namespace pxtest
+}   // namespace pxtest

@@ -21,4 +21,4 @@ inline std::vector<WORD> GaussSpotImage(int w, int h, double cx, double cy, doub
     return im;
 }
 
-}  // namespace pxtest
+}   // namespace pxtest

@@ -44,19 +44,34 @@ TEST_F(Area, ConstructionMenusAndGraph) {
     EXPECT_EQ(a.bleachRate, 0.02);
     EXPECT_EQ(a.ticksX, a.ClientWidth / 40);
 
-    const struct { TMenuItem* item; const char* caption; TShortCut sc; bool checked; } items[] = {
-        {a.SaveBmp, "Save Graph as Bmp", 0, false}, {a.Print, "Print Graph", ShortCut('P', ssCtrl), false},
+    const struct {
+        TMenuItem* item;
+        const char* caption;
+        TShortCut sc;
+        bool checked;
+    } items[] = {
+        {a.SaveBmp, "Save Graph as Bmp", 0, false},
+        {a.Print, "Print Graph", ShortCut('P', ssCtrl), false},
         {a.SetAxis, "Set Graph Params", ShortCut('Q', ssCtrl), false},
-        {a.ShowIntens, "Show Intens", 0, true}, {a.ShowXY, "Show XY coor", 0, false},
-        {a.ShowGreenRedVel, "Show Green/Red+Vel", 0, false}, {a.ShowRMSDverTime, "Distance from origin", 0, false},
-        {a.MSDver_dT, "MSD and Dlat (dT)", 0, false}, {a.ShowIntXY, "Show Int+XY", 0, false},
-        {a.Show1ver2, "Show 1 vers 2", 0, false}, {a.FirstDeriv, "FirstDeriv", ShortCut(VK_F10, {}), false},
-        {a.ShowStageXYZ, "Show Stage XYZ ", 0, false}, {a.Med5pt, "Median 5pt", ShortCut(VK_F5, {}), false},
-        {a.Demp5, "Smoothing 5", ShortCut(VK_F9, {}), false}, {a.ShowAbsVals, "Show Abs. Vals", 0, true},
-        {a.AutoScaling, "AutoScaling (Y)", 0, true}, {a.SubtractGreenRed, "Sub 8% CrossTalk", 0, false},
-        {a.SetMSDfitLen, "MSD fit length (20)", 0, false}, {a.CalcKdiff, "Calculate Dlat", ShortCut('K', ssCtrl), false},
+        {a.ShowIntens, "Show Intens", 0, true},
+        {a.ShowXY, "Show XY coor", 0, false},
+        {a.ShowGreenRedVel, "Show Green/Red+Vel", 0, false},
+        {a.ShowRMSDverTime, "Distance from origin", 0, false},
+        {a.MSDver_dT, "MSD and Dlat (dT)", 0, false},
+        {a.ShowIntXY, "Show Int+XY", 0, false},
+        {a.Show1ver2, "Show 1 vers 2", 0, false},
+        {a.FirstDeriv, "FirstDeriv", ShortCut(VK_F10, {}), false},
+        {a.ShowStageXYZ, "Show Stage XYZ ", 0, false},
+        {a.Med5pt, "Median 5pt", ShortCut(VK_F5, {}), false},
+        {a.Demp5, "Smoothing 5", ShortCut(VK_F9, {}), false},
+        {a.ShowAbsVals, "Show Abs. Vals", 0, true},
+        {a.AutoScaling, "AutoScaling (Y)", 0, true},
+        {a.SubtractGreenRed, "Sub 8% CrossTalk", 0, false},
+        {a.SetMSDfitLen, "MSD fit length (20)", 0, false},
+        {a.CalcKdiff, "Calculate Dlat", ShortCut('K', ssCtrl), false},
         {a.CutTrack, "Cut Selected Part", ShortCut('L', ssCtrl), false},
-        {a.Calc31ratio, "Calc 3 / 1 ratio", ShortCut('R', ssCtrl), false}, {a.TrackBead, "TrackBead", 0, false},
+        {a.Calc31ratio, "Calc 3 / 1 ratio", ShortCut('R', ssCtrl), false},
+        {a.TrackBead, "TrackBead", 0, false},
     };
     for (const auto& e : items) {
         EXPECT_EQ(String(e.item->Caption), e.caption);
@@ -64,8 +79,8 @@ TEST_F(Area, ConstructionMenusAndGraph) {
         EXPECT_EQ(bool(e.item->Checked), e.checked) << e.caption;
     }
     EXPECT_FALSE(a.StretchGraph->Enabled);
-    for (TMenuItem* r : {a.ShowIntens, a.ShowXY, a.ShowGreenRedVel, a.ShowRMSDverTime, a.MSDver_dT, a.ShowIntXY,
-                         a.Show1ver2})
+    for (TMenuItem* r :
+         {a.ShowIntens, a.ShowXY, a.ShowGreenRedVel, a.ShowRMSDverTime, a.MSDver_dT, a.ShowIntXY, a.Show1ver2})
         EXPECT_TRUE(r->RadioItem);
 
     const TPxgraph& g = G();
@@ -102,9 +117,9 @@ TEST_F(Area, RecordLengthAndIntensityRows) {
     EXPECT_EQ(G().lastXval, 9998);
     EXPECT_FLOAT_EQ(A().data[3][0], 120);
     EXPECT_FLOAT_EQ(A().data[5][0], 0.12f);
-    EXPECT_EQ(A().data[5][5], 0);          // divisor 0
-    EXPECT_EQ(A().data[6][0], 0);          // divisor below 0
-    EXPECT_FLOAT_EQ(A().data[6][1], 0);    // divisor 0
+    EXPECT_EQ(A().data[5][5], 0);         // divisor 0
+    EXPECT_EQ(A().data[6][0], 0);         // divisor below 0
+    EXPECT_FLOAT_EQ(A().data[6][1], 0);   // divisor 0
     EXPECT_EQ(G().OutputCanvas, A().Canvas);
     EXPECT_EQ(G().lastXaxVal, MainForm->Ftime);
 }
@@ -398,4 +413,4 @@ TEST_F(Area, MsdFitLengthInput) {
     EXPECT_EQ(A().MSDfitLen, 500);
 }
 
-}  // namespace
+}   // namespace

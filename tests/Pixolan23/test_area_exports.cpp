@@ -369,7 +369,10 @@ TEST_F(AreaLinks, CutRefusedWhenTheDataIsNotReady) {
     Select(10, 20);
     const std::function<void()> unready[] = {
         [] { MainForm->spotOpen = false; },
-        [&] { a.ShowXY->Checked = false; a.ShowIntens->Checked = true; },
+        [&] {
+            a.ShowXY->Checked = false;
+            a.ShowIntens->Checked = true;
+        },
         [] { SpotForm->SavePXIfile->Enabled = false; },
     };
     for (const auto& make : unready) {
@@ -405,7 +408,7 @@ protected:
             b.left.assign(frames, 1);
             b.right.assign(frames, 3);   // 2 wide
             b.top.assign(frames, 2);
-            b.bot.assign(frames, 3);     // 1 high
+            b.bot.assign(frames, 3);   // 1 high
         }
         m.bead[cur].top[0] = -4;
         m.bead[cur].left[1] = 9;
@@ -456,4 +459,4 @@ TEST_F(AreaBead, FullCourseStaysInsideTheRowsAndAnEmptyOneShowsNothing) {
     a.FormPaint(nullptr);
 }
 
-}  // namespace
+}   // namespace

@@ -353,4 +353,4 @@ TEST_F(AreaUse, FitLengthAndBleachRateSettings) {
     EXPECT_EQ(String(a.SetBleachRate->Caption), "Bleach Rate (0.5)");
 }
 
-}  // namespace
+}   // namespace

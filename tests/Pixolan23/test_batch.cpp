@@ -344,10 +344,8 @@ TEST_F(CommandLine, NoTrackFoundWritesNothingSaysSoAndEndsWithStatusOne) {
         EXPECT_NE(err.find(r + ": No tracks found: nothing written\n"), std::string::npos) << err;
         for (const String& n : Host().Notices())   // printed once, not again as an on-image message
             EXPECT_EQ(n.find("No tracks found"), std::string::npos) << n;
-        if (earlierFile)
-            EXPECT_EQ(pxtest::ReadBytes(pxiPath), (std::vector<std::uint8_t>{1, 2, 3, 4}));
-        else
-            EXPECT_FALSE(fs::exists(pxiPath));
+        if (earlierFile) EXPECT_EQ(pxtest::ReadBytes(pxiPath), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+        else EXPECT_FALSE(fs::exists(pxiPath));
         EXPECT_TRUE(Application->Terminated);
         EXPECT_EQ(MainForm->exitStatus, 1);
         fs::remove(pxiPath);
@@ -399,4 +397,4 @@ TEST_F(CommandLine, ATrackFileThatCannotBeWrittenEndsWithStatusOne) {
     fs::remove_all(pxiPath);
 }
 
-}  // namespace
+}   // namespace

@@ -19,14 +19,14 @@ TEST(BatchNames, SuffixOfSettingsLinkingAndChannel) {
         {"/data/cell7.pxR", true, true, "/data/cell7-R5L20q10c300-LR.pxi"},
         {"/data/cell7.pxv", true, true, "/data/cell7-R5L20q10c300-L.pxi"},
         {"/data/cell7.pxv", false, true, "/data/cell7-R5L20q10c300.pxi"},
-        {"/data/cell7.pxg", true, true, "/data/cell7-R5L20q10c300-L.pxi"},       // case matters
-        {"/data/cell7.pxG", true, false, "/data/cell7-R5L20q10c300-L.pxi"},      // second build
+        {"/data/cell7.pxg", true, true, "/data/cell7-R5L20q10c300-L.pxi"},    // case matters
+        {"/data/cell7.pxG", true, false, "/data/cell7-R5L20q10c300-L.pxi"},   // second build
         {"/data/cell7.pxR", false, false, "/data/cell7-R5L20q10c300.pxi"},
-        {"/data/cell7", true, true, "/data/cell7-R5L20q10c300-L.pxi"},           // no extension
-        {"/data/run.G2/cell7", false, true, "/data/run.G2/cell7-R5L20q10c300.pxi"},  // dotted folder
-        {"/data/a.b.pxG", false, true, "/data/a.b-R5L20q10c300G.pxi"},           // last dot counts
-        {"cell7.pxG", false, true, "cell7-R5L20q10c300G.pxi"},                   // no folder
-        {"/data/c.G", false, true, "/data/c-R5L20q10c300.pxi"},                  // too short for a letter
+        {"/data/cell7", true, true, "/data/cell7-R5L20q10c300-L.pxi"},                // no extension
+        {"/data/run.G2/cell7", false, true, "/data/run.G2/cell7-R5L20q10c300.pxi"},   // dotted folder
+        {"/data/a.b.pxG", false, true, "/data/a.b-R5L20q10c300G.pxi"},                // last dot counts
+        {"cell7.pxG", false, true, "cell7-R5L20q10c300G.pxi"},                        // no folder
+        {"/data/c.G", false, true, "/data/c-R5L20q10c300.pxi"},                       // too short for a letter
     };
     const pxbatch::TrackSettings s{5, 20, 10, 300};
     for (const Case& c : cases) {
@@ -63,14 +63,14 @@ TEST(BatchNames, SingleFluorophoreTables) {
         {"/rec/cell1.pxv", SfdaTest::P, defaults, "/rec/cell1-Ptest15w10thr10.txt"},
         {"/rec/cell1.pxv", SfdaTest::MS, defaults, "/rec/cell1-MStest15w10thr10.txt"},
         {"/rec/a.pxG", SfdaTest::P, ped20, "/rec/a-Ptest20w10thr10.txt"},
-        {"/rec/a.pxG", SfdaTest::S, ped20, "/rec/a-Stest15w10thr10.txt"},     // only the test's own threshold
+        {"/rec/a.pxG", SfdaTest::S, ped20, "/rec/a-Stest15w10thr10.txt"},   // only the test's own threshold
         {"/rec/b.pxR", SfdaTest::S, wind7, "/rec/b-Stest15w7thr10.txt"},
         {"/rec/b.pxR", SfdaTest::MS, wind7, "/rec/b-MStest15w7thr10.txt"},
         {"/rec/c.pxv", SfdaTest::S, other, "/rec/c-Stest40w3thr125.txt"},
         {"/rec/c.pxv", SfdaTest::P, other, "/rec/c-Ptest8w3thr125.txt"},
         {"/rec/c.pxv", SfdaTest::MS, other, "/rec/c-MStest99w3thr125.txt"},
-        {"/rec/cell1", SfdaTest::S, defaults, "/rec/cell1-Stest15w10thr10.txt"},             // no extension
-        {"/rec/day.2/cell1", SfdaTest::S, defaults, "/rec/day.2/cell1-Stest15w10thr10.txt"},  // dotted folder
+        {"/rec/cell1", SfdaTest::S, defaults, "/rec/cell1-Stest15w10thr10.txt"},               // no extension
+        {"/rec/day.2/cell1", SfdaTest::S, defaults, "/rec/day.2/cell1-Stest15w10thr10.txt"},   // dotted folder
         {"/rec/day.2/cell1.pxv", SfdaTest::P, defaults, "/rec/day.2/cell1-Ptest15w10thr10.txt"},
         {"/rec/cell1.raw.pxv", SfdaTest::S, defaults, "/rec/cell1.raw-Stest15w10thr10.txt"},
     };
@@ -84,9 +84,9 @@ TEST(PassMessages, EachKindOnceCountingItsItems) {
     pxbatch::PassMessages m("frames");
     EXPECT_TRUE(m.Empty());
     for (long long f = 1; f <= 280; ++f) m.Add("Too few objects on image", f);
-    m.Add("Too few objects on image", 280);             // the same frame again
+    m.Add("Too few objects on image", 280);   // the same frame again
     m.Add("BAD LINK sp=2", 3, "BAD LINK");
-    m.Add("BAD LINK sp=7", 9, "BAD LINK");              // differs in its numbers only: the same message
+    m.Add("BAD LINK sp=7", 9, "BAD LINK");   // differs in its numbers only: the same message
     m.Add("Can not Open File for Writing", 5, {}, false, 2);
     m.Add("Can not Open File for Writing", 1, {}, false, 2);   // items in any order
     m.Add("Too many bins", 4, {}, false, 2);
@@ -125,4 +125,4 @@ TEST(PassMessages, EachMessageNamesItsItems) {
     EXPECT_EQ(shown[3].text, "Too few objects (6 records)");
 }
 
-}  // namespace
+}   // namespace

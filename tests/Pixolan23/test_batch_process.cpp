@@ -30,7 +30,8 @@ std::string Quoted(const std::string& s) {
 // Runs the program offscreen with the arguments; its standard error goes to a file beside the record.
 ProcessRun RunProgram(const std::string& args) {
     const std::string errPath = pxtest::TmpPath("process.err");
-    const std::string cmd = "QT_QPA_PLATFORM=offscreen " + Quoted(PX_PIXOLAN23_EXE) + " " + args + " 2>" + Quoted(errPath);
+    const std::string cmd =
+        "QT_QPA_PLATFORM=offscreen " + Quoted(PX_PIXOLAN23_EXE) + " " + args + " 2>" + Quoted(errPath);
     ProcessRun r;
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -126,4 +127,4 @@ TEST(BatchProcess, AHugeWholeNumberKeepsTheSettingAndTheRunGoesOn) {
     EXPECT_NE(r.out.find("L20q10c300"), std::string::npos) << r.out;
 }
 
-}  // namespace
+}   // namespace

@@ -60,4 +60,4 @@ inline std::string RefusedScaleRecord(const std::string& name) {
     return path;
 }
 
-}  // namespace pxtest
+}   // namespace pxtest

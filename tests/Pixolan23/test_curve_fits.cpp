@@ -396,4 +396,4 @@ TEST(CurveFits, BleachCorrection) {
     EXPECT_FLOAT_EQ(r2[10], float(r1[10] + 800 - 800 * std::exp(-0.02 * 5)));
 }
 
-}  // namespace
+}   // namespace

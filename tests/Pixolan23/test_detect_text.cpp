@@ -29,7 +29,7 @@ std::string Text(Fn&& fn) {
     return out.str();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(DetectStepping, TableOfCases) {
     struct Case {
@@ -40,18 +40,19 @@ TEST(DetectStepping, TableOfCases) {
         bool wantShow;
     };
     const Case cases[] = {
-        {{}, 0, false, 0, false},                                    // empty: Prev does nothing
-        {{}, 0, true, 0, false},                                     // empty: Next does nothing
-        {{true, false, false, false, false, true}, 5, false, 0, true},   // Prev from 5 shows 0
-        {{true, false, false, false, false, true}, 0, false, 0, false},  // Prev again: nothing
-        {{false, false, false, true}, 0, true, 3, true},             // only the last above: Next shows it
-        {{true, true, false, false}, 1, true, 3, false},             // all later below: stops on the last
-        {{true, true, false, false}, 3, true, 3, false},             // at the end: nothing
-        {{false, false, true}, 2, false, 0, false},                  // none before above: stops on 0
+        {{}, 0, false, 0, false},                                         // empty: Prev does nothing
+        {{}, 0, true, 0, false},                                          // empty: Next does nothing
+        {{true, false, false, false, false, true}, 5, false, 0, true},    // Prev from 5 shows 0
+        {{true, false, false, false, false, true}, 0, false, 0, false},   // Prev again: nothing
+        {{false, false, false, true}, 0, true, 3, true},                  // only the last above: Next shows it
+        {{true, true, false, false}, 1, true, 3, false},                  // all later below: stops on the last
+        {{true, true, false, false}, 3, true, 3, false},                  // at the end: nothing
+        {{false, false, true}, 2, false, 0, false},                       // none before above: stops on 0
     };
     for (const Case& c : cases) {
         const std::vector<PIX> t = Table(c.above);
-        const StepTo s = c.next ? NextObject(t.data(), int(t.size()), c.cur) : PrevObject(t.data(), int(t.size()), c.cur);
+        const StepTo s =
+            c.next ? NextObject(t.data(), int(t.size()), c.cur) : PrevObject(t.data(), int(t.size()), c.cur);
         EXPECT_EQ(s.cur, c.wantCur) << c.cur << (c.next ? " next" : " prev");
         EXPECT_EQ(s.show, c.wantShow) << c.cur << (c.next ? " next" : " prev");
     }
@@ -108,8 +109,8 @@ TEST(DetectFitLine, NoStepIsTheFirstLevelThroughout) {
 }
 
 TEST(DetectFitLine, LastFrameShownStaysInsideTheTrace) {
-    EXPECT_EQ(LastShownFrame(999, 50), 49);     // a longer record collected before this one
-    EXPECT_EQ(LastShownFrame(998, 1000), 998);  // a collection: the last collected frame
+    EXPECT_EQ(LastShownFrame(999, 50), 49);      // a longer record collected before this one
+    EXPECT_EQ(LastShownFrame(998, 1000), 998);   // a collection: the last collected frame
     EXPECT_EQ(LastShownFrame(1500, 1000), 999);
     EXPECT_EQ(LastShownFrame(10, 0), -1);
 }
@@ -184,7 +185,7 @@ TEST(DetectTables, StatisticsTable) {
     p.x = 10;
     p.y = 20;
     t[1] = p;
-    t[1].good = false;    // left out
+    t[1].good = false;   // left out
     t[2] = p;
     t[2].aboveThr = false;   // left out
     const std::string head = "drTm\t dropA\t rsTm\t riseA\t downA\t upSD\t dnSD\t S-test\t P-test\t Xpos\t Ypos\n";
@@ -244,8 +245,7 @@ TEST(DetectTables, Distributions) {
     in[0][1] = 123456.78f;
     in[1][1] = 0.000012345f;
     in[0][2] = 3;
-    EXPECT_EQ(Text([&](auto& o) { DistributionsText(tm, 1, 2, in, 3, 2, o); }),
-              "1.2346e+05\t1.2345e-05\t0\n3\t0\t0\n");
+    EXPECT_EQ(Text([&](auto& o) { DistributionsText(tm, 1, 2, in, 3, 2, o); }), "1.2346e+05\t1.2345e-05\t0\n3\t0\t0\n");
 }
 
 TEST(DetectTables, Traces) {

@@ -23,7 +23,7 @@ namespace {
 using Frame = std::vector<WORD>;
 
 struct Gauss {
-    double x, y, peak;  // pixels, counts above background
+    double x, y, peak;   // pixels, counts above background
 };
 
 // Background plus Gaussian spots of width sigmaPx, rounded to whole counts.
@@ -156,7 +156,8 @@ RefDetection RefDetect(const Frame& data, int sizeX, int sizeY, const DetectSett
             float amplitude = 0, Q = 0;
             if (!RefCandidate(data, sizeX, x, y, s, gauss, amplitude, Q)) continue;
             DetectedPixel p;
-            p.x = x, p.y = y, p.num = static_cast<int>(r.pix.size()), p.cent = data[y * sizeX + x], p.greenInt = amplitude;
+            p.x = x, p.y = y, p.num = static_cast<int>(r.pix.size()), p.cent = data[y * sizeX + x],
+            p.greenInt = amplitude;
             r.pix.push_back(p);
         }
     long long sum = 0;
@@ -251,13 +252,15 @@ Frame DenseField(int w, int h, unsigned seed, double noiseSd = 8, int spacing = 
     for (const auto& s : g)
         for (int y = std::max(0, int(s.y) - 6); y < std::min(h, int(s.y) + 7); ++y)
             for (int x = std::max(0, int(s.x) - 6); x < std::min(w, int(s.x) + 7); ++x)
-                f[y * w + x] = static_cast<WORD>(std::min(65535.0, f[y * w + x] + std::round(s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / s2))));
+                f[y * w + x] = static_cast<WORD>(std::min(
+                    65535.0, f[y * w + x] +
+                                 std::round(s.peak * std::exp(-((x - s.x) * (x - s.x) + (y - s.y) * (y - s.y)) / s2))));
     std::normal_distribution<double> noise(0, noiseSd);
     for (auto& v : f) v = static_cast<WORD>(std::clamp(v + std::round(noise(rng)), 0.0, 65535.0));
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Spot model -----------------------------------------------------------------------------------
 
@@ -283,8 +286,8 @@ TEST(SpotModel, Scaling11AtContrastThreeScalesAndBelowLeavesTheWindow) {
         std::memcpy(before, w, sizeof w);
         const float a = pxfit::Scaling11(w);
         if (centre == 103.0f) {
-            EXPECT_EQ(a, 2115.0f / 21.0f - 100.0f);  // inner mean less the ring
-            EXPECT_FLOAT_EQ(w[60], 100.0f);  // centre cell
+            EXPECT_EQ(a, 2115.0f / 21.0f - 100.0f);   // inner mean less the ring
+            EXPECT_FLOAT_EQ(w[60], 100.0f);           // centre cell
             EXPECT_EQ(w[0], 0.0f);
         } else {
             EXPECT_EQ(a, 0.0f);
@@ -297,8 +300,9 @@ TEST(SpotModel, TemplatePeakAndUnusableWidths) {
     float T[121];
     pxfit::Template11(pxfit::SigmaPx(250, 100), T);
     EXPECT_EQ(T[60], 100.0f);
-    EXPECT_FLOAT_EQ(T[61], static_cast<float>(100 * std::exp(-1 / (2.0 * pxfit::SigmaPx(250, 100) * pxfit::SigmaPx(250, 100)))));
-    for (double nm : {std::nan(""), 0.0}) {  // sigma NaN or infinite
+    EXPECT_FLOAT_EQ(
+        T[61], static_cast<float>(100 * std::exp(-1 / (2.0 * pxfit::SigmaPx(250, 100) * pxfit::SigmaPx(250, 100)))));
+    for (double nm : {std::nan(""), 0.0}) {   // sigma NaN or infinite
         pxfit::Template11(pxfit::SigmaPx(250, nm), T);
         EXPECT_TRUE(std::all_of(T, T + 121, [](float v) { return v == 0; }));
     }
@@ -319,20 +323,22 @@ TEST(Detection, FlatFrameGivesNothingInBothScans) {
     EXPECT_EQ(d.meanAmplitude, 0);
     EXPECT_FALSE(d.pixelLimitReached);
     EXPECT_TRUE(std::all_of(curMap.begin(), curMap.end(), [](auto v) { return v == kNoSpot; }));
-    EXPECT_EQ(DetectionStatus(0, 0, d.meanAmplitude, 0, false, 0), "0 objects (0 pixels, 0 cnts/pix), 0 completed tracks");
+    EXPECT_EQ(DetectionStatus(0, 0, d.meanAmplitude, 0, false, 0),
+              "0 objects (0 pixels, 0 cnts/pix), 0 completed tracks");
     EXPECT_EQ(DetectionStatus(3, 12, 40, 7, true, 250),
               "3 objects (12 pixels, 40 cnts/pix), 7 completed tracks, (250 Spots in Map)");
 
     ActinMasks masks;
     ASSERT_TRUE(FillActinMasks(s.fwhmNm, s.nmPerPixel, masks));
     Frame shown = f;
-    EXPECT_EQ(DetectFilaments(shown.data(), 64, 48, 0, 64, 0, 48, s, masks, shown.data(), d, shown.data(), curMap.data()), 0);
+    EXPECT_EQ(
+        DetectFilaments(shown.data(), 64, 48, 0, 64, 0, 48, s, masks, shown.data(), d, shown.data(), curMap.data()), 0);
     EXPECT_TRUE(d.pix.empty());
     EXPECT_TRUE(d.spots.empty());
 }
 
 TEST(Detection, OneSpotGivesOneGroupAroundItsCentre) {
-    DetectSettings s;  // 250 nm at 100 nm per pixel
+    DetectSettings s;   // 250 nm at 100 nm per pixel
     for (double nm : {100.0, 80.0}) {
         s.nmPerPixel = nm;
         const Frame f = SpotFrame(60, 50, 100, {{30.3, 21.6, 800}}, SigmaOf(s));
@@ -382,8 +388,8 @@ TEST(Detection, CandidateColumnsAndRowsOfTheRegion) {
     int minX = 1000, maxX = 0, minY = 1000, maxY = 0;
     for (const auto& p : d.pix)
         minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-    EXPECT_EQ(minX, 25);  // bX + 4 = 24, the spot's own centre, is never a candidate
-    EXPECT_EQ(maxX, 53);  // eX - 7
+    EXPECT_EQ(minX, 25);   // bX + 4 = 24, the spot's own centre, is never a candidate
+    EXPECT_EQ(maxX, 53);   // eX - 7
     EXPECT_EQ(minY, 15);
     EXPECT_EQ(maxY, 43);
     // The whole frame finds the four centres themselves.
@@ -403,7 +409,7 @@ TEST(Detection, RegionTooSmallReturnsMinusOneAndKeepsTheTables) {
     const auto spots = d.spots.size();
     EXPECT_EQ(DetectGaussSpots(f.data(), 100, 100, 0, 12, 0, 100, s, d), -1);
     EXPECT_EQ(DetectGaussSpots(f.data(), 12, 100, 0, 12, 0, 100, s, d), -1);
-    EXPECT_EQ(DetectGaussSpots(f.data(), 100, 100, 40, 100, 90, 102, s, d), -1);  // clipped to 10 rows
+    EXPECT_EQ(DetectGaussSpots(f.data(), 100, 100, 40, 100, 90, 102, s, d), -1);   // clipped to 10 rows
     EXPECT_EQ(d.pix.size(), pix);
     EXPECT_EQ(d.spots.size(), spots);
     ActinMasks masks;
@@ -420,7 +426,7 @@ TEST(Detection, AmplitudeThresholdIsHalfTheQThreshold) {
     s.fwhmNm = 400;
     float gauss[11][11];
     RefTemplate(s, gauss);
-    float core = 0;  // template mean over the centre cross
+    float core = 0;   // template mean over the centre cross
     for (int k = 0; k < 121; ++k)
         if (pxfit::kMask11[k / 11][k % 11] == 4) core += gauss[k / 11][k % 11] / 5;
     bool seen = false;
@@ -470,11 +476,11 @@ TEST(Detection, SpotAmplitudeBackgroundAndZeroPixels) {
     } cases[] = {
         {0, 100, 40, true, false, 100.0f - 40.0f},
         {0, 100, 40, false, false, 100.0f},
-        {0, 30, 40, true, false, 0.0f},                      // background above the core: clamped
+        {0, 30, 40, true, false, 0.0f},   // background above the core: clamped
         {0, 30, 40, false, false, 30.0f},
-        {6, 100, 40, true, true, 100.0f},                   // mean of the 15 non-zero core pixels, no background
+        {6, 100, 40, true, true, 100.0f},   // mean of the 15 non-zero core pixels, no background
         {6, 100, 40, true, false, 1500.0f / 21 - 40.0f},
-        {21, 100, 40, true, true, 0.0f},                    // all zero
+        {21, 100, 40, true, true, 0.0f},   // all zero
     };
     for (const auto& c : cases) {
         const Frame f = frame(c.zeros, c.core, c.ring);
@@ -504,7 +510,7 @@ TEST(Detection, NoZeroPixAveragesTheSpotsCoreOverItsNonZeroPixels) {
     DetectSettings s;
     s.noZeroPix = true;
     const Frame f = SpotFrame(40, 40, 20, {{20, 20, 900}}, SigmaOf(s));
-    Frame amp = f;  // the amplitude frame with three zeros in the spot's core
+    Frame amp = f;   // the amplitude frame with three zeros in the spot's core
     amp[20 * 40 + 20] = amp[19 * 40 + 20] = amp[21 * 40 + 21] = 0;
     Detection d;
     DetectGaussSpots(f.data(), 40, 40, 0, 40, 0, 40, s, d, amp.data());
@@ -528,7 +534,7 @@ TEST(Detection, PixelLimitStopsTheScanOnceAndGroupsWhatWasFound) {
     EXPECT_EQ(n, kMaxPixels);
     EXPECT_TRUE(d.pixelLimitReached);
     EXPECT_GT(d.pix.back().y, 100);
-    EXPECT_LT(d.pix.back().y, 490);  // stopped before the end of the frame
+    EXPECT_LT(d.pix.back().y, 490);   // stopped before the end of the frame
     ASSERT_FALSE(d.spots.empty());
     EXPECT_TRUE(std::all_of(d.pix.begin(), d.pix.end(), [](const auto& p) { return p.grp >= 0; }));
     ExpectSameAsReference(f, 512, 512, s, "dense field at the limit");
@@ -537,7 +543,7 @@ TEST(Detection, PixelLimitStopsTheScanOnceAndGroupsWhatWasFound) {
 TEST(Detection, NonFiniteScaleAcceptsNoFlatWindow) {
     DetectSettings s;
     Frame f(50 * 50, 100);
-    for (int k = 0; k < 50 * 50; k += 7) f[k] = 112;  // weak structure everywhere
+    for (int k = 0; k < 50 * 50; k += 7) f[k] = 112;   // weak structure everywhere
     for (double nm : {std::nan(""), double(INFINITY), 0.0}) {
         s.nmPerPixel = nm;
         Detection d;
@@ -564,7 +570,7 @@ std::vector<int> Groups(const std::vector<DetectedPixel>& p) {
     for (const auto& q : p) g.push_back(q.grp);
     return g;
 }
-}  // namespace
+}   // namespace
 
 TEST(Grouping, EightConnectedClustersNumberedByTheirFirstPixel) {
     struct Case {
@@ -574,10 +580,15 @@ TEST(Grouping, EightConnectedClustersNumberedByTheirFirstPixel) {
         std::vector<int> grp;
     } cases[] = {
         {"diagonal touch", Pixels({{10, 10}, {11, 11}}), 1, {0, 0}},
-        {"V joined only through a later pixel", Pixels({{10, 10}, {14, 10}, {11, 11}, {13, 11}, {12, 12}}), 1, {0, 0, 0, 0, 0}},
+        {"V joined only through a later pixel",
+         Pixels({{10, 10}, {14, 10}, {11, 11}, {13, 11}, {12, 12}}),
+         1,
+         {0, 0, 0, 0, 0}},
         {"two apart", Pixels({{10, 10}, {12, 10}}), 2, {0, 1}},
         {"row gap of one", Pixels({{10, 10}, {10, 12}}), 2, {0, 1}},
-        {"U whose arms meet below", Pixels({{5, 1}, {9, 1}, {5, 2}, {9, 2}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}), 1,
+        {"U whose arms meet below",
+         Pixels({{5, 1}, {9, 1}, {5, 2}, {9, 2}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}}),
+         1,
          {0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"interleaved clusters", Pixels({{1, 1}, {20, 1}, {3, 1}, {2, 2}, {21, 2}}), 2, {0, 1, 0, 0, 1}},
         {"out of scan order", Pixels({{12, 12}, {10, 10}, {30, 5}, {11, 11}}), 2, {0, 0, 1, 0}},
@@ -598,10 +609,11 @@ TEST(Grouping, RandomPixelSetsInAndOutOfScanOrder) {
         std::uniform_int_distribution<int> c(0, side);
         std::vector<DetectedPixel> pix(static_cast<std::size_t>(count));
         for (auto& p : pix) p.x = c(rng), p.y = c(rng);
-        if (n % 2 == 0)  // scan order, as the scan delivers them (duplicates removed)
+        if (n % 2 == 0)   // scan order, as the scan delivers them (duplicates removed)
         {
             std::sort(pix.begin(), pix.end(), [](auto& a, auto& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-            pix.erase(std::unique(pix.begin(), pix.end(), [](auto& a, auto& b) { return a.x == b.x && a.y == b.y; }), pix.end());
+            pix.erase(std::unique(pix.begin(), pix.end(), [](auto& a, auto& b) { return a.x == b.x && a.y == b.y; }),
+                      pix.end());
         }
         auto ref = pix;
         const int limit = n % 3 == 0 ? 5 : kMaxGroups;
@@ -624,13 +636,13 @@ TEST(Grouping, LimitLeavesLaterClustersOutOfEverySpot) {
     EXPECT_EQ(spots[2].x, 30);
     EXPECT_EQ(spots[2].y, 10);
     EXPECT_EQ(std::count_if(curMap.begin(), curMap.end(), [](auto v) { return v != kNoSpot; }), 3);
-    EXPECT_FLOAT_EQ(spots[0].dist, 1.0f);  // 10 pixels of 100 nm
+    EXPECT_FLOAT_EQ(spots[0].dist, 1.0f);   // 10 pixels of 100 nm
 }
 
 TEST(Grouping, NeibTakesUngroupedNeighboursOnly) {
     auto pix = Pixels({{10, 10}, {11, 11}, {12, 12}, {9, 10}, {10, 9}});
     pix[3].grp = 4;
-    EXPECT_TRUE(Neib(pix, 4, 10, 10, 7));  // the first 4 pixels: (10,10) itself and (11,11)
+    EXPECT_TRUE(Neib(pix, 4, 10, 10, 7));   // the first 4 pixels: (10,10) itself and (11,11)
     EXPECT_EQ(Groups(pix), (std::vector<int>{7, 7, -1, 4, -1}));
     EXPECT_FALSE(Neib(pix, 5, 20, 20, 8));
 }
@@ -657,7 +669,7 @@ TEST(DetectionReference, RandomAndGeneratedFramesBitForBit) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         const Frame f = Generated(128, 96, 25, 200 + 50 * seed, 100 + 300 * seed, 100, seed);
         DetectSettings s;
-        s.fwhmNm = 300;  // the generator's default width
+        s.fwhmNm = 300;   // the generator's default width
         s.sensThr = seed == 1 ? 2 : 10 * seed;
         ExpectSameAsReference(f, 128, 96, s, "generated");
     }
@@ -685,7 +697,7 @@ TEST(Filaments, MasksPointAlongTheirDirection) {
     // Mask 0 (direction (1, 0)) runs from the centre towards smaller i: high at (4, 9), low at (14, 9).
     EXPECT_GT(m.m[0][4][9], 40.0f);
     EXPECT_LT(m.m[0][14][9], -40.0f);
-    EXPECT_GT(m.m[2][9][3], 40.0f);  // direction (0, 1): towards smaller j
+    EXPECT_GT(m.m[2][9][3], 40.0f);   // direction (0, 1): towards smaller j
     ActinMasks kept = m;
     EXPECT_FALSE(FillActinMasks(0, 100, m));
     EXPECT_FALSE(FillActinMasks(250, std::nan(""), m));
@@ -701,7 +713,9 @@ TEST(Filaments, ScanReadsTheFrameAsItWasAndWritesTheResponseMap) {
             const double d = std::abs((y - 30) - 0.4 * (x - 35)) / std::sqrt(1.16);
             const double e = std::abs(x - 50.0);
             const bool on = (x > 20 && x < 36) || (y > 12 && y < 26);
-            f[y * w + x] = static_cast<WORD>(10 + x / 4 + (on ? 1000 * std::exp(-std::min(d, on && y > 12 && y < 26 ? e : d) * std::min(d, e) / 2.2) : 0));
+            f[y * w + x] = static_cast<WORD>(
+                10 + x / 4 +
+                (on ? 1000 * std::exp(-std::min(d, on && y > 12 && y < 26 ? e : d) * std::min(d, e) / 2.2) : 0));
         }
     DetectSettings s;
     s.sensThr = 4;
@@ -731,7 +745,8 @@ TEST(Filaments, ScanReadsTheFrameAsItWasAndWritesTheResponseMap) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool scanned = x >= 10 && x < w - 11 && y >= 10 && y < h - 11;
-            const bool accepted = std::any_of(a.pix.begin(), a.pix.end(), [&](auto& p) { return p.x == x && p.y == y; });
+            const bool accepted =
+                std::any_of(a.pix.begin(), a.pix.end(), [&](auto& p) { return p.x == x && p.y == y; });
             if (!scanned) EXPECT_EQ(map[y * w + x], original[y * w + x]);
             else if (!accepted) EXPECT_EQ(map[y * w + x], 0);
             else EXPECT_GT(map[y * w + x], 0);

@@ -314,4 +314,4 @@ TEST(TrackBrowsing, NearestClosedAndFramesInRecord) {
     EXPECT_EQ(r.begin, r.end);
 }
 
-}  // namespace
+}   // namespace

@@ -50,10 +50,15 @@ struct Table {
 TEST(Drift, TwoTracksMovingTogetherGiveTheirShiftAndLateStartersCountOnlyAfterTheirFirstFrame) {
     Table tb(10);
     tb.store.reserve(64);
-    tb.Add(0, 10, [](int i) { return 1 + 0.1 * i; }, [](int i) { return -0.2 * i; });
-    tb.Add(0, 10, [](int i) { return 5 + 0.1 * i; }, [](int i) { return 3 - 0.2 * i; });
-    tb.Add(5, 5, [](int i) { return 7 + 0.1 * i; }, [](int i) { return 1 - 0.2 * i; });
-    tb.Add(0, 10, [](int i) { return 9.0 * i; }, [](int) { return 0.0; }).good = false;   // not used
+    tb.Add(
+        0, 10, [](int i) { return 1 + 0.1 * i; }, [](int i) { return -0.2 * i; });
+    tb.Add(
+        0, 10, [](int i) { return 5 + 0.1 * i; }, [](int i) { return 3 - 0.2 * i; });
+    tb.Add(
+        5, 5, [](int i) { return 7 + 0.1 * i; }, [](int i) { return 1 - 0.2 * i; });
+    tb.Add(
+          0, 10, [](int i) { return 9.0 * i; }, [](int) { return 0.0; })
+        .good = false;   // not used
     float cx[10], cy[10];
     std::fill_n(cx, 10, 55.0f);
     std::fill_n(cy, 10, 55.0f);
@@ -76,8 +81,10 @@ TEST(Drift, TwoTracksMovingTogetherGiveTheirShiftAndLateStartersCountOnlyAfterTh
 TEST(Drift, FramesWithFewerThanTwoTracksKeepTheirEntries) {
     Table tb(6);
     tb.store.reserve(16);
-    tb.Add(0, 6, [](int i) { return 0.5 * i; }, [](int) { return 0.0; });
-    tb.Add(2, 4, [](int i) { return 0.5 * i; }, [](int) { return 0.0; });
+    tb.Add(
+        0, 6, [](int i) { return 0.5 * i; }, [](int) { return 0.0; });
+    tb.Add(
+        2, 4, [](int i) { return 0.5 * i; }, [](int) { return 0.0; });
     float cx[6] = {9, 9, 9, 9, 9, 9}, cy[6] = {9, 9, 9, 9, 9, 9};
     const auto run = pxmeas::CalcDrift(tb.t.data(), 2, 6, cx, cy);
     // frame 2 is the second track's first frame: only one track counts there
@@ -214,14 +221,16 @@ TEST(ShiftLeftHalf, ConstructionValuesKeepTheHalfButItsLastColumnAndRow) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const std::size_t i = std::size_t(y) * w + x;
-            if (x >= 4) EXPECT_EQ(f[i], before[i]) << x << "," << y;             // right half
-            else if (x == 3 || y == h - 1) EXPECT_EQ(f[i], 0) << x << "," << y;  // last column and row
+            if (x >= 4) EXPECT_EQ(f[i], before[i]) << x << "," << y;              // right half
+            else if (x == 3 || y == h - 1) EXPECT_EQ(f[i], 0) << x << "," << y;   // last column and row
             else EXPECT_EQ(f[i], before[i]) << x << "," << y;
         }
 }
 
 TEST(ShiftLeftHalf, DirectSumsEqualTheSupersampledBuffer) {
-    const struct { double sx, sy, scX, scY; } cases[] = {
+    const struct {
+        double sx, sy, scX, scY;
+    } cases[] = {
         {0.35, 0.72, 1, 1}, {1.05, 0.0, 1.3, 0.8}, {0.0, 2.51, 0.55, 1.7}, {-0.2, 0.1, 1, 1}, {0.999, 0.333, 2.2, 2.2},
     };
     for (const auto& c : cases) {
@@ -257,9 +266,13 @@ TEST(RegionCut, PiecesInsideTheRegionLongerThanTenPoints) {
     // inside for 12 points, outside for 3, inside for 15, outside 5, inside exactly 10
     auto x = [](int i) { return (i < 12) ? 5.0 : (i < 15) ? 50.0 : (i < 30) ? 5.0 : (i < 35) ? 50.0 : 5.0; };
     tb.Add(10, 45, x, [](int) { return 5.0; });
-    tb.Add(0, 30, [](int) { return 5.0; }, [](int) { return 5.0; }).closed = false;   // not used
-    tb.Add(0, 11, [](int) { return 5.0; }, [](int) { return 5.0; });                   // exactly 11: kept
-    tb.Add(0, 20, [](int) { return 10.0; }, [](int) { return 5.0; });                  // on the edge: outside
+    tb.Add(
+          0, 30, [](int) { return 5.0; }, [](int) { return 5.0; })
+        .closed = false;   // not used
+    tb.Add(
+        0, 11, [](int) { return 5.0; }, [](int) { return 5.0; });   // exactly 11: kept
+    tb.Add(
+        0, 20, [](int) { return 10.0; }, [](int) { return 5.0; });   // on the edge: outside
     const pxmeas::RegionUm fwd{1, 1, 10, 10}, back{10, 10, 1, 1};
     for (const auto& r : {fwd, back}) {
         const auto run = pxmeas::CutToRegion(tb.t.data(), int(tb.t.size()), 100, r);
@@ -280,7 +293,8 @@ TEST(RegionCut, AtMost5000Pieces) {
     const int frames = 5001 * 12;
     Table tb(frames);
     tb.store.reserve(8);
-    tb.Add(0, frames, [](int i) { return i % 12 == 11 ? 50.0 : 5.0; }, [](int) { return 5.0; });
+    tb.Add(
+        0, frames, [](int i) { return i % 12 == 11 ? 50.0 : 5.0; }, [](int) { return 5.0; });
     const auto run = pxmeas::CutToRegion(tb.t.data(), 1, frames, {1, 1, 10, 10});
     EXPECT_EQ(run.pieces.size(), 5000u);
     EXPECT_TRUE(run.truncated());
@@ -299,7 +313,8 @@ TEST(DistFromOrigin, RandomWalksOfKnownDiffusionAreFitted) {
             x[i] = x[i - 1] + step(rng);
             y[i] = y[i - 1] + step(rng);
         }
-        tb.Add(k % 100, 60, [&](int i) { return 10 + x[i]; }, [&](int i) { return 10 + y[i]; });
+        tb.Add(
+            k % 100, 60, [&](int i) { return 10 + x[i]; }, [&](int i) { return 10 + y[i]; });
     }
     std::vector<float> time(frames);
     for (int i = 0; i < frames; ++i) time[i] = float(dt * i);
@@ -319,10 +334,12 @@ TEST(DistFromOrigin, RandomWalksOfKnownDiffusionAreFitted) {
 TEST(DistFromOrigin, ShortTracksGiveLagOneOrNothing) {
     Table tb(10);
     tb.store.reserve(16);
-    tb.Add(0, 1, [](int) { return 1.0; }, [](int) { return 1.0; });
+    tb.Add(
+        0, 1, [](int) { return 1.0; }, [](int) { return 1.0; });
     float time[10] = {0, 0.1f};
     EXPECT_EQ(pxmeas::DistFromOrigin(tb.t.data(), 1, 10, time, 1.0).L, 0);
-    tb.Add(3, 2, [](int i) { return 3.0 * i; }, [](int i) { return 4.0 * i; });
+    tb.Add(
+        3, 2, [](int i) { return 3.0 * i; }, [](int i) { return 4.0 * i; });
     const auto o = pxmeas::DistFromOrigin(tb.t.data(), 2, 10, time, 1.0);
     EXPECT_EQ(o.L, 1);
     EXPECT_DOUBLE_EQ(o.rad[1], 5.0);
@@ -376,11 +393,16 @@ TEST(Spread, DisplacementsFromTheCentreAndPointsOutsideAreNotCounted) {
     const int frames = 20, w = 40, h = 30;
     Table tb(frames);
     tb.store.reserve(32);
-    tb.Add(0, 10, [](int i) { return 1 + 0.1 * i; }, [](int i) { return 2 - 0.05 * i; });
-    tb.Add(4, 10, [](int) { return 3.0; }, [](int) { return 3.0; });
-    tb.Add(0, 10, [](int i) { return i == 5 ? std::nan("") : 0.0; }, [](int) { return 0.0; });
-    tb.Add(0, 10, [](int i) { return i == 5 ? 1e30 : 0.0; }, [](int) { return 0.0; });
-    tb.Add(0, 5, [](int) { return 0.0; }, [](int) { return 0.0; });   // len 5: not longer than t = 5
+    tb.Add(
+        0, 10, [](int i) { return 1 + 0.1 * i; }, [](int i) { return 2 - 0.05 * i; });
+    tb.Add(
+        4, 10, [](int) { return 3.0; }, [](int) { return 3.0; });
+    tb.Add(
+        0, 10, [](int i) { return i == 5 ? std::nan("") : 0.0; }, [](int) { return 0.0; });
+    tb.Add(
+        0, 10, [](int i) { return i == 5 ? 1e30 : 0.0; }, [](int) { return 0.0; });
+    tb.Add(
+        0, 5, [](int) { return 0.0; }, [](int) { return 0.0; });   // len 5: not longer than t = 5
     std::vector<std::uint16_t> buf(std::size_t(w) * h, 0);
     EXPECT_EQ(pxmeas::SpreadMap(tb.t.data(), 5, frames, 0, 10.0, buf.data(), w, h), 5);
     EXPECT_EQ(buf[15 * w + 20], 5);
@@ -390,4 +412,4 @@ TEST(Spread, DisplacementsFromTheCentreAndPointsOutsideAreNotCounted) {
     EXPECT_EQ(buf[15 * w + 20], 1);
 }
 
-}  // namespace
+}   // namespace

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 enum class Earlier {
-    Kept,        // written beside the target and renamed over it only when complete
-    FramesKept,  // the import: the frames written before the failure replace the earlier file
+    Kept,         // written beside the target and renamed over it only when complete
+    FramesKept,   // the import: the frames written before the failure replace the earlier file
 };
 
 // How a writer is started: queues the dialog answers it needs before writing (`path` for its save
@@ -33,11 +33,11 @@ using Start = std::function<void(TScriptedHost&, const std::string& path, const 
 
 struct Writer {
     const char* name;
-    const char* file;     // the name answered in the save dialog
-    const char* written;  // the file the writer writes (the first one of a sequence)
+    const char* file;      // the name answered in the save dialog
+    const char* written;   // the file the writer writes (the first one of a sequence)
     Start start;
-    const char* message;  // its message after the failed write (part of the text)
-    bool exceptionBox;    // the message comes as the standard exception box
+    const char* message;   // its message after the failed write (part of the text)
+    bool exceptionBox;     // the message comes as the standard exception box
     Earlier earlier;
 };
 
@@ -65,10 +65,8 @@ protected:
                 {
                     px::test::FailWritesAfter full(limit);
                     w.start(Host(), (dir / w.file).string(), [&] {
-                        if (w.exceptionBox)
-                            Host().ExpectException(w.message);
-                        else
-                            Host().ExpectMessage(w.message);
+                        if (w.exceptionBox) Host().ExpectException(w.message);
+                        else Host().ExpectMessage(w.message);
                     });
                 }
                 EXPECT_EQ(Host().Pending(), 0u) << Host().PendingDescription();
@@ -238,8 +236,7 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
         {"2x2 binned record", "bin2.pxv", "bin2.pxv", Menu(&M::AverBin2x2), "File write ERROR", false, Earlier::Kept},
         {"inverse record", "inverse.pxv", "inverse.pxv", Menu(&M::RecInverseIntens), "File write ERROR", false,
          Earlier::Kept},
-        {"median of 5", "median5.pxv", "median5.pxv", Menu(&M::SaveSeqMed5), "File write ERROR", false,
-         Earlier::Kept},
+        {"median of 5", "median5.pxv", "median5.pxv", Menu(&M::SaveSeqMed5), "File write ERROR", false, Earlier::Kept},
         {"2x2 bin", "bin2x2.pxv", "bin2x2.pxv", Menu(&M::bin2X2), "File write ERROR", false, Earlier::Kept},
         {"3x3 expansion", "exp3.pxv", "exp3.pxv", Menu(&M::Rev3x3bin), "File write ERROR", false, Earlier::Kept},
         {"threshold subtracted", "thresh.pxv", "thresh.pxv", Menu(&M::SaveSeqThresh), "File write ERROR", false,
@@ -252,20 +249,20 @@ TEST_F(FailingWrites, EveryWriterSaysSoAndKeepsTheEarlierFile) {
          Earlier::Kept},
         {"page of frames", "page.bmp", "page.bmp", Menu(&M::SeqOnPage), "Cannot write file", true, Earlier::Kept},
         {"fused records", "fused.pxv", "fused.pxv", FuseRecords, "File write ERROR", false, Earlier::Kept},
-        {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}),
-         "File write ERROR", false, Earlier::Kept},
+        {"thinned out record", "thin.pxv", "thin.pxv", MenuAfterInputs(&M::ThinOutRec, {"0", "1"}), "File write ERROR",
+         false, Earlier::Kept},
         {"tracks as PXI", "tracks.pxi", "tracks.pxi", SpotTracks(&TSpotForm::SavePXIfileClick), "File Writing Error",
          false, Earlier::Kept},
-        {"red intensities as PXI", "red.pxi", "red.pxi", SpotTracks(&TSpotForm::SaveRedIntClick),
-         "File Writing Error", false, Earlier::Kept},
-        {"settings", "settings.ini", "settings.ini", Menu(&M::SaveSettings), "Can not write the settings file",
+        {"red intensities as PXI", "red.pxi", "red.pxi", SpotTracks(&TSpotForm::SaveRedIntClick), "File Writing Error",
          false, Earlier::Kept},
-        {"region curves", "curves.txt", "curves.txt", AreaTable(&TAreaForm::SaveTXTClick), "File Writing Error",
+        {"settings", "settings.ini", "settings.ini", Menu(&M::SaveSettings), "Can not write the settings file", false,
+         Earlier::Kept},
+        {"region curves", "curves.txt", "curves.txt", AreaTable(&TAreaForm::SaveTXTClick), "File Writing Error", false,
+         Earlier::Kept},
+        {"region events", "events.txt", "events.txt", AreaTable(&TAreaForm::SaveEventTXTClick), "File Writing Error",
          false, Earlier::Kept},
-        {"region events", "events.txt", "events.txt", AreaTable(&TAreaForm::SaveEventTXTClick),
-         "File Writing Error", false, Earlier::Kept},
-        {"intensity, X and Y as text", "ixy.txt", "ixy.txt", SpotMenu(&TSpotForm::SaveIntXYasTXT),
-         "File Writing Error", false, Earlier::Kept},
+        {"intensity, X and Y as text", "ixy.txt", "ixy.txt", SpotMenu(&TSpotForm::SaveIntXYasTXT), "File Writing Error",
+         false, Earlier::Kept},
         {"X and Y as text", "xy.txt", "xy.txt", SpotMenu(&TSpotForm::SaveXYasTXT), "File Writing Error", false,
          Earlier::Kept},
         {"intensities as text", "int.txt", "int.txt", SpotMenu(&TSpotForm::SaveIntAsTXT), "File Writing Error", false,
@@ -413,20 +410,20 @@ TEST_F(FailingWrites, ManualTrackingProfileAndRegionWindows) {
     };
 
     const Writer writers[] = {
-        {"manual velocities", "vel.txt", "vel.txt", WindowMenu(&t, &TTrackForm::SaveVel), "File Writing Error",
-         false, Earlier::Kept},
+        {"manual velocities", "vel.txt", "vel.txt", WindowMenu(&t, &TTrackForm::SaveVel), "File Writing Error", false,
+         Earlier::Kept},
         {"manual objects", "obj.txt", "obj.txt", WindowMenu(&t, &TTrackForm::SaveObj), "File Writing Error", false,
          Earlier::Kept},
         {"manual distribution", "dist.txt", "dist.txt", WindowMenu(&t, &TTrackForm::SaveDist), "File Writing Error",
          false, Earlier::Kept},
-        {"manual positions", "xy.txt", "xy.txt", WindowMenu(&t, &TTrackForm::SaveXYpoints), "File Writing Error",
-         false, Earlier::Kept},
+        {"manual positions", "xy.txt", "xy.txt", WindowMenu(&t, &TTrackForm::SaveXYpoints), "File Writing Error", false,
+         Earlier::Kept},
         {"manual tracks as PXI", "manual.pxi", "manual.pxi", WindowMenu(&t, &TTrackForm::SavePXIfile),
          "File Writing Error", false, Earlier::Kept},
-        {"profile as text", "prof.txt", "prof.txt", WindowMenu(ProfForm, &TProfForm::SaveTxt),
-         "Can not write the file", false, Earlier::Kept},
-        {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp),
-         "Cannot write file", true, Earlier::Kept},
+        {"profile as text", "prof.txt", "prof.txt", WindowMenu(ProfForm, &TProfForm::SaveTxt), "Can not write the file",
+         false, Earlier::Kept},
+        {"profile graph as BMP", "prof.bmp", "prof.bmp", WindowMenu(ProfForm, &TProfForm::SaveBmp), "Cannot write file",
+         true, Earlier::Kept},
         {"profile edges as text", "edges.txt", "edges.txt", edges, "Can not write the file", false, Earlier::Kept},
         {"profile as record", "prof.pxv", "prof.pxv",
          [&m](TScriptedHost& host, const std::string& path, const std::function<void()>& failure) {
@@ -455,14 +452,13 @@ TEST_F(FailingWrites, GreenRedCompositesAndKymographProfile) {
         MainForm->profLen = 5;
         MainForm->profWidth = 1;
         MainForm->line = TRect(2, 3, 6, 3);
-        Menu(&TMainForm::SaveProfilefromKymo1)(host, path, failure);
+        Menu (&TMainForm::SaveProfilefromKymo1)(host, path, failure);
     };
     using M = TMainForm;
     const Writer writers[] = {
         {"green-red side by side", "sbs.pxv", "sbs.pxv", Menu(&M::SideBySideGreenRed), "File write ERROR", false,
          Earlier::Kept},
-        {"green-red top-down", "td.pxv", "td.pxv", Menu(&M::TopDownGreenRed), "File write ERROR", false,
-         Earlier::Kept},
+        {"green-red top-down", "td.pxv", "td.pxv", Menu(&M::TopDownGreenRed), "File write ERROR", false, Earlier::Kept},
         {"profile along the kymograph", "kymo.pxv", "kymo.pxv", kymo, "File write ERROR", false, Earlier::Kept},
     };
     Check(writers);
@@ -524,7 +520,7 @@ TEST_F(FailingWrites, MsdTableBesideThePxi) {
     ASSERT_TRUE(px::test::ClickMenu(s.SaveMSDdTasCSV));
     ASSERT_TRUE(s.SaveMSDdTasCSV->Checked);
     s.MSDlen = 20;
-    s.dTime = 0.04;   // s per lag
+    s.dTime = 0.04;                                                       // s per lag
     for (int i = 1; i < s.MSDlen; ++i) s.avMSD[i] = 0.0123f * float(i);   // µm²
 
     const fs::path ref = TmpPath("fw_msd_ref");
@@ -562,4 +558,4 @@ TEST_F(FailingWrites, MsdTableBesideThePxi) {
     }
 }
 
-}  // namespace
+}   // namespace

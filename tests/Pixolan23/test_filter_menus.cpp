@@ -79,7 +79,7 @@ TEST_F(FilterMenus, SpatialMaskSdAndSettingsToggles) {
     const struct {
         TMenuItem* item;
         const char* caption;
-    } masks[] = {{m.BooleanMask, "Mask(B)"},       {m.SubtractMask, "Mask(S)"}, {m.SubtractMask, "Mask"},
+    } masks[] = {{m.BooleanMask, "Mask(B)"},       {m.SubtractMask, "Mask(S)"},  {m.SubtractMask, "Mask"},
                  {m.SubtractRunAv, "Mask(RunAv)"}, {m.Equalizer, "Mask(RunAv)"}, {m.RatioMask, "Mask(RunAv)"}};
     for (const auto& s : masks) {
         ASSERT_TRUE(Click(s.item));
@@ -201,8 +201,7 @@ TEST_F(Masks, LoadingGivesFactorsCaptionAndMovesOnFromFrameZero) {
     for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(M().equalizerBuf[i], factors[i]) << i;
     // Frame 0 shown: the display moves to frame 1, through the Boolean mask.
     EXPECT_EQ(M().frNum, 1);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(M().greenOutBuf[i], maskPx[i] ? M().greenBuf[1][i] : 0) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(M().greenOutBuf[i], maskPx[i] ? M().greenBuf[1][i] : 0) << i;
 
     // At a later frame the same frame is shown again.
     Host().ExpectOpen(p);
@@ -259,7 +258,8 @@ TEST_F(Masks, RefusedFilesLeaveThePreviousMaskInForce) {
 
     // A pixel block cut short: the old mask is given up, no mask at all.
     Host().Clear();
-    Host().ExpectOpen(WriteMask("m_cut_px.pxv", CountsHeader(4, 2, 8), maskPx, 48 + 5))
+    Host()
+        .ExpectOpen(WriteMask("m_cut_px.pxv", CountsHeader(4, 2, 8), maskPx, 48 + 5))
         .ExpectMessage("Mask File Reading Error");
     ASSERT_TRUE(Click(M().LoadNewMask));
     EXPECT_FALSE(M().maskLoaded);
@@ -379,4 +379,4 @@ TEST_F(FilterMenus, GhostCorrelationCountsGreenAgainstRed) {
     EXPECT_EQ(std::vector<WORD>(hist, hist + 4), (std::vector<WORD>{1, 0, 0, 1}));
 }
 
-}  // namespace
+}   // namespace

@@ -23,7 +23,9 @@ Frame Rows(std::initializer_list<std::initializer_list<int>> rows) {
 }
 Frame Flat(int sizeX, int sizeY, int v) { return Frame(static_cast<std::size_t>(sizeX) * sizeY, static_cast<WORD>(v)); }
 WORD At(const Frame& f, int sizeX, int i, int j) { return f[static_cast<std::size_t>(i) * sizeX + j]; }
-void Set(Frame& f, int sizeX, int i, int j, int v) { f[static_cast<std::size_t>(i) * sizeX + j] = static_cast<WORD>(v); }
+void Set(Frame& f, int sizeX, int i, int j, int v) {
+    f[static_cast<std::size_t>(i) * sizeX + j] = static_cast<WORD>(v);
+}
 
 Frame RandomFrame(int sizeX, int sizeY, int maxValue, unsigned seed) {
     std::mt19937 rng(seed);
@@ -33,7 +35,7 @@ Frame RandomFrame(int sizeX, int sizeY, int maxValue, unsigned seed) {
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 // By the 0-1 principle a comparator network that picks the median of every 0/1 input picks it for all.
 TEST(MedianNetworks, PickTheMiddleOfEveryZeroOneInput) {
@@ -62,7 +64,7 @@ TEST(MaskModes, PerPixelTable) {
 
     Frame s = data;
     SubtractMask(s.data(), mask.data(), 6);
-    EXPECT_EQ(s, (Frame{70, 20, 0, 0, 140, 65532}));  // mask >= pixel gives 0
+    EXPECT_EQ(s, (Frame{70, 20, 0, 0, 140, 65532}));   // mask >= pixel gives 0
 
     Frame r = data;
     RatioMask(r.data(), mask.data(), 6);
@@ -71,7 +73,7 @@ TEST(MaskModes, PerPixelTable) {
 
     std::vector<float> eq(6);
     EqualizerFactors(mask.data(), 6, eq.data());
-    EXPECT_FLOAT_EQ(eq[0], 1.0f);  // mask 0
+    EXPECT_FLOAT_EQ(eq[0], 1.0f);   // mask 0
     EXPECT_FLOAT_EQ(eq[1], 4.0f);
     EXPECT_FLOAT_EQ(eq[2], 2.0f);
     EXPECT_FLOAT_EQ(eq[3], 1.0f);
@@ -84,7 +86,7 @@ TEST(MaskModes, PerPixelTable) {
 TEST(PixelArithmetic, CrossTalkAndPreviousFrame) {
     Frame green = {1000, 1000, 5, 0};
     const Frame red = {500, 20000, 59, 100};
-    SubtractCrossTalk(green.data(), red.data(), 4, 0.1);  // d = 50, 2000, 5, 10
+    SubtractCrossTalk(green.data(), red.data(), 4, 0.1);   // d = 50, 2000, 5, 10
     EXPECT_EQ(green, (Frame{950, 0, 0, 0}));
 
     Frame red2 = {150, 80};
@@ -96,7 +98,7 @@ TEST(PixelArithmetic, CrossTalkAndPreviousFrame) {
     Frame cur = {15, 10, 3};
     SubtractPrevFrame(cur.data(), prev.data(), 3);
     EXPECT_EQ(cur, (Frame{5, 0, 0}));
-    EXPECT_EQ(prev, (Frame{15, 10, 3}));  // the values before the subtraction
+    EXPECT_EQ(prev, (Frame{15, 10, 3}));   // the values before the subtraction
 }
 
 TEST(SpatMedian, ThreeByThreeWorksInPlaceAndKeepsTheBorder) {
@@ -110,9 +112,10 @@ TEST(SpatMedian, ThreeByThreeWorksInPlaceAndKeepsTheBorder) {
 TEST(SpatMedian, MatchesTheInPlaceDefinitionOnRandomFrames) {
     struct Size {
         int x, y, r;
-    } sizes[] = {{3, 3, 1}, {300, 5, 1}, {517, 4, 1}, {40, 33, 1}, {5, 5, 2}, {37, 23, 2}, {2, 9, 1}, {300, 40, 2}, {4, 9, 2}};
+    } sizes[] = {{3, 3, 1},   {300, 5, 1}, {517, 4, 1},  {40, 33, 1}, {5, 5, 2},
+                 {37, 23, 2}, {2, 9, 1},   {300, 40, 2}, {4, 9, 2}};
     for (const Size& s : sizes) {
-        for (int maxValue : {1, 3, 65535}) {  // 0/1 frames exercise the comparator networks fully
+        for (int maxValue : {1, 3, 65535}) {   // 0/1 frames exercise the comparator networks fully
             Frame f = RandomFrame(s.x, s.y, maxValue, static_cast<unsigned>(s.x * 31 + s.y + maxValue));
             Frame ref = f;
             const int n = (2 * s.r + 1) * (2 * s.r + 1);
@@ -202,7 +205,7 @@ TEST(SpatialFilters, MatchPixelByPixelDefinitions) {
                     const int v = At(in, z.x, i + dy, j + dx);
                     sm += v * mean[k];
                     gH += v * horz[k];
-                    gV += v * horz[(dx + 2) * 5 + dy + 2];  // the transpose
+                    gV += v * horz[(dx + 2) * 5 + dy + 2];   // the transpose
                     if (k == 12) sh += static_cast<float>(v) * 3.5f;
                     else if (dy == -2 || dy == 2 || dx == -2 || dx == 2) sh += static_cast<float>(v) * ring;
                 }
@@ -236,8 +239,8 @@ TEST(SpatialFilters, SmoothingIsTheMeanOverTheRoundedWindow) {
     Frame out(in.size());
     SmoothFilter(in.data(), out.data(), 9, 9);
     EXPECT_EQ(At(out, 9, 4, 4), 10);
-    EXPECT_EQ(At(out, 9, 2, 3), 10);  // kernel cell (2, 1)
-    EXPECT_EQ(At(out, 9, 2, 2), 0);   // corner cell of the kernel is 0
+    EXPECT_EQ(At(out, 9, 2, 3), 10);   // kernel cell (2, 1)
+    EXPECT_EQ(At(out, 9, 2, 2), 0);    // corner cell of the kernel is 0
     EXPECT_EQ(At(out, 9, 5, 5), 10);
     Frame flat = Flat(9, 9, 1234), o2(flat.size());
     SmoothFilter(flat.data(), o2.data(), 9, 9);
@@ -255,7 +258,7 @@ TEST(SpatialFilters, SharpeningStrength) {
         Set(in, 9, 4, 4, c.impulse);
         Frame out(in.size());
         SharpFilter(in.data(), out.data(), 9, 9, c.s);
-        EXPECT_EQ(At(out, 9, 4, 4), c.centre) << c.s;  // 80,000 saturates, not 14,464
+        EXPECT_EQ(At(out, 9, 4, 4), c.centre) << c.s;   // 80,000 saturates, not 14,464
         EXPECT_EQ(At(out, 9, 2, 4), 0) << c.s;          // ring cell: negative sum
         EXPECT_EQ(At(out, 9, 3, 4), 0) << c.s;          // inner cell weight 0, ring sum 0
     }
@@ -279,7 +282,7 @@ TEST(SpatialFilters, SobelOnAVerticalStep) {
     for (int i = 0; i < 9; ++i)
         for (int j = 5; j < 9; ++j) Set(in, 9, i, j, 65535);
     SobelFilter(in.data(), out.data(), 9, 9);
-    EXPECT_EQ(At(out, 9, 4, 4), 65535);  // 262,140 saturates
+    EXPECT_EQ(At(out, 9, 4, 4), 65535);   // 262,140 saturates
 }
 
 TEST(SpatialFilters, LocalBackgroundUsesTheTwoRByTwoRWindowAboveLeft) {
@@ -296,15 +299,15 @@ TEST(SpatialFilters, LocalBackgroundUsesTheTwoRByTwoRWindowAboveLeft) {
             if (i < 3 || i > 6 || j < 3 || j > 8) {
                 EXPECT_EQ(At(o3, 12, i, j), At(big, 12, i, j));
             }
-    LocalBackgroundSubtraction(big.data(), o3.data(), 12, 10, 0);  // no radius: unchanged
+    LocalBackgroundSubtraction(big.data(), o3.data(), 12, 10, 0);   // no radius: unchanged
     EXPECT_EQ(o3, big);
 }
 
 TEST(SpatialFilters, DeZeroing) {
     Frame in = Flat(6, 6, 0);
-    Set(in, 6, 2, 2, 50);  // isolated speck
-    Set(in, 6, 2, 3, 40);  // its neighbour: two non-zero pixels, both go
-    Set(in, 6, 0, 0, 70);  // border speck stays
+    Set(in, 6, 2, 2, 50);   // isolated speck
+    Set(in, 6, 2, 3, 40);   // its neighbour: two non-zero pixels, both go
+    Set(in, 6, 0, 0, 70);   // border speck stays
     Frame out(in.size());
     RemoveSpecks(in.data(), out.data(), 6, 6);
     EXPECT_EQ(At(out, 6, 2, 2), 0);
@@ -320,12 +323,12 @@ TEST(SpatialFilters, DeZeroing) {
                     {9, 9, 0, 9, 0, 9}});
     Frame ho(h.size());
     RemoveSpecks(h.data(), ho.data(), 6, 6);
-    EXPECT_EQ(At(ho, 6, 1, 1), 45);  // 360 / 8
-    EXPECT_EQ(At(ho, 6, 3, 2), 0);   // four non-zero pixels in its block: stays 0
-    EXPECT_EQ(At(ho, 6, 1, 3), 0);   // three non-zero pixels: stays 0
-    EXPECT_EQ(At(ho, 6, 4, 1), 9);   // five nines around a zero centre
-    EXPECT_EQ(At(ho, 6, 4, 4), 9);   // non-zero centre among five: kept
-    EXPECT_EQ(At(ho, 6, 5, 4), 0);   // border row
+    EXPECT_EQ(At(ho, 6, 1, 1), 45);   // 360 / 8
+    EXPECT_EQ(At(ho, 6, 3, 2), 0);    // four non-zero pixels in its block: stays 0
+    EXPECT_EQ(At(ho, 6, 1, 3), 0);    // three non-zero pixels: stays 0
+    EXPECT_EQ(At(ho, 6, 4, 1), 9);    // five nines around a zero centre
+    EXPECT_EQ(At(ho, 6, 4, 4), 9);    // non-zero centre among five: kept
+    EXPECT_EQ(At(ho, 6, 5, 4), 0);    // border row
 }
 
 TEST(SpatialFilters, MaskFilterContrast) {
@@ -374,7 +377,7 @@ TEST(TemporalFilters, RunningSumSaturatesAndRaisesTheDepth) {
     EXPECT_EQ(RunningSumCalc(f.data(), 1, ring.data(), 3, pos), -1);
     f = {30000};
     EXPECT_EQ(RunningSumCalc(f.data(), 1, ring.data(), 3, pos), -1);
-    EXPECT_EQ(f[0], 30000);  // ring not yet full
+    EXPECT_EQ(f[0], 30000);   // ring not yet full
     f = {30000};
     EXPECT_EQ(RunningSumCalc(f.data(), 1, ring.data(), 3, pos), 65535);
     EXPECT_EQ(f[0], 65535);
@@ -389,7 +392,7 @@ TEST(TemporalFilters, RunningSumLongerThanTheRingIsClamped) {
     // A length of 50 sums the last 10 frames and never leaves the 10-slot ring.
     const int pixels = 3;
     Frame ring(10 * pixels + 1, 0);
-    ring.back() = 7777;  // guard after the ring
+    ring.back() = 7777;   // guard after the ring
     RingPosition pos;
     int last = -1;
     for (int k = 1; k <= 12; ++k) {
@@ -423,7 +426,7 @@ TEST(TemporalFilters, RunningAverageWaitsForTheRingAndCanSubtract) {
 }
 
 TEST(TemporalFilters, StandardDeviationOverTheRing) {
-    const Frame ring = {0, 7, 7, 3, 7, 7, 6, 7, 7};  // three slots of three pixels
+    const Frame ring = {0, 7, 7, 3, 7, 7, 6, 7, 7};   // three slots of three pixels
     Frame out(3);
     SDimage(ring.data(), 3, 3, out.data());
     // pixel 0: 0, 3, 6 -> sqrt(6) = 2.449; pixels 1 and 2 identical values -> 0

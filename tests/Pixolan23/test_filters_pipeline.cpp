@@ -16,7 +16,7 @@ using namespace pxfilt;
 namespace {
 
 using Frame = std::vector<WORD>;
-constexpr int kCap = 64 * 64;  // frame capacity of the test states, pixels
+constexpr int kCap = 64 * 64;   // frame capacity of the test states, pixels
 
 PRM Header(int sizeX, int sizeY, int bitsPix = 16) {
     PRM p;
@@ -68,7 +68,7 @@ Frame MedianOf(const pxvsynth::SynthRecord& rec, int first, int last) {
     return m;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Pipeline, NoSwitchGivesTheStoredFrame) {
     Rig rig;
@@ -134,7 +134,7 @@ TEST(Pipeline, RefusedFramesChangeNothing) {
     };
     PRM wide = Header(64, 64);
     wide.width = 65;
-    wide.frSize = 65 * 64;  // one row more than the state's buffers hold
+    wide.frSize = 65 * 64;   // one row more than the state's buffers hold
     PRM shortBlock = Header(8, 8);
     shortBlock.frSize = 63;
     PRM zeroW = Header(8, 8);
@@ -181,7 +181,7 @@ TEST(Pipeline, RefusedFramesChangeNothing) {
 }
 
 TEST(Pipeline, FrameLimitIsFiveMillionPixels) {
-    PipelineState st;  // full-size buffers, no rings
+    PipelineState st;   // full-size buffers, no rings
     Frame out(pxv::kMaxFramePixels);
     PRM prm = Header(2500, 2000);
     const Frame frame(static_cast<std::size_t>(prm.frSize), 9);
@@ -240,7 +240,7 @@ TEST(Pipeline, CrossTalkDeZeroingAndPreviousFrameInOrder) {
     // Red cross-talk leaves a zero hole that de-zeroing fills; the previous frame then subtracts.
     Rig rig;
     Frame green(25, 100), red(25, 0);
-    red[12] = 1000;  // 0.1 * 1000 = 100 removes the centre
+    red[12] = 1000;   // 0.1 * 1000 = 100 removes the centre
     FrameInputs in;
     in.redLoaded = true;
     in.redOutBuf = red.data();
@@ -254,12 +254,12 @@ TEST(Pipeline, CrossTalkDeZeroingAndPreviousFrameInOrder) {
     ASSERT_TRUE(rig.Run(o, 0, green, prm, in).ok());
     EXPECT_EQ(rig.out[12], 100);
     o.SubtrPrevFrame = true;
-    ASSERT_TRUE(rig.Run(o, 0, green, prm, in).ok());  // frame 0: stored only
+    ASSERT_TRUE(rig.Run(o, 0, green, prm, in).ok());   // frame 0: stored only
     EXPECT_EQ(rig.out[12], 100);
     Frame brighter(25, 130);
     ASSERT_TRUE(rig.Run(o, 1, brighter, prm, in).ok());
     EXPECT_EQ(rig.out[0], 30);
-    EXPECT_EQ(rig.out[12], 0);  // 130 - 100 cross-talk = 30 (not a hole), below the previous 100
+    EXPECT_EQ(rig.out[12], 0);   // 130 - 100 cross-talk = 30 (not a hole), below the previous 100
     // The red frame must match the green pixel count.
     in.redXYsz = 24;
     o = PipelineOptions{};
@@ -292,9 +292,9 @@ TEST(Pipeline, GreenAndRedKeepTheirOwnRings) {
     for (int k = 0; k < 4; ++k) {
         PRM gp = green.frames[k].prm, rp = red.frames[k].prm;
         ASSERT_TRUE(rig.Run(o, k, green.frames[k].pixels, gp).ok());
-        const PipelineResult r = RunRedChain(o, rig.st, k, red.frames[k].pixels.data(), rp,
-                                             k > 0 ? red.frames[k - 1].pixels.data() : nullptr, 48, rig.out.data(), 48,
-                                             redOut.data());
+        const PipelineResult r =
+            RunRedChain(o, rig.st, k, red.frames[k].pixels.data(), rp,
+                        k > 0 ? red.frames[k - 1].pixels.data() : nullptr, 48, rig.out.data(), 48, redOut.data());
         ASSERT_TRUE(r.ok());
         if (k >= 2) {
             EXPECT_EQ(rig.Out(48), MedianOf(green, k - 2, k)) << k;
@@ -306,7 +306,7 @@ TEST(Pipeline, GreenAndRedKeepTheirOwnRings) {
 TEST(Pipeline, RunningSumRaisesTheStoredDepth) {
     Rig rig;
     PipelineOptions o;
-    o.RunningSum = true;  // runningNum 3
+    o.RunningSum = true;   // runningNum 3
     const Frame f(4, 1000);
     PRM prm = Header(2, 2, 10);
     ASSERT_TRUE(rig.Run(o, 0, f, prm).ok());
@@ -331,7 +331,7 @@ TEST(Pipeline, RunningSumRaisesTheStoredDepth) {
 TEST(Pipeline, RunningAverageFromFrameZero) {
     Rig rig;
     PipelineOptions o;
-    o.RunningAverage = true;  // runningNum 3
+    o.RunningAverage = true;   // runningNum 3
     const int values[] = {30, 60, 90, 120, 0};
     const int shown[] = {30, 60, 90, 90, 70};
     for (int k = 0; k < 5; ++k) {
@@ -344,7 +344,7 @@ TEST(Pipeline, RunningAverageFromFrameZero) {
 TEST(Pipeline, SdImagingOverTheRing) {
     Rig rig;
     PipelineOptions o;
-    o.SDimON = true;  // SDnum 5
+    o.SDimON = true;   // SDnum 5
     const Frame f(4, 321);
     for (int k = 0; k < 5; ++k) {
         PRM prm = Header(2, 2);
@@ -357,7 +357,7 @@ TEST(Pipeline, SdImagingOverTheRing) {
     for (int k = 0; k < 3; ++k) {
         PRM prm = Header(2, 2);
         ASSERT_TRUE(rig.Run(o, 5 + k, Frame(4, static_cast<WORD>(values[k])), prm).ok());
-        EXPECT_EQ(rig.out[0], k < 2 ? values[k] : 2) << k;  // sqrt(6)
+        EXPECT_EQ(rig.out[0], k < 2 ? values[k] : 2) << k;   // sqrt(6)
     }
 }
 
@@ -400,7 +400,7 @@ TEST(RedChain, CrossTalkFiltersAndOwnGeometry) {
     o.Smoothing = true;
     ASSERT_TRUE(RunRedChain(o, rig.st, 1, red6.data(), rp6, nullptr, 0, green.data(), 16, out.data()).ok());
     EXPECT_EQ(out[2 * 6 + 2], 100);
-    o.RedON = false;  // copy only
+    o.RedON = false;   // copy only
     ASSERT_TRUE(RunRedChain(o, rig.st, 1, red6.data(), rp6, nullptr, 0, green.data(), 16, out.data()).ok());
     EXPECT_EQ(out[2 * 6 + 2], 2100);
 
@@ -423,7 +423,7 @@ TEST(RedChain, CrossTalkFiltersAndOwnGeometry) {
 TEST(Pipeline, AllStepsInTheirOrder) {
     const int sx = 12, sy = 10, n = sx * sy;
     auto rec = SmallRecord(6, 21);
-    for (auto& f : rec.frames) {  // bigger frames with a few zero pixels
+    for (auto& f : rec.frames) {   // bigger frames with a few zero pixels
         f.prm.width = sx;
         f.prm.height = sy;
         f.prm.frSize = n;
@@ -437,11 +437,11 @@ TEST(Pipeline, AllStepsInTheirOrder) {
     for (auto& v : mask) v = static_cast<WORD>(val(rng) / 30);
     for (auto& v : red) v = static_cast<WORD>(val(rng));
 
-    PipelineOptions a;  // steps 5 to 13, 15 and 18
+    PipelineOptions a;   // steps 5 to 13, 15 and 18
     a.SubtractMask = a.SubtractRedCT = a.DeZeroing = a.SubtrPrevFrame = a.SpatMed3 = a.Smoothing = true;
     a.tempFilterSize = 3;
     a.NLAccumulator = true;
-    PipelineOptions b;  // steps 11 to 14 and 17
+    PipelineOptions b;   // steps 11 to 14 and 17
     b.Sharpening = b.Sobel = b.SubtractLocalBackground = b.SDimON = b.RunningAverage = true;
     b.sharpStrength = 3.0;
     b.localBkgrRad = 1;
@@ -496,6 +496,6 @@ TEST(Pipeline, AllStepsInTheirOrder) {
             std::sort(f.begin(), f.end());
             distinct = static_cast<int>(std::unique(f.begin(), f.end()) - f.begin());
         }
-        EXPECT_GT(distinct, 5);  // the chains leave real images, not a constant
+        EXPECT_GT(distinct, 5);   // the chains leave real images, not a constant
     }
 }

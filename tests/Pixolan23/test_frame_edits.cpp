@@ -112,9 +112,7 @@ struct SdCase {
 };
 
 TEST(RecordImages, ThreeTimesTheStandardDeviationHeldAtTheTop) {
-    const SdCase cases[] = {{{7, 7, 7, 7}, 0},
-                            {{10, 20, 10, 20, 10, 20}, 15},
-                            {{0, 65535, 0, 65535}, 65535}};
+    const SdCase cases[] = {{{7, 7, 7, 7}, 0}, {{10, 20, 10, 20, 10, 20}, 15}, {{0, 65535, 0, 65535}, 65535}};
     for (const auto& c : cases) {
         pxedit::FrameSd sd(1);
         for (WORD v : c.values) sd.AddToMean(&v, 1);
@@ -174,7 +172,8 @@ TEST(EnlargeROI, SinglePixelAndUniformImage) {
     for (int r = 0; r < H; ++r)
         for (int q = 0; q < W; ++q) {
             const WORD v = big[r * W + q];
-            const bool inner = (r % 2 == 0 && r < H - 2 && q % 2 == 0) || (r >= 1 && r < H - 2 && q >= 1 && q < W - 2) ||
+            const bool inner = (r % 2 == 0 && r < H - 2 && q % 2 == 0) ||
+                               (r >= 1 && r < H - 2 && q >= 1 && q < W - 2) ||
                                (r % 2 == 1 && r < H - 1 && q % 2 == 1 && q < W - 1);
             if (r == H - 1 || q == W - 1) {
                 EXPECT_EQ(v, 0) << q << "," << r;
@@ -195,14 +194,14 @@ TEST(EnlargeROI, InterpolationAndSmoothingOfARamp) {
     auto at = [&](int q, int r) { return out[r * 6 + q]; };
     EXPECT_EQ(at(0, 0), 0);
     EXPECT_EQ(at(2, 0), 10);
-    EXPECT_EQ(at(1, 1), (0 + 10 + 30 + 50) / 4);   // 22
-    EXPECT_EQ(at(3, 1), (10 + 20 + 50 + 70) / 4);   // 37
-    EXPECT_EQ(at(1, 3), (30 + 50 + 60 + 80) / 4);   // 55
-    EXPECT_EQ(at(3, 3), (50 + 70 + 80 + 100) / 4);  // 75
-    EXPECT_EQ(at(1, 2), (30 + 22 + 50 + 55) / 4);   // 39
-    EXPECT_EQ(at(3, 2), (50 + 37 + 70 + 75) / 4);   // 58
-    EXPECT_EQ(at(2, 1), (22 + 10 + 37 + 50) / 4);   // 29
-    EXPECT_EQ(at(2, 3), (55 + 50 + 75 + 80) / 4);   // 65
+    EXPECT_EQ(at(1, 1), (0 + 10 + 30 + 50) / 4);     // 22
+    EXPECT_EQ(at(3, 1), (10 + 20 + 50 + 70) / 4);    // 37
+    EXPECT_EQ(at(1, 3), (30 + 50 + 60 + 80) / 4);    // 55
+    EXPECT_EQ(at(3, 3), (50 + 70 + 80 + 100) / 4);   // 75
+    EXPECT_EQ(at(1, 2), (30 + 22 + 50 + 55) / 4);    // 39
+    EXPECT_EQ(at(3, 2), (50 + 37 + 70 + 75) / 4);    // 58
+    EXPECT_EQ(at(2, 1), (22 + 10 + 37 + 50) / 4);    // 29
+    EXPECT_EQ(at(2, 3), (55 + 50 + 75 + 80) / 4);    // 65
     EXPECT_EQ(at(2, 2), (4 * 50 + 22 + 29 + 37 + 39 + 58 + 55 + 65 + 75) / 12);
     EXPECT_EQ(at(5, 0), 0);
 }
@@ -219,10 +218,10 @@ TEST(EnlargeROI, ARectangleInsideALargerImageByHand) {
     // pixels (2,1) = (850 + 300 + 1300 + 1900)/4 = 1087 (rounded down); no row step and no smoothing
     // fit a height of 4; row 3, column 5 and the odd positions of the border rows and columns stay 0.
     const std::vector<WORD> want{
-        100, 0,   300,  0,    700,  0,   //
-        0,   850, 1087, 1300, 0,    0,   //
-        1100, 0,  1900, 0,    2300, 0,   //
-        0,   0,   0,    0,    0,    0,
+        100,  0,   300,  0,    700,  0,   //
+        0,    850, 1087, 1300, 0,    0,   //
+        1100, 0,   1900, 0,    2300, 0,   //
+        0,    0,   0,    0,    0,    0,
     };
     EXPECT_EQ(out, want);
 }
@@ -287,4 +286,4 @@ TEST(CentreRound, HighValuesDoNotOverflow) {
     }
 }
 
-}  // namespace
+}   // namespace

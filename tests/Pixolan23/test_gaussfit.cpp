@@ -45,19 +45,19 @@ double PlainRefinement(const float* win, float sigma, double fitStep, float& fin
     return minFit;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(GaussFit, FindsTheCentreWithinTheLastStep) {
     struct Case {
         double cx, cy, fitStep;
     } cases[] = {
-        {20.25, 30.5, 0.1}, {20.25, 30.5, 0.5}, {20.25, 30.5, 0.25}, {20.25, 30.5, 0.01},
+        {20.25, 30.5, 0.1}, {20.25, 30.5, 0.5}, {20.25, 30.5, 0.25},  {20.25, 30.5, 0.01},
         {19.6, 29.9, 0.1},  {20.0, 30.0, 0.1},  {20.45, 31.45, 0.05},
     };
     for (const auto& c : cases) {
         FitSettings s;
         s.fitStep = c.fitStep;
-        const Image im = GaussSpotImage(41, 61, c.cx, c.cy, 100, 1000, SigmaOf(s));  // peak 1100 on 100
+        const Image im = GaussSpotImage(41, 61, c.cx, c.cy, 100, 1000, SigmaOf(s));   // peak 1100 on 100
         const FitResult r = FitSpot(im.data(), 41, 61, s);
         ASSERT_EQ(r.status, FitStatus::Fitted) << c.cx << "," << c.cy;
         const double tol = LastStep(c.fitStep) + 1e-6;
@@ -137,7 +137,7 @@ TEST(GaussFit, WrongScaleLeavesTheCentre) {
         EXPECT_EQ(amp, 9.0f);
         EXPECT_EQ(FitSpot(im.data(), 30, 30, s).status, FitStatus::WrongScale) << nm;
     }
-    s.nmPerPixel = 1.0;  // the smallest usable scale
+    s.nmPerPixel = 1.0;   // the smallest usable scale
     EXPECT_NE(FitSpot(im.data(), 30, 30, s).status, FitStatus::WrongScale);
 }
 
@@ -155,7 +155,8 @@ TEST(GaussFit, SpotInFrame) {
     struct Edge {
         int cx, cy;
         bool inside;
-    } edges[] = {{6, 6, true}, {5, 20, false}, {20, 5, false}, {w - 7, h - 7, true}, {w - 6, 20, false}, {20, h - 6, false}};
+    } edges[] = {{6, 6, true},         {5, 20, false},     {20, 5, false},
+                 {w - 7, h - 7, true}, {w - 6, 20, false}, {20, h - 6, false}};
     for (const auto& e : edges) {
         const FitResult q = FitSpotInFrame(im.data(), w, h, e.cx, e.cy, s);
         EXPECT_EQ(q.status == FitStatus::OutsideFrame, !e.inside) << e.cx << "," << e.cy;
@@ -171,7 +172,8 @@ TEST(GaussFit, FittingIsTheSquaredResidualOfTheShiftedModel) {
     const float sigma = SigmaPx(250, 100);
     float w[kWinCells];
     for (int i = 0; i < 11; ++i)
-        for (int j = 0; j < 11; ++j) w[11 * i + j] = static_cast<float>(100 * Gauss2D(i - 5 - 0.25, j - 5 + 0.5, sigma));
+        for (int j = 0; j < 11; ++j)
+            w[11 * i + j] = static_cast<float>(100 * Gauss2D(i - 5 - 0.25, j - 5 + 0.5, sigma));
     // The model shifted by (fX, fY) is centred at (5 - fX, 5 - fY): here (5.25, 4.5).
     EXPECT_LT(Fitting(w, -0.25f, 0.5f, sigma), 1e-9);
     EXPECT_GT(Fitting(w, 0.25f, 0.5f, sigma), 1.0);
@@ -196,7 +198,8 @@ TEST(GaussFit, SameBitsAsThePlainRefinement) {
                 float delta = 0;
                 for (int k = 0; k < kWinCells; ++k)
                     if (kMask11[k / 11][k % 11]) delta += (T[k] - win[k]) * (T[k] - win[k]);
-                if (delta > 0 && a / std::sqrt(89 * delta) > bestQ) bestQ = a / std::sqrt(89 * delta), r.px = px, r.py = py;
+                if (delta > 0 && a / std::sqrt(89 * delta) > bestQ)
+                    bestQ = a / std::sqrt(89 * delta), r.px = px, r.py = py;
             }
         if (bestQ == 0) return r;
         CopyWindow11(im.data(), w, r.px, r.py, win);

@@ -18,7 +18,7 @@ namespace {
 TEST(ImportNames, NumberBeforeTheExtensionCountsOnWithItsWidth) {
     struct Case {
         const char* chosen;
-        std::vector<std::string> next;  // steps 0, 1, 2, ...
+        std::vector<std::string> next;   // steps 0, 1, 2, ...
     };
     const Case cases[] = {
         {"/d/cell0.raw", {"/d/cell0.raw", "/d/cell1.raw", "/d/cell2.raw"}},
@@ -26,10 +26,10 @@ TEST(ImportNames, NumberBeforeTheExtensionCountsOnWithItsWidth) {
         {"/d/img0999.raw", {"/d/img0999.raw", "/d/img1000.raw", "/d/img1001.raw"}},
         {"/d/cell9.raw", {"/d/cell9.raw", "/d/cell10.raw", "/d/cell11.raw"}},
         {"/d/cell5.raw", {"/d/cell5.raw", "/d/cell6.raw"}},
-        {"a1.r", {"a1.r", "a2.r"}},                               // short name, one-letter extension
-        {"/d/x07.tiff", {"/d/x07.tiff", "/d/x08.tiff"}},           // four-letter extension
-        {"/d/frame12", {"/d/frame12", "/d/frame13"}},              // no extension
-        {"/d.1/plain.raw", {"/d.1/plain.raw", ""}},                // no number: the chosen file alone
+        {"a1.r", {"a1.r", "a2.r"}},                        // short name, one-letter extension
+        {"/d/x07.tiff", {"/d/x07.tiff", "/d/x08.tiff"}},   // four-letter extension
+        {"/d/frame12", {"/d/frame12", "/d/frame13"}},      // no extension
+        {"/d.1/plain.raw", {"/d.1/plain.raw", ""}},        // no number: the chosen file alone
         {"/d/99999999999999999999.raw", {"/d/99999999999999999999.raw", "/d/100000000000000000000.raw"}},
     };
     for (const Case& c : cases) {
@@ -274,7 +274,7 @@ TEST_F(Import, OneRawFileInEveryLayout) {
 TEST_F(Import, ExportedRecordComesBackWithItsGeometry) {
     const std::string rec = pxtest::WriteRecord("imp_src.pxv", 4, 9, 7, 12);
     const pxv::Record src = pxv::ReadRecordFile(rec);
-    std::vector<std::uint8_t> raw;  // the RAW export: frames back to back, 2-byte little-endian pixels
+    std::vector<std::uint8_t> raw;   // the RAW export: frames back to back, 2-byte little-endian pixels
     for (const auto& f : src.frames)
         for (WORD p : f.pixels) {
             raw.push_back(std::uint8_t(p));
@@ -409,7 +409,7 @@ TEST_F(Import, JoinedPicturesFirstAboveSecond) {
     EXPECT_EQ(int(j.Height), 130);
     auto at = [&](int x, int y) {
         const auto* row = static_cast<const std::uint8_t*>(j.ScanLine(y));
-        return std::array<int, 3>{row[3 * x], row[3 * x + 1], row[3 * x + 2]};  // B, G, R
+        return std::array<int, 3>{row[3 * x], row[3 * x + 1], row[3 * x + 2]};   // B, G, R
     };
     const int g = (4 + 3 * 10 + 1) & 0xFF;
     EXPECT_EQ(at(4, 10), (std::array<int, 3>{g, g, g}));
@@ -426,12 +426,12 @@ TEST(ImportPictures, AnEmptyPictureJoinsWithoutTouchingRowMemory) {
     };
     bmp[0] = 'B';
     bmp[1] = 'M';
-    put(2, 54);                          // file size
-    put(10, 54);                         // pixels at
-    put(14, 40);                         // info header
-    put(18, 0);                          // width
-    put(22, std::uint32_t(-2));          // height: 2 rows, top down
-    put(26, 1 | 24u << 16);              // one plane, 24 bits per pixel
+    put(2, 54);                   // file size
+    put(10, 54);                  // pixels at
+    put(14, 40);                  // info header
+    put(18, 0);                   // width
+    put(22, std::uint32_t(-2));   // height: 2 rows, top down
+    put(26, 1 | 24u << 16);       // one plane, 24 bits per pixel
     const std::string path = TmpPath("empty_columns.bmp");
     pxtest::WriteBytes(path, bmp);
     TBitmap a, joined;
@@ -489,7 +489,7 @@ TEST_F(Import, FailedWriteKeepsTheFramesWrittenBefore) {
     pxtest::WriteBytes(src, RawFile(8, 10, 10, pximport::RawPixels::OneByte, 0, 0));
     Host().ExpectOpen(src).ExpectSave(out).ExpectMessage("File write ERROR");
     {
-        px::test::FileSizeLimit limit(3 * 148 + 60);  // three frames of 48 + 100 bytes fit
+        px::test::FileSizeLimit limit(3 * 148 + 60);   // three frames of 48 + 100 bytes fit
         Go(0);
     }
     const pxv::Record r = pxv::ReadRecordFile(out);
@@ -501,9 +501,11 @@ TEST_F(Import, OpenErrors) {
     Host().ExpectOpen(TmpPath("does_not_exist.raw")).ExpectMessage("RAW File Open Error!");
     Go(0);
     pxtest::WriteBytes(TmpPath("src.raw"), Bytes({1, 2, 3}));
-    Host().ExpectOpen(TmpPath("src.raw")).ExpectSave(std::string(PX_TEST_TMP) + "/no/such/dir/x.pxv")
+    Host()
+        .ExpectOpen(TmpPath("src.raw"))
+        .ExpectSave(std::string(PX_TEST_TMP) + "/no/such/dir/x.pxv")
         .ExpectMessage("PXV File Open Error!");
     Go(0);
 }
 
-}  // namespace
+}   // namespace

@@ -84,8 +84,8 @@ TEST_F(Keys, RegionMovesAndResizesWithinTheImage) {
         Press(c.key, c.ctrl ? TShiftState(ssCtrl) : TShiftState());
         const TRect& a = m.area;
         EXPECT_EQ(a, c.expect) << "key " << c.key << (c.ctrl ? " ctrl" : "") << " from " << c.area.Left << ","
-                               << c.area.Top << "," << c.area.Right << "," << c.area.Bottom << " got " << a.Left
-                               << "," << a.Top << "," << a.Right << "," << a.Bottom;
+                               << c.area.Top << "," << c.area.Right << "," << c.area.Bottom << " got " << a.Left << ","
+                               << a.Top << "," << a.Right << "," << a.Bottom;
     }
 }
 
@@ -96,9 +96,9 @@ TEST_F(Keys, ProfileLineMovesWhileBothEndsStayShown) {
         TRect expect;
     };
     const Case cases[] = {
-        {{5, 5, 20, 10}, VK_LEFT, {4, 5, 19, 10}},  {{0, 5, 20, 10}, VK_LEFT, {0, 5, 20, 10}},
-        {{20, 5, 0, 10}, VK_LEFT, {20, 5, 0, 10}},  {{5, 5, 20, 10}, VK_UP, {5, 4, 20, 9}},
-        {{5, 0, 20, 10}, VK_UP, {5, 0, 20, 10}},    {{5, 5, 62, 10}, VK_RIGHT, {6, 5, 63, 10}},
+        {{5, 5, 20, 10}, VK_LEFT, {4, 5, 19, 10}},    {{0, 5, 20, 10}, VK_LEFT, {0, 5, 20, 10}},
+        {{20, 5, 0, 10}, VK_LEFT, {20, 5, 0, 10}},    {{5, 5, 20, 10}, VK_UP, {5, 4, 20, 9}},
+        {{5, 0, 20, 10}, VK_UP, {5, 0, 20, 10}},      {{5, 5, 62, 10}, VK_RIGHT, {6, 5, 63, 10}},
         {{63, 5, 20, 10}, VK_RIGHT, {63, 5, 20, 10}}, {{5, 5, 20, 46}, VK_DOWN, {5, 6, 20, 47}},
         {{5, 47, 20, 10}, VK_DOWN, {5, 47, 20, 10}},
     };
@@ -164,4 +164,4 @@ TEST_F(Keys, TrackingWindowKeysOnlyWhileItIsOpen) {
     EXPECT_TRUE(SpotForm->showPairs);
 }
 
-}  // namespace
+}   // namespace

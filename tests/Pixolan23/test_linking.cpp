@@ -54,7 +54,7 @@ std::vector<FrameSpots> Mover(int frames, int from, int to, int x0 = 10, int y0 
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Linking, OneSpotMovingThirtyFramesGivesOneTrackBothRoutines) {
     for (int radius : {5, 7}) {
@@ -78,7 +78,7 @@ TEST(Linking, OneSpotMovingThirtyFramesGivesOneTrackBothRoutines) {
 TEST(Linking, TwentyLinksFreedBeforeTheEndKeptAtTheEnd) {
     {
         Table t(20, 30);
-        Detect(t, Mover(30, 2, 23), 5, 20);  // 21 frames, ends at frame 23 < 29
+        Detect(t, Mover(30, 2, 23), 5, 20);   // 21 frames, ends at frame 23 < 29
         EXPECT_TRUE(t.Closed().empty());
         EXPECT_EQ(t.numOfClosed, 0);
         EXPECT_EQ(t.slot[0].x, 0);
@@ -86,7 +86,7 @@ TEST(Linking, TwentyLinksFreedBeforeTheEndKeptAtTheEnd) {
     }
     {
         Table t(20, 30);
-        Detect(t, Mover(30, 9, 30), 5, 20);  // the record's last 21 frames
+        Detect(t, Mover(30, 9, 30), 5, 20);   // the record's last 21 frames
         ASSERT_EQ(t.Closed().size(), 1u);
         const SPOT& s = t.slot[t.Closed()[0]];
         EXPECT_EQ(s.first, 9);
@@ -95,7 +95,7 @@ TEST(Linking, TwentyLinksFreedBeforeTheEndKeptAtTheEnd) {
     }
     {
         Table t(20, 30);
-        Detect(t, Mover(30, 2, 24), 5, 20);  // 21 links, ends before the end: closed
+        Detect(t, Mover(30, 2, 24), 5, 20);   // 21 links, ends before the end: closed
         ASSERT_EQ(t.Closed().size(), 1u);
         EXPECT_EQ(t.slot[t.Closed()[0]].first, 2);
         EXPECT_EQ(t.slot[t.Closed()[0]].len, 21);
@@ -131,8 +131,8 @@ TEST(Linking, LinkLimitIsBelowRadiusSquaredPlusOne) {
         int radius, dx, dy;
         bool linked;
     };
-    const Case cases[] = {{5, 5, 0, true}, {5, 4, 4, false}, {5, 3, 4, true}, {0, 0, 0, true}, {0, 1, 0, false},
-                          {7, 7, 0, true}, {7, 5, 5, false}, {8, 6, 5, true}};
+    const Case cases[] = {{5, 5, 0, true},  {5, 4, 4, false}, {5, 3, 4, true},  {0, 0, 0, true},
+                          {0, 1, 0, false}, {7, 7, 0, true},  {7, 5, 5, false}, {8, 6, 5, true}};
     for (const Case& c : cases) {
         Table t(10, 3);
         Detect(t, {{{30, 30}}, {{30 + c.dx, 30 + c.dy}}, {}}, c.radius, 0);
@@ -207,7 +207,7 @@ TEST(Linking, SpotterRefusesACandidateCloserToAnotherTrack) {
 
 TEST(Linking, FullTableReportedOnceAndNoTrackBeyondTheSlots) {
     std::vector<FrameSpots> frames(6, FrameSpots{{10, 20}, {30, 20}, {50, 20}, {10, 45}});
-    for (int f = 1; f < 6; ++f)  // every spot moves out of reach: all tracks end, new ones open
+    for (int f = 1; f < 6; ++f)   // every spot moves out of reach: all tracks end, new ones open
         for (auto& p : frames[f]) p.second += 3 * f * (f % 2 ? 1 : -1);
     Table t(3, 6);
     const auto res = Detect(t, frames, 1, 0);
@@ -220,7 +220,8 @@ TEST(Linking, FullTableReportedOnceAndNoTrackBeyondTheSlots) {
     EXPECT_EQ(reports, 1);
     EXPECT_GE(full, 1);
     EXPECT_TRUE(res[0].newTracks == 3);
-    EXPECT_EQ(pxlink::TableFullMessages(true, true, 20000), (std::vector<std::string>{"Too many spots to track!!!", "20000"}));
+    EXPECT_EQ(pxlink::TableFullMessages(true, true, 20000),
+              (std::vector<std::string>{"Too many spots to track!!!", "20000"}));
     EXPECT_EQ(pxlink::TableFullMessages(false, true, 10000), std::vector<std::string>{"Too many spots"});
     EXPECT_EQ(pxlink::TableFullMessages(true, false, 20000), std::vector<std::string>{"Run out of mSpots"});
     EXPECT_TRUE(t.st.FirstPixelLimit(true));
@@ -252,7 +253,7 @@ TEST(Linking, SecondPassOnAUsedTableEqualsAFreshTable) {
     for (int radius : {3, 8}) {
         Table used(40, 60), fresh(40, 60);
         Detect(used, first, radius, 4, 128);
-        for (int i = 0; i < 40; ++i) used.slot[i].redInt[i] = 7.0f;  // a tracking pass wrote red values
+        for (int i = 0; i < 40; ++i) used.slot[i].redInt[i] = 7.0f;   // a tracking pass wrote red values
         for (int i = 0; i < 40; ++i) used.st.written.Mark(pxlink::WrittenFrames::Red, i, i);
         Detect(used, second, radius, 4, 128);
         Detect(fresh, second, radius, 4, 128);
@@ -275,7 +276,7 @@ TEST(Linking, LinkTracksFillsTheMissingFrameWithTheMidpoint) {
         SPOT& s = t.slot[i];
         s.closed = true;
         s.first = first;
-        s.len = len;  // points
+        s.len = len;   // points
         for (int f = first; f < first + len; ++f) {
             s.cX[f] = x0 + step * (f - first);
             s.cY[f] = y;
@@ -317,7 +318,7 @@ TEST(Linking, LinkTracksReportsLongStepsOfAJoinAndKeepsIt) {
     b.len = 4;
     for (int f = 0; f < 5; ++f) a.cX[f] = a.cY[f] = 1.0f;
     for (int f = 6; f < 10; ++f) b.cX[f] = b.cY[f] = 1.0f;
-    b.cX[8] = 2.0f;  // steps 7 -> 8 and 8 -> 9 are 1 µm long
+    b.cX[8] = 2.0f;   // steps 7 -> 8 and 8 -> 9 are 1 µm long
     t.mSpotNum = 2;
     t.numOfClosed = 2;
     const auto r = pxlink::LinkTracks(t.st, t.View(), 5, 0.1);
@@ -399,7 +400,8 @@ void PlainPass(Table& t, const std::vector<FrameSpots>& frames, int R, int minLe
             if (fox) {
                 for (int y = s.y - R; y <= s.y + R; ++y)
                     for (int x = s.x - R; x <= s.x + R; ++x) {
-                        if (x < 0 || y < 0 || x >= size || y >= size || curMap[y * size + x] == pxdet::kNoSpot) continue;
+                        if (x < 0 || y < 0 || x >= size || y >= size || curMap[y * size + x] == pxdet::kNoSpot)
+                            continue;
                         const int d2 = (x - s.x) * (x - s.x) + (y - s.y) * (y - s.y);
                         if (d2 < best) best = d2, cand = curMap[y * size + x], cx = x, cy = y;
                     }
@@ -476,7 +478,7 @@ void PlainPass(Table& t, const std::vector<FrameSpots>& frames, int R, int minLe
                 }
 }
 
-}  // namespace
+}   // namespace
 
 // Crowded random spots (close pairs, appearing and vanishing, a table that runs full): the pass
 // gives the plain pass's tracks bit for bit.
@@ -504,7 +506,9 @@ TEST(Linking, PassEqualsThePlainPass) {
             EXPECT_EQ(a.numOfClosed, b.numOfClosed) << where;
             for (int i = 0; i < slots; ++i) {
                 const SPOT &x = a.slot[i], &y = b.slot[i];
-                EXPECT_EQ(std::tie(x.closed, x.x, x.y, x.len, x.tagSpNum), std::tie(y.closed, y.x, y.y, y.len, y.tagSpNum)) << where << " slot " << i;
+                EXPECT_EQ(std::tie(x.closed, x.x, x.y, x.len, x.tagSpNum),
+                          std::tie(y.closed, y.x, y.y, y.len, y.tagSpNum))
+                    << where << " slot " << i;
                 EXPECT_EQ(x.dist, y.dist) << where << " slot " << i;
                 if (x.closed) {
                     EXPECT_EQ(x.first, y.first) << where << " slot " << i;

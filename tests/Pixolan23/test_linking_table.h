@@ -10,12 +10,14 @@
 struct LinkTestTable {
     int frames;
     std::vector<SPOT> slot;
-    std::vector<float> block;  // spInt, cX, cY, redInt of every slot
+    std::vector<float> block;   // spInt, cX, cY, redInt of every slot
     int mSpotNum = 0, numOfClosed = 0;
     pxlink::PassState st;
 
     LinkTestTable(int slots, int frames_)
-        : frames(frames_), slot(static_cast<std::size_t>(slots)), block(static_cast<std::size_t>(slots) * frames_ * 4, 0.0f) {
+        : frames(frames_),
+          slot(static_cast<std::size_t>(slots)),
+          block(static_cast<std::size_t>(slots) * frames_ * 4, 0.0f) {
         for (int i = 0; i < slots; ++i) {
             float* b = block.data() + static_cast<std::size_t>(i) * frames * 4;
             slot[i].num = i;
@@ -26,7 +28,9 @@ struct LinkTestTable {
         }
         st.written.Reset(slots, frames, true);
     }
-    pxlink::TrackTable<SPOT> View() { return {slot.data(), static_cast<int>(slot.size()), frames, mSpotNum, numOfClosed}; }
+    pxlink::TrackTable<SPOT> View() {
+        return {slot.data(), static_cast<int>(slot.size()), frames, mSpotNum, numOfClosed};
+    }
     std::vector<int> Closed() const {
         std::vector<int> c;
         for (int i = 0; i < mSpotNum; ++i)

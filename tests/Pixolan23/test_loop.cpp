@@ -216,23 +216,21 @@ TEST_F(Loop, EscStopsAfterTheCurrentFrameAndTheEndStepsStillRun) {
     EXPECT_EQ(read, Frames(0, 13));
     EXPECT_EQ(m.frNum, 12);
     EXPECT_TRUE(m.cancel);
-    EXPECT_FALSE(m.detecting);     // cleared as the detection window's end step runs
+    EXPECT_FALSE(m.detecting);   // cleared as the detection window's end step runs
     EXPECT_FALSE(m.spoting);
-    EXPECT_FALSE(m.trackSpots);    // the tracking window's end step of the spot pass clears it
+    EXPECT_FALSE(m.trackSpots);   // the tracking window's end step of the spot pass clears it
     EXPECT_FALSE(SpotForm->diffCompleted);
 }
 
 TEST_F(Loop, TrackingPassCompletesOnlyWhenItReachesTheLastFrame) {
     struct Case {
-        int escAt;          // -1: none
-        int from, to;       // part of the record; to 0: whole record
+        int escAt;      // -1: none
+        int from, to;   // part of the record; to 0: whole record
         bool completed;
     };
     const Case cases[] = {
-        {-1, 0, 0, true},
-        {9, 0, 0, true},    // Esc seen while the last frame is processed
-        {8, 0, 0, false},
-        {-1, 2, 9, false},  // the part ends before the last frame
+        {-1, 0, 0, true},  {9, 0, 0, true},     // Esc seen while the last frame is processed
+        {8, 0, 0, false},  {-1, 2, 9, false},   // the part ends before the last frame
         {-1, 2, 10, true},
     };
     for (const Case& c : cases) {
@@ -292,15 +290,15 @@ TEST_F(Loop, UsePartOfRecordEnablesTheSelection) {
 
 TEST_F(Loop, FrameDialogsKeepTwoFramesBetweenTheBounds) {
     struct Case {
-        bool first;       // Select First Frame, else Select Last Frame
+        bool first;   // Select First Frame, else Select Last Frame
         const char* answer;
         int expectFrom, expectTo;
         bool refused;
     };
     const Case cases[] = {
-        {true, "8", 8, 10, false},  {true, "9", 5, 10, true},    {true, "-1", 5, 10, true},
-        {true, "abc", 0, 10, false}, {true, " 3 ", 3, 10, false}, {false, "7", 5, 7, false},
-        {false, "6", 5, 10, true},  {false, "5000", 5, 5000, false},
+        {true, "8", 8, 10, false},   {true, "9", 5, 10, true},        {true, "-1", 5, 10, true},
+        {true, "abc", 0, 10, false}, {true, " 3 ", 3, 10, false},     {false, "7", 5, 7, false},
+        {false, "6", 5, 10, true},   {false, "5000", 5, 5000, false},
     };
     for (const Case& c : cases) {
         Start();
@@ -358,4 +356,4 @@ TEST_F(Loop, SaveCaptionsFollowTheRegion) {
     EXPECT_EQ(String(m.SaveREC->Caption), "Save Record As");
 }
 
-}  // namespace
+}   // namespace

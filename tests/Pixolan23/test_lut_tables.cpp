@@ -133,4 +133,4 @@ TEST(LutTables, FrameStatistics) {
     EXPECT_EQ(s.sd, 0.0);
 }
 
-}  // namespace
+}   // namespace

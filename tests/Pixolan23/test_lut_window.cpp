@@ -266,7 +266,7 @@ TEST_F(LutWindow, PictureTextsAndPlot) {
     EXPECT_EQ(BmpPixel(51, 100), clRed);
     EXPECT_NE(BmpPixel(52, 100), clRed);
     EXPECT_TRUE(AnyPixel(clBlue, 98, 101, 150, 150));   // the spike of count 100 (200 pixels)
-    EXPECT_EQ(BmpPixel(10, 31), clSilver);               // grid
+    EXPECT_EQ(BmpPixel(10, 31), clSilver);              // grid
     EXPECT_EQ(px::test::BackingPixel(LUTform, 50, 100), clRed);
     // The palette strip below the plot: the green ramp through the table.
     const std::uint32_t* strip = static_cast<const std::uint32_t*>(L().Bmp->ScanLine(260));
@@ -328,4 +328,4 @@ TEST_F(LutWindow, LabelsOfA16BitRecordNeitherRunTogetherNorHideUnderTheThreshold
     EXPECT_EQ(BmpPixel(0, 40), clRed);   // the threshold line at count 0 beside them
 }
 
-}  // namespace
+}   // namespace

@@ -45,7 +45,7 @@ std::vector<float> Times(int n, double dt = 1.0) {
     return t;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ManualMeasures, StepVelocitiesAveragesAndSpread) {
     Objects o(2, 10);
@@ -65,9 +65,9 @@ TEST(ManualMeasures, StepVelocitiesAveragesAndSpread) {
     const ManualTotals t = CalcManualVelocities(o.obj, time.data(), 6, vel.data(), 10);
     EXPECT_EQ(o.obj[0].numOfMes, 3);
     EXPECT_DOUBLE_EQ(o.obj[0].avVel, 3.0);
-    EXPECT_DOUBLE_EQ(o.obj[0].velSD, 2.0);  // mean absolute deviation, not 2.16
+    EXPECT_DOUBLE_EQ(o.obj[0].velSD, 2.0);   // mean absolute deviation, not 2.16
     EXPECT_EQ(vel[4], -1.0f);
-    EXPECT_EQ(vel[6], -1.0f);  // from the point in column 0
+    EXPECT_EQ(vel[6], -1.0f);   // from the point in column 0
     EXPECT_EQ(t.activeObjects, 1);
     EXPECT_EQ(t.measurements, 3);
     EXPECT_DOUBLE_EQ(t.averVel, 3.0);
@@ -108,9 +108,9 @@ TEST(ManualMeasures, OnePointPerObjectLeavesTheDistributionNotReady) {
 }
 
 TEST(ManualMeasures, NumberTextLabelsAndStatusLine) {
-    const std::vector<std::pair<double, String>> cases = {
-        {0.00000005, "0"}, {0.96, "1"},       {-2.5, "-2.5"}, {123456, "1.235E+5"}, {12.3456, "12.35"},
-        {1234.56, "1235"}, {0.456, "0.5"},    {0.0456, "0.05"}, {1, "1"}};
+    const std::vector<std::pair<double, String>> cases = {{0.00000005, "0"},    {0.96, "1"},        {-2.5, "-2.5"},
+                                                          {123456, "1.235E+5"}, {12.3456, "12.35"}, {1234.56, "1235"},
+                                                          {0.456, "0.5"},       {0.0456, "0.05"},   {1, "1"}};
     for (const auto& [v, s] : cases) EXPECT_EQ(FvalToStr(v), s) << v;
     EXPECT_EQ(ManualLabelValue(23.97), 23);
     EXPECT_DOUBLE_EQ(ManualLabelValue(12.345), 12.3);
@@ -159,7 +159,8 @@ TEST(ManualTables, TextExportsByteForByte) {
               "0.5;2;1;1;1;\n"
               "1;4;1;1;1.5;\n");
     std::vector<float> dist = {0.5f, 1.5f, 1, 0, 2, 1};
-    EXPECT_EQ(ManualDistributionTable(dist.data(), 2, 2), "Velocity NumOfObj NumOfMeasurements\n0.5\t1\t2\n1.5\t0\t1\n");
+    EXPECT_EQ(ManualDistributionTable(dist.data(), 2, 2),
+              "Velocity NumOfObj NumOfMeasurements\n0.5\t1\t2\n1.5\t0\t1\n");
 }
 
 namespace {
@@ -176,7 +177,7 @@ W& Rec2016(W& w, float sx, float sy, int first, const std::vector<float>& in, co
     return w;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(ManualPxi, FirstRunOfEachActiveObjectInThe2016Layout) {
     Objects o(5, 15);
@@ -186,7 +187,7 @@ TEST(ManualPxi, FirstRunOfEachActiveObjectInThe2016Layout) {
     o.obj[0].active = o.obj[2].active = o.obj[3].active = false;
     const auto tracks = ManualPxiTracks(o.obj, 15, 100, 200);
     ASSERT_EQ(tracks.size(), 2u);
-    EXPECT_EQ(tracks[0].len, 0);  // object 1: no point
+    EXPECT_EQ(tracks[0].len, 0);   // object 1: no point
     EXPECT_EQ(tracks[1].first, 3);
     EXPECT_EQ(tracks[1].len, 5);
     std::vector<std::uint8_t> bytes;
@@ -210,7 +211,7 @@ TEST(ManualPxi, ReaderChecksTheWholeFileFirst) {
     EXPECT_EQ(r.outcome, ManualPxiFile::Outcome::Read);
     EXPECT_EQ(r.tracks.size(), 2u);
     EXPECT_FALSE(r.truncated);
-    EXPECT_EQ(read({}).outcome, ManualPxiFile::Outcome::Read);  // empty: no objects
+    EXPECT_EQ(read({}).outcome, ManualPxiFile::Outcome::Read);   // empty: no objects
 
     // A cut tail is dropped, the records before it kept.
     W cut = ok;
@@ -283,7 +284,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ManualWindow, OpeningALongRecordLimitsTheTablesTo2000Frames) {
     Host().ExpectMessage("Too many frames in record - analysis will be limited to 2000 frames");
@@ -361,12 +362,12 @@ TEST_F(ManualWindow, APressInTheSquareTogglesActiveElsewhereOnlySelects) {
     T().FormResize(nullptr);
     ASSERT_GE(T().btInRow, 2);
     T().newData = false;
-    t::MouseDown(&T(), 80 + 50, 10);  // object 1, outside its square
+    t::MouseDown(&T(), 80 + 50, 10);   // object 1, outside its square
     t::MouseUp(&T(), 80 + 50, 10);
     EXPECT_EQ(T().curObj, 1);
     EXPECT_TRUE(T().obj[1].active);
     EXPECT_FALSE(T().newData);
-    t::MouseDown(&T(), 80 + 10, 10);  // inside the square
+    t::MouseDown(&T(), 80 + 10, 10);   // inside the square
     t::MouseUp(&T(), 80 + 10, 10);
     EXPECT_FALSE(T().obj[1].active);
     EXPECT_TRUE(T().newData);
@@ -462,7 +463,7 @@ TEST_F(ManualWindow, DeletingMovesTheLaterObjectsDown) {
     EXPECT_EQ(T().obj[0].spInt[2], 9.0f);
     EXPECT_FALSE(T().obj[0].active);
     EXPECT_EQ(T().obj[0].color, 0x0000FF);
-    EXPECT_EQ(T().obj[1].x[2], -1.0f);  // the freed entry holds no point
+    EXPECT_EQ(T().obj[1].x[2], -1.0f);   // the freed entry holds no point
     EXPECT_NE(T().obj[0].x, T().obj[1].x);
     Host().ExpectConfirm(mrOk);
     T().DeleteObjClick(nullptr);
@@ -498,8 +499,8 @@ TEST_F(ManualWindow, ClosingAsksToSaveAndReopeningStartsEmpty) {
 TEST_F(ManualWindow, AFailedAllocationLeavesTheWindowClosed) {
     Start();
     OpenNamed(pxtest::WriteRecord("manual.pxv", 4, 16, 8));
-    for (auto [which, text] : std::vector<std::pair<int, String>>{{1, "Memory alloc. Error"},
-                                                                    {2, "Memory alloc. Error (arr (X Y ang)"}}) {
+    for (auto [which, text] :
+         std::vector<std::pair<int, String>>{{1, "Memory alloc. Error"}, {2, "Memory alloc. Error (arr (X Y ang)"}}) {
         TrackForm->failNextAlloc = which;
         Host().ExpectMessage(text);
         MainForm->TrackingClick(nullptr);

@@ -36,9 +36,14 @@ TEST(Velocity, StepsTimesAndStorage) {
     for (float& e : v) e = -1;
     const float mean = MeanStepVelocity_umPerS(t, x, y, 8, 3, v, true);
     // step i: distance 5 µm per point over 1.5 s unless it crosses point 4
-    const float expect[8] = {10, float(std::hypot(3.0 * 8 - 3, 4.0 * 8 - 4) / 1.5),
+    const float expect[8] = {10,
+                             float(std::hypot(3.0 * 8 - 3, 4.0 * 8 - 4) / 1.5),
                              float(std::hypot(3.0 * 10 - 6, 4.0 * 10 - 8) / 1.5),
-                             float(std::hypot(3.0 * 12 - 9, 4.0 * 12 - 12) / 1.5), 20, 0, 0, 0};
+                             float(std::hypot(3.0 * 12 - 9, 4.0 * 12 - 12) / 1.5),
+                             20,
+                             0,
+                             0,
+                             0};
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(v[i], expect[i], 1e-4) << i;
     EXPECT_NEAR(mean, (expect[0] + expect[1] + expect[2] + expect[3] + expect[4]) / 5, 1e-4);
     for (float& e : v) e = -1;
@@ -281,4 +286,4 @@ TEST(RandomWalk, DlatAndWeightedFitOfAveragedMsdFindD) {
     EXPECT_NEAR(f.intercept, 0.0, 0.02);
 }
 
-}  // namespace
+}   // namespace

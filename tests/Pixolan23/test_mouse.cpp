@@ -147,14 +147,14 @@ TEST_F(Mouse, PanWithBothButtons) {
     t::MouseMove(MainForm, 102, 98, both);   // under 3 pixels: nothing
     EXPECT_EQ(m.shX, 0);
     EXPECT_EQ(m.anchorX, 100);
-    t::MouseMove(MainForm, 90, 95, both);    // left by 10: the view moves right; up by 5
+    t::MouseMove(MainForm, 90, 95, both);   // left by 10: the view moves right; up by 5
     EXPECT_EQ(m.shX, 10);
     EXPECT_EQ(m.shY, 5);
     EXPECT_EQ(m.HscrBar->Position(), 10);
-    t::MouseMove(MainForm, 100, 100, both);  // back: shY would be 0, shX 0
+    t::MouseMove(MainForm, 100, 100, both);   // back: shY would be 0, shX 0
     EXPECT_EQ(m.shX, 0);
     EXPECT_EQ(m.shY, 0);
-    t::MouseMove(MainForm, 120, 100, both);  // would make shX negative: kept
+    t::MouseMove(MainForm, 120, 100, both);   // would make shX negative: kept
     EXPECT_EQ(m.shX, 0);
     // Near the right end: a step that would pass sizeX * zoom - windX - 1 is refused.
     const int last = 200 * 3 - m.windX - 1;
@@ -194,7 +194,7 @@ TEST_F(Mouse, OverlayGrabOrderAndDragLimits) {
     t::MouseMove(MainForm, bw - 50 + 4, bh - 30 + 4, kLeft);
     EXPECT_EQ(m.scaleBarX, bw - 50 - 1);
     EXPECT_EQ(m.scaleBarY, bh - 30 - 1);
-    t::MouseMove(MainForm, 5, 40, kLeft);    // X must exceed refX
+    t::MouseMove(MainForm, 5, 40, kLeft);   // X must exceed refX
     EXPECT_EQ(m.scaleBarX, bw - 50 - 1);
     t::MouseUp(MainForm, 5, 40, mbLeft);
     EXPECT_FALSE(m.scBarMove);
@@ -364,4 +364,4 @@ TEST_F(Kymograph, TooLongRecordKeepsTheFramesThatFit) {
     EXPECT_EQ(m.greenOutBuf[(99 * 50 + 0) * 1000 + 7], 0);   // rows above the frame
 }
 
-}  // namespace
+}   // namespace

@@ -43,7 +43,8 @@ TEST_F(Open, ThreeFramesThroughTheDialogWithCaptionTimesAndFrameZeroCurrent) {
     EXPECT_EQ(m.sizeX, 512);
     EXPECT_EQ(m.sizeXY, 512 * 512);
     EXPECT_EQ(m.greenOutBuf[1000], pxtest::PixelOf(0, 1000, 16));
-    EXPECT_FLOAT_EQ(m.greenAver[5], (pxtest::PixelOf(0, 5, 16) + pxtest::PixelOf(1, 5, 16) + pxtest::PixelOf(2, 5, 16)) / 3.0f);
+    EXPECT_FLOAT_EQ(m.greenAver[5],
+                    (pxtest::PixelOf(0, 5, 16) + pxtest::PixelOf(1, 5, 16) + pxtest::PixelOf(2, 5, 16)) / 3.0f);
     EXPECT_EQ(px::test::PanelText(m.StBar, 2), "0");
     EXPECT_EQ(px::test::PanelText(m.StBar, 0), "x0=0, Width=512, y0=0, Height=512, 100X100 nm/pix");
     EXPECT_EQ(String(m.SaveFrame->Caption), "Save Cur.Frame");
@@ -96,8 +97,9 @@ TEST_F(Open, ReopeningFromALaterFrameReturnsToFrameZero) {
 }
 
 TEST_F(Open, CutLastFrameKeepsTheFramesBeforeIt) {
-    auto bytes = pxtest::EncodeFrames({MakeFrame(CountsHeader(8, 4, 16, 0), 0), MakeFrame(CountsHeader(8, 4, 16, 40), 1),
-                                       MakeFrame(CountsHeader(8, 4, 16, 80), 2)});
+    auto bytes =
+        pxtest::EncodeFrames({MakeFrame(CountsHeader(8, 4, 16, 0), 0), MakeFrame(CountsHeader(8, 4, 16, 40), 1),
+                              MakeFrame(CountsHeader(8, 4, 16, 80), 2)});
     bytes.resize(bytes.size() - 10);
     const std::string path = pxtest::TmpPath("cut.pxv");
     pxtest::WriteBytes(path, bytes);
@@ -154,8 +156,7 @@ TEST_F(Open, PixelSizesBeyondIntAreShownSaturated) {
         float xNm, yNm;
         const char* shown;
     };
-    const Case cases[] = {{1e25f, 3e9f, "2147483647X2147483647 nm/pix"},
-                          {3.4e38f, 150.9f, "2147483647X150 nm/pix"}};
+    const Case cases[] = {{1e25f, 3e9f, "2147483647X2147483647 nm/pix"}, {3.4e38f, 150.9f, "2147483647X150 nm/pix"}};
     for (const Case& c : cases) {
         PRM h = CountsHeader(16, 16, 12);
         h.X_nm_pix = c.xNm;
@@ -276,4 +277,4 @@ TEST_F(Open, OverlayAnchorsStayInsideTheNewFrame) {
     EXPECT_EQ(MainForm->paletteX, 10);
 }
 
-}  // namespace
+}   // namespace

@@ -76,7 +76,7 @@ protected:
     // A closed track over frames first .. first + len - 1 whose point in frame f is image pixel (f, 2f);
     // its arrays hold `frames` entries.
     void AddTrack(int first, int len, int frames = kFrames) {
-        auto& x = xs.emplace_back(frames), &y = ys.emplace_back(frames);
+        auto &x = xs.emplace_back(frames), &y = ys.emplace_back(frames);
         for (int f = 0; f < frames; ++f) {
             x[f] = static_cast<float>(f);
             y[f] = 2.0f * f;
@@ -208,9 +208,9 @@ TEST_F(Overlays, TrackNumbersAtTheStartOfStartedTracks) {
 TEST_F(Overlays, TracksStayWithinTheRecordsFrames) {
     TMainForm& m = *MainForm;
     SpotForm->ShowTracks->Checked = true;
-    AddTrack(60, 500);        // arrays of the record's 70 frames
-    AddTrack(-5, 10);         // a corrupt start
-    AddTrack(kFrames, 3);     // starts after the record
+    AddTrack(60, 500);      // arrays of the record's 70 frames
+    AddTrack(-5, 10);       // a corrupt start
+    AddTrack(kFrames, 3);   // starts after the record
     SpotForm->mSpot[3] = SpotForm->mSpot[0];
     SpotForm->mSpot[3].cX = nullptr;   // no arrays
     SpotForm->mSpotNum = 4;
@@ -318,9 +318,8 @@ TEST_F(Overlays, CrossesShowBetweenRiseAndDrop) {
         p.aboveThr = above;
         return p;
     };
-    PIX spots[3] = {at(5, 6, 2.0f, 1.0f, true, true),
-                    at(7, 7, 9.0f, 0.0f, false, true),    // not good
-                    at(8, 8, 9.0f, 0.0f, true, false)};   // below the threshold
+    PIX spots[3] = {at(5, 6, 2.0f, 1.0f, true, true), at(7, 7, 9.0f, 0.0f, false, true),   // not good
+                    at(8, 8, 9.0f, 0.0f, true, false)};                                    // below the threshold
     DetectForm->obj = spots;
     DetectForm->collected_spots = 3;
     DetectForm->show_spots = true;
@@ -460,4 +459,4 @@ TEST_F(Overlays, ColourMenuSetsTheOverlayColour) {
     EXPECT_TRUE(m.Rainbow->Checked);
 }
 
-}  // namespace
+}   // namespace

@@ -48,8 +48,8 @@ TEST(Paint, PanStaysInsideTheFrame) {
         int shift, frame, zoom, shown, expect;
     };
     const Case cases[] = {
-        {0, 512, 2, 780, 0},     {244, 512, 2, 780, 244}, {245, 512, 2, 780, 244},  // Max - PageSize + 1
-        {-5, 512, 2, 780, 0},    {30, 100, 1, 100, 0},    {30, 100, 3, 100, 30},
+        {0, 512, 2, 780, 0},  {244, 512, 2, 780, 244}, {245, 512, 2, 780, 244},   // Max - PageSize + 1
+        {-5, 512, 2, 780, 0}, {30, 100, 1, 100, 0},    {30, 100, 3, 100, 30},
     };
     for (const Case& c : cases) EXPECT_EQ(pxdisp::ClampPan(c.shift, c.frame, c.zoom, c.shown), c.expect) << c.shift;
 }
@@ -90,8 +90,8 @@ TEST(Paint, TimeLabelAndScaleBarTexts) {
         int ms;
         const char* text;
     };
-    const Case cases[] = {{1234, "1.234s"},         {12346, "12.35s"},  {123456, "123.5s"}, {0, "0s"},
-                          {2'000'000, "2000s"},     {12'000'000, "200min"}, {10000, "10s"}, {40, "0.04s"}};
+    const Case cases[] = {{1234, "1.234s"},     {12346, "12.35s"},      {123456, "123.5s"}, {0, "0s"},
+                          {2'000'000, "2000s"}, {12'000'000, "200min"}, {10000, "10s"},     {40, "0.04s"}};
     for (const Case& c : cases) EXPECT_EQ(pxdisp::TimeLabelText(c.ms), c.text) << c.ms;
 
     pxdisp::ScaleLabel l = pxdisp::ScaleBarLabel(1500);
@@ -107,7 +107,7 @@ TEST(Paint, TimeLabelAndScaleBarTexts) {
 // A text that would overwrite another goes down below it; a path wider than its room shows its end.
 TEST(Paint, TextsGoBelowWhatTheyWouldOverwriteAndPathsShowTheirEnd) {
     const std::vector<TRect> taken{TRect(0, 0, 25, 21), TRect(18, 15, 70, 46), TRect(200, 0, 260, 30)};
-    EXPECT_EQ(pxdisp::BelowTaken(TRect(3, 3, 95, 22), taken), TRect(3, 46, 95, 65));   // under both
+    EXPECT_EQ(pxdisp::BelowTaken(TRect(3, 3, 95, 22), taken), TRect(3, 46, 95, 65));      // under both
     EXPECT_EQ(pxdisp::BelowTaken(TRect(90, 0, 190, 19), taken), TRect(90, 0, 190, 19));   // clear: stays
     EXPECT_EQ(pxdisp::BelowTaken(TRect(26, 0, 40, 10), {}), TRect(26, 0, 40, 10));
     // Along the line when there is room, else below.
@@ -189,7 +189,7 @@ TEST_F(PaintWindow, NothingPaintedWithoutAValidFrame) {
     m.FormPaint(nullptr);   // no record
     EXPECT_EQ(px::test::PanelText(m.StBar, 0), "kept");
     EXPECT_FALSE(m.drawed);
-    m.fileLoaded = true;    // flag set but no frame yet
+    m.fileLoaded = true;   // flag set but no frame yet
     m.FormPaint(nullptr);
     EXPECT_FALSE(m.drawed);
     EXPECT_EQ(px::test::PanelText(m.StBar, 0), "kept");
@@ -416,4 +416,4 @@ TEST_F(PaintWindow, AScaleBarMovedClearIsDraggedFromWhereItShows) {
     EXPECT_EQ(m.scaleBarY, y - 2 + 4);
 }
 
-}  // namespace
+}   // namespace

@@ -17,12 +17,12 @@ struct RampCase {
 
 TEST(Palette, RampValuesOfEveryKind) {
     const RampCase cases[] = {
-        {redWhite, 256, 0, 0x000000},   {redWhite, 256, 63, 0xFC0000},  {redWhite, 256, 64, 0xFF0000},
-        {redWhite, 256, 127, 0xFFFC00}, {redWhite, 256, 128, 0xFFFF00}, {redWhite, 256, 255, 0xFFFFFE},
-        {blueRed, 256, 63, 0x0000FC},   {blueRed, 256, 127, 0x00FCFF},  {blueRed, 256, 128, 0x00FFFC},
-        {blueRed, 256, 191, 0xFCFF00},  {blueRed, 256, 192, 0xFFFC00},  {blueRed, 256, 255, 0xFF0000},
-        {green, 4096, 4095, 0x00FF00},  {green, 4096, 16, 0x000100},    {grey, 256, 100, 0x646464},
-        {blue, 1024, 1023, 0x0000FF},   {red, 1024, 512, 0x800000},     {grey, 65536, 65535, 0xFFFFFF},
+        {redWhite, 256, 0, 0x000000},       {redWhite, 256, 63, 0xFC0000},    {redWhite, 256, 64, 0xFF0000},
+        {redWhite, 256, 127, 0xFFFC00},     {redWhite, 256, 128, 0xFFFF00},   {redWhite, 256, 255, 0xFFFFFE},
+        {blueRed, 256, 63, 0x0000FC},       {blueRed, 256, 127, 0x00FCFF},    {blueRed, 256, 128, 0x00FFFC},
+        {blueRed, 256, 191, 0xFCFF00},      {blueRed, 256, 192, 0xFFFC00},    {blueRed, 256, 255, 0xFF0000},
+        {green, 4096, 4095, 0x00FF00},      {green, 4096, 16, 0x000100},      {grey, 256, 100, 0x646464},
+        {blue, 1024, 1023, 0x0000FF},       {red, 1024, 512, 0x800000},       {grey, 65536, 65535, 0xFFFFFF},
         {redWhite, 65536, 65535, 0xFFFFFF}, {redWhite, 4096, 4095, 0xFFFFFF},   // not 0x1000000 (black)
     };
     std::vector<int> pal(pxdisp::kMaxPalEntries);
@@ -122,11 +122,11 @@ TEST_F(PaletteWindow, StripLeftOfTheBitmapIsClipped) {
     m.Bmp->SetSize(300, 40);
     m.DrawPal(-20, 0);
     auto pixel = [&](int x, int y) { return static_cast<const std::uint32_t*>(m.Bmp->ScanLine(y))[x]; };
-    EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);    // white field, no palette colour at column 0
+    EXPECT_EQ(pixel(0, 0), 0xFFFFFFu);   // white field, no palette colour at column 0
     EXPECT_EQ(pixel(1, 0), static_cast<std::uint32_t>(m.pal[21]));
     EXPECT_EQ(pixel(235, 14), static_cast<std::uint32_t>(m.pal[255]));
-    EXPECT_EQ(pixel(235, 20), 0xFFFFFFu);  // white below the strip
-    EXPECT_NE(pixel(236, 25), 0xFFFFFFu);  // the field ends at column 235
+    EXPECT_EQ(pixel(235, 20), 0xFFFFFFu);   // white below the strip
+    EXPECT_NE(pixel(236, 25), 0xFFFFFFu);   // the field ends at column 235
     // The top label tells the count that the linear LUT maps to the palette's top.
     EXPECT_EQ(m.maxPal, static_cast<int>(LUTform->shift + 256 / LUTform->slope));
 }
@@ -157,4 +157,4 @@ TEST_F(PaletteWindow, StatusBarBeforeAndAfterARecord) {
     EXPECT_EQ(px::test::PanelText(m.StBar, 3), "0.04s");
 }
 
-}  // namespace
+}   // namespace

@@ -17,9 +17,7 @@ protected:
     void SetUp() override { Start(); }
     TMainForm& M() { return *MainForm; }
     std::vector<WORD> Out() { return {M().greenOutBuf.get(), M().greenOutBuf.get() + M().sizeXY}; }
-    std::vector<WORD> Stored(int f) {
-        return {M().greenBuf[f].get(), M().greenBuf[f].get() + M().prm[f].frSize};
-    }
+    std::vector<WORD> Stored(int f) { return {M().greenBuf[f].get(), M().greenBuf[f].get() + M().prm[f].frSize}; }
 };
 
 TEST_F(PipelineWindow, FrameStepFillsStatusBarTrackBarAndTrackingGeometry) {
@@ -57,8 +55,17 @@ TEST_F(PipelineWindow, RefusedFramesChangeNothing) {
     };
     const Case cases[] = {
         {"more pixels than the stored frame", [](PRM& h) { h.width = 17; }},
-        {"too large", [](PRM& h) { h.width = 5000; h.height = 1001; h.frSize = 5'005'000; }},
-        {"bin 0 in edge form", [](PRM& h) { h.params = 0; h.bin = 0; }},
+        {"too large",
+         [](PRM& h) {
+             h.width = 5000;
+             h.height = 1001;
+             h.frSize = 5'005'000;
+         }},
+        {"bin 0 in edge form",
+         [](PRM& h) {
+             h.params = 0;
+             h.bin = 0;
+         }},
         {"zero height", [](PRM& h) { h.height = 0; }},
     };
     for (const Case& c : cases) {
@@ -131,8 +138,7 @@ TEST_F(PipelineWindow, MenuCheckMarksChooseTheFilters) {
     EXPECT_EQ(Out(), Stored(1));
     M().NextFrClick(nullptr);
     for (int i = 0; i < M().sizeXY; ++i)
-        ASSERT_EQ(M().greenOutBuf[i], pxfilt::Median3(M().greenBuf[0][i], M().greenBuf[1][i], M().greenBuf[2][i]))
-            << i;
+        ASSERT_EQ(M().greenOutBuf[i], pxfilt::Median3(M().greenBuf[0][i], M().greenBuf[1][i], M().greenBuf[2][i])) << i;
 }
 
 // A running sum raises the frame's depth; the palette grows with it and never shrinks.
@@ -176,4 +182,4 @@ TEST_F(PipelineWindow, RedReaderWithoutRedRecordBuildsNothing) {
     EXPECT_EQ(M().redXsz, 3);
 }
 
-}  // namespace
+}   // namespace

@@ -129,7 +129,7 @@ TEST_F(PrintPage, EveryPrintCommandFitsTheA4PageAtTheDefaultZoom) {
         while (right > 0 && At(page, right, bottom) == clWhite) --right;
         EXPECT_LT(right, page.Width() - 1);
         EXPECT_LT(bottom, page.Height() - 1);
-        EXPECT_EQ((right + 1) % 3, 0);    // whole picture columns at zoom 3
+        EXPECT_EQ((right + 1) % 3, 0);   // whole picture columns at zoom 3
         EXPECT_EQ((bottom + 1) % 3, 0);
         if (c.window) c.window->Hide();
     }
@@ -151,7 +151,8 @@ TEST_F(PrintPage, TheNameIsCutFromTheFrontToFit) {
         px::test::SetRecorder(pic.Canvas, nullptr);
         bool found = false;
         for (const String& l : log)
-            if (l.rfind("TextOut 0,20 \"" + name.substr(static_cast<std::size_t>(c.first)) + "\"", 0) == 0) found = true;
+            if (l.rfind("TextOut 0,20 \"" + name.substr(static_cast<std::size_t>(c.first)) + "\"", 0) == 0)
+                found = true;
         EXPECT_TRUE(found) << c.length << " on " << c.width;
     }
     EXPECT_EQ(Host().PrintJobs().size(), 3u);
@@ -271,4 +272,4 @@ TEST_F(PrintPage, HelpOpensTheReadme) {
     px::test::PressKey(MainForm, VK_F1, TShiftState());
 }
 
-}  // namespace
+}   // namespace

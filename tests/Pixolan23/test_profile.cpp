@@ -122,4 +122,4 @@ TEST(Profile, ScaleOfADiagonalWithUnequalPixels) {
     EXPECT_NEAR(pxprof::ScaleUmPerPoint({5, 5, 0, 5}, 5, 160.0f, 1.0f), 0.16, 1e-12);
 }
 
-}  // namespace
+}   // namespace

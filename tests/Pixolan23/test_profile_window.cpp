@@ -58,7 +58,7 @@ TEST(ProfileEdges, EdgePassTakesSteepestWindowsAndBuildsModel) {
     EXPECT_DOUBLE_EQ(e.sMin, -270.0);
     std::vector<float> model(20, -1.0f);
     pxprof::EdgeModel(model.data(), 20, 5, s, e);
-    const std::vector<float> want{1000, 1000, 1000, 1000, 820, 640, 460, 280, 100, 100,
+    const std::vector<float> want{1000, 1000, 1000, 1000, 820, 640, 460, 280, 100,  100,
                                   100,  100,  100,  100,  280, 460, 640, 820, 1000, 1000};
     EXPECT_EQ(model, want);
 }
@@ -313,4 +313,4 @@ TEST_F(ProfWindow, MenuScaleAndClose) {
     EXPECT_FALSE(P().Visible);
 }
 
-}  // namespace
+}   // namespace

@@ -39,7 +39,8 @@ struct Walks {
     }
     std::vector<pxmeas::MapTrack> View() const {
         std::vector<pxmeas::MapTrack> v;
-        for (std::size_t k = 0; k < xs.size(); ++k) v.push_back({0, int(xs[k].size()), xs[k].data(), ys[k].data(), nullptr});
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            v.push_back({0, int(xs[k].size()), xs[k].data(), ys[k].data(), nullptr});
         return v;
     }
 };
@@ -53,7 +54,7 @@ pxmeas::QuadratSettings Settings(const Lags& l, int minPieces, int w = 512, int 
     return s;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Quadrats, GridPiecesAndTheirLimits) {
     const pxmeas::QuadratGrid g = pxmeas::MakeQuadratGrid(512, 512, 0.1, 2);
@@ -182,10 +183,10 @@ TEST(Quadrats, RandomWalksOfKnownDiffusionGiveTheirDlat) {
 
 TEST(Quadrats, RadialProfileLeavesOutTheCorners) {
     std::vector<float> map(10 * 10, 0.0f);
-    map[5 + 5 * 10] = 1000;    // radius 0
-    map[8 + 5 * 10] = 2000;    // radius 3
-    map[5 + 8 * 10] = 4000;    // radius 3
-    map[0] = 7000;             // ⌊7.07⌋ = 7 = R: past the tables
+    map[5 + 5 * 10] = 1000;   // radius 0
+    map[8 + 5 * 10] = 2000;   // radius 3
+    map[5 + 8 * 10] = 4000;   // radius 3
+    map[0] = 7000;            // ⌊7.07⌋ = 7 = R: past the tables
     const pxmeas::RadialProfile p = pxmeas::MobilityFromCenter(map.data(), 10, 10);
     ASSERT_EQ(p.R, 7);
     EXPECT_DOUBLE_EQ(p.meanDlat[0], 1.0);
@@ -203,7 +204,7 @@ protected:
     void SetUp() override { Start(); }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(QuadratWindow, QuadratSizeDialogAndMessages) {
     TSpotForm& s = *SpotForm;

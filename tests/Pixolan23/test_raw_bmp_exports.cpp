@@ -56,7 +56,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(RawExport, PackingAndRegionsOutsideTheFrame) {
     const WORD px[3] = {300, 255, 0x1234};
@@ -150,7 +150,8 @@ TEST_F(Exports, RegionInTheSingleFileWholeFramesInTheSequence) {
     EXPECT_EQ(save.title, "Save Record as sequence of RAW (pixels only) Files");
     EXPECT_EQ(save.filter, "Data as Sequence of RAW files|*.raw");
     for (int f = 0; f < 3; ++f)
-        EXPECT_EQ(pxtest::ReadBytes((dir / ("cell" + std::to_string(f) + ".raw")).string()), Packed(Processed(f), 2)) << f;
+        EXPECT_EQ(pxtest::ReadBytes((dir / ("cell" + std::to_string(f) + ".raw")).string()), Packed(Processed(f), 2))
+            << f;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
     EXPECT_EQ(m.frNum, 2);
     EXPECT_EQ(m.SaveDlg->Filter, kPxvFilter);
@@ -184,7 +185,10 @@ TEST_F(Exports, RawFailuresCancelAndTheDialogGivenBack) {
 
     // A sequence file that cannot be made: the closing message follows.
     const std::string nowhere = TmpPath("ex_no_such_dir/cell.raw");
-    Host().ExpectSave(nowhere).ExpectMessage("RAW File open ERROR").ExpectMessage("RAW files were written in 1 byte/pixel format)");
+    Host()
+        .ExpectSave(nowhere)
+        .ExpectMessage("RAW File open ERROR")
+        .ExpectMessage("RAW files were written in 1 byte/pixel format)");
     m.SaveAsRAWseqClick(nullptr);
     {
         px::test::FileSizeLimit disk(5'000);

@@ -119,7 +119,8 @@ public:
 
 TEST_F(Writers, SumOfTwoOverFiveFramesWithTheCapAndTheRestLeftInTheAccumulator) {
     Start();
-    const auto src = Frames(5, 4, 3, [](int k, int x, int y) { return x == 0 && y == 0 ? WORD(40000) : WORD(k * 10 + x + y); });
+    const auto src =
+        Frames(5, 4, 3, [](int k, int x, int y) { return x == 0 && y == 0 ? WORD(40000) : WORD(k * 10 + x + y); });
     Load(src);
     const pxv::Record r = Save(MainForm->N2fr, Out());
     EXPECT_EQ(LastSaveTitle(), "Save Record as PXV Data File (AVERAGING)");
@@ -212,10 +213,8 @@ TEST_F(Writers, PartAndThinOutEntriesAndRefusals) {
         Host().Clear();
         for (const String& in : c.inputs) Host().ExpectInput(in);
         const std::string out = Out();
-        if (c.refusal.empty())
-            Host().ExpectSave(out);
-        else
-            Host().ExpectMessage(c.refusal);
+        if (c.refusal.empty()) Host().ExpectSave(out);
+        else Host().ExpectMessage(c.refusal);
         ASSERT_TRUE(px::test::ClickMenu(c.item)) << c.what;
         EXPECT_EQ(Messages(), c.refusal.empty() ? std::vector<String>{} : std::vector<String>{c.refusal}) << c.what;
         EXPECT_EQ(m.fromFrame, c.fromFrame) << c.what;
@@ -354,7 +353,8 @@ TEST_F(Writers, RecordMixingFrameSizesThroughTheBinningWriters) {
         TMenuItem* item;
         int num, den;   // output size: source size x num / den
     };
-    for (const Case& c : {Case{m.bin2X2, 1, 2}, Case{m.bin5X5, 1, 5}, Case{m.AverBin2x2, 1, 2}, Case{m.Rev3x3bin, 3, 1}}) {
+    for (const Case& c :
+         {Case{m.bin2X2, 1, 2}, Case{m.bin5X5, 1, 5}, Case{m.AverBin2x2, 1, 2}, Case{m.Rev3x3bin, 3, 1}}) {
         const pxv::Record r = Save(c.item, Out());
         ASSERT_EQ(r.frames.size(), 3u) << c.item->PlainCaption();
         for (int k = 0; k < 3; ++k) {
@@ -381,7 +381,8 @@ TEST_F(Writers, RecordMixingFrameSizesThroughTheBinningWriters) {
 TEST_F(Writers, ThresholdAndInverseIntensity) {
     Start();
     const WORD px[4] = {0, 255, 5, 6};
-    Load(Frames(2, 4, 1, [&](int, int x, int) { return px[x]; }, 1000, 40, 8));
+    Load(Frames(
+        2, 4, 1, [&](int, int x, int) { return px[x]; }, 1000, 40, 8));
     TMainForm& m = *MainForm;
     ASSERT_EQ(m.palSize, 256);
     m.thresh = 5;
@@ -433,7 +434,8 @@ TEST_F(Writers, DriftCorrectedRecordAndShiftImageInBothBuilds) {
         m.ShiftImage();
         for (int y = 0; y < 6; ++y) {
             EXPECT_EQ(m.greenOutBuf[y * 8], variant == 0 ? 0 : in[y * 8] / 2) << variant;
-            for (int x = 1; x < 8; ++x) EXPECT_EQ(m.greenOutBuf[y * 8 + x], (in[y * 8 + x - 1] + in[y * 8 + x]) / 2) << variant;
+            for (int x = 1; x < 8; ++x)
+                EXPECT_EQ(m.greenOutBuf[y * 8 + x], (in[y * 8 + x - 1] + in[y * 8 + x]) / 2) << variant;
         }
         DestroyPixolanForms();
     }
@@ -512,7 +514,8 @@ TEST_F(Writers, FuseRunsTimesOnWithBlankFramesSkipsWhatCannotBeOpenedAndMayOverw
     Start();
     auto a = Frames(10, 4, 3, Mixed, 0, 100);   // last frame at 900 ms
     for (auto& f : a) f.prm.exposureMs = 50;
-    const auto b = Frames(3, 5, 2, [](int k, int x, int y) { return WORD(k + x + y + 1); }, 0, 100);
+    const auto b = Frames(
+        3, 5, 2, [](int k, int x, int y) { return WORD(k + x + y + 1); }, 0, 100);
     const std::string pathA = TmpPath("wr_fuseA.pxv"), pathB = TmpPath("wr_fuseB.pxv");
     pxtest::WriteBytes(pathA, pxtest::EncodeFrames(a));
     pxtest::WriteBytes(pathB, pxtest::EncodeFrames(b));
@@ -524,7 +527,8 @@ TEST_F(Writers, FuseRunsTimesOnWithBlankFramesSkipsWhatCannotBeOpenedAndMayOverw
     std::string out = Out();
     Host().ExpectOpenMany({pathA, pathB}).ExpectSave(out);
     ASSERT_TRUE(px::test::ClickMenu(m.FuseRecords));
-    EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Open).at(0).title, "Select group of ''PXV'' files to save as one PXV file");
+    EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Open).at(0).title,
+              "Select group of ''PXV'' files to save as one PXV file");
     EXPECT_EQ(LastSaveTitle(), "Save selected files as one PXV Data File");
     EXPECT_FALSE(m.OpenDialog->Options.Contains(ofAllowMultiSelect));
     pxv::Record r = pxv::ReadRecordFile(out);
@@ -542,7 +546,10 @@ TEST_F(Writers, FuseRunsTimesOnWithBlankFramesSkipsWhatCannotBeOpenedAndMayOverw
     // With blank frames, and a record between that cannot be opened: left out, not written twice.
     m.AddBlankFrame->Checked = true;
     Host().Clear();
-    Host().ExpectOpenMany({pathA, TmpPath("wr_missing.pxv"), pathB}).ExpectSave(out).ExpectMessage("Can not open data file");
+    Host()
+        .ExpectOpenMany({pathA, TmpPath("wr_missing.pxv"), pathB})
+        .ExpectSave(out)
+        .ExpectMessage("Can not open data file");
     ASSERT_TRUE(px::test::ClickMenu(m.FuseRecords));
     r = pxv::ReadRecordFile(out);
     ASSERT_EQ(r.frames.size(), 15u);
@@ -742,4 +749,4 @@ TEST_F(Writers, FailuresStopTheWriterAndLeaveAnExistingFileIntact) {
     EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
-}  // namespace
+}   // namespace

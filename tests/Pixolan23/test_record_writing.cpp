@@ -17,14 +17,14 @@ std::vector<WORD> Ramp(int n, int step = 1, int offset = 0) {
     return v;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(RecordWriting, BinningKeepsWholeBlocksAndCapsAt60000) {
     // 512 x 512 in 3 x 3 blocks: 170 x 170, the last two columns and rows dropped.
     const Geometry g{512, 512};
     std::vector<WORD> in(g.Pixels(), 1);
     for (int y = 0; y < 512; ++y) in[y * 512 + 511] = in[y * 512 + 510] = 1000;   // dropped columns
-    in[0] = 7000 * 9;   // block (0, 0) sums to 63,000 + 8
+    in[0] = 7000 * 9;                                                             // block (0, 0) sums to 63,000 + 8
     std::vector<WORD> out(g.Pixels(), 0xBEEF);
     BinSum(in.data(), g, 3, out.data());
     const Geometry o = BinnedGeometry(g, 3);
@@ -32,13 +32,12 @@ TEST(RecordWriting, BinningKeepsWholeBlocksAndCapsAt60000) {
     EXPECT_EQ(o.sizeY, 170);
     EXPECT_EQ(out[0], kBinCap);
     EXPECT_EQ(out[1], 9);
-    EXPECT_EQ(out[169], 9);               // last output column: input columns 507 .. 509 only
+    EXPECT_EQ(out[169], 9);   // last output column: input columns 507 .. 509 only
     EXPECT_EQ(out[170 * 170 - 1], 9);
-    EXPECT_EQ(out[170 * 170], 0xBEEF);    // nothing written past the binned frame
+    EXPECT_EQ(out[170 * 170], 0xBEEF);   // nothing written past the binned frame
 
     // Mean of the non-zero pixels of each 2 x 2 block; an odd size loses its last column.
-    const std::vector<WORD> blocks{0, 6, 0, 0, 65535, 65535,
-                                   0, 9, 0, 0, 65535, 65535};
+    const std::vector<WORD> blocks{0, 6, 0, 0, 65535, 65535, 0, 9, 0, 0, 65535, 65535};
     std::vector<WORD> mean(3, 0xBEEF);
     MeanNonZero2x2(blocks.data(), {6, 2}, mean.data());
     EXPECT_EQ(mean, (std::vector<WORD>{7, 0, 60000}));   // (6 + 9) / 2; all zero; capped
@@ -142,7 +141,8 @@ std::vector<WORD> FineCopyShift(const std::vector<WORD>& in, Geometry g, double 
     std::vector<WORD> out(in.size());
     for (int y = 0; y < g.sizeY; ++y)
         for (int x = 0; x < g.sizeX; ++x) {
-            const int c = static_cast<int>(10.0 * x - 10.0 * sx + 5.0), r = static_cast<int>(10.0 * y - 10.0 * sy + 5.0);
+            const int c = static_cast<int>(10.0 * x - 10.0 * sx + 5.0),
+                      r = static_cast<int>(10.0 * y - 10.0 * sy + 5.0);
             long long s = 0;
             for (int rr = r - 5; rr <= r + 4; ++rr)
                 for (int cc = c - 5; cc <= c + 4; ++cc)
@@ -152,7 +152,7 @@ std::vector<WORD> FineCopyShift(const std::vector<WORD>& in, Geometry g, double 
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(RecordWriting, FineShiftEqualsTheTenTimesFinerCopy) {
     std::mt19937 rng(7);
@@ -162,8 +162,14 @@ TEST(RecordWriting, FineShiftEqualsTheTenTimesFinerCopy) {
     for (WORD& v : in) v = static_cast<WORD>(value(rng));
     std::vector<float> src(in.begin(), in.end());
     std::vector<WORD> out(in.size());
-    for (const auto& [sx, sy] : std::vector<std::pair<double, double>>{
-             {0.5, 0.0}, {0.0, 0.0}, {-0.37, 1.26}, {2.04, -3.91}, {-0.55, -0.05}, {12.6, 0.3}, {-20.0, 0.0}, {0.96, 8.7}}) {
+    for (const auto& [sx, sy] : std::vector<std::pair<double, double>>{{0.5, 0.0},
+                                                                       {0.0, 0.0},
+                                                                       {-0.37, 1.26},
+                                                                       {2.04, -3.91},
+                                                                       {-0.55, -0.05},
+                                                                       {12.6, 0.3},
+                                                                       {-20.0, 0.0},
+                                                                       {0.96, 8.7}}) {
         ShiftFine(src.data(), g, sx, sy, out.data());
         EXPECT_EQ(out, FineCopyShift(in, g, sx, sy)) << sx << ", " << sy;
     }

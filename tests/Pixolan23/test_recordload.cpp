@@ -6,9 +6,9 @@
 #include "synth/PxvSynth.h"
 #include "reading/RecordLoad.h"
 
-using pxv::Status;
 using pxtest::CountsHeader;
 using pxtest::MakeFrame;
+using pxv::Status;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST(RecordLoad, ReaderFaultsKeepTheFramesBeforeThemWithTheReadersMessage) {
     };
     const Case cases[] = {
         {Q::None, 3, ""},
-        {Q::AddInfoTwo, 3, ""},                 // no extension: the pixels follow the header
+        {Q::AddInfoTwo, 3, ""},   // no extension: the pixels follow the header
         {Q::EdgeCoordinates, 3, ""},
         {Q::Bits8, 3, ""},
         {Q::PartialHeader, 3, ""},
@@ -71,7 +71,7 @@ TEST(RecordLoad, ReaderFaultsKeepTheFramesBeforeThemWithTheReadersMessage) {
         {Q::FrSizeMismatch, 2, "Frame Read Error!!! Reading Aborted!!!"},   // geometry wants 12, block has 11
         {Q::ZeroBin, 2, "Frame Read Error!!! Reading Aborted!!!"},
         {Q::NegativeWidth, 2, "Frame Read Error!!! Reading Aborted!!!"},
-        {Q::HugeSize, 2, "Frame Read Error!!! Reading Aborted!!!"},         // frSize above 5,000,000
+        {Q::HugeSize, 2, "Frame Read Error!!! Reading Aborted!!!"},   // frSize above 5,000,000
         {Q::BitsPix32, 2, "Frame Read Error!!! Reading Aborted!!!"},
     };
     for (const Case& c : cases) {
@@ -88,7 +88,8 @@ TEST(RecordLoad, ReaderFaultsKeepTheFramesBeforeThemWithTheReadersMessage) {
 }
 
 TEST(RecordLoad, AFrameCutInsideLeavesTheMeanOfTheFramesBeforeIt) {
-    auto bytes = pxtest::EncodeFrames({MakeFrame(CountsHeader(512, 512, 16), 1), MakeFrame(CountsHeader(512, 512, 16), 2)});
+    auto bytes =
+        pxtest::EncodeFrames({MakeFrame(CountsHeader(512, 512, 16), 1), MakeFrame(CountsHeader(512, 512, 16), 2)});
     bytes.resize(bytes.size() - 100000);   // the second frame ends in its second half
     Store s;
     const pxv::LoadResult r = s.Load(bytes, "cutmean.pxv");
@@ -151,7 +152,8 @@ TEST(RecordLoad, NothingStoredLeavesThePreviousRecordAndItsMean) {
     Store s;
     ASSERT_EQ(s.Load(pxtest::EncodeFrames({MakeFrame(CountsHeader(4, 3, 16), 5)}), "prev.pxv").frames, 1);
     const float mean0 = s.mean[0];
-    for (const auto& bytes : {std::vector<std::uint8_t>{}, pxvsynth::QuirkRecordBytes(pxvsynth::Quirk::TruncatedPixels, 1)}) {
+    for (const auto& bytes :
+         {std::vector<std::uint8_t>{}, pxvsynth::QuirkRecordBytes(pxvsynth::Quirk::TruncatedPixels, 1)}) {
         const pxv::LoadResult r = s.Load(bytes, "none.pxv");
         EXPECT_EQ(r.frames, 0);
         EXPECT_EQ(s.pixels[0][0], pxtest::PixelOf(5, 0, 16));
@@ -258,7 +260,7 @@ TEST(RecordLoad, FrameTimesIntervalAndCaption) {
     EXPECT_EQ(pxv::RecordCaption("a.pxv", 10000, 5'242'880'000LL), "Pixolan - a.pxv (10000 frames, 5242.8 Mb)");
 }
 
-}  // namespace
+}   // namespace
 
 // Frames are handed out side by side from shared blocks (on 2 MB and 64-byte boundaries) and stay
 // valid, each on its own, after the allocator and the other frames of their block are gone.
@@ -269,7 +271,7 @@ TEST(FrameStore, FramesShareBlocksAndOutliveEachOther) {
         pxv::FrameAllocator store;
         for (int k = 0; k < 3; ++k) frames.push_back(store.Take(1000));
         big = store.Take(pxv::FrameAllocator::kMaxBlockPixels + 1);   // a block of its own
-        frames.push_back(store.Take(7));   // after the big one, still in the first block
+        frames.push_back(store.Take(7));                              // after the big one, still in the first block
     }
     const auto at = [](const pxv::FrameBuf& f) { return reinterpret_cast<std::uintptr_t>(f.get()); };
     EXPECT_EQ(at(frames[0]) % (2u << 20), 0u);
@@ -278,8 +280,8 @@ TEST(FrameStore, FramesShareBlocksAndOutliveEachOther) {
     EXPECT_TRUE(at(big) < at(frames[0]) || at(big) >= at(frames[0]) + (2u << 20));
     for (std::size_t k = 0; k < frames.size(); ++k) std::fill_n(frames[k].get(), 7, static_cast<WORD>(k + 1));
     big[pxv::FrameAllocator::kMaxBlockPixels] = 9;
-    frames.erase(frames.begin());             // the block stays for the others
-    frames[0].reset(new WORD[3]{4, 5, 6});    // an array of its own in place of a block's frame
+    frames.erase(frames.begin());            // the block stays for the others
+    frames[0].reset(new WORD[3]{4, 5, 6});   // an array of its own in place of a block's frame
     EXPECT_EQ(frames[0][2], 6);
     EXPECT_EQ(frames[1][6], 3);
     EXPECT_EQ(frames[2][0], 4);

@@ -113,7 +113,12 @@ TEST_F(RedChannel, RefusedRedRecords) {
         {"header promising more pixels than stored", [](pxv::Frame& f) { f.prm.width = 9; }, "Red Frame Read Error!!!"},
         {"negative frSize", [](pxv::Frame& f) { f.prm.frSize = -32; }, "Red Frame Read Error!!!"},
         {"empty geometry", [](pxv::Frame& f) { f.prm.height = 0; }, "Red Frame Read Error!!!"},
-        {"edge form with bin 0", [](pxv::Frame& f) { f.prm.params = 0; f.prm.bin = 0; }, "Red Frame Read Error!!!"},
+        {"edge form with bin 0",
+         [](pxv::Frame& f) {
+             f.prm.params = 0;
+             f.prm.bin = 0;
+         },
+         "Red Frame Read Error!!!"},
         {"more than 16 bits", [](pxv::Frame& f) { f.prm.bitsPix = 32; }, "Red Frame Read Error!!!"},
         {"5,000,000 pixels", [](pxv::Frame& f) { f.prm.frSize = 5'000'000; }, "Red Image Size is too big"},
     };
@@ -359,4 +364,4 @@ TEST(RedRecord, AHeaderPromisingMoreThanTheFileHoldsIsRefusedBeforeItsPixels) {
     EXPECT_EQ(pixels[1].get(), before);
 }
 
-}  // namespace
+}   // namespace

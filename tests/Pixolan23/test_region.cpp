@@ -49,8 +49,8 @@ TEST_F(Region, BlockStatisticsTextAndRowsEitherDragDirection) {
     const TMainForm& m = *MainForm;
     EXPECT_EQ(m.Carea[1][0], 35);
     EXPECT_EQ(m.Carea[2][0], 30);
-    EXPECT_EQ(m.Carea[3][0], 0);    // spAmp, reset by Area
-    EXPECT_EQ(m.Carea[6][0], 0);    // the second run found averSpotInt already reset
+    EXPECT_EQ(m.Carea[3][0], 0);   // spAmp, reset by Area
+    EXPECT_EQ(m.Carea[6][0], 0);   // the second run found averSpotInt already reset
     EXPECT_EQ(m.Carea[7][0], 1200);
     EXPECT_EQ(m.Carea[8][0], -300);
     EXPECT_EQ(m.Carea[9][0], 75);
@@ -86,8 +86,8 @@ TEST_F(Region, ZeroPixelsAndBooleanMask) {
     MainForm->noZeroPix = false;
     TMainForm& m = *MainForm;
     m.maskBuf = std::make_unique<WORD[]>(m.sizeXY);
-    m.maskBuf[6 * 20 + 6] = 1;    // 10
-    m.maskBuf[7 * 20 + 8] = 7;    // 60
+    m.maskBuf[6 * 20 + 6] = 1;   // 10
+    m.maskBuf[7 * 20 + 8] = 7;   // 60
     m.maskLoaded = true;
     m.maskSize = m.sizeXY;
     m.BooleanMask->Checked = true;
@@ -104,7 +104,9 @@ TEST_F(Region, SpotFitOnlyBetweenTwelvePixelsAndTenThousand) {
     const double sigma = 250.0 / (2.355 * 100.0);
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 120; ++x)
-            Set(x, y, static_cast<WORD>(std::lround(100 + 1000 * std::exp(-((x - 60) * (x - 60) + (y - 60) * (y - 60)) / (2 * sigma * sigma)))));
+            Set(x, y,
+                static_cast<WORD>(std::lround(
+                    100 + 1000 * std::exp(-((x - 60) * (x - 60) + (y - 60) * (y - 60)) / (2 * sigma * sigma)))));
     Measure({54, 54, 66, 66});   // 12 x 12
     EXPECT_EQ(Panel(1), "");
     EXPECT_EQ(MainForm->Carea[4][0], 0);
@@ -114,7 +116,7 @@ TEST_F(Region, SpotFitOnlyBetweenTwelvePixelsAndTenThousand) {
     EXPECT_NEAR(MainForm->Carea[4][0], 0.6, 0.01);
     EXPECT_NEAR(MainForm->Carea[5][0], 0.6, 0.01);
     EXPECT_GT(MainForm->Carea[3][0], 100);   // spAmp of the fitted window
-    Measure({10, 10, 110, 110});   // 10,000 pixels
+    Measure({10, 10, 110, 110});             // 10,000 pixels
     EXPECT_EQ(Panel(1), "");
 }
 
@@ -260,10 +262,11 @@ TEST(RegionSums, SixtyFourBitSumAndDoubleTimeCourse) {
     ASSERT_TRUE(pxregion::RegionTimeCourse([&](int) { return fr.data(); }, 1, ts, true, true, &mean, &rel));
     EXPECT_NEAR(mean, 60001.0, 0.01);
     EXPECT_FALSE(pxregion::RegionTimeCourse([&](int) { return fr.data(); }, 1,
-                                            {n, n, {n + 1, 0, n + 5, 5}, false, nullptr, nullptr}, true, true, &mean, &rel));
+                                            {n, n, {n + 1, 0, n + 5, 5}, false, nullptr, nullptr}, true, true, &mean,
+                                            &rel));
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -281,4 +284,4 @@ TEST_F(TimeCourse, RegionKeyRefreshesTheTimeCourseInIntensityMode) {
     EXPECT_EQ(m.Carea[1][1], 20);
 }
 
-}  // namespace
+}   // namespace

@@ -28,9 +28,9 @@ TEST(Relief, PictureSizeAndLimits) {
     const Case cases[] = {
         {10, 5, 1, 0.5f, 50, false, 30, 65, true},
         {10, 5, 2, 0.5f, 50, false, 60, 80, true},
-        {10, 5, 1, 0.5f, 50, true, 90, 80, true},      // 3 W wide, H + vShift + W/2 high
-        {2, 2, 1, 0.5f, -200, false, 8, -196, false},  // offset -200 on a 3 x 3 region
-        {10, 5, 1, 0.0f, 0, false, 30, 0, false},      // tilt 0
+        {10, 5, 1, 0.5f, 50, true, 90, 80, true},       // 3 W wide, H + vShift + W/2 high
+        {2, 2, 1, 0.5f, -200, false, 8, -196, false},   // offset -200 on a 3 x 3 region
+        {10, 5, 1, 0.0f, 0, false, 30, 0, false},       // tilt 0
         {512, 512, 1, 100.0f, 50, false, 2048, 204850, false},
         {512, 512, 16, 0.5f, 50, true, 98304, 32818, false},
     };
@@ -80,7 +80,7 @@ TEST(Relief, QuadrilateralsDrawnStraightIntoTheRowsAreTheCanvasPolygons) {
                 const int z = rnd(1, 6), h = rnd(0, 600), za = rnd(0, 4);
                 q = {TPoint(cx - z, cy + za - h), TPoint(cx - z, cy + za), TPoint(cx, cy + 2 * za),
                      TPoint(cx, cy + 2 * za - h)};
-            } else {           // any four points, near each other or far apart
+            } else {   // any four points, near each other or far apart
                 const int spread = kind == 1 ? 6 : kind == 2 ? 40 : 400;
                 for (TPoint& p : q) p = TPoint(cx + rnd(-spread, spread), cy + rnd(-spread, spread));
             }
@@ -95,8 +95,7 @@ TEST(Relief, QuadrilateralsDrawnStraightIntoTheRowsAreTheCanvasPolygons) {
         pxrelief::FrontToBack f(static_cast<std::uint8_t*>(own.ScanLine(0)), own.Stride(), W, H);
         for (int k = n - 1; k >= 0; --k) f.Quad(quads[k], colours[k].first, colours[k].second);
         int differ = 0;
-        for (int y = 0; y < H; ++y)
-            differ += std::memcmp(canvas.ScanLine(y), own.ScanLine(y), std::size_t(W) * 3) != 0;
+        for (int y = 0; y < H; ++y) differ += std::memcmp(canvas.ScanLine(y), own.ScanLine(y), std::size_t(W) * 3) != 0;
         EXPECT_EQ(differ, 0) << "round " << round;
     }
 }
@@ -169,7 +168,10 @@ TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
     MainForm->ShowScaleBar->Checked = true;
     MainForm->ShowPal->Checked = false;
     MainForm->ShowTime->Checked = false;
-    const struct { double size; const char* label; } cases[] = {{1, "1X1 um"}, {5, "5X5 um"}, {10, "10X10 um"}, {2, ""}};
+    const struct {
+        double size;
+        const char* label;
+    } cases[] = {{1, "1X1 um"}, {5, "5X5 um"}, {10, "10X10 um"}, {2, ""}};
     for (const auto& c : cases) {
         MainForm->scaleBarSize = c.size;
         log.clear();
@@ -177,10 +179,8 @@ TEST_F(ReliefWindow, ScaleBarLabelsOnlyForOneFiveAndTenMicrometres) {
         std::string texts;
         for (const auto& l : log)
             if (l.rfind("TextOut", 0) == 0) texts += l;
-        if (*c.label)
-            EXPECT_NE(texts.find(c.label), std::string::npos) << c.size;
-        else
-            EXPECT_EQ(texts, "") << c.size;
+        if (*c.label) EXPECT_NE(texts.find(c.label), std::string::npos) << c.size;
+        else EXPECT_EQ(texts, "") << c.size;
     }
 }
 
@@ -255,7 +255,7 @@ TEST_F(ReliefWindow, PictureSequenceNamesEveryFrame) {
 
 TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
     px::test::SetRecorder(D().Bmp->Canvas, nullptr);   // drawn for real
-    D().vShift = 1000;   // a picture taller than the window: 22 x 1011
+    D().vShift = 1000;                                 // a picture taller than the window: 22 x 1011
     D().Show();
     px::test::ProcessMessages();
     ASSERT_TRUE(D().painted);
@@ -268,7 +268,7 @@ TEST_F(ReliefWindow, WindowScrollsAsFarAsItsLabelAndDrawsThePictureScrolled) {
     EXPECT_EQ(pos, D().VertScrollBar->Range() - D().ClientHeight);
     px::test::ProcessMessages();
     EXPECT_EQ(px::test::BackingPixel(DDDform, 3, 345 - pos), clRed);   // drawn at minus the position
-    EXPECT_TRUE(D().painted);   // scrolling only copies the picture
+    EXPECT_TRUE(D().painted);                                          // scrolling only copies the picture
 
     // The middle click places the scale bar in picture coordinates.
     MainForm->ShowScaleBar->Checked = true;
@@ -316,10 +316,12 @@ TEST_F(ReliefWindow, EveryViewKeepsItsPicture) {
         {"tir grid red", false, true, true, false, false, true, false, false, 13941258244306325874ull},
         {"tir glass region", false, false, true, true, false, false, true, false, 11313461346080558232ull},
         // beam, spot and slide partly above the picture; steeper and larger
-        {"tir glass above the top", false, false, true, true, false, false, false, false, 1560526427817052681ull, 2, -150},
-        {"tir glass blocks red steep", true, false, true, true, false, true, false, false, 16462411620008105082ull, 3, 10,
-         1.5f},
-        {"relief grid red steep", false, true, false, false, false, true, false, false, 857161544737617553ull, 1, 0, 3.0f},
+        {"tir glass above the top", false, false, true, true, false, false, false, false, 1560526427817052681ull, 2,
+         -150},
+        {"tir glass blocks red steep", true, false, true, true, false, true, false, false, 16462411620008105082ull, 3,
+         10, 1.5f},
+        {"relief grid red steep", false, true, false, false, false, true, false, false, 857161544737617553ull, 1, 0,
+         3.0f},
     };
     for (const Case& c : cases) {
         D().ShowBlocks->Checked = c.blocks;
@@ -375,4 +377,4 @@ TEST_F(ReliefWindowL, LabelAtThePicturesCornerScrollsOverTheWholePicture) {
     EXPECT_EQ(D().HorzScrollBar->Range(), 698 + D().Label1->Width);
 }
 
-}  // namespace
+}   // namespace

@@ -18,8 +18,8 @@ TEST_F(SettingsDialogs, InputDoubleAcceptsValuesWithinItsBounds) {
         const char* answer;
         double stored;
         bool refused;
-    } cases[] = {{"0.2", 0.2, false},   {"0.001", 0.001, false}, {"0.5", 0.5, false}, {"0.0005", 0.1, true},
-                 {"0.51", 0.1, true},   {"abc", 0.1, true},      {"nan", 0.1, true},  {"inf", 0.1, true}};
+    } cases[] = {{"0.2", 0.2, false}, {"0.001", 0.001, false}, {"0.5", 0.5, false}, {"0.0005", 0.1, true},
+                 {"0.51", 0.1, true}, {"abc", 0.1, true},      {"nan", 0.1, true},  {"inf", 0.1, true}};
     Start();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
@@ -128,20 +128,19 @@ TEST_F(SettingsDialogs, FwhmPreviewStaysInsideASmallFrameAndSurvivesABrokenScale
     EXPECT_EQ(MainForm->greenOutBuf[24], 7);
 }
 
-
 TEST_F(SettingsDialogs, NumericDialogsAskCheckAndCaptionAsTheirTableSays) {
     Start();
     TMainForm& m = *MainForm;
     struct Row {
         TMenuItem* item;
         const char* answer;
-        const char* title;    // "" when the same dialog was checked in the row before
+        const char* title;   // "" when the same dialog was checked in the row before
         const char* prompt;
-        const char* edit;     // text the dialog starts with
-        const char* refusal;  // "" when accepted
+        const char* edit;      // text the dialog starts with
+        const char* refusal;   // "" when accepted
         std::function<double()> value;
         double expected;
-        const char* caption;  // of the item afterwards
+        const char* caption;   // of the item afterwards
     };
     auto cross = [&] { return m.crossTalk; };
     auto prof = [&] { return double(m.profWidth); };
@@ -160,8 +159,8 @@ TEST_F(SettingsDialogs, NumericDialogsAskCheckAndCaptionAsTheirTableSays) {
         {m.ProfileWidth, "48", "", "", "5", "", prof, 49, "Profile Width (49)"},
         {m.SetLocalBackgr, "abc", "Set Radius for local Background Filter", "Radius (pixels)=", "3", "", rad, 1,
          "Local Backgr Rad=1"},
-        {m.SetLocalBackgr, "21", "", "", "1", "The radius of Local Background Filter is Out of Order (1-20)", rad,
-         1, "Local Backgr Rad=1"},
+        {m.SetLocalBackgr, "21", "", "", "1", "The radius of Local Background Filter is Out of Order (1-20)", rad, 1,
+         "Local Backgr Rad=1"},
         {m.SetSharpStrength, "1.23456", "Set Strength for Sharpening filter (0.2-20)", "Strength=", "8", "", sharp,
          1.234, "Sharp=1.234"},
         {m.SetSharpStrength, "20.001", "", "", "1.234", "Strength Value Out of Order", sharp, 1.234, "Sharp=1.234"},
@@ -201,4 +200,4 @@ TEST_F(SettingsDialogs, NumericDialogsAskCheckAndCaptionAsTheirTableSays) {
     EXPECT_TRUE(Messages().empty());
 }
 
-}  // namespace
+}   // namespace

@@ -48,8 +48,9 @@ TEST(SettingsFile, KeyRunsToTheFirstBlankAndTheValueToTheNext) {
         const char* line;
         const char* key;
         const char* value;
-    } cases[] = {{"Zoom 5", "Zoom", "5"},          {"Zoom 5 more words", "Zoom", "5"}, {"Zoom", "Zoom", ""},
-                 {"Zoom  5", "Zoom", ""},          {" Zoom 5", "", "Zoom"},            {"", "", ""}};
+    } cases[] = {{"Zoom 5", "Zoom", "5"}, {"Zoom 5 more words", "Zoom", "5"},
+                 {"Zoom", "Zoom", ""},    {"Zoom  5", "Zoom", ""},
+                 {" Zoom 5", "", "Zoom"}, {"", "", ""}};
     for (const auto& c : cases) {
         const pxset::ParamLine p = pxset::SplitParam(c.line);
         EXPECT_EQ(p.key, c.key) << c.line;
@@ -117,10 +118,11 @@ TEST_F(SettingsReader, EachKeyTakesItsRangeAndRewritesItsCaption) {
         const char* key;
         const char* rows[4];   // just below, lowest, highest, just above the range
         Get value;
-        Caption caption;       // null for a key without caption
-        const char* before;    // caption text around the value
+        Caption caption;      // null for a key without caption
+        const char* before;   // caption text around the value
         const char* after;
     };
+    // clang-format off
     const Key keys[] = {
         {"TrackingLimit", {"0.0049", "0.005", "0.5", "0.5001"}, [&] { return m.fitStep; },
          [&] { return SpotForm->SetFittingStep->Caption(); }, "Set Fitting Limit (", ")"},
@@ -145,6 +147,7 @@ TEST_F(SettingsReader, EachKeyTakesItsRangeAndRewritesItsCaption) {
         {"DetectWindow", {"0", "1", "10", "11"}, [&] { return DetectForm->windLen; },
          [&] { return DetectForm->WindLen->Caption(); }, "Window=", "fr"},
     };
+    // clang-format on
     for (const Key& k : keys) {
         const double start = k.value();
         // In force after each row: unchanged, lowest, highest, highest (FWHM: 10, 10, 250).
@@ -276,4 +279,4 @@ TEST_F(SettingsWriter, AFailedSaveSaysSoAndKeepsThePreviousFile) {
     EXPECT_EQ(Messages().size(), 2u);
 }
 
-}  // namespace
+}   // namespace

@@ -79,9 +79,18 @@ protected:
     };
     static Settings Current() {
         const TDetectForm& d = *DetectForm;
-        return {d.windLen,    d.span,      d.areaSize, d.numOfSteps,           d.dropThresh,
-                d.stepThresh, d.pedThresh, d.twoSthresh, d.timeBin,            d.intBin,
-                d.NoBackgrSubtr->Checked,  d.SaveStepsSeparately->Checked};
+        return {d.windLen,
+                d.span,
+                d.areaSize,
+                d.numOfSteps,
+                d.dropThresh,
+                d.stepThresh,
+                d.pedThresh,
+                d.twoSthresh,
+                d.timeBin,
+                d.intBin,
+                d.NoBackgrSubtr->Checked,
+                d.SaveStepsSeparately->Checked};
     }
     std::vector<std::string> detected, traced;
     std::function<void(int)> atFrame;
@@ -274,7 +283,9 @@ protected:
             ASSERT_TRUE(px::test::ClickMenu(test == SfdaTest::S ? d.SubtrMaxRise : d.AddMaxRise));
         }
         ASSERT_TRUE(px::test::ClickMenu(d.Collect));
-        ASSERT_TRUE(px::test::ClickMenu(test == SfdaTest::S ? d.ShowStest : test == SfdaTest::P ? d.ShowPtest : d.ShowMStest));
+        ASSERT_TRUE(px::test::ClickMenu(test == SfdaTest::S   ? d.ShowStest
+                                        : test == SfdaTest::P ? d.ShowPtest
+                                                              : d.ShowMStest));
         if (test != SfdaTest::MS) {
             ASSERT_TRUE(px::test::ClickMenu(d.SpotPix));
         }
@@ -361,4 +372,4 @@ TEST_F(SfdaBatchTables, ATableThatCannotBeWrittenIsReportedAndTheBatchGoesOn) {
     fs::remove_all(blocked);
 }
 
-}  // namespace
+}   // namespace

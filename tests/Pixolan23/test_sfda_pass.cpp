@@ -44,8 +44,7 @@ TEST(SfdaPass, StepDownAndUpGiveTheirAmplitudeAndFrame) {
         {100, 0, 10, 100, 50, 0, 0},   // the drop is largest when the newest 10 frames are 50 to 59
         {0, 100, 10, 0, 0, 100, 48},   // the rise's frame is two before the first of the newest windLen
         {100, 0, 5, 100, 50, 0, 0},    // 5 frames scaled by 2 against 10
-        {0, 100, 5, 0, 0, 100, 48},
-        {100, 0, 1, 100, 50, 0, 0},
+        {0, 100, 5, 0, 0, 100, 48},  {100, 0, 1, 100, 50, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.before << "->" << c.after << " windLen " << c.windLen);
@@ -91,7 +90,8 @@ TEST(SfdaPass, NothingIsEvaluatedBeforeTheRingHoldsFilteredFrames) {
 
 TEST(SfdaPass, EqualMaximaKeepTheEarlierFrame) {
     Tables t(16, 16);
-    t.Pass(Frames(100, 16, 16, [](int f, int, int) { return (f < 30 || (f >= 60 && f < 80)) ? 100 : 0; }), {10, 1, 0}, 0, 9);
+    t.Pass(Frames(100, 16, 16, [](int f, int, int) { return (f < 30 || (f >= 60 && f < 80)) ? 100 : 0; }), {10, 1, 0},
+           0, 9);
     EXPECT_EQ(t.At(t.maps.drop, 8, 8), 100);
     EXPECT_EQ(t.At(t.maps.dr_tm, 8, 8), 30);
     EXPECT_EQ(t.At(t.maps.rise, 8, 8), 100);
@@ -148,8 +148,8 @@ TEST(SfdaPass, ImagesClampToSixteenBitsAndCountsKeepOffTheEdge) {
     PIX objs[4];
     objs[0].x = 1, objs[0].y = 1, objs[0].Stest = 70000.5f;
     objs[1].x = 2, objs[1].y = 0, objs[1].Stest = 16.9f;
-    objs[2].x = 0, objs[2].y = 0, objs[2].Stest = 15;    // not above 15
-    objs[3].x = 9, objs[3].y = 9, objs[3].Stest = 99;    // outside the image
+    objs[2].x = 0, objs[2].y = 0, objs[2].Stest = 15;   // not above 15
+    objs[3].x = 9, objs[3].y = 9, objs[3].Stest = 99;   // outside the image
     std::uint16_t im[12];
     std::fill_n(im, 12, 5);
     pxsfda::ObjectImage(objs, 4, pxsfda::Mode::Stest, 15, im, 4, 3);
@@ -173,8 +173,8 @@ struct RefRing {
 };
 
 void RefFrame(RefRing& r, std::vector<std::int32_t>& drop, std::vector<std::int32_t>& rise,
-              std::vector<std::int32_t>& drTm, std::vector<std::int32_t>& rsTm, const Frame& frame, int f,
-              int w, int h, int windLen, int span, int tempFilterSize) {
+              std::vector<std::int32_t>& drTm, std::vector<std::int32_t>& rsTm, const Frame& frame, int f, int w, int h,
+              int windLen, int span, int tempFilterSize) {
     const int n = w * h;
     const double scale = 10.0 / windLen;
     if (f == 0) r.current = 0;
@@ -199,8 +199,10 @@ void RefFrame(RefRing& r, std::vector<std::int32_t>& drop, std::vector<std::int3
             int D1 = 0, D0 = 0, R1 = 0, R0 = 0;
             for (int s = 0; s < windLen + 10; ++s) {
                 const int v = r.buf[s * n + i];
-                if (r.drMask[s] == '1') D1 += v; else D0 += v;
-                if (r.rsMask[s] == '1') R1 += v; else R0 += v;
+                if (r.drMask[s] == '1') D1 += v;
+                else D0 += v;
+                if (r.rsMask[s] == '1') R1 += v;
+                else R0 += v;
             }
             D1 = int(D1 * scale);
             R1 = int(R1 * scale);
@@ -228,8 +230,8 @@ TEST(SfdaPass, OptimisedPassMatchesThePlainOneBitForBit) {
         for (int span : {0, 1, 2})
             for (int filter : {0, 7})
                 for (bool part : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << "windLen " << windLen << " span " << span << " filter "
-                                                    << filter << " part " << part);
+                    SCOPED_TRACE(testing::Message() << "windLen " << windLen << " span " << span << " filter " << filter
+                                                    << " part " << part);
                     Tables t(w, h);
                     RefRing r;
                     r.buf.assign(std::size_t(pxsfda::kRingSlots) * n, 0);
@@ -253,7 +255,8 @@ TEST(SfdaPass, OptimisedPassMatchesThePlainOneBitForBit) {
                     const std::size_t off[4] = {0, std::size_t(n), 2 * std::size_t(n), 3 * std::size_t(n)};
                     const std::vector<std::int32_t>* ref[4] = {&drop, &rise, &drTm, &rsTm};
                     for (int m = 0; m < 4; ++m)
-                        ASSERT_TRUE(std::equal(ref[m]->begin(), ref[m]->end(), t.store.begin() + off[m])) << "map " << m;
+                        ASSERT_TRUE(std::equal(ref[m]->begin(), ref[m]->end(), t.store.begin() + off[m]))
+                            << "map " << m;
                     ASSERT_TRUE(std::equal(r.buf.begin(), r.buf.end(), t.slots.begin()));
                     EXPECT_EQ(std::string(r.drMask, windLen + 10), std::string(t.ring.drMask, windLen + 10));
                     EXPECT_EQ(std::string(r.rsMask, windLen + 10), std::string(t.ring.rsMask, windLen + 10));
@@ -263,4 +266,4 @@ TEST(SfdaPass, OptimisedPassMatchesThePlainOneBitForBit) {
                 }
 }
 
-}  // namespace
+}   // namespace

@@ -28,7 +28,7 @@ struct Traced {
 // ±5 alternating: a noise of SD 5 whose mean over any even number of frames is 0.
 double Noise(int k) { return k % 2 ? 5.0 : -5.0; }
 
-}  // namespace
+}   // namespace
 
 TEST(SfdaTrace, BoxMinusRingPerFrame) {
     struct Case {
@@ -51,7 +51,8 @@ TEST(SfdaTrace, BoxMinusRingPerFrame) {
         p.y = y;
         p.data = data.data();
         for (int f = 0; f < 5; ++f)
-            TraceFrame(frame.data(), w, h, &p, 1, f, 0.04f * f, drTm.data(), rsTm.data(), {c.span, c.areaSize, c.noBackgr});
+            TraceFrame(frame.data(), w, h, &p, 1, f, 0.04f * f, drTm.data(), rsTm.data(),
+                       {c.span, c.areaSize, c.noBackgr});
         EXPECT_EQ(data[4], c.want) << c.span << " " << c.noBackgr;
         EXPECT_EQ(p.dr_tm, 0.04f * 3);
         EXPECT_EQ(p.rs_tm, 0.04f * 4);
@@ -296,7 +297,7 @@ double Mtest(const std::vector<float>& v, const std::vector<int>& s, int wl) {
     return 10 * ((amp[0] - amp[m]) / m) / std::sqrt(var);
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SfdaMStest, StepsFoundAndWeighed) {
     MS w;
@@ -391,7 +392,7 @@ int Spots(const std::vector<float>& map, int areaSize, std::vector<PIX>& spots, 
     return FindSpots(pix.data(), int(pix.size()), 9, 9, areaSize, addRise, 0, spots.data());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SfdaSpots, LocalMaximaByTheMask) {
     std::vector<PIX> spots;
@@ -461,7 +462,7 @@ struct Dist {
     DistResult r;
 };
 
-}  // namespace
+}   // namespace
 
 TEST(SfdaDistributions, BinsAndTheirLimits) {
     Dist d;
@@ -604,7 +605,7 @@ TauFit PlainTau(DistRows& d, int L) {
     return f;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(SfdaFits, FastSearchesMatchThePlainOnesBitForBit) {
     struct Case {

@@ -101,7 +101,8 @@ protected:
             for (int y = 0; y < d.sizeY; ++y)
                 for (int x = 0; x < d.sizeX; ++x)
                     if (x < a.x0 || x > a.x1 || y < a.y0 || y > a.y1) {
-                        ASSERT_EQ(d.buf[std::size_t(s) * d.sizeX * d.sizeY + y * d.sizeX + x], 0) << s << " " << x << "," << y;
+                        ASSERT_EQ(d.buf[std::size_t(s) * d.sizeX * d.sizeY + y * d.sizeX + x], 0)
+                            << s << " " << x << "," << y;
                     }
     }
     std::function<void(int)> atFrame;
@@ -132,23 +133,24 @@ TEST_F(SfdaWindow, FreshWindowHasItsMenusDialogsAndDefaults) {
     EXPECT_EQ(d.SaveBmpDlg->Filter, "Bitmaps (*.bmp)|*.bmp");
     EXPECT_TRUE(d.SaveBmpDlg->Options.Contains(ofOverwritePrompt));
 
-    EXPECT_EQ(px::test::MenuBarTexts(&d),
-              (std::vector<String>{"Detect", "Action", "Tracking", "SpotSize(5X5)", "Window=10fr", "ShowSpots", "Drops"}));
+    EXPECT_EQ(px::test::MenuBarTexts(&d), (std::vector<String>{"Detect", "Action", "Tracking", "SpotSize(5X5)",
+                                                               "Window=10fr", "ShowSpots", "Drops"}));
     auto captions = [](TMenuItem* parent) {
         std::vector<String> out;
         for (int i = 0; i < parent->Count; ++i) out.push_back(parent->Items[i]->Caption);
         return out;
     };
     EXPECT_EQ(captions(d.Actions),
-              (std::vector<String>{"Subtruct Max Rise ", "Add Max Rise", "Save X,Y,Intesity (TXT) ", "Save Statistics as TXT",
-                                   "Save Graphs as BMP", "Print Graphs", "Show Prev. Object", "Show Next Object",
-                                   "No Backgr Subtr"}));
+              (std::vector<String>{"Subtruct Max Rise ", "Add Max Rise", "Save X,Y,Intesity (TXT) ",
+                                   "Save Statistics as TXT", "Save Graphs as BMP", "Print Graphs", "Show Prev. Object",
+                                   "Show Next Object", "No Backgr Subtr"}));
     EXPECT_EQ(captions(d.Spat), (std::vector<String>{"1X1 pixel", "3X3 pixels ", "5X5 pixels"}));
     EXPECT_EQ(captions(d.ShowTests), (std::vector<String>{"Show Drops", "Show S-test", "Show P-test", "Show MS-test"}));
-    EXPECT_EQ(captions(d.PopupMenu1->Items),
-              (std::vector<String>{"Set Graph", "Save \"XY+Intens\" as TXT", "Save Statistics As TXT",
-                                   "Save Distributions as TXT", "Set Time Bin", "Set Intensity Bin", "Set Drop Threshold",
-                                   "Show Rise Image", "Show Crosses", "Limit N of Steps (9)", "M-Steps in Separate Files"}));
+    EXPECT_EQ(
+        captions(d.PopupMenu1->Items),
+        (std::vector<String>{"Set Graph", "Save \"XY+Intens\" as TXT", "Save Statistics As TXT",
+                             "Save Distributions as TXT", "Set Time Bin", "Set Intensity Bin", "Set Drop Threshold",
+                             "Show Rise Image", "Show Crosses", "Limit N of Steps (9)", "M-Steps in Separate Files"}));
     EXPECT_EQ(d.PrintBmp->ShortCut, ShortCut('P', TShiftState(ssCtrl)));
     EXPECT_EQ(d.InpThr->ShortCut, ShortCut('I', TShiftState(ssCtrl)));
     EXPECT_EQ(d.ShowCrosses->ShortCut, ShortCut('C', TShiftState(ssCtrl)));
@@ -317,18 +319,16 @@ TEST_F(SfdaWindow, SettingsDialogsCheckTheirRanges) {
         bool intensity;
         const char* answer;
         double stored;   // 0: refused
-    } bins[] = {{true, "0.05", 0}, {true, "0.1", 0.1}, {true, "2.00004", 2.0}, {true, "1000", 1000}, {true, "1001", 0},
-                {false, "0.001", 0.001}, {false, "150", 0}, {false, "2.71828", 2.7182}};
+    } bins[] = {{true, "0.05", 0}, {true, "0.1", 0.1},      {true, "2.00004", 2.0}, {true, "1000", 1000},
+                {true, "1001", 0}, {false, "0.001", 0.001}, {false, "150", 0},      {false, "2.71828", 2.7182}};
     for (const auto& b : bins) {
         SCOPED_TRACE(b.answer);
         double& bin = b.intensity ? d.intBin : d.timeBin;
         const double before = bin = 5.0;
         Host().ExpectInput(b.answer);
         if (b.stored == 0) Host().ExpectMessage("Time/Dlat bin size Out of Order");
-        if (b.intensity)
-            d.SetIntesBinClick(nullptr);
-        else
-            d.SetTimeBinClick(nullptr);
+        if (b.intensity) d.SetIntesBinClick(nullptr);
+        else d.SetTimeBinClick(nullptr);
         EXPECT_DOUBLE_EQ(bin, b.stored == 0 ? before : b.stored);
     }
     // No number at all: the conversion error in the standard box, nothing changed.
@@ -337,8 +337,8 @@ TEST_F(SfdaWindow, SettingsDialogsCheckTheirRanges) {
     ASSERT_TRUE(px::test::ClickMenu(d.SetIntesBin));
     EXPECT_DOUBLE_EQ(d.intBin, 3.0);
 
-    for (const Case& c : {Case{"1", "Steps Number must be between 2 and 9"}, Case{"10", "Steps Number must be between 2 and 9"},
-                          Case{"2", nullptr}}) {
+    for (const Case& c : {Case{"1", "Steps Number must be between 2 and 9"},
+                          Case{"10", "Steps Number must be between 2 and 9"}, Case{"2", nullptr}}) {
         Host().ExpectInput(c.answer);
         if (c.message) Host().ExpectMessage(c.message);
         d.LimitNofStepsClick(nullptr);
@@ -387,7 +387,8 @@ TEST_F(SfdaWindow, DetectFindsTheDropAndShowsItsImage) {
     int above = 0;
     for (int y = 2; y <= 13; ++y)
         for (int x = 2; x <= 13; ++x) above += d.drop[y * 16 + x] > 10;
-    EXPECT_EQ(px::test::PanelText(d.StBar, 0), "" + std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
+    EXPECT_EQ(px::test::PanelText(d.StBar, 0),
+              "" + std::to_string(above) + " pixs above Thresh(10) (up to 200000 pixs)");
 }
 
 TEST_F(SfdaWindow, ShortRecordLeavesTheMapsEmptyAndTrackingOn) {
@@ -416,7 +417,8 @@ TEST_F(SfdaWindow, EscStopsThePassWithTheMaximaSoFar) {
 }
 
 TEST_F(SfdaWindow, PartOfTheRecordEvaluatesOverSlotsOfTheEarlierPass) {
-    const auto frames = Uniform(80, 16, 16, [](int f, int x, int y) { return (f * 7 + x * 13 + y * 5) % 97 + (f % 23 < 9 ? 400 : 0); });
+    const auto frames =
+        Uniform(80, 16, 16, [](int f, int x, int y) { return (f * 7 + x * 13 + y * 5) % 97 + (f % 23 < 9 ? 400 : 0); });
     OpenRecord(frames);
     Detect();
     Expected e(frames, 16, 16, {10, 2, 0}, 25);
@@ -472,8 +474,10 @@ TEST_F(SfdaWindow, ImageOfEachModeFromTheObjects) {
         int thresh;
         std::vector<int> row;   // pixels 3..5 of row 2
         int count;
-    } cases[] = {{d.ShowDrop, 10, {12, 65535, 0}, 2}, {d.ShowStest, 10, {12, 65535, 0}, 2},
-                 {d.ShowPtest, 12, {12, 65535, 0}, 2}, {d.ShowMStest, 12, {12, 65535, 0}, 2}};
+    } cases[] = {{d.ShowDrop, 10, {12, 65535, 0}, 2},
+                 {d.ShowStest, 10, {12, 65535, 0}, 2},
+                 {d.ShowPtest, 12, {12, 65535, 0}, 2},
+                 {d.ShowMStest, 12, {12, 65535, 0}, 2}};
     for (const auto& c : cases) {
         c.mode->Checked = true;
         std::fill_n(MainForm->greenOutBuf.get(), 256, 7);
@@ -482,8 +486,8 @@ TEST_F(SfdaWindow, ImageOfEachModeFromTheObjects) {
                                     MainForm->greenOutBuf[2 * 16 + 5]}),
                   c.row);
         EXPECT_EQ(MainForm->greenOutBuf[0], 0);
-        EXPECT_EQ(px::test::PanelText(d.StBar, 0), std::to_string(c.count) + " pixs above Thresh(" + std::to_string(c.thresh) +
-                                              ") (up to 200000 pixs)");
+        EXPECT_EQ(px::test::PanelText(d.StBar, 0),
+                  std::to_string(c.count) + " pixs above Thresh(" + std::to_string(c.thresh) + ") (up to 200000 pixs)");
         EXPECT_TRUE(d.pix[1].aboveThr);
         EXPECT_FALSE(d.pix[2].aboveThr);
     }
@@ -562,7 +566,8 @@ TEST_F(SfdaWindow, EnlargedOrRotatedFramesArePassedOver) {
 }
 
 TEST_F(SfdaWindow, ALargerSpotSizeAfterASmallerOneLeavesNoBorderSums) {
-    const auto frames = Uniform(70, 20, 18, [](int f, int x, int y) { return (x * 31 + y * 17 + f * 3) % 50 + (f < 25 + x ? 600 : 0); });
+    const auto frames = Uniform(
+        70, 20, 18, [](int f, int x, int y) { return (x * 31 + y * 17 + f * 3) % 50 + (f < 25 + x ? 600 : 0); });
     OpenRecord(frames);
     TDetectForm& d = *DetectForm;
     ASSERT_TRUE(px::test::ClickMenu(d.Aver1X1));
@@ -799,4 +804,4 @@ TEST_F(SfdaWindow, TrackingFindsGeneratedSpotsAtTheirSteps) {
     EXPECT_TRUE(steadyChecked);
 }
 
-}  // namespace
+}   // namespace

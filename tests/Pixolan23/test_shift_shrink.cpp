@@ -38,14 +38,12 @@ std::vector<WORD> FineCopyShrink(const std::vector<WORD>& in, Geometry g, double
 std::vector<WORD> Shrunk(const std::vector<WORD>& in, Geometry g, double fx, double fy, bool fine) {
     std::vector<float> src(in.begin(), in.end());
     std::vector<WORD> out(in.size());
-    if (fine)
-        pxwrite::ShrinkFine(src.data(), g, fx, fy, out.data());
-    else
-        pxwrite::ShrinkBilinear(src.data(), g, fx, fy, out.data());
+    if (fine) pxwrite::ShrinkFine(src.data(), g, fx, fy, out.data());
+    else pxwrite::ShrinkBilinear(src.data(), g, fx, fy, out.data());
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 // A 100 x 3 frame whose columns come in equal pairs (2k, 2k + 1): the finer resampling's box reaches a
 // tenth into the neighbouring column, which the pairs make invisible at columns 0, 4, 5, 50.
@@ -119,7 +117,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(ShiftShrink, SettingDialogsBoundsAndCaptions) {
     Start();
@@ -207,7 +205,8 @@ TEST_F(ShiftShrink, ShiftedShrunkRecordInBothBuilds) {
         std::filesystem::remove(out);
         Host().ExpectSave(out);
         EXPECT_TRUE(px::test::ClickMenu(m.SaveShiftSrinkRec));
-        EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Save).back().title, "Save Record Using XY Shift and Shrink Coeff.s");
+        EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Save).back().title,
+                  "Save Record Using XY Shift and Shrink Coeff.s");
         EXPECT_FALSE(m.dr_rect) << "the region is given up";
         const pxv::Record r = pxv::ReadRecordFile(out);
         ASSERT_EQ(r.frames.size(), 4u) << variant;
@@ -230,7 +229,8 @@ TEST_F(ShiftShrink, BatchNamesEscAndRecordsThatFailToOpen) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string a = pxtest::WriteRecord("ss_a.pxv", 3, 6, 4), b = pxtest::WriteRecord("ss_b.pxv", 3, 6, 4);
-    const std::string inA = (dir / "a.pxv").string(), inB = (dir / "b.pxG").string(), missing = (dir / "m.pxv").string();
+    const std::string inA = (dir / "a.pxv").string(), inB = (dir / "b.pxG").string(),
+                      missing = (dir / "m.pxv").string();
     fs::copy_file(a, inA);
     fs::copy_file(b, inB);
     pxtest::WriteBytes((dir / "b_SH.pxv").string(), {1, 2, 3});

@@ -167,7 +167,8 @@ TEST_F(SpotDetection, DisplayCommandsPaintPixelsOrCentres) {
     std::copy(original.begin(), original.end(), MainForm->greenOutBuf.get());
     px::test::PressKey(SpotForm, 'E', TShiftState(ssAlt));
     std::fill(expect.begin(), expect.end(), WORD(0));
-    for (int i = 0; i < s.numOFspots; ++i) expect[s.spot[i].x + s.spot[i].y * 64] = static_cast<WORD>(s.spot[i].greenInt);
+    for (int i = 0; i < s.numOFspots; ++i)
+        expect[s.spot[i].x + s.spot[i].y * 64] = static_cast<WORD>(s.spot[i].greenInt);
     EXPECT_TRUE(std::equal(expect.begin(), expect.end(), MainForm->greenOutBuf.get()));
     EXPECT_EQ(std::count_if(expect.begin(), expect.end(), [](WORD v) { return v != 0; }), 2);
 }
@@ -208,7 +209,7 @@ TEST_F(SpotDetection, FilamentScanLeavesItsResponseMapInTheProcessedFrame) {
     WORD* f = MainForm->greenOutBuf.get();
     f[0] = 5;
     for (int x = 5; x < 60; ++x) f[x + 32 * 64] = 1000;   // a horizontal line
-    SpotForm->FillActinMasks(0);   // as after an open
+    SpotForm->FillActinMasks(0);                          // as after an open
     SpotForm->TrackFilaments->Checked = true;
     const int n = DetectWhole();
     ASSERT_GT(n, 0);
@@ -218,4 +219,4 @@ TEST_F(SpotDetection, FilamentScanLeavesItsResponseMapInTheProcessedFrame) {
     EXPECT_EQ(f[20 + 12 * 64], 0);
 }
 
-}  // namespace
+}   // namespace

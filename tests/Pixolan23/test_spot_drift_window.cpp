@@ -108,8 +108,8 @@ TEST_F(SpotEnsemble, ShiftLeftHalfUsesTheFrameItResamples) {
     const WORD* b = m.greenOutBuf.get();
     EXPECT_EQ(b[0], 9);
     EXPECT_EQ(b[98], 9);
-    EXPECT_EQ(b[99], 0);      // last column of the half
-    EXPECT_EQ(b[100], 9);     // right half untouched
+    EXPECT_EQ(b[99], 0);    // last column of the half
+    EXPECT_EQ(b[100], 9);   // right half untouched
     EXPECT_EQ(b[999 * 200 + 5], 0);
     EXPECT_EQ(b[999 * 200 + 150], 9);
 }
@@ -137,8 +137,8 @@ TEST_F(SpotEnsemble, RegionCutRefusalsAndPiecesCarryTheirOwnFields) {
     EXPECT_EQ(s.mSpot[0].len, 12);
     EXPECT_EQ(s.mSpot[1].first, 14);
     EXPECT_EQ(s.mSpot[1].len, 14);
-    EXPECT_TRUE(s.mSpot[1].selected);           // from track 0, not the slot's former track
-    EXPECT_EQ(s.mSpot[1].redInt[20], 20.0f);    // its own red intensities
+    EXPECT_TRUE(s.mSpot[1].selected);          // from track 0, not the slot's former track
+    EXPECT_EQ(s.mSpot[1].redInt[20], 20.0f);   // its own red intensities
     EXPECT_EQ(s.mSpot[2].first, 3);
     EXPECT_FALSE(s.mSpot[2].selected);
     EXPECT_EQ(s.mSpot[2].spInt[10], 70.0f);
@@ -270,4 +270,4 @@ TEST_F(SpotEnsemble, SecondBuildNamesTheGhostImage) {
     EXPECT_FALSE(SpotForm->showPairs);
 }
 
-}  // namespace
+}   // namespace

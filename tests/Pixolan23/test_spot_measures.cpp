@@ -167,7 +167,7 @@ TEST_F(SpotMeasures, BrowsingStepsToClosedTracksAndShowsOneInTheMeasurementsWind
     EXPECT_EQ(s.curObj, 4);
     px::test::PressKey(SpotForm, VK_NEXT);   // Page Down: "Prev Spot"
     EXPECT_EQ(s.curObj, 2);
-    px::test::PressKey(SpotForm, VK_PRIOR);  // Page Up: "Next Spot"
+    px::test::PressKey(SpotForm, VK_PRIOR);   // Page Up: "Next Spot"
     EXPECT_EQ(s.curObj, 4);
 
     // A slot never closed keeps a stale range beyond the record: only the record's frames are read.
@@ -251,7 +251,8 @@ TEST_F(SpotMeasures, OutlineModeWithNoOutlineGivesEveryTrackTheSameDistance) {
 
 TEST_F(SpotMeasures, SetGraphEditsTheGraphUnderTheMouse) {
     TSpotForm& s = *SpotForm;
-    for (const auto& [x, graph] : {std::pair{10, s.PxgraphLeft.get()}, std::pair{s.ClientWidth - 10, s.PxgraphRight.get()}}) {
+    for (const auto& [x, graph] :
+         {std::pair{10, s.PxgraphLeft.get()}, std::pair{s.ClientWidth - 10, s.PxgraphRight.get()}}) {
         s.FormMouseMove(nullptr, {}, x, 5);
         TPxgraph* bound = nullptr;
         Host().ExpectModal([&](TForm&) { bound = PxgraphDlgForm->Graph; });
@@ -260,4 +261,4 @@ TEST_F(SpotMeasures, SetGraphEditsTheGraphUnderTheMouse) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -94,7 +94,7 @@ TEST(SummarySpot, TwoCentresNoneAndDominantPixel) {
     fr[20 * w + 20] = 30;   // centre of the first
     fr[40 * w + 41] = 10;   // one right of the second centre
     const int taken = AveragedSpot(fr.data(), w, h, {{20, 20}, {40, 40}, {10, 30}, {50, 49}});
-    EXPECT_EQ(taken, 2);   // (10, 30) is too near the left edge, (50, 49) too near the right
+    EXPECT_EQ(taken, 2);                 // (10, 30) is too near the left edge, (50, 49) too near the right
     EXPECT_EQ(fr[15 * w + 15], 65535);   // 30 of 40 counts scaled to 100,000 give 75,000: saturated
     EXPECT_EQ(fr[15 * w + 16], 25000);
     EXPECT_EQ(fr[0], 0);
@@ -271,4 +271,4 @@ TEST_F(SpotModels, MenuCommandSummarySpotAndBeadCaption) {
     EXPECT_NEAR(m.beadX1 - m.beadX0, 40, 2);
 }
 
-}  // namespace
+}   // namespace

@@ -77,9 +77,7 @@ protected:
     void Detect() { ASSERT_TRUE(px::test::ClickMenu(SpotForm->Detect)); }
     void Track() { ASSERT_TRUE(px::test::ClickMenu(SpotForm->Tracking)); }
 
-    pxvsynth::SpotTruth Truth(int f, int k) const {
-        return rec.truth[static_cast<std::size_t>(f) * opt.spots + k];
-    }
+    pxvsynth::SpotTruth Truth(int f, int k) const { return rec.truth[static_cast<std::size_t>(f) * opt.spots + k]; }
     // Spots at least 7 pixels inside the frame and 16 pixels from every other spot in every frame.
     std::vector<int> WellSeparated() const {
         std::vector<int> out;
@@ -175,7 +173,7 @@ TEST_F(SpotPasses, PassesRefuseToStartInsideARunningLoopAndTakeTheirMenusDuringT
         EXPECT_FALSE(s.Detect->Enabled || s.Tracking->Enabled || s.Settings->Enabled);
         EXPECT_FALSE(s.LinkTracks->Enabled || s.LinkTracksL->Enabled);
         EXPECT_TRUE(px::test::ClickMenu(s.ReadPXIfile));   // does nothing: no file dialog
-        s.DetectClick(nullptr);                              // no second pass
+        s.DetectClick(nullptr);                            // no second pass
         s.TrackingClick(nullptr);
         EXPECT_TRUE(MainForm->spoting);
         EXPECT_FALSE(MainForm->trackSpots);
@@ -278,10 +276,8 @@ TEST_F(SpotPasses, ClosingTheWindowDuringEitherPassReadsNoReleasedMemory) {
         atFrame = [&](int f) {
             if (f == 7) s.Close();
         };
-        if (tracking)
-            Track();
-        else
-            Detect();
+        if (tracking) Track();
+        else Detect();
         atFrame = nullptr;
         // The detection pass stops with the close; the tracking pass runs on without the window.
         EXPECT_EQ(MainForm->frNum, tracking ? opt.frames - 1 : 7);
@@ -317,10 +313,8 @@ TEST_F(SpotPasses, CurrentSpotsDuringAPassDoesNothing) {
             EXPECT_EQ(SpotForm->mSpotNum, mSpotNumAt6);
         };
         Detect();
-        if (!press)
-            plain = ClosedTracks();
-        else
-            EXPECT_TRUE(ClosedTracks() == plain);
+        if (!press) plain = ClosedTracks();
+        else EXPECT_TRUE(ClosedTracks() == plain);
         TearDown();
     }
 }
@@ -345,7 +339,6 @@ TEST_F(SpotPasses, TwoTracksEndWithTooFewObjectsAndTracksReady) {
     EXPECT_EQ(s.numOfClosed, 2);
     EXPECT_TRUE(s.LinkTracks->Enabled);
 }
-
 
 // ---- current-frame commands and the main window's fit, on frames set directly ----
 
@@ -382,7 +375,8 @@ TEST_F(CurrentFrame, GaussFitOfTheMainWindow) {
     std::vector<WORD> img(41 * 61);
     const float sigma = pxfit::SigmaPx(m.curFWHMnm, 100);
     for (int y = 0; y < 61; ++y)
-        for (int x = 0; x < 41; ++x) img[x + y * 41] = static_cast<WORD>(100 + 1000 * pxfit::Gauss2D(x - 20.25, y - 30.5, sigma));
+        for (int x = 0; x < 41; ++x)
+            img[x + y * 41] = static_cast<WORD>(100 + 1000 * pxfit::Gauss2D(x - 20.25, y - 30.5, sigma));
     float x = -1, y = -1;
     m.spAmp = 0;
     EXPECT_GT(m.GaussFit(41, 61, img.data(), &x, &y), 0.0f);
@@ -505,10 +499,10 @@ TEST_F(CurrentFrame, LinkTracksJoinsAcrossOneMissingFrameAndReportsLongSteps) {
         }
         s.passState.written.Mark(pxlink::WrittenFrames::Main, i, first, first + len - 1);
     };
-    put(0, 0, 11, 0.0f, 0.1f);    // ends at frame 10 at (1.0, 1.0)
-    put(1, 12, 5, 1.2f, 0.0f);    // starts at frame 12 at (1.2, 1.0)
+    put(0, 0, 11, 0.0f, 0.1f);   // ends at frame 10 at (1.0, 1.0)
+    put(1, 12, 5, 1.2f, 0.0f);   // starts at frame 12 at (1.2, 1.0)
     put(2, 20, 5, 1.0f, 0.0f);
-    put(3, 26, 5, 1.3f, 1.0f);    // joins slot 2, then steps of 1 µm
+    put(3, 26, 5, 1.3f, 1.0f);   // joins slot 2, then steps of 1 µm
     s.mSpotNum = 4;
     s.numOfClosed = 4;
     s.LinkTracks->Enabled = true;
@@ -564,4 +558,4 @@ TEST_F(SpotPasses, PixelLimitShowsOncePerPass) {
     EXPECT_EQ(Messages(), std::vector<String>{"Pixel Limit Reached => Data Truncated (3 frames)"});
 }
 
-}  // namespace
+}   // namespace

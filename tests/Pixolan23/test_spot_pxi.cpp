@@ -90,8 +90,26 @@ protected:
         const SPOT &a = SpotForm->mSpot[1], &b = SpotForm->mSpot[3];
         const float dT = float(MainForm->dT);
         Bytes e;
-        e.I(2016).I(2016).F(dT).F(5).F(7).F(3).F(2).Fs(Col(a, red ? a.redInt : a.spInt)).Fs(Col(a, a.cX)).Fs(Col(a, a.cY));
-        e.I(2016).I(2016).F(dT).F(9).F(3).F(2).F(0).Fs(Col(b, red ? b.redInt : b.spInt)).Fs(Col(b, b.cX)).Fs(Col(b, b.cY));
+        e.I(2016)
+            .I(2016)
+            .F(dT)
+            .F(5)
+            .F(7)
+            .F(3)
+            .F(2)
+            .Fs(Col(a, red ? a.redInt : a.spInt))
+            .Fs(Col(a, a.cX))
+            .Fs(Col(a, a.cY));
+        e.I(2016)
+            .I(2016)
+            .F(dT)
+            .F(9)
+            .F(3)
+            .F(2)
+            .F(0)
+            .Fs(Col(b, red ? b.redInt : b.spInt))
+            .Fs(Col(b, b.cX))
+            .Fs(Col(b, b.cY));
         return e;
     }
     void Save(const std::string& path) {
@@ -201,8 +219,8 @@ TEST_F(SpotPxi, ReadBack2016GivesPositionsHeadsAndColumnsAndMendsTheTable) {
     EXPECT_EQ(s.mSpot[1].y, 3);
     EXPECT_EQ(Col(s.mSpot[1], s.mSpot[1].spInt), bI);
     EXPECT_EQ(Col(s.mSpot[1], s.mSpot[1].cY), bY);
-    EXPECT_FLOAT_EQ(s.mSpot[1].spInt[5], 0.0f);   // cleared outside the track
-    EXPECT_TRUE(s.mSpot[0].selected);             // the selection survives a read
+    EXPECT_FLOAT_EQ(s.mSpot[1].spInt[5], 0.0f);                                     // cleared outside the track
+    EXPECT_TRUE(s.mSpot[0].selected);                                               // the selection survives a read
     for (int f = 0; f < kFrames; ++f) EXPECT_EQ(s.mSpot[0].redInt[f], 0.0f) << f;   // no stale red
     EXPECT_FALSE(s.mSpot[2].closed);
     EXPECT_TRUE(s.tracksReady);
@@ -276,8 +294,8 @@ TEST_F(SpotPxi, RefusedFilesKeepTheTableCountsAndMenus) {
     cases.push_back({"beyond.pxi", with(Bytes().I(2022).I(3).I(kLast).I(0).Fs(std::vector<float>(12, 1))), timing,
                      "1  first=10 len=3"});
     cases.push_back({"negLen.pxi", with(Bytes().I(2022).I(-1).I(0).I(0)), timing, "1  first=0 len=-1"});
-    cases.push_back({"negFirst.pxi", with(Bytes().I(2022).I(1).I(-4).I(0).Fs({1, 2, 3, 4})), timing,
-                     "1  first=-4 len=1"});
+    cases.push_back(
+        {"negFirst.pxi", with(Bytes().I(2022).I(1).I(-4).I(0).Fs({1, 2, 3, 4})), timing, "1  first=-4 len=1"});
     cases.push_back({"nanLen16.pxi", Bytes().I(2016).I(2016).F(0).F(0).F(0).F(std::nanf("")).F(0), timing, nullptr});
     cases.push_back({"nanHead16.pxi", Bytes().I(2016).I(2016).F(std::nanf("")).F(std::nanf("")).F(0).F(1e30f).F(0),
                      timing, nullptr});
@@ -417,8 +435,8 @@ std::vector<TrackRow> GoodClosedTracks(bool withPixels) {
         const SPOT& t = s.mSpot[i];
         if (!t.closed || !t.good) continue;
         auto col = [&](const float* a) { return std::vector<float>(a + t.first, a + t.first + t.len); };
-        out.push_back({t.first, t.len, withPixels ? t.x : 0, withPixels ? t.y : 0, col(t.spInt), col(t.cX),
-                       col(t.cY), t.Dlat, t.MSD0, t.averVel, t.greenInt});
+        out.push_back({t.first, t.len, withPixels ? t.x : 0, withPixels ? t.y : 0, col(t.spInt), col(t.cX), col(t.cY),
+                       t.Dlat, t.MSD0, t.averVel, t.greenInt});
     }
     return out;
 }
@@ -470,4 +488,4 @@ TEST_F(SpotRoad, DetectTrackSaveAndReadBackGiveTheSameTracksAndMeasures) {
     }
 }
 
-}  // namespace
+}   // namespace

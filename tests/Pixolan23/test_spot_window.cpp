@@ -88,9 +88,9 @@ TEST_F(SpotWindow, MenusStartWithTheirChecksEnabledStatesAndShortcuts) {
     EXPECT_FALSE(s.SaveXYInt->Enabled);
     for (TMenuItem* it : {s.SubtractBkgr, s.LinkTracksInBatchMode, s.StrictJumpLimit, s.AutoScaling, s.AutoBinSize})
         EXPECT_TRUE(it->Checked) << it->PlainCaption();
-    for (TMenuItem* it : {s.TrackFilaments, s.UseMSDfit, s.ExtendedTracking, s.TrackNumbers, s.SpotMap,
-                          s.TwoColorTracks, s.SaveMSDdTasCSV, s.IntensDistr, s.IncludeTime, s.SelectedOnly,
-                          s.OldPXIformat})
+    for (TMenuItem* it :
+         {s.TrackFilaments, s.UseMSDfit, s.ExtendedTracking, s.TrackNumbers, s.SpotMap, s.TwoColorTracks,
+          s.SaveMSDdTasCSV, s.IntensDistr, s.IncludeTime, s.SelectedOnly, s.OldPXIformat})
         EXPECT_FALSE(it->Checked) << it->PlainCaption();
     EXPECT_EQ(s.SetFWHM->Caption(), "Set FWHM (250nm)");
     EXPECT_EQ(s.SetFittingStep->Caption(), "Set Fitting Limit (0.1)");
@@ -100,10 +100,9 @@ TEST_F(SpotWindow, MenusStartWithTheirChecksEnabledStatesAndShortcuts) {
     const struct {
         TMenuItem* item;
         const char* shortcut;
-    } keys[] = {{s.RefreshSpots, "F8"},   {s.ShowDiffMap, "Alt+D"},  {s.VelocityMap, "Ctrl+V"},
-                {s.ShowTracks, "S"},      {s.TracksInTime, "T"},     {s.PrevSp, "PgDn"},
-                {s.NextSp, "PgUp"},       {s.ShowSpots, "Alt+S"},    {s.ShowExtrems, "Alt+E"},
-                {s.CurrentSpots, "F9"},   {s.ShowDensityMap, "F6"},  {s.SaveCurSpots, "F5"}};
+    } keys[] = {{s.RefreshSpots, "F8"},   {s.ShowDiffMap, "Alt+D"}, {s.VelocityMap, "Ctrl+V"}, {s.ShowTracks, "S"},
+                {s.TracksInTime, "T"},    {s.PrevSp, "PgDn"},       {s.NextSp, "PgUp"},        {s.ShowSpots, "Alt+S"},
+                {s.ShowExtrems, "Alt+E"}, {s.CurrentSpots, "F9"},   {s.ShowDensityMap, "F6"},  {s.SaveCurSpots, "F5"}};
     for (const auto& k : keys)
         EXPECT_EQ(k.item->ShortCut, TextToShortCut(k.shortcut)) << k.item->PlainCaption() << " " << k.shortcut;
 }
@@ -127,18 +126,18 @@ struct DialogCase {
     const char* caption;
     const char* prompt;
     const char* answer;
-    int stored;         // value after the dialog
-    const char* refusal;  // message when refused, else empty
+    int stored;            // value after the dialog
+    const char* refusal;   // message when refused, else empty
 };
 
 TEST_F(SpotWindow, ParameterDialogsStoreValuesInRangeAndRefuseOthers) {
     const DialogCase cases[] = {
-        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements", "Max. Radius in pixels=",
-         "abc", 0, ""},
-        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements", "Max. Radius in pixels=",
-         "31", 5, "Movement Range out of Order"},
-        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements", "Max. Radius in pixels=",
-         "7", 7, ""},
+        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements",
+         "Max. Radius in pixels=", "abc", 0, ""},
+        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements",
+         "Max. Radius in pixels=", "31", 5, "Movement Range out of Order"},
+        {0, &TSpotForm::maxRad, &TSpotForm::MaxRadius, "Set max. range of spot movements",
+         "Max. Radius in pixels=", "7", 7, ""},
         {0, &TSpotForm::minTrackLen, &TSpotForm::MinTrack, "Set min. number of points/track",
          "min track length (3-1000 points)=", "1000", 1000, ""},
         {0, &TSpotForm::minTrackLen, &TSpotForm::MinTrack, "Set min. number of points/track",
@@ -274,8 +273,8 @@ TEST_F(SpotWindow, FailedAllocationReleasesEverythingAndClosesTheWindow) {
     const struct {
         std::size_t limitSlabs;   // how many of the four per-frame arrays fit
         const char* message;
-    } cases[] = {{0, "Spot Data can not be allocated"}, {2, "Spot Data can not be allocated"},
-                 {3, "Can Not allocate spRedInt"}};
+    } cases[] = {
+        {0, "Spot Data can not be allocated"}, {2, "Spot Data can not be allocated"}, {3, "Can Not allocate spRedInt"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limitSlabs);
         Start();
@@ -406,4 +405,4 @@ TEST_F(SpotWindow, KeysItDoesNotUseGoToTheMainWindow) {
     EXPECT_TRUE(MainForm->cancel);
 }
 
-}  // namespace
+}   // namespace

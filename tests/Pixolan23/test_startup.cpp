@@ -94,7 +94,7 @@ TEST_F(Startup, WithoutArgumentsTheTimerAsksForARecordOnce) {
     EXPECT_FALSE(MainForm->readDefault);   // a missing settings file is skipped without a word
     EXPECT_FALSE(MainForm->fileLoaded);
     EXPECT_FALSE(MainForm->Play->Enabled);
-    px::test::AdvanceTime(1000);           // fires once only
+    px::test::AdvanceTime(1000);   // fires once only
     EXPECT_EQ(Host().LogOf(TScriptedHost::Kind::Open).size(), 1u);
 }
 
@@ -191,4 +191,4 @@ TEST_F(Startup, TheDetectionWindowFromStartUpIsKeptWithItsSettings) {
     EXPECT_TRUE(MainForm->Detecting->Enabled);
 }
 
-}  // namespace
+}   // namespace

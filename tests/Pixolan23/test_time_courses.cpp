@@ -74,4 +74,4 @@ TEST(TrackMotion, StepLengthsAndDistancesFromTheFirstPoint) {
     EXPECT_EQ(table, (Row{-1, 0, -1, -1}));
 }
 
-}  // namespace
+}   // namespace

@@ -33,7 +33,8 @@ struct Tracks {
     }
     std::vector<pxmeas::MapTrack> View() const {
         std::vector<pxmeas::MapTrack> v;
-        for (std::size_t k = 0; k < xs.size(); ++k) v.push_back({0, int(xs[k].size()), xs[k].data(), ys[k].data(), is[k].data()});
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            v.push_back({0, int(xs[k].size()), xs[k].data(), ys[k].data(), is[k].data()});
         return v;
     }
     pxmeas::MapFrame Frame() const { return {kW, kH, 10.0, time.data(), 10000}; }
@@ -53,12 +54,14 @@ struct Buffers {
     std::uint16_t Out(int x, int y) const { return out[std::size_t(x + y * kW)]; }
 };
 
-}  // namespace
+}   // namespace
 
 TEST(TrackMaps, MobilityMapWindowsLengthsAndMinimumCount) {
     // Tracks moving 1 pixel per frame along their own rows (x at pixel centres +0.05 px), N = 1.
     Tracks t;
-    for (int len : {8, 9, 10, 11}) t.Add(Line(len, 0.105f, 0.1f + 0.01f * float(len % 2)), std::vector<float>(std::size_t(len), 0.1f * float(len) + 0.005f));
+    for (int len : {8, 9, 10, 11})
+        t.Add(Line(len, 0.105f, 0.1f + 0.01f * float(len % 2)),
+              std::vector<float>(std::size_t(len), 0.1f * float(len) + 0.005f));
     Buffers m;
     pxmeas::MobilityMap(t.View(), t.Frame(), {0, 1}, m.a.data(), m.b.data());
     for (int len : {8, 9, 10})
@@ -80,7 +83,10 @@ TEST(TrackMaps, MobilityMapWindowsLengthsAndMinimumCount) {
     // N = 3: a pixel with two points shows nothing, one with three shows the mean.
     Tracks u;
     std::vector<float> xs(20), ys(20, 1.005f);
-    for (int i = 0; i < 20; ++i) xs[std::size_t(i)] = i < 2 ? 0.505f + 0.001f * float(i) : i < 5 ? 0.705f + 0.001f * float(i) : 1.5f + 0.1f * float(i);
+    for (int i = 0; i < 20; ++i)
+        xs[std::size_t(i)] = i < 2   ? 0.505f + 0.001f * float(i)
+                             : i < 5 ? 0.705f + 0.001f * float(i)
+                                     : 1.5f + 0.1f * float(i);
     u.Add(xs, ys);
     pxmeas::MobilityMap(u.View(), u.Frame(), {0, 3}, m.a.data(), m.b.data());
     EXPECT_EQ(m.B(5, 10), 2.0f);
@@ -100,7 +106,7 @@ TEST(TrackMaps, VelocityMapLeavesRowAndColumnZeroAndDensityStopsAt50000) {
     for (int y = 0; y < kH; ++y) EXPECT_EQ(m.Out(0, y), 0) << y;
     EXPECT_NEAR(m.Out(5, 20), 100, 1);   // 1 µm/s × 100, truncated
     EXPECT_GT(m.Out(15, 20), 0);
-    EXPECT_EQ(m.Out(16, 20), 0);          // the last point starts no step
+    EXPECT_EQ(m.Out(16, 20), 0);   // the last point starts no step
 
     Tracks d;
     for (int k = 0; k < 5; ++k) d.Add(std::vector<float>(10000, 1.005f), std::vector<float>(10000, 1.005f));
@@ -210,8 +216,7 @@ TEST(TrackMaps, PointsThatAreNotFiniteOrFarOutsideAddNothing) {
 
 TEST(TrackMaps, ExportTextsByteForByte) {
     const pxmeas::SpotMapEntry dots[] = {{3, 123.456f, 1.23456f, -0.98765f}, {4, 7.0f, 0.5f, 2.0f}};
-    EXPECT_EQ(pxmeas::SpotMapText(dots, 2),
-              "FrNum\tInt(c/pix)\tX(µm)\tY(µm)\n3\t123.4\t1.234\t-0.987\n4\t7\t0.5\t2\n");
+    EXPECT_EQ(pxmeas::SpotMapText(dots, 2), "FrNum\tInt(c/pix)\tX(µm)\tY(µm)\n3\t123.4\t1.234\t-0.987\n4\t7\t0.5\t2\n");
     std::vector<float> h(300, 0.0f);
     h[0] = 5.55f;
     h[1] = 2.0f;
@@ -263,7 +268,7 @@ protected:
     }
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(TrackMapsWindow, MobilityMapClipsLargeValuesAndShowsTheArea) {
     TSpotForm& s = *SpotForm;

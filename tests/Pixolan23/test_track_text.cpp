@@ -84,8 +84,9 @@ TEST(TrackText, RowsLayoutAndPixelCoordinates) {
     o.pixels = false;
     o.includeTime = true;
     o.mode = pxwrite::TrackQuantities::IntXY;
-    EXPECT_EQ(f.Text(o), "Time(s)\t0.1\t0.2\t0.3\nobj_X(um)\t1.235\t1\t1.5\nobj_Y(um)\t0.25\t0.5\t0.75\n"
-                         "Intens(c/p)\t101\t102\t103\n");
+    EXPECT_EQ(f.Text(o),
+              "Time(s)\t0.1\t0.2\t0.3\nobj_X(um)\t1.235\t1\t1.5\nobj_Y(um)\t0.25\t0.5\t0.75\n"
+              "Intens(c/p)\t101\t102\t103\n");
     // a position far outside the frame is written as it is
     f.x[0][1] = 3e7f;
     o.pixels = true;
@@ -127,7 +128,8 @@ TEST(TrackText, RoundingAndTruncation) {
     EXPECT_EQ(s.str(), "Intensity\tX-coor\tY-coor\n12.3\t3\t4\n-0.9\t-1\t200\n");
     const float lx[2] = {12.37f, 5}, ly[2] = {3, 0.99f}, rx[1] = {0.1234f}, ry[1] = {17};
     pxwrite::DistributionsText(lx, ly, 2, rx, ry, 1, dist);
-    EXPECT_EQ(dist.str(), "Intensity_Distribution\n12.3\t3\n5\t0.9\n\nDistance/Dlat/velocity_Distributoin\n0.123\t17\n");
+    EXPECT_EQ(dist.str(),
+              "Intensity_Distribution\n12.3\t3\n5\t0.9\n\nDistance/Dlat/velocity_Distributoin\n0.123\t17\n");
 }
 
-}  // namespace
+}   // namespace

@@ -267,8 +267,8 @@ TEST(TrackMeasures, SpreadOfAveragedMsdIsStandardErrorOfTheMean) {
     const MeasureRun r = t.Run();
     ASSERT_EQ(r.lags, 9);
     // Lag 1: the tracks' MSDs are 1, 4 and 9.
-    const double mean = 14.0 / 3, sd = std::sqrt(((1 - mean) * (1 - mean) + (4 - mean) * (4 - mean) +
-                                                  (9 - mean) * (9 - mean)) / 3);
+    const double mean = 14.0 / 3,
+                 sd = std::sqrt(((1 - mean) * (1 - mean) + (4 - mean) * (4 - mean) + (9 - mean) * (9 - mean)) / 3);
     EXPECT_NEAR(t.avMSD[1], mean, 1e-5);
     EXPECT_NEAR(t.msdSD[1], sd / std::sqrt(3.0), 1e-5);
     EXPECT_NEAR(t.avMSD[8], 9.0 * 64, 1e-3);
@@ -281,7 +281,7 @@ TEST(TrackMeasures, TracksOutsideTheRecordAreDroppedNotRead) {
     Table t(50);
     t.Straight(0, 10);
     t.Straight(10, 10);
-    t.Straight(45, 10);    // arrays only to frame 49: last frame 54 is beyond
+    t.Straight(45, 10);   // arrays only to frame 49: last frame 54 is beyond
     t.Straight(20, 10).first = -3;
     t.Straight(30, 0);
     const MeasureRun r = t.Run();
@@ -350,4 +350,4 @@ TEST(MsdGrowth, StraightWalksAndShortTracks) {
     EXPECT_EQ(MsdGrowth(x, y, 0, 5), 0.0f);
 }
 
-}  // namespace
+}   // namespace

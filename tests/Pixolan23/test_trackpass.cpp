@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kSize = 64;
 using Image = std::vector<WORD>;
-using Path = std::function<std::pair<double, double>(int)>;  // frame -> spot centre, pixels
+using Path = std::function<std::pair<double, double>(int)>;   // frame -> spot centre, pixels
 
 using Table = LinkTestTable;
 
@@ -56,7 +56,8 @@ Image Render(const std::vector<std::pair<double, double>>& spots, double peak = 
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double v = bg;
-            for (auto [cx, cy] : spots) v += peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigma * sigma));
+            for (auto [cx, cy] : spots)
+                v += peak * std::exp(-((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (2 * sigma * sigma));
             im[static_cast<std::size_t>(y) * w + x] = static_cast<WORD>(std::lround(v));
         }
     return im;
@@ -86,18 +87,21 @@ Path Still(double x, double y) {
     return [=](int) { return std::pair{x, y}; };
 }
 
-}  // namespace
+}   // namespace
 
 TEST(TrackPass, EdgeTestRejectsSixPixelsInside) {
     struct Case {
         int x, y;
         bool kept;
     };
-    const Case cases[] = {{5, 30, false}, {6, 30, true}, {30, 5, false}, {57, 30, true}, {58, 30, false}, {30, 58, false}};
+    const Case cases[] = {{5, 30, false}, {6, 30, true},   {30, 5, false},
+                          {57, 30, true}, {58, 30, false}, {30, 58, false}};
     for (const Case& c : cases) {
         Table t(4, 10);
         // Fine everywhere but at frame 4.
-        const Path p = [&](int f) { return f == 4 ? std::pair<double, double>{c.x, c.y} : std::pair<double, double>{30, 30}; };
+        const Path p = [&](int f) {
+            return f == 4 ? std::pair<double, double>{c.x, c.y} : std::pair<double, double>{30, 30};
+        };
         auto s = Settings();
         s.maxRad = 30;
         Put(t, 0, 0, 9, p);
@@ -126,8 +130,8 @@ TEST(TrackPass, ClusterThresholdKeepsEqualRejectsAbove) {
 
 TEST(TrackPass, LongJumpCutsOrRejects) {
     struct Case {
-        int len, jumpAt;          // links; frame of the jump after first
-        int first, points;        // expected, -1 points: rejected
+        int len, jumpAt;     // links; frame of the jump after first
+        int first, points;   // expected, -1 points: rejected
     };
     const Case cases[] = {{49, 30, 5, 30}, {49, 10, 15, 40}, {30, 15, 5, -1}};
     for (const Case& c : cases) {
@@ -171,7 +175,8 @@ TEST(TrackPass, FittedPositionsInUmAndIntensityWithAndWithoutBackground) {
             const auto fit = pxfit::FitSpotInFrame(im.data(), kSize, kSize, cx, cy, s.fit);
             ASSERT_TRUE(fit.fitted());
             EXPECT_EQ(tr.cX[f], static_cast<float>(fit.x * 0.1));
-            const float expected = bkgr ? fit.spAmp : pxdet::SpotAmplitude(im.data(), cx, cy, kSize, kSize, false, false);
+            const float expected =
+                bkgr ? fit.spAmp : pxdet::SpotAmplitude(im.data(), cx, cy, kSize, kSize, false, false);
             EXPECT_EQ(tr.spInt[f], expected) << bkgr;
             EXPECT_EQ(tr.redInt[f], 0.0f);
         }
@@ -184,11 +189,15 @@ TEST(TrackPass, RedIntensityOnlyFromARedFrameOfTheSameSize) {
     for (int redSize : {kSize, 48}) {
         Table t(2, 3);
         Put(t, 0, 0, 2, p);
-        Track(t, {p}, 0, 2, Settings(), [&](int f) {
-            return redSize == kSize ? redSpot(f) : Render({{30, 30}}, 150, 50, 48, 48);
-        }, redSize);
+        Track(
+            t, {p}, 0, 2, Settings(),
+            [&](int f) {
+                return redSize == kSize ? redSpot(f) : Render({{30, 30}}, 150, 50, 48, 48);
+            },
+            redSize);
         const Image red = redSpot(0);
-        const float want = redSize == kSize ? pxdet::SpotAmplitude(red.data(), 30, 30, kSize, kSize, true, false) : 0.0f;
+        const float want =
+            redSize == kSize ? pxdet::SpotAmplitude(red.data(), 30, 30, kSize, kSize, true, false) : 0.0f;
         if (redSize == kSize) {
             EXPECT_GT(want, 30.0f);
         }
@@ -216,7 +225,7 @@ TEST(TrackPass, StoppedPassCutsTracksToTheFramesProcessed) {
         const Path a = [](int f) { return std::pair<double, double>{20 + 0.1 * f, 20}; };
         const Path b = Still(40, 40);
         Put(t, 0, 0, 49, a);
-        Put(t, 1, 30, 19, b);  // starts after the stop
+        Put(t, 1, 30, 19, b);   // starts after the stop
         Put(t, 2, 5, 10, Still(20, 45));
         auto s = Settings();
         s.extended = extended;
@@ -280,10 +289,10 @@ TEST(TrackPass, DimFrameInsideATrackKeepsItsPixelCentre) {
 TEST(TrackPass, ExtendedTrackingExtendsClosedTracksOnly) {
     Table t(3, 20);
     const Path p = [](int f) { return std::pair<double, double>{25 + 0.5 * std::max(f, 5), 30}; };
-    Put(t, 1, 5, 8, p);          // frames 5..13
-    t.mSpotNum = 3;              // slot 0 free (first 0, len 0), slot 2 free
+    Put(t, 1, 5, 8, p);   // frames 5..13
+    t.mSpotNum = 3;       // slot 0 free (first 0, len 0), slot 2 free
     t.slot[2].first = 7;
-    t.slot[2].len = 4;           // a stale slot that was never closed
+    t.slot[2].len = 4;   // a stale slot that was never closed
     auto s = Settings();
     s.extended = true;
     Track(t, {p}, 0, 19, s);
@@ -296,7 +305,7 @@ TEST(TrackPass, ExtendedTrackingExtendsClosedTracksOnly) {
     for (int f = 0; f < 5; ++f) EXPECT_EQ(tr.cX[f], tr.cX[5]);
     for (int f = 13; f < 20; ++f) EXPECT_EQ(tr.cX[f], tr.cX[12]);
     EXPECT_NEAR(tr.cX[12], (25 + 6.0) * 0.1, 0.0065);
-    EXPECT_GT(tr.spInt[0], 30.0f);  // measured at the extended pixel positions
+    EXPECT_GT(tr.spInt[0], 30.0f);   // measured at the extended pixel positions
 }
 
 // Detection, linking and tracking of generated records: every well-separated spot that stays 7
@@ -328,7 +337,8 @@ TEST(TrackPass, GeneratedRecordsEndToEnd) {
         pxlink::BeginDetection(t.st, t.View());
         for (int f = 0; f < frames; ++f) {
             const auto& px = rec.frames[f].pixels;
-            pxdet::DetectGaussSpots(px.data(), o.width, o.height, 0, o.width, 0, o.height, ds, det, px.data(), curMap.data());
+            pxdet::DetectGaussSpots(px.data(), o.width, o.height, 0, o.width, 0, o.height, ds, det, px.data(),
+                                    curMap.data());
             pxlink::LinkFrame(t.st, t.View(), f, std::span(det.spots), curMap.data(), spMap.data(), o.width, o.height,
                               pxlink::LinkSettings{5, minTrackLen});
         }
@@ -339,7 +349,8 @@ TEST(TrackPass, GeneratedRecordsEndToEnd) {
         s.clustThr = 100000;
         pxlink::BeginTracking(t.st, t.View(), s);
         for (int f = 0; f < frames; ++f)
-            pxlink::TrackFrame(t.st, t.View(), f, pxlink::TrackFrameImages{rec.frames[f].pixels.data(), o.width, o.height}, s);
+            pxlink::TrackFrame(t.st, t.View(), f,
+                               pxlink::TrackFrameImages{rec.frames[f].pixels.data(), o.width, o.height}, s);
         pxlink::EndTracking(t.st, t.View(), s);
 
         auto truth = [&](int f, int k) { return rec.truth[static_cast<std::size_t>(f) * o.spots + k]; };

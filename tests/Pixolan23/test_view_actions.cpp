@@ -304,7 +304,7 @@ TEST_F(ViewActions, LogoLoadedOnceWithItsMask) {
     EXPECT_TRUE(M().ShowLogo->Enabled);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -340,4 +340,4 @@ TEST_F(ViewActions, RedAverageOverTheRedFramesOwnPixelsAndPageOfFramesWithRed) {
     EXPECT_TRUE(Messages().empty());
 }
 
-}  // namespace
+}   // namespace

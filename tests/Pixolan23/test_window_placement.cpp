@@ -75,11 +75,10 @@ TEST_F(Placement, EachToolWindowOpensClearOfTheMenusAndOfTheOthers) {
         bool roomForAll;
     };
     const Case cases[] = {
-        {1600, 1000, "L3SAP", true},   // LUT, 3-D, tracking, measurements, profile
-        {1600, 1000, "LDAP3", true},   // the detection road
-        {1600, 1000, "ML3P", true},    // manual tracking
-        {1920, 1080, "SALP3", true},
-        {1024, 768, "LSA", false},     // small screens: windows may overlap
+        {1600, 1000, "L3SAP", true},                              // LUT, 3-D, tracking, measurements, profile
+        {1600, 1000, "LDAP3", true},                              // the detection road
+        {1600, 1000, "ML3P", true},                               // manual tracking
+        {1920, 1080, "SALP3", true}, {1024, 768, "LSA", false},   // small screens: windows may overlap
         {1024, 768, "L3PSA", false},   // the measurements window when the tracking window's pass opens it
         {800, 600, "L3P", false},
     };
@@ -118,7 +117,7 @@ TEST_F(Placement, TheRightAndBottomEdgesFirstAndMovedWindowsStay) {
     EXPECT_EQ(lut->OuterRect().Right, 1600);
     EXPECT_EQ(lut->OuterRect().Bottom, slider);
     TForm* ddd = Open('3');
-    EXPECT_EQ(ddd->OuterRect().Bottom, slider);      // along the bottom, left of the LUT window
+    EXPECT_EQ(ddd->OuterRect().Bottom, slider);   // along the bottom, left of the LUT window
     EXPECT_EQ(ddd->OuterRect().Right, lut->OuterRect().Left);
     ddd->Close();
     px::test::MoveByUser(lut, 300, 200);
@@ -165,4 +164,4 @@ TEST_F(Placement, AWindowShownAgainLeavesTheBarsOfWindowsOpenedMeanwhile) {
     EXPECT_EQ(spot->OuterRect(), first);
 }
 
-}  // namespace
+}   // namespace

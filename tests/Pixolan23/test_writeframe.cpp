@@ -31,8 +31,8 @@ TEST(WriteFrame, BitsPerPixelFollowTheLargestCount) {
         int bytesPerPixel;
     };
     const Case cases[] = {
-        {0, false, 1, 1}, {1, false, 1, 1}, {255, false, 8, 1}, {256, false, 9, 2},
-        {65535, false, 16, 2}, {255, true, 9, 2}, {0, true, 9, 2}, {4095, true, 12, 2},
+        {0, false, 1, 1},      {1, false, 1, 1},  {255, false, 8, 1}, {256, false, 9, 2},
+        {65535, false, 16, 2}, {255, true, 9, 2}, {0, true, 9, 2},    {4095, true, 12, 2},
     };
     for (const Case& c : cases) {
         std::vector<WORD> frame{0, 1, c.largest, 7, 3, 2};
@@ -190,10 +190,8 @@ TEST_F(Save, FrameAndPictureFollowLinksAndAFullDiskKeepsTheEarlierFile) {
         EXPECT_GT(saved.size(), 100u) << c.name;
 
         Host().ExpectSave(link);
-        if (c.command == MainForm->SaveAs)
-            Host().ExpectMessage("Can not write data file");
-        else
-            Host().ExpectException("Cannot write file");
+        if (c.command == MainForm->SaveAs) Host().ExpectMessage("Can not write data file");
+        else Host().ExpectException("Cannot write file");
         {
             px::test::FileSizeLimit full(60);
             ASSERT_TRUE(px::test::ClickMenu(c.command));
@@ -214,7 +212,7 @@ TEST_F(Save, PictureOfTheRegionChecksItsVisibility) {
     m.area = TRect(2, 2, 6, 5);
     m.zoom = 2;
     m.FormPaint(nullptr);   // the bitmap takes the zoomed frame's size
-    m.shX = 6;   // left edge scrolled off
+    m.shX = 6;              // left edge scrolled off
     Host().ExpectMessage();
     m.SaveImClick(nullptr);
     m.shX = 100;
@@ -247,4 +245,4 @@ TEST_F(Save, PictureOfTheRegionChecksItsVisibility) {
     EXPECT_EQ(m.Bmp24->Width, 2);
 }
 
-}  // namespace
+}   // namespace

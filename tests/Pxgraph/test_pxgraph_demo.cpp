@@ -19,14 +19,14 @@ TEST(PxgraphDemo, EveryCurveKindOnTwoAxes) {
     for (int i = 0; i < n; ++i) {
         const double t = i * 0.5;   // s
         at(0, i) = float(t);
-        at(1, i) = float(5 + 3 * std::sin(t * 0.5));                        // line
-        at(2, i) = float(2 + 1.5 * std::cos(t * 0.4));                      // circles
-        at(3, i) = float(8.5 - 0.15 * t);                                   // crosses
-        at(4, i) = (i % 9 == 4) ? -1000000.0f : float(6.5 + std::sin(t));  // line with circles, gaps
-        at(5, i) = float(20 + 60 * std::exp(-t / 8));                       // right axis, line with crosses
-        at(6, i) = (i % 4 == 0) ? float(1 + 0.5 * std::sin(t)) : -200000.0f;  // bars every 4th point
-        at(7, i) = float(0.3 + 0.2 * std::abs(std::sin(t)));               // error bars around curve 1
-        at(8, i) = (t >= 6 && t < 9) || (t >= 14 && t < 15.5) ? 1.0f : 0.0f;  // background stripes
+        at(1, i) = float(5 + 3 * std::sin(t * 0.5));                           // line
+        at(2, i) = float(2 + 1.5 * std::cos(t * 0.4));                         // circles
+        at(3, i) = float(8.5 - 0.15 * t);                                      // crosses
+        at(4, i) = (i % 9 == 4) ? -1000000.0f : float(6.5 + std::sin(t));      // line with circles, gaps
+        at(5, i) = float(20 + 60 * std::exp(-t / 8));                          // right axis, line with crosses
+        at(6, i) = (i % 4 == 0) ? float(1 + 0.5 * std::sin(t)) : -200000.0f;   // bars every 4th point
+        at(7, i) = float(0.3 + 0.2 * std::abs(std::sin(t)));                   // error bars around curve 1
+        at(8, i) = (t >= 6 && t < 9) || (t >= 14 && t < 15.5) ? 1.0f : 0.0f;   // background stripes
     }
 
     TPxgraph g;
@@ -52,11 +52,16 @@ TEST(PxgraphDemo, EveryCurveKindOnTwoAxes) {
     g.Caption = "Demonstration: every curve kind on two axes";
     g.Note0 = "Note 0: bars every 4th point, error bars around the blue line, stripes where row 8 is 1";
     g.Note2 = "Note 2: a circle line broken at missing values";
-    const struct { TGraphType type; TColor color; int width; int fig; bool y1; } kinds[] = {
-        {gtLine, 0xC00000, 2, 4, false},      {gtDot, 0x0000D0, 1, 8, false},
-        {gtCross, 0x000000, 1, 8, false},     {gtLineDot, 0x008000, 1, 6, false},
-        {gtLineCross, 0x808000, 1, 8, true},  {gtBar, 0x60A0F0, 1, 16, false},
-        {gtVarVal, 0xC00000, 1, 8, false},    {gtBackground, 0, 1, 4, false},
+    const struct {
+        TGraphType type;
+        TColor color;
+        int width;
+        int fig;
+        bool y1;
+    } kinds[] = {
+        {gtLine, 0xC00000, 2, 4, false},    {gtDot, 0x0000D0, 1, 8, false},      {gtCross, 0x000000, 1, 8, false},
+        {gtLineDot, 0x008000, 1, 6, false}, {gtLineCross, 0x808000, 1, 8, true}, {gtBar, 0x60A0F0, 1, 16, false},
+        {gtVarVal, 0xC00000, 1, 8, false},  {gtBackground, 0, 1, 4, false},
     };
     for (int k = 0; k < rows - 1; ++k) {
         auto& a = g.graphAttr[k + 1];
@@ -84,4 +89,4 @@ TEST(PxgraphDemo, EveryCurveKindOnTwoAxes) {
     EXPECT_EQ(back.Height, 560);
 }
 
-}  // namespace
+}   // namespace

@@ -35,7 +35,8 @@ protected:
     }
     // Number of DrawBmp calls that reached the window since the last call.
     int Redraws() {
-        const int n = int(std::count_if(shown.begin(), shown.end(), [](const String& s) { return s.rfind("Draw ", 0) == 0; }));
+        const int n =
+            int(std::count_if(shown.begin(), shown.end(), [](const String& s) { return s.rfind("Draw ", 0) == 0; }));
         shown.clear();
         return n;
     }
@@ -59,8 +60,8 @@ TEST_F(PxgraphDlg, FormAndLoading) {
     EXPECT_EQ(String(dlg->PageControl1->Pages(1)->Caption), "Graphs");
     EXPECT_EQ(dlg->Graph, &g);
 
-    EXPECT_EQ(String(dlg->FirstXvalEdit->Text), "0.123");     // cut to three decimals
-    EXPECT_EQ(String(dlg->FirstY1valEdit->Text), "0.12345");  // unshortened
+    EXPECT_EQ(String(dlg->FirstXvalEdit->Text), "0.123");      // cut to three decimals
+    EXPECT_EQ(String(dlg->FirstY1valEdit->Text), "0.12345");   // unshortened
     EXPECT_EQ(String(dlg->LastY1valEdit->Text), "50");
     EXPECT_EQ(String(dlg->TickY0distEdit->Text), "0.123456");
     EXPECT_EQ(String(dlg->FontSzEdit->Text), "12");
@@ -237,4 +238,4 @@ TEST_F(PxgraphDlg, LabelEditsStoreOnLeaving) {
     EXPECT_EQ(Redraws(), 0);
 }
 
-}  // namespace
+}   // namespace

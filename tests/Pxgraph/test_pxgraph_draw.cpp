@@ -172,21 +172,21 @@ TEST_F(PxgraphDraw, FramePositions) {
     auto has = [&](const String& s) { return std::find(ops.begin(), ops.end(), s) != ops.end(); };
     // Two notes: lenY = 432 - 4 * 16 = 368, stepY0 = 36.8.
     EXPECT_EQ(ops.front(), "Rectangle 0,0,434,432");
-    EXPECT_TRUE(has("TextOut 31,369 \"0\""));               // X labels at leftXpos + tick - 3, lenY + 1
+    EXPECT_TRUE(has("TextOut 31,369 \"0\""));   // X labels at leftXpos + tick - 3, lenY + 1
     EXPECT_TRUE(has("TextOut 131,369 \"1\""));
-    EXPECT_FALSE(has("TextOut 431,369 \"4\""));             // the tick at the right end gets no label
-    EXPECT_FALSE(has("TextOut 25,363 \"0\""));              // left labels right-aligned: 34 - 7 - 2; the one
-    EXPECT_TRUE(has("TextOut 25,326 \"1\""));               // at the origin would meet the X label "0"
+    EXPECT_FALSE(has("TextOut 431,369 \"4\""));   // the tick at the right end gets no label
+    EXPECT_FALSE(has("TextOut 25,363 \"0\""));    // left labels right-aligned: 34 - 7 - 2; the one
+    EXPECT_TRUE(has("TextOut 25,326 \"1\""));     // at the origin would meet the X label "0"
     EXPECT_TRUE(has("TextOut 25,31 \"9\""));
     for (const String& o : ops) EXPECT_EQ(o.find("\"10\""), String::npos) << "no label within 5 px of the top";
-    EXPECT_TRUE(has("TextOut 168,382 \"axis X (units)\""));  // centred: 217 - 98 / 2, lenY + textH - 2
+    EXPECT_TRUE(has("TextOut 168,382 \"axis X (units)\""));   // centred: 217 - 98 / 2, lenY + textH - 2
     EXPECT_TRUE(has("TextOut 207,1 \"Cap\""));
-    EXPECT_TRUE(has("TextOut 5,400 \"n0\""));               // notes from lenY + 2 textH; empty Note1 leaves no gap
+    EXPECT_TRUE(has("TextOut 5,400 \"n0\""));   // notes from lenY + 2 textH; empty Note1 leaves no gap
     EXPECT_TRUE(has("TextOut 5,416 \"n2\""));
-    EXPECT_TRUE(has("LineTo 10,10 20,40"));                 // selected mark
+    EXPECT_TRUE(has("LineTo 10,10 20,40"));   // selected mark
     EXPECT_TRUE(has("LineTo 20,40 30,10"));
-    EXPECT_TRUE(has("LineTo 34,1 34,368"));                 // X grid
-    EXPECT_TRUE(has("LineTo 34,331 434,331"));              // left grid at 1
+    EXPECT_TRUE(has("LineTo 34,1 34,368"));      // X grid
+    EXPECT_TRUE(has("LineTo 34,331 434,331"));   // left grid at 1
     // Grid styles: X solid, left dotted; no right axis without a right-axis curve.
     bool xSolid = false, yDotted = false;
     for (const String& l : log) {
@@ -308,7 +308,8 @@ TEST_F(PxgraphDraw, BackgroundStripesThenFrameAgain) {
     std::vector<String> stripes;
     for (const String& l : all)
         if (l.find("pen=$FFFFFF,101,") != String::npos) stripes.push_back(Op(l));
-    EXPECT_EQ(stripes, (std::vector<String>{"LineTo 84,100 84,300", "LineTo 284,100 284,300", "LineTo 384,100 384,300"}));
+    EXPECT_EQ(stripes,
+              (std::vector<String>{"LineTo 84,100 84,300", "LineTo 284,100 284,300", "LineTo 384,100 384,300"}));
     int frames = 0;
     for (const String& l : all) frames += Op(l) == "TextOut 31,401 \"0\"";
     EXPECT_EQ(frames, 2);   // labels drawn again over the stripes
@@ -404,12 +405,17 @@ TEST_F(PxgraphDraw, RepairedParametersBeepAndSkipOneDrawing) {
         {"X range infinite", [inf](TPxgraph& p) { p.firstXaxVal = -inf; },
          [](const TPxgraph& p) { return p.firstXaxVal == 0 && p.lastXaxVal == 10; }},
         {"tick 0", [](TPxgraph& p) { p.tickDistY0ax = 0; }, [](const TPxgraph& p) { return p.tickDistY0ax == 1; }},
-        {"tick negative", [](TPxgraph& p) { p.tickDistXax = -0.5; }, [](const TPxgraph& p) { return p.tickDistXax == 1; }},
-        {"tick NaN", [nan](TPxgraph& p) { p.tickDistY1ax = nan; }, [](const TPxgraph& p) { return p.tickDistY1ax == 1; }},
-        {"tick infinite", [inf](TPxgraph& p) { p.tickDistXax = inf; }, [](const TPxgraph& p) { return p.tickDistXax == 1; }},
+        {"tick negative", [](TPxgraph& p) { p.tickDistXax = -0.5; },
+         [](const TPxgraph& p) { return p.tickDistXax == 1; }},
+        {"tick NaN", [nan](TPxgraph& p) { p.tickDistY1ax = nan; },
+         [](const TPxgraph& p) { return p.tickDistY1ax == 1; }},
+        {"tick infinite", [inf](TPxgraph& p) { p.tickDistXax = inf; },
+         [](const TPxgraph& p) { return p.tickDistXax == 1; }},
         {"15 curves", [](TPxgraph& p) { p.numOfGraphs = 15; }, [](const TPxgraph& p) { return p.numOfGraphs == 14; }},
-        {"negative curve count", [](TPxgraph& p) { p.numOfGraphs = -2; }, [](const TPxgraph& p) { return p.numOfGraphs == 0; }},
-        {"negative firstXval", [](TPxgraph& p) { p.firstXval = -3; }, [](const TPxgraph& p) { return p.firstXval == 0; }},
+        {"negative curve count", [](TPxgraph& p) { p.numOfGraphs = -2; },
+         [](const TPxgraph& p) { return p.numOfGraphs == 0; }},
+        {"negative firstXval", [](TPxgraph& p) { p.firstXval = -3; },
+         [](const TPxgraph& p) { return p.firstXval == 0; }},
     };
     for (const Case& c : cases) {
         TPxgraph p;
@@ -524,16 +530,16 @@ TEST_F(PxgraphDraw, RasterProbes) {
     g.tickTypeY0ax = ttNone;
     g.PrepareGraphs();
     TCanvas* c = g.Bmp->Canvas;
-    EXPECT_EQ(TColor(c->Pixels[110][50]), 0xF0FBFF);     // background
-    EXPECT_EQ(TColor(c->Pixels[84][350]), 0x00AA00);     // bar interior (84 +- 10, 280..400)
-    EXPECT_EQ(TColor(c->Pixels[190][200]), clWhite);     // stripe at x = 184, 101 px wide
+    EXPECT_EQ(TColor(c->Pixels[110][50]), 0xF0FBFF);   // background
+    EXPECT_EQ(TColor(c->Pixels[84][350]), 0x00AA00);   // bar interior (84 +- 10, 280..400)
+    EXPECT_EQ(TColor(c->Pixels[190][200]), clWhite);   // stripe at x = 184, 101 px wide
     EXPECT_EQ(TColor(c->Pixels[230][200]), clWhite);
     EXPECT_EQ(TColor(c->Pixels[240][200]), 0xF0FBFF);   // beyond the stripe
 
     g.graphAttr[1].show = g.graphAttr[3].show = false;
     g.bad = true;
     g.PrepareGraphs();
-    EXPECT_EQ(TColor(c->Pixels[217][216]), clBlack);     // bad cross through the middle
+    EXPECT_EQ(TColor(c->Pixels[217][216]), clBlack);   // bad cross through the middle
     EXPECT_EQ(TColor(c->Pixels[217][20]), 0xF0FBFF);
 }
 
@@ -591,4 +597,4 @@ TEST_F(PxgraphDraw, RightAxisCurveUsesRightScale) {
     EXPECT_EQ(g.mouseInd, 1);   // value 2 at 200 - 40
 }
 
-}  // namespace
+}   // namespace

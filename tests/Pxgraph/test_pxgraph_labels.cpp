@@ -228,4 +228,4 @@ TEST(PxgraphTitles, LongRotatedTitlesAreDrawnSmallerAndWhole) {
     }
 }
 
-}  // namespace
+}   // namespace

@@ -74,4 +74,4 @@ TEST_F(PxgraphNotes, ANoteALittleTooWideIsDrawnSmaller) {
     EXPECT_EQ(c->Font->Size, 12);   // the graph's font afterwards
 }
 
-}  // namespace
+}   // namespace

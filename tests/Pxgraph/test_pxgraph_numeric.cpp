@@ -9,16 +9,16 @@
 namespace {
 
 TEST(PxgraphRoundTickDist, OneTwoFiveTimesPowerOfTenSlightlyAbove) {
-    struct Case { double val, div, expect; };
+    struct Case {
+        double val, div, expect;
+    };
     const Case cases[] = {
-        {10, 5, 2},      // a = 2
-        {7, 5, 1},       // a = 1.4
-        {100, 3, 50},    // a = 33.3 is at least 3 * 10
-        {2, 10, 0.2},
-        {1, 1, 0.5},     // a = 10 * step: the largest multiple, 5 * step
-        {0.05, 5, 0.005},
-        {3e6, 7, 5e5},   // a = 428571
-        {22, 10, 2},     // a = 2.2
+        {10, 5, 2},                        // a = 2
+        {7, 5, 1},                         // a = 1.4
+        {100, 3, 50},                      // a = 33.3 is at least 3 * 10
+        {2, 10, 0.2},     {1, 1, 0.5},     // a = 10 * step: the largest multiple, 5 * step
+        {0.05, 5, 0.005}, {3e6, 7, 5e5},   // a = 428571
+        {22, 10, 2},                       // a = 2.2
     };
     for (const Case& c : cases) {
         const double r = TPxgraph::RoundTickDist(c.val, c.div);
@@ -50,13 +50,17 @@ TEST(PxgraphRoundTickDist, TickLabelsAfterRepeatedAddition) {
 }
 
 TEST(PxgraphRounding, HalvesAreCutTowardsZero) {
-    struct Case { double val; int digits; double expect; };
+    struct Case {
+        double val;
+        int digits;
+        double expect;
+    };
     const Case cases[] = {
-        {2.5, 0, 2},   {-2.5, 0, -2}, {1.5, 0, 1},    {-0.5, 0, 0},
-        {2.51, 0, 3},  {-2.51, 0, -3}, {2.49, 0, 2},  {-2.49, 0, -2},
-        {0.00004, 4, 0}, {0.00006, 4, 0.0001}, {-0.00006, 4, -0.0001},
-        {1.23456, 2, 1.23}, {1.23756, 2, 1.24}, {-1.23756, 2, -1.24},
-        {1234.5678, -2, 1200},
+        {2.5, 0, 2},          {-2.5, 0, -2},          {1.5, 0, 1},
+        {-0.5, 0, 0},         {2.51, 0, 3},           {-2.51, 0, -3},
+        {2.49, 0, 2},         {-2.49, 0, -2},         {0.00004, 4, 0},
+        {0.00006, 4, 0.0001}, {-0.00006, 4, -0.0001}, {1.23456, 2, 1.23},
+        {1.23756, 2, 1.24},   {-1.23756, 2, -1.24},   {1234.5678, -2, 1200},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(TPxgraph::Rounding(c.val, c.digits), c.expect, 1e-12) << c.val << " digits " << c.digits;
@@ -69,11 +73,23 @@ TEST(PxgraphRounding, NonFiniteAndHugeValuesPassUnchanged) {
 }
 
 TEST(PxgraphFvalToStr, DecimalsOfTheStep) {
-    struct Case { double step; int decimals; };
+    struct Case {
+        double step;
+        int decimals;
+    };
     const Case cases[] = {
-        {TPxgraph::RoundTickDist(2, 10), 1}, {0.2, 1},  {7.2, 1},   {0.25, 2}, {5, 0},   {50, -1},
-        {TPxgraph::RoundTickDist(6e18, 5), -18},       {5e-17, 17}, {1e-5, 5}, {1.0 / 3, 3},   // 3 digits
-        {-0.5, 1},  {0, 0},
+        {TPxgraph::RoundTickDist(2, 10), 1},
+        {0.2, 1},
+        {7.2, 1},
+        {0.25, 2},
+        {5, 0},
+        {50, -1},
+        {TPxgraph::RoundTickDist(6e18, 5), -18},
+        {5e-17, 17},
+        {1e-5, 5},
+        {1.0 / 3, 3},   // 3 digits
+        {-0.5, 1},
+        {0, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(TPxgraph::StepDecimals(c.step), c.decimals) << c.step;
     EXPECT_EQ(TPxgraph::StepDecimals(std::nan("")), 0);
@@ -82,7 +98,11 @@ TEST(PxgraphFvalToStr, DecimalsOfTheStep) {
 // A label shows its value to the digits of the tick step: rounded, not cut, without the noise of
 // stepping by addition; whole steps give whole numbers.
 TEST(PxgraphFvalToStr, ValueToTheDigitsOfItsStep) {
-    struct Case { double v, step; const char* plain; const char* exponent; };
+    struct Case {
+        double v, step;
+        const char* plain;
+        const char* exponent;
+    };
     const double big = TPxgraph::RoundTickDist(6e18, 5);   // 1e18 and a few units in the last place
     const Case cases[] = {
         {0.6000000000000001, 0.2, "0.6", "6E-1"},
@@ -92,13 +112,13 @@ TEST(PxgraphFvalToStr, ValueToTheDigitsOfItsStep) {
         {-0.05, 0.01, "-0.05", "-5E-2"},
         {21.599999999999998, 7.2, "21.6", "2.16E1"},
         {3e-5, 1e-5, "0.00003", "3E-5"},
-        {1e-17, 0.2, "0", "0"},      // a zero reached by stepping
+        {1e-17, 0.2, "0", "0"},   // a zero reached by stepping
         {-1e-17, 0.2, "0", "0"},
         {2 * big, big, "2000000000000000000", "2E18"},
         {6e12, 1e12, "6000000000000", "6E12"},
         {2.5e12, 5e11, "2500000000000", "2.5E12"},
         {-3e18, 1e18, "-3000000000000000000", "-3E18"},
-        {1e20, 1e19, "1E20", "1E20"},  // beyond 64-bit whole numbers
+        {1e20, 1e19, "1E20", "1E20"},   // beyond 64-bit whole numbers
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TPxgraph::FvalToStr(c.v, c.step), c.plain) << c.v << " by " << c.step;
@@ -109,12 +129,14 @@ TEST(PxgraphFvalToStr, ValueToTheDigitsOfItsStep) {
 }
 
 TEST(PxgraphTicks, StepFromZero) {
-    struct Case { double first, last, tick, firstTick, lastTick; };
+    struct Case {
+        double first, last, tick, firstTick, lastTick;
+    };
     const Case cases[] = {
         {-0.5, 0.5, 0.2, -0.4, 0.6},   // downwards to the first multiple above -0.5, upwards to >= 0.5
         {1, 5, 1, 2, 5},               // a multiple exactly at a positive start is skipped
         {0, 10, 1, 0, 10},
-        {-0.5, -0.1, 0.2, -0.4, -0.2}, // negative end: the first multiple at or below it
+        {-0.5, -0.1, 0.2, -0.4, -0.2},   // negative end: the first multiple at or below it
         {-10, -5, 1, -9, -5},
         {2.5, 7.5, 2, 4, 8},
     };
@@ -139,4 +161,4 @@ TEST(PxgraphTicks, FarAndDegenerateAxesEnd) {
     EXPECT_EQ(TPxgraph::LastTickPos(5, std::nan("")), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -25,7 +25,7 @@ struct Words {
         for (float f : v) F(f);
         return *this;
     }
-    Words& Same(int n, float f) {  // n copies of f
+    Words& Same(int n, float f) {   // n copies of f
         for (int i = 0; i < n; ++i) F(f);
         return *this;
     }
@@ -35,4 +35,4 @@ struct Words {
     }
 };
 
-}  // namespace pxitest
+}   // namespace pxitest

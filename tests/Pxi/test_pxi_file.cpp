@@ -75,7 +75,8 @@ std::string TempDir(const std::string& name) {
 }
 
 void WriteBytes(const std::string& path, const Bytes& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 Bytes ReadBytes(const std::string& path) {
@@ -87,7 +88,7 @@ Bytes ReadBytes(const std::string& path) {
 pxi::ReadResult ReadThroughPipe(const Bytes& b, pxi::ReadOptions o = {}) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
-    EXPECT_LE(b.size(), 60000u);  // fits the pipe buffer
+    EXPECT_LE(b.size(), 60000u);   // fits the pipe buffer
     EXPECT_EQ(::write(fds[1], b.data(), b.size()), static_cast<ssize_t>(b.size()));
     ::close(fds[1]);
     std::FILE* f = ::fdopen(fds[0], "rb");
@@ -111,25 +112,59 @@ const std::vector<pxi::Track> kTracks2016 = {
 
 Bytes Expected2022() {
     return Words()
-        .I(2022).I(2).I(3).I(0).Fs({0.1f, 0.2f}).Fs({100.5f, -7.25f}).Fs({1.5f, 1.625f}).Fs({2.0f, 2.125f})
-        .I(2022).I(3).I(0).I(8).Fs({1.0f, 1.5f, 2.0f}).Fs({3e6f, 0.0f, -1e-20f}).Fs({10.0f, 11.0f, 12.0f})
+        .I(2022)
+        .I(2)
+        .I(3)
+        .I(0)
+        .Fs({0.1f, 0.2f})
+        .Fs({100.5f, -7.25f})
+        .Fs({1.5f, 1.625f})
+        .Fs({2.0f, 2.125f})
+        .I(2022)
+        .I(3)
+        .I(0)
+        .I(8)
+        .Fs({1.0f, 1.5f, 2.0f})
+        .Fs({3e6f, 0.0f, -1e-20f})
+        .Fs({10.0f, 11.0f, 12.0f})
         .Fs({-1.0f, -2.0f, -3.0f})
         .b;
 }
 
 Bytes Expected2016() {
     return Words()
-        .I(2016).I(2016).F(0.0301f).F(17.0f).F(230.0f).F(2.0f).F(12.0f).Fs({55.0f, 56.5f}).Fs({0.25f, 0.5f})
+        .I(2016)
+        .I(2016)
+        .F(0.0301f)
+        .F(17.0f)
+        .F(230.0f)
+        .F(2.0f)
+        .F(12.0f)
+        .Fs({55.0f, 56.5f})
+        .Fs({0.25f, 0.5f})
         .Fs({7.0f, 7.5f})
-        .I(2016).F(0.0f).F(0.0f).F(3.4f).F(0.6f).F(3.0f).F(0.0f).Fs({1.0f, 2.0f, 3.0f}).Fs({4.0f, 5.0f, 6.0f})
+        .I(2016)
+        .F(0.0f)
+        .F(0.0f)
+        .F(3.4f)
+        .F(0.6f)
+        .F(3.0f)
+        .F(0.0f)
+        .Fs({1.0f, 2.0f, 3.0f})
+        .Fs({4.0f, 5.0f, 6.0f})
         .Fs({-7.0f, -8.0f, -9.0f})
         .b;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PxiLayout, BothLayoutsEncodeByteForByteAndReadBack) {
-    struct Case { const char* name; const std::vector<pxi::Track>* tracks; Bytes expected; Layout layout; };
+    struct Case {
+        const char* name;
+        const std::vector<pxi::Track>* tracks;
+        Bytes expected;
+        Layout layout;
+    };
     const Case cases[] = {
         {"2022", &kTracks2022, Expected2022(), Layout::L2022},
         {"2016", &kTracks2016, Expected2016(), Layout::L2016},
@@ -145,7 +180,8 @@ TEST(PxiLayout, BothLayoutsEncodeByteForByteAndReadBack) {
         ASSERT_EQ(pxi::WriteFile(path, *c.tracks), Status::Ok);
         EXPECT_EQ(ReadBytes(path), c.expected);
 
-        for (const pxi::ReadResult& r : {pxi::DecodeBytes(c.expected), pxi::ReadFile(path), ReadThroughPipe(c.expected)}) {
+        for (const pxi::ReadResult& r :
+             {pxi::DecodeBytes(c.expected), pxi::ReadFile(path), ReadThroughPipe(c.expected)}) {
             EXPECT_EQ(r.report.status, Status::Ok);
             EXPECT_EQ(r.report.layout, c.layout);
             EXPECT_EQ(r.report.records, 2u);
@@ -162,27 +198,51 @@ TEST(PxiLayout, HeadWordsAreKeptAsRead) {
     const auto& h = r.tracks[0].head;
     EXPECT_EQ(h[0], 2016u);
     EXPECT_EQ(h[1], 2016u);
-    EXPECT_EQ(h[5], 0x40000000u);  // 2.0f
+    EXPECT_EQ(h[5], 0x40000000u);   // 2.0f
     EXPECT_EQ(r.tracks[1].tagCopy, pxi::kTagCopyNone);
     const pxi::ReadResult r22 = pxi::DecodeBytes(Expected2022());
     EXPECT_EQ(r22.tracks[1].head[3], 8u);
-    EXPECT_EQ(r22.tracks[1].head[4], 0u);  // a 2022 head has four words
+    EXPECT_EQ(r22.tracks[1].head[4], 0u);   // a 2022 head has four words
 }
 
 TEST(PxiHeadFloat, WholeNumberIsTruncOfValuePlusOneThousandth) {
-    struct Case { float v; std::optional<std::int32_t> want; };
+    struct Case {
+        float v;
+        std::optional<std::int32_t> want;
+    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {7.9996f, 8}, {7.998f, 7}, {8.0f, 8}, {0.0f, 0}, {-0.0005f, 0}, {-0.5f, 0}, {-2.0f, -2}, {-4.9996f, -5},
-        {2147483520.0f, 2147483520}, {3e9f, std::nullopt}, {-3e9f, std::nullopt},
-        {nan, std::nullopt}, {inf, std::nullopt}, {-inf, std::nullopt},
+        {7.9996f, 8},
+        {7.998f, 7},
+        {8.0f, 8},
+        {0.0f, 0},
+        {-0.0005f, 0},
+        {-0.5f, 0},
+        {-2.0f, -2},
+        {-4.9996f, -5},
+        {2147483520.0f, 2147483520},
+        {3e9f, std::nullopt},
+        {-3e9f, std::nullopt},
+        {nan, std::nullopt},
+        {inf, std::nullopt},
+        {-inf, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(pxi::WholeFromHeadFloat(c.v), c.want) << c.v;
 
     // The same rule on a 2016 head: len 2.9995 holds three points, first 7.9996 is frame 8.
-    const Bytes b = Words().I(2016).I(2016).F(0.0f).F(0.0f).F(0.0f).F(2.9995f).F(7.9996f)
-                        .Fs({1, 2, 3}).Fs({4, 5, 6}).Fs({7, 8, 9}).b;
+    const Bytes b = Words()
+                        .I(2016)
+                        .I(2016)
+                        .F(0.0f)
+                        .F(0.0f)
+                        .F(0.0f)
+                        .F(2.9995f)
+                        .F(7.9996f)
+                        .Fs({1, 2, 3})
+                        .Fs({4, 5, 6})
+                        .Fs({7, 8, 9})
+                        .b;
     const pxi::ReadResult r = pxi::DecodeBytes(b);
     ASSERT_EQ(r.report.status, Status::Ok);
     ASSERT_EQ(r.tracks.size(), 1u);
@@ -202,12 +262,15 @@ TEST(PxiRead, EmptyFileAndUnknownFirstWordAreRefused) {
     }
     EXPECT_EQ(pxi::ReadFile(dir + "/missing.pxi").report.status, Status::OpenFailed);
 
-    struct Case { Bytes b; std::uint32_t firstWord; };
+    struct Case {
+        Bytes b;
+        std::uint32_t firstWord;
+    };
     const Case cases[] = {
         {Words().I(0).I(2).I(0).I(0).b, 0},
         {Words().I(2017).I(2016).b, 2017},
         {Words().F(2022.0f).b, 0x44fcc000u},
-        {Bytes{0xe6, 0x07}, 0},  // shorter than a word
+        {Bytes{0xe6, 0x07}, 0},   // shorter than a word
     };
     for (const Case& c : cases) {
         const pxi::ReadResult r = pxi::DecodeBytes(c.b);
@@ -237,8 +300,8 @@ TEST(PxiRead, ZeroLengthRecordsAndLaterTagsOfTheOtherLayout) {
     EXPECT_EQ(r16.tracks[0].first, 4);
 
     // A 2022 file whose later records carry the tag 2016 is read entirely as 2022.
-    const Bytes mixed = Words().I(2022).I(1).I(0).I(0).Fs({0.5f, 10, 1, 2})
-                            .I(2016).I(2).I(7).I(0).Fs({1, 2, 20, 21, 3, 4, 5, 6}).b;
+    const Bytes mixed =
+        Words().I(2022).I(1).I(0).I(0).Fs({0.5f, 10, 1, 2}).I(2016).I(2).I(7).I(0).Fs({1, 2, 20, 21, 3, 4, 5, 6}).b;
     const pxi::ReadResult rm = pxi::DecodeBytes(mixed);
     ASSERT_EQ(rm.report.status, Status::Ok);
     ASSERT_EQ(rm.tracks.size(), 2u);
@@ -253,14 +316,19 @@ TEST(PxiRead, BadHeadsStopReadingAndKeepTheRecordsBefore) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Bytes good22 = Words().I(2022).I(1).I(0).I(0).Fs({0, 1, 2, 3}).b;
     const Bytes good16 = Words().I(2016).I(2016).F(0).F(0).F(0).F(1).F(0).Fs({1, 2, 3}).b;
-    struct Case { const char* name; Bytes b; Status want; };
+    struct Case {
+        const char* name;
+        Bytes b;
+        Status want;
+    };
     const Case cases[] = {
         {"2022 negative len", Words().Raw(good22).I(2022).I(-1).I(0).I(0).Fs({1, 2, 3, 4}).b, Status::BadLen},
         {"2022 negative first", Words().Raw(good22).I(2022).I(1).I(-5).I(0).Fs({1, 2, 3, 4}).b, Status::BadFirst},
         {"2016 negative len", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(-2).F(0).b, Status::BadLen},
         {"2016 NaN len", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(nan).F(0).b, Status::BadLen},
         {"2016 len beyond int32", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(3e9f).F(0).b, Status::BadLen},
-        {"2016 infinite first", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(1).F(-INFINITY).b, Status::BadFirst},
+        {"2016 infinite first", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(1).F(-INFINITY).b,
+         Status::BadFirst},
         {"2016 negative first", Words().Raw(good16).I(2016).I(2016).F(0).F(0).F(0).F(1).F(-1.5f).b, Status::BadFirst},
     };
     for (const Case& c : cases) {
@@ -270,7 +338,8 @@ TEST(PxiRead, BadHeadsStopReadingAndKeepTheRecordsBefore) {
         EXPECT_FALSE(pxi::IsRefused(r.report.status));
         ASSERT_EQ(r.tracks.size(), 1u);
         EXPECT_EQ(r.tracks[0].len, 1);
-        EXPECT_EQ(r.report.stopOffset, static_cast<std::int64_t>((r.report.layout == Layout::L2022 ? good22 : good16).size()));
+        EXPECT_EQ(r.report.stopOffset,
+                  static_cast<std::int64_t>((r.report.layout == Layout::L2022 ? good22 : good16).size()));
     }
 }
 
@@ -284,7 +353,8 @@ TEST(PxiRead, OptionsWidenTheFirstFrameRangeAndKeepCutHeads) {
     const pxi::ReadResult r = pxi::DecodeBytes(neg, wide);
     ASSERT_EQ(r.report.status, Status::Ok);
     EXPECT_EQ(r.tracks.at(0).first, -5);
-    EXPECT_EQ(pxi::DecodeBytes(Words().I(2022).I(1).I(11).I(0).Fs({0, 1, 2, 3}).b, wide).report.status, Status::BadFirst);
+    EXPECT_EQ(pxi::DecodeBytes(Words().I(2022).I(1).I(11).I(0).Fs({0, 1, 2, 3}).b, wide).report.status,
+              Status::BadFirst);
     // The same bound on a 2016 head, and a negative first frame written only when asked for.
     pxi::Track t16 = Make2016(0, 0.03f, 0, 0, -7, {1}, {2}, {3});
     Bytes out;
@@ -325,7 +395,7 @@ TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {
         EXPECT_FALSE(pxi::IsRefused(r.report.status));
         EXPECT_EQ(r.report.records, 2u);
         EXPECT_EQ(r.report.stopOffset, 32);
-        EXPECT_EQ(r.report.missingBytes, 64u - 34u);  // 16 head + 12 time + 6 bytes present
+        EXPECT_EQ(r.report.missingBytes, 64u - 34u);   // 16 head + 12 time + 6 bytes present
         ASSERT_EQ(r.tracks.size(), 2u);
         EXPECT_FALSE(r.tracks[0].cut);
         const pxi::Track& t = r.tracks[1];
@@ -335,7 +405,7 @@ TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {
         EXPECT_EQ(t.intensity, (std::vector<float>{50}));
         EXPECT_TRUE(t.x.empty() && t.y.empty());
         EXPECT_EQ(r.tracks[0].wholePoints, 1);
-        EXPECT_EQ(t.wholePoints, 0);  // no point has its X and Y
+        EXPECT_EQ(t.wholePoints, 0);   // no point has its X and Y
     }
     // Cut in the last column: the points before the cut are whole, however many the columns keep.
     const Bytes y = Words().I(2016).I(0).F(0).F(0).F(0).F(4).F(0).Fs({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).F(12).b;
@@ -361,7 +431,10 @@ TEST(PxiRead, CutTailComesBackAfterTheCompleteRecordsMarkedAsCut) {
 TEST(PxiRead, HostileHeadsNeverAllocateBeyondTheBytesThere) {
     const std::string dir = TempDir("hostile");
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case { const char* name; Bytes b; };
+    struct Case {
+        const char* name;
+        Bytes b;
+    };
     const Case cases[] = {
         {"2022 len 0x7fffffff", Words().I(2022).I(0x7fffffff).I(0x7fffffff).I(-1).Fs({1, 2, 3}).b},
         {"2016 len 2e9", Words().I(2016).I(-1).F(nan).F(nan).F(nan).F(2e9f).F(2e9f).Fs({1, 2}).b},
@@ -377,7 +450,7 @@ TEST(PxiRead, HostileHeadsNeverAllocateBeyondTheBytesThere) {
             EXPECT_GE(t.len, 2'000'000'000);
             std::size_t held = 0;
             for (const auto* col : {&t.time, &t.intensity, &t.x, &t.y}) held += col->capacity();
-            EXPECT_LE(held, std::size_t{1} << 20);  // a pipe is read in 1M-value pieces at most
+            EXPECT_LE(held, std::size_t{1} << 20);   // a pipe is read in 1M-value pieces at most
             EXPECT_LE(t.time.size() + t.intensity.size(), 3u);
         }
     }
@@ -397,10 +470,27 @@ TEST(PxiRead, HostileHeadsNeverAllocateBeyondTheBytesThere) {
 TEST(PxiRead, PointAndRecordLimitsSkipTheRestAndSayMoreWasThere) {
     const std::string dir = TempDir("limits");
     const Bytes b = Words()
-                        .I(2022).I(5).I(0).I(0).Fs({0, 1, 2, 3, 4}).Fs({10, 11, 12, 13, 14}).Fs({20, 21, 22, 23, 24})
+                        .I(2022)
+                        .I(5)
+                        .I(0)
+                        .I(0)
+                        .Fs({0, 1, 2, 3, 4})
+                        .Fs({10, 11, 12, 13, 14})
+                        .Fs({20, 21, 22, 23, 24})
                         .Fs({30, 31, 32, 33, 34})
-                        .I(2022).I(2).I(9).I(0).Fs({5, 6}).Fs({15, 16}).Fs({25, 26}).Fs({35, 36})
-                        .I(2022).I(0).I(1).I(0).b;
+                        .I(2022)
+                        .I(2)
+                        .I(9)
+                        .I(0)
+                        .Fs({5, 6})
+                        .Fs({15, 16})
+                        .Fs({25, 26})
+                        .Fs({35, 36})
+                        .I(2022)
+                        .I(0)
+                        .I(1)
+                        .I(0)
+                        .b;
     WriteBytes(dir + "/l.pxi", b);
     pxi::ReadOptions o;
     o.maxPoints = 3;
@@ -422,7 +512,7 @@ TEST(PxiRead, PointAndRecordLimitsSkipTheRestAndSayMoreWasThere) {
         EXPECT_EQ(r.tracks[1].len, 2);
         EXPECT_EQ(r.report.stopOffset, static_cast<std::int64_t>(b.size()) - 16);
     }
-    o.maxRecords = 3;  // exactly as many as there are
+    o.maxRecords = 3;   // exactly as many as there are
     EXPECT_EQ(pxi::DecodeBytes(b, o).report.status, Status::Ok);
 
     // A skipped surplus that the file does not hold is a cut record too.
@@ -436,7 +526,10 @@ TEST(PxiRead, PointAndRecordLimitsSkipTheRestAndSayMoreWasThere) {
 
 TEST(PxiWrite, RefusesTracksItCannotWriteFaithfully) {
     pxi::Track ok22 = kTracks2022[0];
-    struct Case { const char* name; pxi::Track t; };
+    struct Case {
+        const char* name;
+        pxi::Track t;
+    };
     std::vector<Case> cases;
     cases.push_back({"no layout", ok22});
     cases.back().t.layout = Layout::None;
@@ -467,7 +560,7 @@ TEST(PxiWrite, RefusesTracksItCannotWriteFaithfully) {
     const std::string path = TempDir("refuse") + "/m.pxi";
     EXPECT_EQ(pxi::WriteFile(path, mixed), Status::MixedLayouts);
     EXPECT_FALSE(fs::exists(path));
-    EXPECT_TRUE(fs::is_empty(fs::path(path).parent_path()));  // no temporary file left
+    EXPECT_TRUE(fs::is_empty(fs::path(path).parent_path()));   // no temporary file left
 }
 
 TEST(PxiWrite, FailuresAreReportedAndLeaveTheEarlierFileIntact) {
@@ -515,7 +608,7 @@ TEST(PxiWrite, FailuresAreReportedAndLeaveTheEarlierFileIntact) {
     // A replacement keeps the earlier file's permissions; an empty list gives an empty file.
     ASSERT_EQ(pxi::WriteFile(path, {}), Status::Ok);
     EXPECT_EQ(fs::file_size(path), 0u);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(pxi::ReadFile(path).report.status, Status::Empty);
@@ -553,12 +646,26 @@ TEST(PxiWrite, ALinkStaysALinkAndItsTargetGetsTheRecords) {
 // never passes for it.
 TEST(PxiOlderLayout, ReadOnRequestWithEveryTagChecked) {
     const Bytes older = Words{}
-                            .F(0.0f).F(0).F(0).F(12.9995f).F(7.2f).F(2.0f).F(4.9996f)
-                            .Fs({10, 11}).Fs({0.1f, 0.2f}).Fs({-0.1f, -0.2f})
-                            .F(-3.0f).F(0).F(0).F(1.0f).F(1.0f).F(0.0f).F(0.0f)
+                            .F(0.0f)
+                            .F(0)
+                            .F(0)
+                            .F(12.9995f)
+                            .F(7.2f)
+                            .F(2.0f)
+                            .F(4.9996f)
+                            .Fs({10, 11})
+                            .Fs({0.1f, 0.2f})
+                            .Fs({-0.1f, -0.2f})
+                            .F(-3.0f)
+                            .F(0)
+                            .F(0)
+                            .F(1.0f)
+                            .F(1.0f)
+                            .F(0.0f)
+                            .F(0.0f)
                             .b;
     pxi::ReadOptions opt;
-    EXPECT_EQ(pxi::DecodeBytes(older).report.status, Status::UnknownLayout);  // not asked for
+    EXPECT_EQ(pxi::DecodeBytes(older).report.status, Status::UnknownLayout);   // not asked for
     opt.olderLayout = true;
     const pxi::ReadResult r = pxi::DecodeBytes(older, opt);
     ASSERT_EQ(r.report.status, Status::Ok);
@@ -584,7 +691,7 @@ TEST(PxiOlderLayout, ReadOnRequestWithEveryTagChecked) {
     EXPECT_EQ(pxi::DecodeBytes(Words{}.I(2022).I(0).I(0).I(0).b, opt).report.layout, Layout::L2022);
     EXPECT_EQ(pxi::DecodeBytes(Words{}.I(1).Same(6, 0).b, opt).report.status, Status::UnknownLayout);
     EXPECT_EQ(pxi::DecodeBytes(Words{}.I(0x7fc00000).Same(6, 0).b, opt).report.status, Status::UnknownLayout);
-    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(0x80000000).Same(6, 0).b, opt).report.layout, Layout::Older);  // -0.0
+    EXPECT_EQ(pxi::DecodeBytes(Words{}.I(0x80000000).Same(6, 0).b, opt).report.layout, Layout::Older);   // -0.0
     const Bytes nanStart = Words{}.F(0).F(0).F(0).F(std::nanf("")).F(1).F(0).F(0).b;
     EXPECT_EQ(pxi::DecodeBytes(nanStart, opt).report.status, Status::BadStart);
     EXPECT_TRUE(pxi::FloatWordAtOrBelowZero(0x80000001u));

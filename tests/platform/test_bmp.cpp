@@ -110,8 +110,8 @@ TEST(Bmp, FileRoundTripAndTopDownRows) {
     std::vector<BYTE> td = f;
     Set32(td, 22, std::uint32_t(-4));
     for (size_t r = 0; r < 4; ++r)
-        std::copy(f.begin() + std::ptrdiff_t(off + (3 - r) * stride), f.begin() + std::ptrdiff_t(off + (4 - r) * stride),
-                  td.begin() + std::ptrdiff_t(off + r * stride));
+        std::copy(f.begin() + std::ptrdiff_t(off + (3 - r) * stride),
+                  f.begin() + std::ptrdiff_t(off + (4 - r) * stride), td.begin() + std::ptrdiff_t(off + r * stride));
     TBitmap top;
     top.LoadFromBytes(td);
     EXPECT_EQ(Content(top), Content(b));
@@ -188,8 +188,7 @@ TEST(Bmp, DamagedFilesNeverCrash) {
                 p[at] = v;
                 try {
                     t.LoadFromBytes(p);
-                } catch (const EInvalidGraphic&) {
-                }
+                } catch (const EInvalidGraphic&) {}
             }
     }
 }
@@ -205,13 +204,13 @@ TEST(Bmp, ClaimedRowsAreCheckedBeforeAnyPixelMemoryIsTaken) {
     f[0] = 'B';
     f[1] = 'M';
     put(2, 58);
-    put(10, 58);      // pixel data right after the one palette entry
+    put(10, 58);   // pixel data right after the one palette entry
     put(14, 40);
     put(18, 46340);
     put(22, 46340);
     put(26, 1, 2);
     put(28, 8, 2);
-    put(46, 1);       // one palette colour
+    put(46, 1);   // one palette colour
     long long dataKb = -1;
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -293,4 +292,4 @@ TEST(Bmp, FileErrors) {
     }
 }
 
-}  // namespace
+}   // namespace

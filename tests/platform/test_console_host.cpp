@@ -53,7 +53,7 @@ TEST(ConsoleHost, DialogsAnswerCancelNoticesPrintAndNothingWaits) {
     Application->Title = "Pixolan23";
     testing::internal::CaptureStderr();
     host->Notice("ERROR!!! - Wrong Time Stamp Detected ");
-    host->Sleep(60000);   // returns at once (a test that waited would be stopped)
+    host->Sleep(60000);                 // returns at once (a test that waited would be stopped)
     EXPECT_FALSE(host->ScreenSeen());   // nobody sees the windows
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Pixolan23: ERROR!!! - Wrong Time Stamp Detected \n");
 }
@@ -64,4 +64,4 @@ TEST(ConsoleHost, IsNotInstalledOverAHostInPlace) {
     EXPECT_EQ(&DialogHost(), &px::test::Host());
 }
 
-}  // namespace
+}   // namespace

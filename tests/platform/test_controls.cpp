@@ -32,23 +32,23 @@ TEST_F(ControlsTest, ScrollBarRangesAndChangeEvents) {
     bar->SetParams(0, 0, 500);
     bar->PageSize = 200;
     EXPECT_EQ(bar->MaxUserPosition(), 301);   // Max - PageSize + 1
-    px::test::UserScroll(bar, 1000);                     // the user cannot go past it
+    px::test::UserScroll(bar, 1000);          // the user cannot go past it
     EXPECT_EQ(bar->Position, 301);
-    bar->Position = 450;                       // code may go up to Max
+    bar->Position = 450;   // code may go up to Max
     EXPECT_EQ(bar->Position, 450);
-    bar->Position = 900;                       // and is clamped to Min..Max
+    bar->Position = 900;   // and is clamped to Min..Max
     EXPECT_EQ(bar->Position, 500);
     bar->Position = -5;
     EXPECT_EQ(bar->Position, 0);
-    bar->Position = 0;                         // no change: no event
+    bar->Position = 0;   // no change: no event
     EXPECT_EQ(seen, (std::vector<int>{301, 450, 500, 0}));
     bar->Position = 400;
-    bar->Max = 100;                            // a smaller range pulls the position in, with an event
+    bar->Max = 100;   // a smaller range pulls the position in, with an event
     EXPECT_EQ(bar->Position, 100);
     EXPECT_EQ(seen.back(), 100);
-    bar->PageSize = 300;                       // page larger than the range: the user stays at Min
+    bar->PageSize = 300;   // page larger than the range: the user stays at Min
     EXPECT_EQ(bar->MaxUserPosition(), 0);
-    EXPECT_EQ(bar->Width, 17);                 // a vertical bar swaps the default size
+    EXPECT_EQ(bar->Width, 17);   // a vertical bar swaps the default size
 }
 
 TEST_F(ControlsTest, TrackBarCheckBoxAndRadioGroupReportChangesFromCode) {
@@ -79,7 +79,7 @@ TEST_F(ControlsTest, TrackBarCheckBoxAndRadioGroupReportChangesFromCode) {
     group->ItemIndex = 2;
     EXPECT_EQ(group->ItemIndex, 2);
     EXPECT_EQ(groupClicks, 1);
-    group->ItemIndex = 9;                      // out of range: nothing selected
+    group->ItemIndex = 9;   // out of range: nothing selected
     EXPECT_EQ(group->ItemIndex, -1);
 }
 
@@ -89,21 +89,32 @@ TEST_F(ControlsTest, EditChangeExitAndKeysThroughTheForm) {
     other->Top = 40;
     form->Show();
     std::vector<String> log;
-    edit->OnChange = [&](TObject*) { edit->Font->Color = clRed; log.push_back("change:" + edit->Text()); };
-    edit->OnExit = [&](TObject*) { edit->Font->Color = clBlack; log.push_back("exit"); };
-    edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
-        if (key == VK_RETURN) { log.push_back("enter"); key = 0; }
+    edit->OnChange = [&](TObject*) {
+        edit->Font->Color = clRed;
+        log.push_back("change:" + edit->Text());
     };
-    edit->Text = "1";                          // from code: OnChange too
+    edit->OnExit = [&](TObject*) {
+        edit->Font->Color = clBlack;
+        log.push_back("exit");
+    };
+    edit->OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+        if (key == VK_RETURN) {
+            log.push_back("enter");
+            key = 0;
+        }
+    };
+    edit->Text = "1";   // from code: OnChange too
     px::test::TypeText(edit, "12.5");
     EXPECT_EQ(edit->Font->Color, clRed);
-    px::test::PressKey(form, VK_RETURN);       // goes to the focused edit
-    px::test::Focus(other);                    // focus loss: OnExit
+    px::test::PressKey(form, VK_RETURN);   // goes to the focused edit
+    px::test::Focus(other);                // focus loss: OnExit
     EXPECT_EQ(edit->Font->Color, clBlack);
     EXPECT_EQ(log, (std::vector<String>{"change:1", "change:12.5", "enter", "exit"}));
 
     // A key handler that clears the key keeps the character out of the edit.
-    other->OnKeyPress = [](TObject*, char& k) { if (k == 'x') k = 0; };
+    other->OnKeyPress = [](TObject*, char& k) {
+        if (k == 'x') k = 0;
+    };
     other->Text = "";
     px::test::TypeChar(form, '7');
     px::test::TypeChar(form, 'x');
@@ -116,8 +127,8 @@ TEST_F(ControlsTest, TrackBarTicksStayApartOnLongRanges) {
     struct Case {
         int min, max, frequency, lengthPx, interval;
     } cases[] = {
-        {0, 99, 1, 700, 1},       {0, 9999, 1, 700, 72},   {0, 9999, 10, 700, 80},   {0, 0, 1, 700, 1},
-        {0, 1000, 1, 0, 1000},    {5, 14, 1, 20, 3},       {0, 9999, 1, 50000, 1},   {0, 10, 25, 700, 10},
+        {0, 99, 1, 700, 1},    {0, 9999, 1, 700, 72}, {0, 9999, 10, 700, 80}, {0, 0, 1, 700, 1},
+        {0, 1000, 1, 0, 1000}, {5, 14, 1, 20, 3},     {0, 9999, 1, 50000, 1}, {0, 10, 25, 700, 10},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TTrackBar::TickInterval(c.min, c.max, c.frequency, c.lengthPx), c.interval)
@@ -166,11 +177,11 @@ TEST_F(ControlsTest, AlignedControlsTakeTheirPlaceInsideClientArea) {
     auto* h = new TScrollBar(form);
     h->Height = 16;
     h->Align = alBottom;
-    EXPECT_EQ(form->ClientHeight, 372);        // the status bar is part of the client area
+    EXPECT_EQ(form->ClientHeight, 372);   // the status bar is part of the client area
     EXPECT_EQ(status->Top, 372 - 19);
     EXPECT_EQ(status->Width, 737);
     EXPECT_EQ(h->Top, 372 - 19 - 16);
-    EXPECT_EQ(h->Width, 737);                  // top and bottom first, then left and right
+    EXPECT_EQ(h->Width, 737);   // top and bottom first, then left and right
     EXPECT_EQ(v->Left, 737 - 20);
     EXPECT_EQ(v->Height, 372 - 19 - 16);
     form->ClientWidth = 500;
@@ -191,9 +202,9 @@ TEST_F(ControlsTest, ComboColorBoxAndPageControl) {
     combo->OnChange = [&](TObject*) { ++changes; };
     combo->ItemIndex = 5;
     EXPECT_EQ(combo->Text, "7");
-    combo->Text = "12";                        // not an item
+    combo->Text = "12";   // not an item
     EXPECT_EQ(combo->ItemIndex, -1);
-    EXPECT_EQ(changes, 0);                     // changes from code do not report
+    EXPECT_EQ(changes, 0);   // changes from code do not report
 
     auto* colors = new TColorBox(form);
     int colorChanges = 0;
@@ -207,7 +218,7 @@ TEST_F(ControlsTest, ComboColorBoxAndPageControl) {
     px::test::UserSelect(colors, blue);
     EXPECT_EQ(colors->Selected, clBlue);
     EXPECT_EQ(colorChanges, 1);
-    colors->Selected = RGB(1, 2, 3);           // not a named colour: a custom entry
+    colors->Selected = RGB(1, 2, 3);   // not a named colour: a custom entry
     EXPECT_EQ(colors->ColorAt(0), RGB(1, 2, 3));
 
     auto* pages = new TPageControl(form);
@@ -225,4 +236,4 @@ TEST_F(ControlsTest, ComboColorBoxAndPageControl) {
     EXPECT_EQ(label->Parent(), graphs);
 }
 
-}  // namespace
+}   // namespace

@@ -49,7 +49,7 @@ TEST(ScriptedHost, AnswersInOrderAndRecordsWhatWasAsked) {
     EXPECT_EQ(log[0].filter, "Pxv files (*.px*)|*.pxv;*.pxG;*.pxR|All files|*.*");
     EXPECT_EQ(log[2].message.buttons, mbYesNoCancel);
     EXPECT_EQ(log[3].title, "Running Buffer Size");
-    EXPECT_EQ(log[3].fileName, "3");                // the value the query showed
+    EXPECT_EQ(log[3].fileName, "3");   // the value the query showed
     EXPECT_EQ(log[5].title, "Error");
     EXPECT_EQ(host.Pending(), 0u);
 }
@@ -59,13 +59,13 @@ TEST(ScriptedHost, UnexpectedDialogsFailAndAnswerSafely) {
     auto& host = px::test::InstallScriptedHost([&](const String& m) { failures.push_back(m); });
     TOpenDialog open(nullptr);
     open.Title = "Open";
-    EXPECT_FALSE(open.Execute());                                        // nothing expected: cancelled
-    EXPECT_EQ(MessageDlg("Delete?", mtConfirmation, mbYesNo), mrNo);     // the safe answer
+    EXPECT_FALSE(open.Execute());                                      // nothing expected: cancelled
+    EXPECT_EQ(MessageDlg("Delete?", mtConfirmation, mbYesNo), mrNo);   // the safe answer
     host.ExpectMessage("Can not open");
-    ShowMessage("Memory alloc. Error");                                  // expected, but another text
+    ShowMessage("Memory alloc. Error");   // expected, but another text
     host.ExpectSave("/tmp/x.bmp");
     String v;
-    EXPECT_FALSE(InputQuery("N", "N=", v));                              // out of order
+    EXPECT_FALSE(InputQuery("N", "N=", v));   // out of order
     ASSERT_EQ(failures.size(), 4u);
     EXPECT_NE(failures[0].find("unexpected open dialog \"Open\""), String::npos);
     EXPECT_NE(failures[2].find("does not contain \"Can not open\""), String::npos);
@@ -112,7 +112,7 @@ TEST(ScriptedHost, PrintJobsKeepTheirPages) {
     EXPECT_EQ(job.pages[0]->Canvas->Pixels[300][200], clBlue);
     EXPECT_EQ(job.pages[0]->Canvas->Pixels[50][50], clWhite);
     EXPECT_EQ(job.pages[1]->Canvas->Pixels[300][200], clWhite);   // a new page starts blank
-    bool text = false;   // page 2 drawn on its own canvas
+    bool text = false;                                            // page 2 drawn on its own canvas
     for (int y = 10; y < 30 && !text; ++y)
         for (int x = 10; x < 60 && !text; ++x) text = job.pages[1]->Canvas->Pixels[x][y] != clWhite;
     EXPECT_TRUE(text);
@@ -151,4 +151,4 @@ TEST(ScriptedHost, ThePrintDialogSetsThePageResolution) {
     p->Orientation = poPortrait;
 }
 
-}  // namespace
+}   // namespace

@@ -37,7 +37,7 @@ void ExpectOnly(const std::string& dir, std::initializer_list<std::string> names
     EXPECT_EQ(n, names.size());
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FileReplace, NewAndExistingFilesGetTheWholeContentsAndKeepTheirMode) {
     const std::string d = Dir("replace-plain");
@@ -56,9 +56,9 @@ TEST(FileReplace, SymbolicLinksStayLinksAndTheirTargetsGetTheBytes) {
     const std::string d = Dir("replace-links");
     fs::create_directories(d + "/shared");
     Write(d + "/shared/data.bin", "old");
-    fs::create_symlink("shared/data.bin", d + "/rel");           // relative link
-    fs::create_symlink(d + "/rel", d + "/chain");                 // link to a link
-    fs::create_symlink("shared/new.bin", d + "/dangling");        // target not there yet
+    fs::create_symlink("shared/data.bin", d + "/rel");       // relative link
+    fs::create_symlink(d + "/rel", d + "/chain");            // link to a link
+    fs::create_symlink("shared/new.bin", d + "/dangling");   // target not there yet
     ASSERT_EQ(px::ReplaceFileContents(d + "/chain", "new"), px::ReplaceStatus::Ok);
     EXPECT_TRUE(fs::is_symlink(d + "/chain"));
     EXPECT_TRUE(fs::is_symlink(d + "/rel"));

@@ -166,10 +166,10 @@ TEST_F(FormsTest, LeftAndTopPlaceTheFrameWithItsTitleBarOnTheScreen) {
         TPoint shown;
     };
     const Case cases[] = {
-        {300, 200, TPoint(300, 200)},     // on the screen: kept
-        {-50, -30, TPoint(0, 0)},         // above and left of it
-        {1500, 10, TPoint(1276, 10)},     // 324 wide with the frame: along the right edge
-        {10, 995, TPoint(10, 980)},       // the title bar's 20 pixels at the bottom
+        {300, 200, TPoint(300, 200)},   // on the screen: kept
+        {-50, -30, TPoint(0, 0)},       // above and left of it
+        {1500, 10, TPoint(1276, 10)},   // 324 wide with the frame: along the right edge
+        {10, 995, TPoint(10, 980)},     // the title bar's 20 pixels at the bottom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + "," + std::to_string(c.top));
@@ -211,7 +211,9 @@ TEST_F(FormsTest, ExceptionInHandlerGoesToExceptionBox) {
     Application->Title = "Pixolan23";
     Application->CreateForm(FirstForm);
     FirstForm->Show();
-    FirstForm->OnKeyDown = [](TObject*, WORD&, TShiftState) { throw EConvertError("'x' is not a valid integer value"); };
+    FirstForm->OnKeyDown = [](TObject*, WORD&, TShiftState) {
+        throw EConvertError("'x' is not a valid integer value");
+    };
     px::test::Host().ExpectException("not a valid integer");
     px::test::PressKey(FirstForm, 'X');
     auto boxes = px::test::Host().LogOf(TScriptedHost::Kind::Exception);
@@ -222,7 +224,10 @@ TEST_F(FormsTest, ExceptionInHandlerGoesToExceptionBox) {
     // Anything thrown that is not an exception object shows with an empty message.
     auto* t = new TTimer(FirstForm);
     t->Interval = 10;
-    t->OnTimer = [&](TObject*) { t->Enabled = false; throw 42; };
+    t->OnTimer = [&](TObject*) {
+        t->Enabled = false;
+        throw 42;
+    };
     px::test::Host().ExpectException();
     px::test::AdvanceTime(10);
     EXPECT_EQ(px::test::Host().LogOf(TScriptedHost::Kind::Exception).back().text, "");
@@ -255,8 +260,8 @@ TEST_F(FormsTest, BackingCanvasKeepsDrawingAcrossResizeAndIsShown) {
     EXPECT_EQ(paints, 2);
     EXPECT_EQ(FirstForm->ClientWidth, 300);
     EXPECT_EQ(FirstForm->ClientHeight, 150);
-    EXPECT_EQ(px::test::BackingPixel(FirstForm, 15, 15), clRed);          // drawing survives
-    EXPECT_EQ(px::test::BackingPixel(FirstForm, 250, 120), clBtnFace);    // new area in the form colour
+    EXPECT_EQ(px::test::BackingPixel(FirstForm, 15, 15), clRed);         // drawing survives
+    EXPECT_EQ(px::test::BackingPixel(FirstForm, 250, 120), clBtnFace);   // new area in the form colour
     EXPECT_EQ(px::test::ShownPixel(FirstForm, 15, 15), clRed);
 }
 
@@ -266,7 +271,7 @@ TEST_F(FormsTest, AutoScrollRangeFollowsControlsAndScrollingMovesThemAndRepaints
     FirstForm->ClientHeight = 100;
     auto* far = new TLabel(FirstForm);
     far->Parent = FirstForm;
-    far->SetBounds(150, 300, 10, 20);   // bottom edge 320, right edge 160
+    far->SetBounds(150, 300, 10, 20);        // bottom edge 320, right edge 160
     auto* bar = new TStatusBar(FirstForm);   // aligned: not part of the range, never moved
     bar->Parent = FirstForm;
     EXPECT_EQ(FirstForm->VertScrollBar->Range(), 0);   // AutoScroll off
@@ -282,7 +287,7 @@ TEST_F(FormsTest, AutoScrollRangeFollowsControlsAndScrollingMovesThemAndRepaints
     paints = 0;
     FirstForm->VertScrollBar->Position = 1000;   // clamped to 320 - 100
     EXPECT_EQ(FirstForm->VertScrollBar->Position, 220);
-    EXPECT_EQ(far->Top, 80);                      // controls move, the range stays
+    EXPECT_EQ(far->Top, 80);   // controls move, the range stays
     EXPECT_EQ(bar->Top, 100 - bar->Height);
     EXPECT_EQ(FirstForm->VertScrollBar->Range(), 320);
     px::test::ProcessMessages();
@@ -318,10 +323,12 @@ TEST_F(FormsTest, ModalFormEndsWithButtonModalResult) {
     ok->OnClick = [&](TObject*) { seenInClick = dlg->ModalResult; };
     bool closed = false;
     dlg->OnClose = [&](TObject*, TCloseAction&) { closed = true; };
-    px::test::Host().ExpectModal([&](TForm& f) {
-        EXPECT_TRUE(f.Visible);
-        px::test::ClickControl(ok);
-    }, "Properties");
+    px::test::Host().ExpectModal(
+        [&](TForm& f) {
+            EXPECT_TRUE(f.Visible);
+            px::test::ClickControl(ok);
+        },
+        "Properties");
     EXPECT_EQ(dlg->ShowModal(), mrOk);
     EXPECT_EQ(seenInClick, mrOk);   // set before OnClick, as the original does
     EXPECT_TRUE(closed);
@@ -366,9 +373,10 @@ TEST_F(FormsTest, KeysArriveAsVirtualKeyCodesInTheOriginalOrder) {
     FirstForm->Show();
     std::vector<int> got;
     FirstForm->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { got.push_back(k); };
-    const std::vector<int> keys = {VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN,
-                                   VK_INSERT, VK_DELETE, 'A', 'Z', '0', '9', VK_NUMPAD0, VK_NUMPAD0 + 9, VK_ADD,
-                                   VK_SUBTRACT, VK_F1, VK_F12, VK_SPACE, VK_RETURN, VK_BACK, VK_TAB};
+    const std::vector<int> keys = {VK_ESCAPE, VK_PRIOR,   VK_NEXT,        VK_END,    VK_HOME,     VK_LEFT, VK_UP,
+                                   VK_RIGHT,  VK_DOWN,    VK_INSERT,      VK_DELETE, 'A',         'Z',     '0',
+                                   '9',       VK_NUMPAD0, VK_NUMPAD0 + 9, VK_ADD,    VK_SUBTRACT, VK_F1,   VK_F12,
+                                   VK_SPACE,  VK_RETURN,  VK_BACK,        VK_TAB};
     for (int k : keys) px::test::PressKey(FirstForm, WORD(k));
     EXPECT_EQ(got, keys);
 
@@ -377,7 +385,10 @@ TEST_F(FormsTest, KeysArriveAsVirtualKeyCodesInTheOriginalOrder) {
     auto* edit = new TEdit(FirstForm);
     std::vector<String> order;
     FirstForm->KeyPreview = true;
-    FirstForm->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { order.push_back("form"); if (k == VK_ESCAPE) k = 0; };
+    FirstForm->OnKeyDown = [&](TObject*, WORD& k, TShiftState) {
+        order.push_back("form");
+        if (k == VK_ESCAPE) k = 0;
+    };
     edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { order.push_back("edit"); };
     px::test::Focus(edit);
     px::test::PressKey(FirstForm, VK_UP);
@@ -390,23 +401,27 @@ TEST_F(FormsTest, MouseEventsReachHandlersWithDoubleClickFlag) {
     FirstForm->Show();
     std::vector<String> ev;
     FirstForm->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-        ev.push_back("down" + std::to_string(int(b)) + (s.Contains(ssDouble) ? "d" : "") + "@" + std::to_string(x) + "," + std::to_string(y));
+        ev.push_back("down" + std::to_string(int(b)) + (s.Contains(ssDouble) ? "d" : "") + "@" + std::to_string(x) +
+                     "," + std::to_string(y));
     };
     FirstForm->OnMouseMove = [&](TObject*, TShiftState s, int x, int y) {
-        ev.push_back(String("move") + (s.Contains(ssLeft) ? "L" : "") + "@" + std::to_string(x) + "," + std::to_string(y));
+        ev.push_back(String("move") + (s.Contains(ssLeft) ? "L" : "") + "@" + std::to_string(x) + "," +
+                     std::to_string(y));
     };
     FirstForm->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ev.push_back("up"); };
     FirstForm->OnClick = [&](TObject*) { ev.push_back("click"); };
     FirstForm->OnDblClick = [&](TObject*) { ev.push_back("dbl"); };
-    FirstForm->OnMouseWheel = [&](TObject*, TShiftState, int d, TPoint, bool&) { ev.push_back("wheel" + std::to_string(d)); };
+    FirstForm->OnMouseWheel = [&](TObject*, TShiftState, int d, TPoint, bool&) {
+        ev.push_back("wheel" + std::to_string(d));
+    };
     px::test::MouseMove(FirstForm, 5, 6);
     px::test::MouseDown(FirstForm, 10, 20);
     px::test::MouseMove(FirstForm, 11, 21, TShiftState(ssLeft));
     px::test::MouseUp(FirstForm, 11, 21);
     px::test::DoubleClick(FirstForm, 30, 40);
     px::test::Wheel(FirstForm, -120);
-    EXPECT_EQ(ev, (std::vector<String>{"move@5,6", "down0@10,20", "moveL@11,21", "click", "up", "down0@30,40", "click", "up",
-                                       "dbl", "down0d@30,40", "up", "wheel-120"}));
+    EXPECT_EQ(ev, (std::vector<String>{"move@5,6", "down0@10,20", "moveL@11,21", "click", "up", "down0@30,40", "click",
+                                       "up", "dbl", "down0d@30,40", "up", "wheel-120"}));
 }
 
-}  // namespace
+}   // namespace

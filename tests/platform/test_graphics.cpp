@@ -131,11 +131,11 @@ TEST(Lines, EndPixelLeftOutAndExactSteps) {
         {{5, 1}, {1, 1}, {{5, 1}, {4, 1}, {3, 1}, {2, 1}}},
         {{2, 6}, {2, 3}, {{2, 6}, {2, 5}, {2, 4}}},
         {{1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
-        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},        // halves round towards the start
-        {{1, 1}, {2, 5}, {{1, 1}, {1, 2}, {1, 3}, {2, 4}}},        // steep
+        {{0, 0}, {4, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},   // halves round towards the start
+        {{1, 1}, {2, 5}, {{1, 1}, {1, 2}, {1, 3}, {2, 4}}},   // steep
         {{0, 0}, {6, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}},
         {{6, 4}, {0, 2}, {{6, 4}, {5, 4}, {4, 3}, {3, 3}, {2, 3}, {1, 2}}},
-        {{3, 3}, {3, 3}, {}},                                        // a point draws nothing
+        {{3, 3}, {3, 3}, {}},   // a point draws nothing
     };
     for (const auto& c : cases) {
         TBitmap b(8, 8);
@@ -425,10 +425,14 @@ TEST(Shapes, EllipsePieAndPolygonFill) {
 // raster operations otherwise: both must set the same pixels. With XOR over white, a pixel changes
 // exactly where the copy painted it, to white XOR its colour; a clip keeps exactly the clipped part.
 TEST(Shapes, DirectCopiesSetThePixelsOfTheRasterOperations) {
-    struct Figure { const char* name; std::function<void(TCanvas*, int)> draw; };
+    struct Figure {
+        const char* name;
+        std::function<void(TCanvas*, int)> draw;
+    };
     const Figure figures[] = {
         {"ellipse", [](TCanvas* c, int k) { c->Ellipse(10 + k, 9, 10 + k + 2 * k + 3, 9 + 2 * k + 4); }},
-        {"polyline", [](TCanvas* c, int k) {
+        {"polyline",
+         [](TCanvas* c, int k) {
              // no crossing; a vertical run up and down, and one leaving the clip
              const TPoint pts[] = {{3, 4}, {30, 4 + k}, {34, 30}, {20, 36}, {5, 25 - k}, {5, 12}, {9, 11}, {9, 18 + k}};
              c->Polyline(pts, 8);
@@ -438,8 +442,8 @@ TEST(Shapes, DirectCopiesSetThePixelsOfTheRasterOperations) {
         for (const Figure& f : figures)
             for (int k = 0; k < 6; ++k)
                 for (bool brush : {false, true}) {
-                    SCOPED_TRACE(std::string(f.name) + " k=" + std::to_string(k) + " bpp=" +
-                                 std::to_string(format == pf24bit ? 24 : 32) + (brush ? " brush" : ""));
+                    SCOPED_TRACE(std::string(f.name) + " k=" + std::to_string(k) +
+                                 " bpp=" + std::to_string(format == pf24bit ? 24 : 32) + (brush ? " brush" : ""));
                     TBitmap copy(40, 40, format), xored(40, 40, format), clipped(40, 40, format);
                     for (TBitmap* b : {&copy, &xored, &clipped}) {
                         Clear(*b, clWhite);
@@ -500,12 +504,15 @@ TEST(Shapes, SmallPolygonsMatchTheToolkitFillUnderTheirOutline) {
 }
 
 TEST(Copies, DrawStretchAndMirroredCopy) {
-    TBitmap src(2, 2, pf8bit);   // through the palette
+    TBitmap src(2, 2, pf8bit);            // through the palette
     src.SetPaletteColor(1, 0x00FF0000);   // red
     src.SetPaletteColor(2, 0x000000FF);   // blue
     auto* r0 = static_cast<BYTE*>(src.ScanLine(0));
     auto* r1 = static_cast<BYTE*>(src.ScanLine(1));
-    r0[0] = 1; r0[1] = 2; r1[0] = 2; r1[1] = 1;
+    r0[0] = 1;
+    r0[1] = 2;
+    r1[0] = 2;
+    r1[1] = 1;
 
     TBitmap b(8, 8);
     Clear(b, clWhite);
@@ -615,7 +622,11 @@ TEST(Text, DrawsGlyphsAndMeasures) {
 // boundary between two of them (as unsmoothed, fully hinted glyphs of the notes' face do, which run
 // together into a block), in the sizes and faces the graphs' notes and the windows use.
 TEST(Text, RepeatedRoundLettersStayApart) {
-    struct Case { const char* name; int size; bool bold; };
+    struct Case {
+        const char* name;
+        int size;
+        bool bold;
+    };
     for (const Case& k : {Case{"Areal", 8, false}, Case{"Areal", 9, false}, Case{"Areal", 10, false},
                           Case{"Areal", 10, true}, Case{"Areal", 12, false}, Case{"MS Sans Serif", 8, false}}) {
         TBitmap b(160, 40);
@@ -711,4 +722,4 @@ TEST(Canvas, OnChangeAfterDrawing) {
     EXPECT_EQ(changes, 4);
 }
 
-}  // namespace
+}   // namespace

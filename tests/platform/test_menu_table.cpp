@@ -13,8 +13,8 @@ public:
     explicit TTableForm(TComponent* Owner) : TForm(Owner) {}
     TMainMenu* Bar = nullptr;
     TPopupMenu* Popup = nullptr;
-    TMenuItem *File = nullptr, *Open = nullptr, *Old = nullptr, *Recent = nullptr, *Last = nullptr,
-              *Grey = nullptr, *Green = nullptr, *Secret = nullptr, *Copy = nullptr;
+    TMenuItem *File = nullptr, *Open = nullptr, *Old = nullptr, *Recent = nullptr, *Last = nullptr, *Grey = nullptr,
+              *Green = nullptr, *Secret = nullptr, *Copy = nullptr;
     std::string clicked;
     void OpenClick(TObject*) { clicked += "open;"; }
     void GreyClick(TObject*) { clicked += "grey;"; }
@@ -85,4 +85,4 @@ TEST_F(MenuTableTest, RowsMakeTheTreeWithMembersHandlersShortcutsAndMarks) {
     EXPECT_EQ(f->clicked, "open;grey;copy;");
 }
 
-}  // namespace
+}   // namespace

@@ -17,7 +17,8 @@ TEST_F(MenuBarTest, AnItemWithoutSubitemsIsACommandInTheBar) {
     int opened = 0, runs = 0;
     TMenuItem* file = menu->Items->AddItem("File", [&](TObject*) { ++opened; });
     file->AddItem("Open");
-    TMenuItem* freq = menu->Items->AddItem("ShowFreq", [&](TObject*) { ++runs; }, TextToShortCut("Ctrl+F"));
+    TMenuItem* freq = menu->Items->AddItem(
+        "ShowFreq", [&](TObject*) { ++runs; }, TextToShortCut("Ctrl+F"));
     EXPECT_EQ(px::test::MenuBarTexts(form), (std::vector<String>{"File", "ShowFreq"}));
 
     ASSERT_TRUE(px::test::ClickMenuBar(form, "ShowFreq"));
@@ -57,8 +58,9 @@ TEST_F(MenuBarTest, TopLevelCaptionsChangeAtRunTime) {
 // row, none is hidden, and the window grows by the rows while its client area keeps its size (at
 // every width, so also where an entry just fits or just does not).
 TEST_F(MenuBarTest, ANarrowBarWrapsItsEntriesIntoRows) {
-    const std::vector<String> entries{"File", "Left-D_lat", "Right-MSD-dT", "ShowFreq", "Settings(dT=30ms)", "Action",
-                                      "FILTER", "RunFilter", "LenSet(All)", "intThrsh(All)", "DlatSet(All)", "VelSet(All)"};
+    const std::vector<String> entries{"File",         "Left-D_lat", "Right-MSD-dT", "ShowFreq",    "Settings(dT=30ms)",
+                                      "Action",       "FILTER",     "RunFilter",    "LenSet(All)", "intThrsh(All)",
+                                      "DlatSet(All)", "VelSet(All)"};
     for (const String& c : entries) menu->Items->AddItem(c)->AddItem("x");
     form->ClientWidth = 778;
     form->ClientHeight = 300;
@@ -167,4 +169,4 @@ TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
     EXPECT_EQ(px::test::ShownHint(form), "0.50, 1.00");
 }
 
-}  // namespace
+}   // namespace

@@ -45,8 +45,10 @@ TEST_F(MenusTest, SeparatorsAndRadioItemsAsDrawn) {
         const char* text;
         Drawn::Mark mark;
         bool checked;
-    } rows[] = {{0, "Median 3X3", Drawn::RadioMark, true},     {1, "Median 5X5", Drawn::RadioMark, false},
-                {3, "Smoothing", Drawn::CheckBox, true},       {4, "Other group", Drawn::RadioMark, true},
+    } rows[] = {{0, "Median 3X3", Drawn::RadioMark, true},
+                {1, "Median 5X5", Drawn::RadioMark, false},
+                {3, "Smoothing", Drawn::CheckBox, true},
+                {4, "Other group", Drawn::RadioMark, true},
                 {5, "Made radio later", Drawn::RadioMark, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
@@ -95,9 +97,9 @@ TEST_F(MenusTest, ClickingNeverTogglesChecked) {
 
     EXPECT_TRUE(px::test::ClickMenu(thin));
     EXPECT_EQ(clicks, 1);
-    EXPECT_TRUE(thin->Checked);              // the toolkit did not toggle it
+    EXPECT_TRUE(thin->Checked);   // the toolkit did not toggle it
     EXPECT_TRUE(px::test::ClickMenu(toggled));
-    EXPECT_TRUE(toggled->Checked);           // toggled once, by the handler only
+    EXPECT_TRUE(toggled->Checked);   // toggled once, by the handler only
     EXPECT_TRUE(px::test::ClickMenu(toggled));
     EXPECT_FALSE(toggled->Checked);
 }
@@ -106,10 +108,13 @@ TEST_F(MenusTest, ShortcutActsBeforeKeyDownAndDisabledFallsThrough) {
     std::vector<String> log;
     form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { log.push_back("key" + std::to_string(key)); };
     TMenuItem* file = menu->Items->AddItem("&File");
-    TMenuItem* next = file->AddItem("Next Frame", [&](TObject*) { log.push_back("next"); }, ShortCut(VK_SPACE, {}));
-    TMenuItem* save = file->AddItem("Save", [&](TObject*) { log.push_back("save"); }, TextToShortCut("Ctrl+S"));
+    TMenuItem* next = file->AddItem(
+        "Next Frame", [&](TObject*) { log.push_back("next"); }, ShortCut(VK_SPACE, {}));
+    TMenuItem* save = file->AddItem(
+        "Save", [&](TObject*) { log.push_back("save"); }, TextToShortCut("Ctrl+S"));
     TMenuItem* play = menu->Items->AddItem("Play");
-    TMenuItem* playRec = play->AddItem("Play Record", [&](TObject*) { log.push_back("play"); }, ShortCut('M', ssCtrl));
+    TMenuItem* playRec = play->AddItem(
+        "Play Record", [&](TObject*) { log.push_back("play"); }, ShortCut('M', ssCtrl));
 
     px::test::PressKey(form, VK_SPACE);
     px::test::PressKey(form, 'S', TShiftState(ssCtrl));
@@ -118,7 +123,7 @@ TEST_F(MenusTest, ShortcutActsBeforeKeyDownAndDisabledFallsThrough) {
 
     log.clear();
     next->Enabled = false;
-    play->Enabled = false;            // a disabled submenu disables its items
+    play->Enabled = false;   // a disabled submenu disables its items
     save->Visible = false;
     px::test::PressKey(form, VK_SPACE);
     px::test::PressKey(form, 'M', TShiftState(ssCtrl));
@@ -131,7 +136,8 @@ TEST_F(MenusTest, ShortcutActsBeforeKeyDownAndDisabledFallsThrough) {
 TEST_F(MenusTest, MainFormShortcutsWorkFromOtherWindowsButNotUnderAModalForm) {
     int luts = 0;
     TMenuItem* view = menu->Items->AddItem("View");
-    view->AddItem("LUT", [&](TObject*) { ++luts; }, ShortCut('L', ssCtrl));
+    view->AddItem(
+        "LUT", [&](TObject*) { ++luts; }, ShortCut('L', ssCtrl));
     auto* tool = new TForm(Application);
     std::vector<WORD> toolKeys;
     tool->OnKeyDown = [&](TObject*, WORD& k, TShiftState) { toolKeys.push_back(k); };
@@ -151,10 +157,13 @@ TEST_F(MenusTest, MainFormShortcutsWorkFromOtherWindowsButNotUnderAModalForm) {
 TEST_F(MenusTest, PopupMenuShortcutsAndAutoPopupOnRightClick) {
     auto* popup = new TPopupMenu(form);
     int deletes = 0;
-    popup->Items->AddItem("Delete Object", [&](TObject*) { ++deletes; }, ShortCut(VK_DELETE, {}));
+    popup->Items->AddItem(
+        "Delete Object", [&](TObject*) { ++deletes; }, ShortCut(VK_DELETE, {}));
     form->PopupMenu = popup;
     std::vector<String> order;
-    form->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) { if (b == mbRight) order.push_back("down"); };
+    form->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState, int, int) {
+        if (b == mbRight) order.push_back("down");
+    };
     popup->OnPopup = [&](TObject*) { order.push_back("popup"); };
     px::test::Click(form, 40, 30, mbRight);
     EXPECT_EQ(order, (std::vector<String>{"down", "popup"}));
@@ -196,7 +205,10 @@ TEST_F(MenusTest, StructureEditsAndShortcutTexts) {
     delete a;   // an item removes itself from its parent
     EXPECT_EQ(root->Count, 0);
 
-    struct Case { const char* text; TShortCut sc; };
+    struct Case {
+        const char* text;
+        TShortCut sc;
+    };
     for (Case c : {Case{"Ctrl+S", TShortCut('S' | scCtrl)}, Case{"Shift+X", TShortCut('X' | scShift)},
                    Case{"Alt+Q", TShortCut('Q' | scAlt)}, Case{"F4", VK_F4}, Case{"Del", VK_DELETE},
                    Case{"Space", VK_SPACE}, Case{"BkSp", VK_BACK}, Case{"Home", VK_HOME}, Case{"Ins", VK_INSERT},
@@ -210,4 +222,4 @@ TEST_F(MenusTest, StructureEditsAndShortcutTexts) {
         EXPECT_EQ(TextToShortCut(unknown), 0) << unknown;
 }
 
-}  // namespace
+}   // namespace

@@ -36,7 +36,7 @@ TEST(Placement, BarsBeforeWindowsAndAlwaysOnTheScreen) {
     EXPECT_EQ(px::PlaceWindow(100, 100, px::PlacementAreas{TRect(10, 20, 810, 620), {}, {}}), TPoint(710, 520));
 }
 
-}  // namespace
+}   // namespace
 
 // A 1024 x 768 screen with four tool windows open (title bars 20 pixels, menu bars 17): no place is
 // free for a 644 x 462 window. It may cover client areas and bars, but leaves every title bar a grip,
@@ -49,12 +49,12 @@ TEST(Placement, NoPlaceFreeCoversClientAreasFirstAndHidesNoTitleBar) {
     const Win wins[] = {
         {TRect(752, 382, 1024, 704), 37},   // a narrow window at the bottom-right corner
         {TRect(327, 310, 752, 704), 37},
-        {TRect(0, 371, 426, 704), 20},      // no menu bar
+        {TRect(0, 371, 426, 704), 20},   // no menu bar
         {TRect(0, 396, 764, 768), 37},
     };
     px::PlacementAreas a;
     a.work = TRect(0, 0, 1024, 768);
-    a.titles = {TRect(0, 0, 1024, 20)};     // the main window's bars along the top
+    a.titles = {TRect(0, 0, 1024, 20)};   // the main window's bars along the top
     a.keepClear = {TRect(0, 0, 1024, 37)};
     for (const Win& w : wins) {
         a.titles.push_back(TRect(w.outer.Left, w.outer.Top, w.outer.Right, w.outer.Top + 20));
@@ -80,12 +80,12 @@ TEST(Placement, ATitleBarNeedsAGripLeftUncovered) {
         bool hides;
     };
     const Case cases[] = {
-        {TRect(50, 50, 450, 300), true},                          // all of it
-        {TRect(100 + px::kTitleGrip, 50, 600, 300), false},       // a grip on the left
+        {TRect(50, 50, 450, 300), true},                      // all of it
+        {TRect(100 + px::kTitleGrip, 50, 600, 300), false},   // a grip on the left
         {TRect(100 + px::kTitleGrip - 1, 50, 600, 300), true},
-        {TRect(0, 50, 400 - px::kTitleGrip, 300), false},         // a grip on the right
-        {TRect(50, 110, 450, 300), false},                        // its upper half shows
-        {TRect(500, 50, 700, 300), false},                        // beside it
+        {TRect(0, 50, 400 - px::kTitleGrip, 300), false},   // a grip on the right
+        {TRect(50, 110, 450, 300), false},                  // its upper half shows
+        {TRect(500, 50, 700, 300), false},                  // beside it
     };
     for (const Case& c : cases) EXPECT_EQ(px::HidesTitle(c.window, title, work), c.hides) << c.window.Left;
     // Only its part on the screen counts: a bar running off the left edge keeps no grip there.

@@ -89,7 +89,7 @@ TEST(FloatToStrF, GeneralExponentAndFixed) {
         {0.456, ffGeneral, 1, 3, "0.5"},
         {0.0456, ffGeneral, 1, 3, "0.05"},
         {1.0, ffGeneral, 1, 3, "1"},
-        {0.25, ffGeneral, 1, 3, "0.3"},            // halves round away from zero
+        {0.25, ffGeneral, 1, 3, "0.3"},   // halves round away from zero
         {-2.5, ffGeneral, 1, 0, "-3"},
         {0.00000456, ffGeneral, 1, 3, "5E-006"},   // minimum exponent digits
         {1234.0, ffGeneral, 2, 0, "1.2E3"},
@@ -112,9 +112,8 @@ TEST(FloatToStrF, GeneralExponentAndFixed) {
 
 TEST(Gcvt5, FiveSignificantDigitsAsTheCLibrary) {
     const FloatCase cases[] = {
-        {0.0, "0"},        {12.0, "12"},          {12.345678, "12.346"}, {-0.001, "-0.001"},
-        {0.0001, "0.0001"}, {0.00001, "1e-05"},   {12345.0, "12345"},    {123456.0, "1.2346e+05"},
-        {99999.5, "1e+05"}, {1.5e300, "1.5e+300"},
+        {0.0, "0"},         {12.0, "12"},       {12.345678, "12.346"},    {-0.001, "-0.001"}, {0.0001, "0.0001"},
+        {0.00001, "1e-05"}, {12345.0, "12345"}, {123456.0, "1.2346e+05"}, {99999.5, "1e+05"}, {1.5e300, "1.5e+300"},
     };
     for (const auto& c : cases) EXPECT_EQ(Gcvt5(c.value), c.text) << c.text;
 }
@@ -156,8 +155,7 @@ TEST(StrToFloat, ParsesAndReportsBadText) {
     }
     EXPECT_DOUBLE_EQ(StrToFloatDef("junk", 1.5), 1.5);
     // round trip of the general form
-    for (double v : {0.1, 1e-5, 1.5e20, -123.456, 6.02214076e23})
-        EXPECT_DOUBLE_EQ(StrToFloat(FloatToStr(v)), v);
+    for (double v : {0.1, 1e-5, 1.5e20, -123.456, 6.02214076e23}) EXPECT_DOUBLE_EQ(StrToFloat(FloatToStr(v)), v);
 }
 
 TEST(Text, TrimAndCase) {
@@ -210,4 +208,4 @@ TEST(CommandLine, ParamStr) {
     EXPECT_EQ(ParamCount(), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -85,8 +85,21 @@ TEST(TextTable, RoundedAndTruncatedMatchFloatToStr) {
 // from it, is written as FloatToStr writes it.
 TEST(TextTable, NumUnitsWritesTheValueWhereverItLies) {
     ExpectSameText([](auto each) {
-        const double units[] = {1, 5, 10, 999, 1000, 12345, 99999999, 100000000, 123456789012345, 999999999999999,
-                                100000000000000, 7, -1, -1000, -123456789012345};
+        const double units[] = {1,
+                                5,
+                                10,
+                                999,
+                                1000,
+                                12345,
+                                99999999,
+                                100000000,
+                                123456789012345,
+                                999999999999999,
+                                100000000000000,
+                                7,
+                                -1,
+                                -1000,
+                                -123456789012345};
         for (double u : units)
             for (int d = 0; d <= 8; ++d) {
                 const double exact = u / std::pow(10.0, d);
@@ -107,8 +120,7 @@ TEST(TextTable, NumUnitsWritesTheValueWhereverItLies) {
             const double u = std::trunc(double(um(rng)) * 1000000.0 / 107.0);
             each([&](px::TextTable& t) { t.NumUnits(u * 0.001, u, 3); }, u * 0.001);
         }
-        for (double u : {0.5, 1e15, 1e300, std::nan("")})
-            each([&](px::TextTable& t) { t.NumUnits(1.5, u, 3); }, 1.5);
+        for (double u : {0.5, 1e15, 1e300, std::nan("")}) each([&](px::TextTable& t) { t.NumUnits(1.5, u, 3); }, 1.5);
         each([&](px::TextTable& t) { t.NumUnits(1e-20, 0, 3); }, 1e-20);
     });
 }
@@ -172,4 +184,4 @@ TEST(TextTable, WritesTheFileOnlyWhenComplete) {
     EXPECT_FALSE(t.Open((dir / "missing" / "t.txt").string()));
 }
 
-}  // namespace
+}   // namespace

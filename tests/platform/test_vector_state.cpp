@@ -65,10 +65,23 @@ TEST_F(VectorState, ClearAfterDrawingThroughTheToolkit) {
     const std::pair<const char*, std::function<void()>> calls[] = {
         {"TextOut", [&] { c->TextOut(5, 5, "12.5 s"); }},
         {"Ellipse", [&] { c->Ellipse(10, 10, 190, 150); }},
-        {"wide arc", [&] { c->Pen->Width = 5; c->Arc(0, 0, 180, 120, 180, 60, 0, 60); c->Pen->Width = 1; }},
+        {"wide arc",
+         [&] {
+             c->Pen->Width = 5;
+             c->Arc(0, 0, 180, 120, 180, 60, 0, 60);
+             c->Pen->Width = 1;
+         }},
         {"status-bar text", [&] { bar->SimpleText = "frame " + std::to_string(++n); }},
-        {"Repaint", [&] { form->Canvas->Draw(0, 0, &bmp); form->Repaint(); }},
-        {"ProcessMessages", [&] { form->Invalidate(); Application->ProcessMessages(); }},
+        {"Repaint",
+         [&] {
+             form->Canvas->Draw(0, 0, &bmp);
+             form->Repaint();
+         }},
+        {"ProcessMessages",
+         [&] {
+             form->Invalidate();
+             Application->ProcessMessages();
+         }},
     };
     for (const auto& [name, call] : calls) {
         ClearUpperState();
@@ -92,10 +105,13 @@ TEST_F(VectorState, HandlersStartClear) {
     auto* timer = new TTimer(form);
     timer->Interval = 10;
     inUse = true;
-    timer->OnTimer = [&](TObject*) { inUse = UpperStateInUse(); timer->Enabled = false; };
+    timer->OnTimer = [&](TObject*) {
+        inUse = UpperStateInUse();
+        timer->Enabled = false;
+    };
     DirtyUpperState();
     px::test::AdvanceTime(10);
     EXPECT_FALSE(inUse);
 }
 
-}  // namespace
+}   // namespace

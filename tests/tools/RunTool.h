@@ -32,4 +32,4 @@ inline std::pair<int, std::string> RunTool(const char* exe, const std::string& o
     return Run(Quoted(exe) + " " + Quoted(out) + " " + args + " 2>&1 >/dev/null");
 }
 
-}  // namespace tooltest
+}   // namespace tooltest

@@ -23,7 +23,7 @@ std::vector<std::vector<std::string>> Truth(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::vector<std::string>> rows;
     std::string line;
-    std::getline(in, line);  // heading
+    std::getline(in, line);   // heading
     while (std::getline(in, line)) {
         std::vector<std::string> cells;
         std::istringstream cut(line);
@@ -32,7 +32,7 @@ std::vector<std::vector<std::string>> Truth(const std::string& path) {
     }
     return rows;
 }
-constexpr std::size_t kX0 = 7, kY0 = 8;  // columns x0_um, y0_um
+constexpr std::size_t kX0 = 7, kY0 = 8;   // columns x0_um, y0_um
 
 const char* kTracks = "--tracks 300 --len 200 --diffusion 0.02:0.4 --noise 10 --step 120,60";
 
@@ -100,4 +100,4 @@ TEST(GlidexSynthTool, GeneratedTracksAreNeitherDuplicatesNorPairs) {
     EXPECT_EQ(glidex::FindDualTracks(t.spots.get(), t.objNum, t.settings.distLimit, t.settings.minNumDataPoints), 0);
 }
 
-}  // namespace
+}   // namespace

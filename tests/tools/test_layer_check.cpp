@@ -22,9 +22,10 @@ void Put(const fs::path& path, const std::string& text) {
 fs::path Tree() {
     const fs::path t = fs::path(PX_TEST_TMP) / "layers";
     fs::remove_all(t);
-    Put(t / "Prog/CMakeLists.txt", "set(D ${CMAKE_CURRENT_SOURCE_DIR})\n"
-                                    "px_plain_library(prog_core ${D} low high)\n"
-                                    "px_link(prog_core shared)\n");
+    Put(t / "Prog/CMakeLists.txt",
+        "set(D ${CMAKE_CURRENT_SOURCE_DIR})\n"
+        "px_plain_library(prog_core ${D} low high)\n"
+        "px_link(prog_core shared)\n");
     Put(t / "Prog/main.h", "#pragma once\n");
     Put(t / "Prog/low/Low.h", "#pragma once\n#include \"Types.h\"\n#include \"Codec.h\"\n#include <vector>\n");
     Put(t / "Prog/high/High.h", "#pragma once\n#include \"low/Low.h\"\n");
@@ -89,8 +90,9 @@ TEST(LayerCheck, CycleOfStageFoldersIsNamedOnceByTheIncludeThatClosesIt) {
     std::ofstream(t / "Prog/low/Low.h", std::ios::app) << "#include \"high/High.h\"\n";
     const auto [status, out] = Check(t);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(out, "Prog: stage folders in a cycle: low -> high -> low, closed by Prog/low/Low.h:5: includes "
-                   "\"high/High.h\"\nlayers: plain-data code reaches beyond its layers (see above)\n");
+    EXPECT_EQ(out,
+              "Prog: stage folders in a cycle: low -> high -> low, closed by Prog/low/Low.h:5: includes "
+              "\"high/High.h\"\nlayers: plain-data code reaches beyond its layers (see above)\n");
 }
 
-}  // namespace
+}   // namespace

@@ -87,27 +87,41 @@ TEST(PxiInfo, CountsCutFilesAsTheTrackStatisticsProgramKeepsThem) {
         const char* name;
         Bytes bytes;
         Counts want;
-        const char* problem;  // what pxi-info names
+        const char* problem;   // what pxi-info names
     };
     const Case cases[] = {
         {"2022 whole", Records(2022, 5, 200), {5, 1000, 200}, nullptr},
-        {"2022 last record cut in Y, 50 points whole", Cut(Records(2022, 5, 200), 600), {5, 850, 50},
+        {"2022 last record cut in Y, 50 points whole",
+         Cut(Records(2022, 5, 200), 600),
+         {5, 850, 50},
          "record 4 at byte 12864: last record cut short by the end of the file, 600 bytes missing "
          "(its 50 whole points counted)"},
         {"2022 cut inside a Y value", Cut(Records(2022, 5, 200), 601), {5, 849, 49}, "(its 49 whole points counted)"},
-        {"2022 last record cut in X: no whole point", Cut(Records(2022, 5, 200), 900), {4, 800, 200},
+        {"2022 last record cut in X: no whole point",
+         Cut(Records(2022, 5, 200), 900),
+         {4, 800, 200},
          "900 bytes missing (no whole point: not counted)"},
-        {"2022 cut in a record head", Cut(Records(2022, 5, 200), 3216 - 10), {4, 800, 200},
+        {"2022 cut in a record head",
+         Cut(Records(2022, 5, 200), 3216 - 10),
+         {4, 800, 200},
          "file ends inside a record head"},
-        {"2016 last record cut in Y, 50 points whole", Cut(Records(2016, 5, 200), 600), {5, 850, 50},
+        {"2016 last record cut in Y, 50 points whole",
+         Cut(Records(2016, 5, 200), 600),
+         {5, 850, 50},
          "record 4 at byte 9712: last record cut short by the end of the file, 600 bytes missing "
          "(its 50 whole points counted)"},
-        {"2016 last record cut in I: no whole point", Cut(Records(2016, 5, 200), 2000), {4, 800, 200},
+        {"2016 last record cut in I: no whole point",
+         Cut(Records(2016, 5, 200), 2000),
+         {4, 800, 200},
          "(no whole point: not counted)"},
-        {"2022 record of 2,000,000,000 points in 80 bytes", Words().I(2022).I(2000000000).I(0).I(0).Same(16, 1.5f).b,
-         {0, 0, -1}, "record 0 at byte 0: last record cut short"},
-        {"2016 record of 10^9 points in 80 bytes", Words().I(2016).I(0).F(0.03f).F(0).F(0).F(1e9f).F(0).Same(13, 2).b,
-         {0, 0, -1}, "(no whole point: not counted)"},
+        {"2022 record of 2,000,000,000 points in 80 bytes",
+         Words().I(2022).I(2000000000).I(0).I(0).Same(16, 1.5f).b,
+         {0, 0, -1},
+         "record 0 at byte 0: last record cut short"},
+        {"2016 record of 10^9 points in 80 bytes",
+         Words().I(2016).I(0).F(0.03f).F(0).F(0).F(1e9f).F(0).Same(13, 2).b,
+         {0, 0, -1},
+         "(no whole point: not counted)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,11 +129,9 @@ TEST(PxiInfo, CountsCutFilesAsTheTrackStatisticsProgramKeepsThem) {
         const auto [info, out] = PxiInfo(path);
         EXPECT_EQ(info, c.want) << out;
         EXPECT_EQ(Glidex(path), c.want);
-        if (c.problem)
-            EXPECT_NE(out.find(c.problem), std::string::npos) << out;
-        else
-            EXPECT_EQ(out.find("problem"), std::string::npos) << out;
+        if (c.problem) EXPECT_NE(out.find(c.problem), std::string::npos) << out;
+        else EXPECT_EQ(out.find("problem"), std::string::npos) << out;
     }
 }
 
-}  // namespace
+}   // namespace

@@ -51,7 +51,7 @@ PRM CountsHeader(int w, int h, int bits) {
     return p;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PxvHeader, EncodesEveryFieldAtItsOffsetLittleEndian) {
     const PRM h = SampleHeader();
@@ -90,8 +90,8 @@ TEST(PxvHeader, ExtensionRoundTripsAtItsOffsets) {
     const auto b = pxv::EncodeExtension(a);
     EXPECT_EQ(U32At(&b[0]), 0xFFFFFC18u);
     EXPECT_EQ(U32At(&b[20]), 6u);
-    EXPECT_EQ(U32At(&b[24]), 0x42830000u);  // 65.5f
-    EXPECT_EQ(U32At(&b[28]), 0x40000000u);  // 2.0f
+    EXPECT_EQ(U32At(&b[24]), 0x42830000u);   // 65.5f
+    EXPECT_EQ(U32At(&b[28]), 0x40000000u);   // 2.0f
     EXPECT_EQ(pxv::DecodeExtension(b), a);
 }
 
@@ -149,7 +149,7 @@ TEST(PxvGeometry, EdgeHeaderBroughtToPixelCountFormKeepsItsSize) {
     EXPECT_EQ(c.width, 256);
     EXPECT_EQ(c.height, 128);
     EXPECT_EQ(c.params, prmLaser1On | prmIllumTimeValid | prmPixelCounts);
-    EXPECT_EQ(pxv::ToPixelCountForm(c), c);  // taking the frame again gives the same size
+    EXPECT_EQ(pxv::ToPixelCountForm(c), c);   // taking the frame again gives the same size
     const pxv::FrameGeometry g = pxv::FrameGeometryOf(c);
     EXPECT_EQ(g.sizeX, 256);
     EXPECT_EQ(g.sizeY, 128);
@@ -158,9 +158,9 @@ TEST(PxvGeometry, EdgeHeaderBroughtToPixelCountFormKeepsItsSize) {
 TEST(PxvGeometry, HeaderCheckNeedsEnoughPixelsForTheGeometryAndAtMost16Bits) {
     PRM h = CountsHeader(4, 3, 16);
     EXPECT_EQ(pxv::CheckHeader(h), Status::Ok);
-    h.frSize = 11;  // the geometry promises more pixels than the block holds
+    h.frSize = 11;   // the geometry promises more pixels than the block holds
     EXPECT_EQ(pxv::CheckHeader(h), Status::SizeMismatch);
-    h.frSize = 13;  // a longer block is read whole
+    h.frSize = 13;   // a longer block is read whole
     EXPECT_EQ(pxv::CheckHeader(h), Status::Ok);
     h.frSize = -1;
     EXPECT_EQ(pxv::CheckHeader(h), Status::BadFrSize);
@@ -182,7 +182,7 @@ TEST(PxvPixels, BytesPerPixelAndBitsForLargestValue) {
 
 TEST(PxvPixels, HeaderForWritingSetsCountsFormAndPixelWidth) {
     PRM src = CountsHeader(2, 2, 16);
-    src.params = prmLampOn;  // bit 7 clear in the source
+    src.params = prmLampOn;   // bit 7 clear in the source
     src.frSize = 99;
     const std::vector<WORD> px = {0, 255, 3, 17};
     PRM h = pxv::HeaderForWriting(src, px, false);
@@ -212,8 +212,8 @@ TEST(PxvPixels, EightAndSixteenBitFramesRoundTrip) {
         ASSERT_EQ(pxv::AppendFrame(file, h, ADD_PRM{}, px), Status::Ok);
         ASSERT_EQ(file.size(), 48u + 10u * (bits <= 8 ? 1 : 2)) << bits;
         if (bits == 16) {
-            EXPECT_EQ(file[48], 0xFF);  // 65535, little-endian
-            EXPECT_EQ(file[50], 0x66);  // 58982 = 0xE666
+            EXPECT_EQ(file[48], 0xFF);   // 65535, little-endian
+            EXPECT_EQ(file[50], 0x66);   // 58982 = 0xE666
             EXPECT_EQ(file[51], 0xE6);
         }
         const pxv::Record rec = pxv::ReadRecordBytes(file);
@@ -260,8 +260,8 @@ TEST(PxvReader, StreamAndBufferGiveTheSameFramesAndPositions) {
     PRM hx = h;
     hx.addInfo = 1;
     const std::vector<WORD> px(12, 513);
-    ASSERT_EQ(pxv::WriteFrame(f, h, a, px), Status::Ok);   // no extension written for addInfo 0
-    ASSERT_EQ(pxv::WriteFrame(f, hx, a, px), Status::Ok);  // extension written
+    ASSERT_EQ(pxv::WriteFrame(f, h, a, px), Status::Ok);    // no extension written for addInfo 0
+    ASSERT_EQ(pxv::WriteFrame(f, hx, a, px), Status::Ok);   // extension written
     std::fclose(f);
 
     const pxv::Record rec = pxv::ReadRecordFile(path);
@@ -358,7 +358,7 @@ TEST(PxvReader, StopsAtTheFrameLimitAndStaysStopped) {
     pxv::Frame f;
     EXPECT_EQ(reader.Next(f), Status::Ok);
     EXPECT_EQ(reader.Next(f), Status::Ok);
-    EXPECT_EQ(reader.Next(f), Status::End);  // exactly at the limit: a plain end
+    EXPECT_EQ(reader.Next(f), Status::End);   // exactly at the limit: a plain end
     EXPECT_EQ(reader.Next(f), Status::End);
 
     const auto cut = pxvsynth::QuirkRecordBytes(pxvsynth::Quirk::TruncatedPixels, 2);

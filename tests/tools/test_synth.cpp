@@ -22,7 +22,7 @@ pxvsynth::Options Small() {
     return o;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(Synth, SameSeedSameRecordOtherSeedOtherRecord) {
     pxvsynth::Options o = Small();
@@ -113,7 +113,8 @@ TEST(Synth, BrightestPixelSitsOnTheTruePosition) {
             const auto& px = rec.frames[n].pixels;
             const auto best = std::max_element(px.begin(), px.end()) - px.begin();
             const double bx = static_cast<double>(best % o.width), by = static_cast<double>(best / o.width);
-            EXPECT_LE(std::hypot(bx - rec.truth[n].xPx, by - rec.truth[n].yPx), 1.0) << "seed " << seed << " frame " << n;
+            EXPECT_LE(std::hypot(bx - rec.truth[n].xPx, by - rec.truth[n].yPx), 1.0)
+                << "seed " << seed << " frame " << n;
         }
     }
 }
@@ -124,7 +125,7 @@ TEST(Synth, SpotsStayInsideTheFrame) {
     o.height = 7;
     o.frames = 300;
     o.spots = 5;
-    o.diffusionUm2PerS = 20;  // steps of several pixels
+    o.diffusionUm2PerS = 20;   // steps of several pixels
     o.velocityUmPerS = 30;
     o.directionDeg = 33;
     for (const auto& t : pxvsynth::Generate(o).truth) {

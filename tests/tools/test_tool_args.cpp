@@ -103,10 +103,11 @@ TEST_F(ToolCommandLine, RefusesWithTheMessageAndTheUsage) {
         std::vector<const char*> words;
         const char* message;
     };
-    for (const Case& c : {Case{{"a", "--d", "nan"}, "--d needs a number"}, Case{{"a", "--d", "-inf"}, "--d needs a number"},
-                          Case{{"a", "--d", "1e400"}, "--d needs a number"}, Case{{"a", "--n", "10"}, "--n must be 1 to 9"},
-                          Case{{"a", "--n"}, "missing value for --n"}, Case{{"a", "b"}, "more than one output file: b"},
-                          Case{{"--d", "1"}, "no output file given"}, Case{{"a", "--bogus", "1"}, "unknown option --bogus"}}) {
+    for (const Case& c :
+         {Case{{"a", "--d", "nan"}, "--d needs a number"}, Case{{"a", "--d", "-inf"}, "--d needs a number"},
+          Case{{"a", "--d", "1e400"}, "--d needs a number"}, Case{{"a", "--n", "10"}, "--n must be 1 to 9"},
+          Case{{"a", "--n"}, "missing value for --n"}, Case{{"a", "b"}, "more than one output file: b"},
+          Case{{"--d", "1"}, "no output file given"}, Case{{"a", "--bogus", "1"}, "unknown option --bogus"}}) {
         const Parsed p = Parse(c.words);
         EXPECT_EQ(p.status, 2) << c.message;
         EXPECT_EQ(p.err, std::string("tool: ") + c.message + "\nusage\n");
@@ -140,4 +141,4 @@ TEST(ToolProcesses, GeneratorsWriteWithGoodArgumentsAndRefuseNonFiniteNumbers) {
     }
 }
 
-}  // namespace
+}   // namespace

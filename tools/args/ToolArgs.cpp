@@ -95,4 +95,4 @@ int CommandLine::Parse(int argc, const char* const* argv) {
     return -1;
 }
 
-}  // namespace pxtools
+}   // namespace pxtools

@@ -58,4 +58,4 @@ private:
     std::map<std::string, Entry> entries_;
 };
 
-}  // namespace pxtools
+}   // namespace pxtools

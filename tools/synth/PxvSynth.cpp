@@ -14,8 +14,8 @@ namespace pxvsynth {
 namespace {
 
 struct SpotState {
-    double x = 0, y = 0;    // pixels
-    double vx = 0, vy = 0;  // pixels per frame
+    double x = 0, y = 0;     // pixels
+    double vx = 0, vy = 0;   // pixels per frame
 };
 
 // Folds x back into [lo, hi]; flips v at each fold.
@@ -30,7 +30,7 @@ void Reflect(double& x, double& v, double lo, double hi) {
         else x = 2 * hi - x;
         v = -v;
     }
-    if (x < lo || x > hi) x = lo + std::fmod(std::fabs(x - lo), span);  // steps far beyond the frame
+    if (x < lo || x > hi) x = lo + std::fmod(std::fabs(x - lo), span);   // steps far beyond the frame
 }
 
 PRM FrameHeader(const Options& o, int n) {
@@ -44,7 +44,7 @@ PRM FrameHeader(const Options& o, int n) {
     h.bin = 1;
     h.params = prmLaser1On;
     if (o.pixelCountHeaders) h.params |= prmPixelCounts;
-    h.width = o.width;  // pixel count, or right edge with left 0 and bin 1
+    h.width = o.width;   // pixel count, or right edge with left 0 and bin 1
     h.height = o.height;
     h.addInfo = o.withExtension ? 1 : 0;
     return h;
@@ -69,7 +69,7 @@ pxv::Status WriteWholeFile(const std::string& path, const void* data, std::size_
     }
 }
 
-}  // namespace
+}   // namespace
 
 std::string CheckOptions(const Options& o) {
     if (o.width < 1 || o.height < 1) return "frame size must be at least 1x1 pixels";
@@ -93,7 +93,7 @@ SynthRecord Generate(const Options& o) {
     const double umPerPixel = o.nmPerPixel * 0.001;
     const double sigmaPx = o.fwhmNm / o.nmPerPixel / (2.0 * std::sqrt(2.0 * std::numbers::ln2));
     const double dtS = o.frameIntervalMs * 0.001;
-    const double stepSdPx = std::sqrt(2.0 * o.diffusionUm2PerS * dtS) / umPerPixel;  // per axis, per frame
+    const double stepSdPx = std::sqrt(2.0 * o.diffusionUm2PerS * dtS) / umPerPixel;   // per axis, per frame
     const double dirRad = o.directionDeg * std::numbers::pi / 180.0;
     const double stepPx = o.velocityUmPerS * dtS / umPerPixel;
     const double xHi = o.width - 1.0, yHi = o.height - 1.0;
@@ -145,10 +145,8 @@ SynthRecord Generate(const Options& o) {
         for (std::size_t i = 0; i < npx; ++i) {
             double v = image[i];
             if (o.poissonNoise) {
-                if (v < 30.0)
-                    v = v > 0 ? poisson(rng, std::poisson_distribution<int>::param_type(v)) : 0.0;
-                else
-                    v = std::round(v + std::sqrt(v) * gauss(rng));
+                if (v < 30.0) v = v > 0 ? poisson(rng, std::poisson_distribution<int>::param_type(v)) : 0.0;
+                else v = std::round(v + std::sqrt(v) * gauss(rng));
             }
             fr.pixels[i] = static_cast<WORD>(std::clamp(std::round(v), 0.0, maxCount));
         }
@@ -201,8 +199,8 @@ bool WriteTruthFile(const std::string& path, const SynthRecord& rec) {
 
 WORD QuirkPixel(int frame, int index, int bitsPix) {
     const std::uint32_t limit = bitsPix >= 16 ? 65536u : (1u << std::max(bitsPix, 1));
-    return static_cast<WORD>((static_cast<std::uint32_t>(frame) * 1000u + static_cast<std::uint32_t>(index) * 4099u + 7u) %
-                             limit);
+    return static_cast<WORD>(
+        (static_cast<std::uint32_t>(frame) * 1000u + static_cast<std::uint32_t>(index) * 4099u + 7u) % limit);
 }
 
 std::vector<std::uint8_t> QuirkRecordBytes(Quirk q, int frames) {
@@ -223,7 +221,7 @@ std::vector<std::uint8_t> QuirkRecordBytes(Quirk q, int frames) {
         ADD_PRM a;
         a.stageXnm = 10 * n;
         a.TIRangle = 63.5f;
-        int written = npx;  // pixels written after the header
+        int written = npx;   // pixels written after the header
         switch (q) {
         case Quirk::None: break;
         case Quirk::EdgeCoordinates:
@@ -289,4 +287,4 @@ pxv::Status WriteQuirkRecordFile(const std::string& path, Quirk q, int frames) {
     return WriteWholeFile(path, bytes.data(), bytes.size());
 }
 
-}  // namespace pxvsynth
+}   // namespace pxvsynth

@@ -82,9 +82,10 @@ std::string TruthLine(std::size_t index, const TrackSpec& s, pxi::Layout layout)
     for (const Run& r : s.stops) still += std::max(0, r.points);
     const bool threeD = s.threeD && layout == pxi::Layout::L2022;
     char line[512];
-    std::snprintf(line, sizeof line, "%zu\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\t%.9g\t%d\t%.9g\t%d\n",
-                  index, std::max(0, s.len), s.first, s.dTime_s, s.D_um2PerS, s.speed_umPerS, s.angle_rad, s.x0_um,
-                  s.y0_um, threeD ? s.z0_um : 0.0, threeD ? 8 : 0, double(s.intensityBefore), double(s.intensityAfter),
+    std::snprintf(line, sizeof line,
+                  "%zu\t%d\t%d\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%.9g\t%d\t%.9g\t%.9g\t%d\t%.9g\t%d\n", index,
+                  std::max(0, s.len), s.first, s.dTime_s, s.D_um2PerS, s.speed_umPerS, s.angle_rad, s.x0_um, s.y0_um,
+                  threeD ? s.z0_um : 0.0, threeD ? 8 : 0, double(s.intensityBefore), double(s.intensityAfter),
                   s.stepPoint, double(s.intensityNoise_SD), still);
     return line;
 }
@@ -95,8 +96,8 @@ std::string TruthTable(const std::vector<TrackSpec>& specs, pxi::Layout layout) 
     return out;
 }
 
-pxi::Status WriteTrackFiles(const std::string& pxiPath, const std::string& tsvPath,
-                            const std::vector<TrackSpec>& specs, unsigned seed, pxi::Layout layout) {
+pxi::Status WriteTrackFiles(const std::string& pxiPath, const std::string& tsvPath, const std::vector<TrackSpec>& specs,
+                            unsigned seed, pxi::Layout layout) {
     const pxi::Status s = pxi::WriteFile(pxiPath, MakeTracks(specs, seed, layout));
     if (s != pxi::Status::Ok) return s;
     if (!tsvPath.empty() && px::ReplaceFileContents(tsvPath, TruthTable(specs, layout)) != px::ReplaceStatus::Ok)
@@ -127,4 +128,4 @@ bool FillSpot(SPOT& s, const pxi::Track& t, double dTime_s) {
     return true;
 }
 
-}  // namespace glidex::synth
+}   // namespace glidex::synth

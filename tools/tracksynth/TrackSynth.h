@@ -20,20 +20,20 @@ struct Run {
 };
 
 struct TrackSpec {
-    int len = 100;                // points
-    int first = 0;                // frame of point 0
-    double dTime_s = 0.03;        // frame interval
-    double D_um2PerS = 0.05;      // Brownian part: per-axis step SD sqrt(2 D dTime)
-    double speed_umPerS = 0;      // directed part: constant speed along angle_rad
-    double angle_rad = 0;         // 0 = towards larger X
-    double x0_um = 5, y0_um = 5;  // position of point 0
-    std::vector<Run> stops;       // runs without movement
-    float intensityBefore = 100;  // counts per pixel before the step
-    float intensityAfter = 100;   // from stepPoint on
-    int stepPoint = -1;           // first point at intensityAfter; -1 = no step
-    float intensityNoise_SD = 0;  // Gaussian noise of the intensity
-    bool threeD = false;          // 2022 only: a kind-8 record whose intensity column holds Z (µm)
-    double z0_um = 0;             // Z of point 0; Z moves like X and Y (Brownian part only)
+    int len = 100;                 // points
+    int first = 0;                 // frame of point 0
+    double dTime_s = 0.03;         // frame interval
+    double D_um2PerS = 0.05;       // Brownian part: per-axis step SD sqrt(2 D dTime)
+    double speed_umPerS = 0;       // directed part: constant speed along angle_rad
+    double angle_rad = 0;          // 0 = towards larger X
+    double x0_um = 5, y0_um = 5;   // position of point 0
+    std::vector<Run> stops;        // runs without movement
+    float intensityBefore = 100;   // counts per pixel before the step
+    float intensityAfter = 100;    // from stepPoint on
+    int stepPoint = -1;            // first point at intensityAfter; -1 = no step
+    float intensityNoise_SD = 0;   // Gaussian noise of the intensity
+    bool threeD = false;           // 2022 only: a kind-8 record whose intensity column holds Z (µm)
+    double z0_um = 0;              // Z of point 0; Z moves like X and Y (Brownian part only)
 };
 
 // The field the tracks start in: point 0 of each track uniform over [0, width) x [0, height) µm.
@@ -75,12 +75,12 @@ std::string TruthLine(std::size_t index, const TrackSpec& spec, pxi::Layout layo
 
 // The tracks of the specs written as a PXI file to pxiPath and, unless tsvPath is empty, their true
 // parameters to tsvPath.
-pxi::Status WriteTrackFiles(const std::string& pxiPath, const std::string& tsvPath,
-                            const std::vector<TrackSpec>& specs, unsigned seed, pxi::Layout layout);
+pxi::Status WriteTrackFiles(const std::string& pxiPath, const std::string& tsvPath, const std::vector<TrackSpec>& specs,
+                            unsigned seed, pxi::Layout layout);
 
 // A table record holding the track as a reader leaves it before the measures: len (at most
 // kMaxPoints), first, the seven point arrays (time dTime · (first + p) for 2016), iRed -1000, intens,
 // good, doubleInd -1, intRatio 85. False when memory fails.
 bool FillSpot(SPOT& s, const pxi::Track& t, double dTime_s = 0.03);
 
-}  // namespace glidex::synth
+}   // namespace glidex::synth
