@@ -14,8 +14,10 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -192,14 +194,23 @@ TMouseButton ButtonOf(Qt::MouseButton b) {
 class KeyFilter : public QObject {
 public:
     bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ForgetMenuKeys(o);
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         if (e == delivering_) return false;   // our own delivery to the widget (and its parents)
         auto* w = qobject_cast<QWidget*>(o);
         if (!w) return false;
         // The menu bar's keys (those an open menu passes on to it, to move along the bar) are the menu's.
         if (qobject_cast<QMenuBar*>(w)) return false;
+        if (auto* m = qobject_cast<QMenu*>(w)) {   // an open menu's keys; Left and Right may leave it
+            if (e->type() == QEvent::KeyPress) {
+                const int key = static_cast<QKeyEvent*>(e)->key();
+                keysWindow_ = key == Qt::Key_Left || key == Qt::Key_Right ? WindowOfBarMenu(m) : nullptr;
+            }
+            return false;
+        }
         auto* fw = dynamic_cast<FormWindow*>(w->window());
         if (!fw) return false;
+        if (KeysOfTheBar(fw, e)) return true;
         if (!Handle(fw->form, w, static_cast<QKeyEvent*>(e))) {
             // Not consumed: the widget (and its parents) handle the key as usual.
             const QEvent* outer = delivering_;
@@ -212,6 +223,59 @@ public:
     }
 
 private:
+    // The window whose menu bar has m as one of its top-level menus.
+    static QWidget* WindowOfBarMenu(QMenu* m) {
+        for (QObject* o : m->menuAction()->associatedObjects())
+            if (auto* bar = qobject_cast<QMenuBar*>(o); bar && dynamic_cast<FormWindow*>(bar->window()))
+                return bar->window();
+        return nullptr;
+    }
+    // The row of the form's bar that highlights an entry, if any.
+    static QMenuBar* HighlightingBar(FormWindow* fw) {
+        for (QMenuBar* bar : px::MenuBarRowsOf(fw->form))
+            if (bar->activeAction()) return bar;
+        return nullptr;
+    }
+    // A menu's keys that moved the bar onto a command of its own (an entry with no menu to open)
+    // leave the bar highlighting it while the keyboard focus is still on the form: the keys that
+    // follow are the bar's, as they are while its menus are open, until Enter, Space or Esc ends
+    // the menus (or a click elsewhere does). The form sees none of them.
+    bool KeysOfTheBar(FormWindow* fw, QEvent* e) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (e->type() == QEvent::KeyRelease && key == endingKey_) {   // the release of the key that ended them
+            endingKey_ = 0;
+            return true;
+        }
+        if (!keysWindow_) return false;
+        if (keysWindow_ == fw && QApplication::activePopupWidget()) return true;   // the open menu's
+        QMenuBar* bar = keysWindow_ == fw ? HighlightingBar(fw) : nullptr;
+        if (!bar) {
+            keysWindow_ = nullptr;
+            return false;
+        }
+        const QEvent* outer = delivering_;
+        delivering_ = e;
+        QCoreApplication::sendEvent(bar, e);
+        delivering_ = outer;
+        if (e->type() == QEvent::KeyPress &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape)) {
+            if (!QApplication::activePopupWidget()) bar->setActiveAction(nullptr);
+            keysWindow_ = nullptr;
+            endingKey_ = key;
+        }
+        e->accept();
+        return true;
+    }
+    // A click ends the bar's keys, and its highlight where the click is not on the bar or a menu.
+    void ForgetMenuKeys(QObject* o) {
+        if (!keysWindow_) return;
+        auto* fw = dynamic_cast<FormWindow*>(keysWindow_.data());
+        keysWindow_ = nullptr;
+        for (auto* w = qobject_cast<QWidget*>(o); w; w = w->parentWidget())
+            if (qobject_cast<QMenuBar*>(w) || qobject_cast<QMenu*>(w)) return;
+        if (QMenuBar* bar = fw && !QApplication::activePopupWidget() ? HighlightingBar(fw) : nullptr)
+            bar->setActiveAction(nullptr);
+    }
     // True when the form's handlers consumed the key.
     static bool Handle(TForm* form, QWidget* w, QKeyEvent* ke) {
         TWinControl* focused = WinControlAt(w);
@@ -234,6 +298,8 @@ private:
         return eat;
     }
     const QEvent* delivering_ = nullptr;
+    QPointer<QWidget> keysWindow_;   // the form whose bar's open menu last had a key
+    int endingKey_ = 0;              // the key that ended the bar's keys, until its release
 };
 
 void InstallKeyFilter() {

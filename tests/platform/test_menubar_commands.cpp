@@ -156,6 +156,39 @@ TEST_F(MenuBarTest, KeysInAnOpenMenuStayInTheMenu) {
     EXPECT_EQ(ups, std::vector<WORD>{VK_RIGHT});
 }
 
+// An open menu's keys that move onto a command of the bar (no menu of its own to open) leave the bar
+// in charge: the keys go on moving along it, Enter runs the command, Esc ends it; none reaches the
+// form. Afterwards the form has its keys again.
+TEST_F(MenuBarTest, KeysOnACommandOfTheBarStayInTheBar) {
+    menu->Items->AddItem("File")->AddItem("x");
+    int runs = 0;
+    menu->Items->AddItem("ShowFreq", [&](TObject*) { ++runs; });
+    menu->Items->AddItem("Action")->AddItem("y");
+    std::vector<WORD> downs, ups;
+    form->OnKeyDown = [&](TObject*, WORD& key, TShiftState) { downs.push_back(key); };
+    form->OnKeyUp = [&](TObject*, WORD& key, TShiftState) { ups.push_back(key); };
+    ASSERT_TRUE(px::test::OpenMenuBarMenu(form, "File"));
+    px::test::PressKeyInMenu(VK_RIGHT);   // onto "ShowFreq": no menu opens, the key came from one
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "");
+    px::test::PressKey(form, VK_RIGHT);   // the next key arrives where the keyboard focus is
+    EXPECT_EQ(px::test::OpenMenuBarText(form), "Action");
+    px::test::PressKeyInMenu(VK_LEFT);
+    px::test::PressKey(form, VK_RETURN);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(downs.empty());
+    EXPECT_EQ(ups, std::vector<WORD>{});
+    px::test::PressKey(form, VK_RIGHT);   // the command ended the menus: the form's key again
+    EXPECT_EQ(downs, std::vector<WORD>{VK_RIGHT});
+
+    downs.clear();
+    ASSERT_TRUE(px::test::OpenMenuBarMenu(form, "File"));
+    px::test::PressKeyInMenu(VK_RIGHT);
+    px::test::PressKey(form, VK_ESCAPE);
+    px::test::PressKey(form, VK_LEFT);
+    EXPECT_EQ(downs, std::vector<WORD>{VK_LEFT});
+    EXPECT_EQ(runs, 1);
+}
+
 TEST_F(MenuBarTest, HintShowsAsToolTipWhileShowHintIsSet) {
     EXPECT_EQ(px::test::ShownHint(form), "");
     form->Hint = "0.12, 3.45";
