@@ -11,6 +11,7 @@
 #include "stats/TrackFile.h"
 #include "tracksynth/TrackSynth.h"
 #include "../Pxi/PxiWords.h"
+#include "GlidexTable.h"
 
 #include <gtest/gtest.h>
 
@@ -75,26 +76,11 @@ Bytes ReadBytes(const std::string& path) {
 std::vector<float> Points(const glidex::PointArray& a, int n) { return std::vector<float>(a.get(), a.get() + n); }
 
 // A track table of its own with the settings' defaults, read from bytes through a file.
-struct Table {
-    glidex::SpotTable spots = glidex::AllocateSpotTable();
-    int objNum = 0;
-    glidex::GlidexSettings settings;
-    std::vector<float> msd = std::vector<float>(glidex::kTimeTable), dl = std::vector<float>(glidex::kTimeTable);
-
+struct Table : GlidexTable {
+    using GlidexTable::Read;
     glidex::TrackFileResult Read(const Bytes& b, const std::string& name = "t.pxi") {
-        const std::string path = WriteBytes(TempDir("table") + "/" + name, b);
-        glidex::TrackFileReader file;
-        EXPECT_TRUE(file.Open(path));
-        glidex::TrackSink sink;
-        sink.table = spots.get();
-        sink.objNum = &objNum;
-        sink.settings = &settings;
-        sink.msd_um2 = msd.data();
-        sink.dl_um2PerT = dl.data();
-        sink.random = &Random;
-        return file.Read(sink);
+        return Read(WriteBytes(TempDir("table") + "/" + name, b));
     }
-    glidex::SPOT& operator[](int i) { return spots[i]; }
 };
 
 TEST(GlidexTrackFileRead, Records2022FillEveryFieldAndCapPointsAtTenThousand) {

@@ -1,6 +1,6 @@
 // glidexsynth's start positions: spread over the field, written in the truth table, the rest of the
 // tracks as the seed makes them; the track-statistics program finds no duplicates and pairs among them.
-#include "GlidexTable.h"
+#include "../Glidex23/GlidexTable.h"
 #include "PxiFile.h"
 #include "RunTool.h"
 #include "stats/Duals.h"
@@ -92,10 +92,10 @@ TEST(GlidexSynthTool, GeneratedTracksAreNeitherDuplicatesNorPairs) {
     const std::string out = std::string(PX_TEST_TMP) + "/spread.pxi";
     ASSERT_EQ(RunTool(PX_GLIDEXSYNTH_EXE, out, std::string(kTracks) + " --truth -").first, 0);
     static GlidexTable t;
-    ASSERT_EQ(t.Read(out).end, glidex::TrackFileEnd::Ok);
+    ASSERT_EQ(t.ReadAnew(out).end, glidex::TrackFileEnd::Ok);
     ASSERT_EQ(t.objNum, 300);
     EXPECT_LT(glidex::RemoveDuplicates(t.spots.get(), t.objNum), 300 / 4);   // most tracks are kept
-    t.Read(out);
+    t.ReadAnew(out);
     for (int i = 0; i < t.objNum; ++i) t[i].selected = true;
     EXPECT_EQ(glidex::FindDualTracks(t.spots.get(), t.objNum, t.settings.distLimit, t.settings.minNumDataPoints), 0);
 }

@@ -1,7 +1,7 @@
 // pxi-info counts the tracks and points the track-statistics program keeps of a file, cut files
 // included, and still names the cut.
 #include "../Pxi/PxiWords.h"
-#include "GlidexTable.h"
+#include "../Glidex23/GlidexTable.h"
 #include "RunTool.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ std::pair<Counts, std::string> PxiInfo(const std::string& path) {
 // What the track-statistics program keeps of the file.
 Counts Glidex(const std::string& path) {
     static GlidexTable table;
-    table.Read(path);
+    table.ReadAnew(path);
     Counts c{table.objNum, 0, -1};
     for (int i = 0; i < table.objNum; ++i) {
         c.points += table[i].len;
