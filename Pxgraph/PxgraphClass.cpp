@@ -431,13 +431,10 @@ void TPxgraph::DrawAxisGridLabels(bool deNovo) {
         const int cw = c->TextWidth(Caption);
         captionBox = TRect(W / 2 - cw / 2, 1, W / 2 - cw / 2 + cw, 1 + labelH);
     }
-    auto overlap = [](const TRect& a, const TRect& b) {
-        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-    };
     auto clearOfOthers = [&](const TRect& box) {
-        if (overlap(box, captionBox)) return false;
+        if (box.Overlaps(captionBox)) return false;
         const TRect wide(box.Left - blank, box.Top, box.Right + blank, box.Bottom);
-        return std::none_of(xBoxes.begin(), xBoxes.end(), [&](const TRect& x) { return overlap(wide, x); });
+        return std::none_of(xBoxes.begin(), xBoxes.end(), [&](const TRect& x) { return wide.Overlaps(x); });
     };
 
     // A rotated title in `rows` columns from `column` starts below the caption where they would meet.

@@ -495,10 +495,6 @@ TRect lastFrame;       // the last frame seen around a window
 
 bool FrameForTests() { return frameForTests != TRect(); }
 
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // Notes the frame the window manager drew around the form's window, once it shows one.
 void NoteFrame(TForm* f) {
     QWidget* w = f->impl() ? f->impl()->window : nullptr;
@@ -595,8 +591,8 @@ void TForm::PlaceAmongOthers(bool placedBefore) {
     if (placedBefore) {   // its place stays while its bars and the others' stay clear of each other
         const TRect mine = OuterRect(), head = HeadRect();
         bool clear = true;
-        for (const TRect& r : areas.keepClear) clear = clear && !Overlap(mine, r);
-        for (const TRect& r : areas.windows) clear = clear && !Overlap(head, r);
+        for (const TRect& r : areas.keepClear) clear = clear && !mine.Overlaps(r);
+        for (const TRect& r : areas.windows) clear = clear && !head.Overlaps(r);
         if (clear) return;
     }
     const TRect o = OuterRect(), head = HeadRect();

@@ -2,18 +2,12 @@
 
 namespace pxdisp {
 
-namespace {
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-}   // namespace
-
 TRect BelowTaken(TRect box, const std::vector<TRect>& taken) {
     // Every move goes below the bottom of a box the text overlapped, so it ends after as many moves.
     for (std::size_t moves = 0; moves <= taken.size(); ++moves) {
         const TRect* hit = nullptr;
         for (const TRect& t : taken)
-            if (Overlap(box, t) && (!hit || t.Bottom > hit->Bottom)) hit = &t;
+            if (box.Overlaps(t) && (!hit || t.Bottom > hit->Bottom)) hit = &t;
         if (!hit) break;
         const int h = box.Bottom - box.Top;
         box.Top = hit->Bottom;
@@ -27,7 +21,7 @@ TRect PlaceText(const TRect& box, const std::vector<TRect>& taken, int right, in
     for (std::size_t moves = 0; moves <= taken.size(); ++moves) {
         const TRect* hit = nullptr;
         for (const TRect& t : taken)
-            if (Overlap(at, t) && (!hit || t.Right > hit->Right)) hit = &t;
+            if (at.Overlaps(t) && (!hit || t.Right > hit->Right)) hit = &t;
         if (!hit) return at;
         const int w = at.Right - at.Left;
         at.Left = hit->Right + gap;

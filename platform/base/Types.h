@@ -79,6 +79,10 @@ struct TRect {
     constexpr TRect(int l, int t, int r, int b) : Left(l), Top(t), Right(r), Bottom(b) {}
     constexpr int Width() const { return Right - Left; }
     constexpr int Height() const { return Bottom - Top; }
+    // Whether the two share a pixel (right and bottom edges exclusive).
+    constexpr bool Overlaps(const TRect& o) const {
+        return Left < o.Right && o.Left < Right && Top < o.Bottom && o.Top < Bottom;
+    }
     friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 inline constexpr TRect Rect(int l, int t, int r, int b) { return TRect(l, t, r, b); }

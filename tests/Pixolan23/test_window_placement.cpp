@@ -17,10 +17,6 @@
 
 namespace {
 
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 TRect TitleBar(TForm* f) {
     const TRect o = f->OuterRect();
     return TRect(o.Left, o.Top, o.Right, f->ClientOrigin().y - f->MenuBarHeight());
@@ -92,17 +88,17 @@ TEST_F(Placement, EachToolWindowOpensClearOfTheMenusAndOfTheOthers) {
             ASSERT_TRUE(f && f->Visible) << *k;
             const TRect r = f->OuterRect();
             EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= c.w && r.Bottom <= c.h) << *k;
-            EXPECT_FALSE(Overlap(r, MainForm->HeadRect())) << *k << " covers the main menu bar";
+            EXPECT_FALSE(r.Overlaps(MainForm->HeadRect())) << *k << " covers the main menu bar";
             for (TForm* o : open)
                 EXPECT_FALSE(px::HidesTitle(r, TitleBar(o), TRect(0, 0, c.w, c.h))) << *k << " hides " << o->Caption();
             open.push_back(f);
             if (!c.roomForAll) continue;
             for (TForm* o : open) {
                 if (o == f) continue;
-                EXPECT_FALSE(Overlap(r, o->HeadRect())) << *k << " covers the bars of " << o->Caption();
-                EXPECT_FALSE(Overlap(r, o->OuterRect())) << *k << " covers " << o->Caption();
+                EXPECT_FALSE(r.Overlaps(o->HeadRect())) << *k << " covers the bars of " << o->Caption();
+                EXPECT_FALSE(r.Overlaps(o->OuterRect())) << *k << " covers " << o->Caption();
             }
-            for (const TRect& bar : MainBottomBars()) EXPECT_FALSE(Overlap(r, bar)) << *k;
+            for (const TRect& bar : MainBottomBars()) EXPECT_FALSE(r.Overlaps(bar)) << *k;
         }
         TearDown();
     }
@@ -143,7 +139,7 @@ TEST_F(Placement, AWindowShownAgainLeavesTheBarsOfWindowsOpenedMeanwhile) {
     Open('D');
     TForm* manual = Open('M');
     DetectForm->Close();
-    ASSERT_TRUE(Overlap(first, manual->OuterRect()));
+    ASSERT_TRUE(first.Overlaps(manual->OuterRect()));
     Open('S');
     px::test::ProcessMessages();
     const TRect r = spot->OuterRect(), head = spot->HeadRect();
@@ -153,9 +149,9 @@ TEST_F(Placement, AWindowShownAgainLeavesTheBarsOfWindowsOpenedMeanwhile) {
         TForm* o = Screen->Forms(i);
         if (o == spot || !o->Visible) continue;
         SCOPED_TRACE(o->Caption());
-        EXPECT_FALSE(Overlap(r, o->HeadRect()));
+        EXPECT_FALSE(r.Overlaps(o->HeadRect()));
         if (o != MainForm) {
-            EXPECT_FALSE(Overlap(head, o->OuterRect()));
+            EXPECT_FALSE(head.Overlaps(o->OuterRect()));
         }
     }
     px::test::MoveByUser(spot, first.Left, first.Top);

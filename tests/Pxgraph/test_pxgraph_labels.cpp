@@ -17,10 +17,6 @@ struct Text {
     TRect box;
 };
 
-bool Overlap(const TRect& a, const TRect& b) {
-    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 // Fixed metrics: 7 pixels a character, 13-pixel text cells, 16-pixel text lines.
 class PxgraphLabels : public ::testing::Test {
 protected:
@@ -76,9 +72,9 @@ protected:
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const TRect& a = texts[i].box;
             EXPECT_TRUE(a.Left >= 0 && a.Top >= 0 && a.Right <= W && a.Bottom <= H) << what << ": " << texts[i].text;
-            for (const TRect& t : titles) EXPECT_FALSE(Overlap(a, t)) << what << ": " << texts[i].text << " on a title";
+            for (const TRect& t : titles) EXPECT_FALSE(a.Overlaps(t)) << what << ": " << texts[i].text << " on a title";
             for (std::size_t j = i + 1; j < texts.size(); ++j)
-                EXPECT_FALSE(Overlap(a, texts[j].box)) << what << ": " << texts[i].text << " / " << texts[j].text;
+                EXPECT_FALSE(a.Overlaps(texts[j].box)) << what << ": " << texts[i].text << " / " << texts[j].text;
         }
     }
     TPxgraph g;
