@@ -63,16 +63,14 @@ bool Describe(const std::string& path) {
     const long long at = static_cast<long long>(r.stopOffset);
     switch (r.status) {
     case pxi::Status::Ok: break;
-    case pxi::Status::CutRecord:
-        if (cutWhole > 0)
-            std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing (its %d whole points counted)\n",
-                        static_cast<unsigned long long>(r.records - 1), at, pxi::StatusText(r.status),
-                        static_cast<unsigned long long>(r.missingBytes), static_cast<int>(cutWhole));
-        else
-            std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing (no whole point: not counted)\n",
-                        static_cast<unsigned long long>(r.records - 1), at, pxi::StatusText(r.status),
-                        static_cast<unsigned long long>(r.missingBytes));
+    case pxi::Status::CutRecord: {
+        const std::string counted =
+            cutWhole > 0 ? "its " + std::to_string(cutWhole) + " whole points counted" : "no whole point: not counted";
+        std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing (%s)\n",
+                    static_cast<unsigned long long>(r.records - 1), at, pxi::StatusText(r.status),
+                    static_cast<unsigned long long>(r.missingBytes), counted.c_str());
         break;
+    }
     case pxi::Status::CutHead:
         std::printf("  problem: record %llu at byte %lld: %s, %llu bytes missing\n",
                     static_cast<unsigned long long>(r.records), at, pxi::StatusText(r.status),
